@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kWait = "正在进行数据校验,请稍候...";
 
 // The drop-down of the 31 checkable tables; nothing chosen at opening, no
-// typing, and it drops open when it gets the focus.
+// typing, and it drops open when it is entered.
 class TableList : public QComboBox {
 public:
     explicit TableList(QWidget* parent) : QComboBox(parent)
@@ -36,20 +36,13 @@ public:
         for (const checks::CheckEntry& e : checks::checkList())
             addItem(QString::fromStdString(e.entry()));
         setCurrentIndex(-1);
+        shell::watchList(this, {});
     }
 
     // The table code of the chosen entry; empty when none is chosen.
     std::string table() const
     {
         return currentIndex() < 0 ? std::string() : checks::entryTable(currentText().toStdString());
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusInEvent(e);
-        if (isVisible())
-            showPopup();
     }
 };
 

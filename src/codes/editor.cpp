@@ -152,9 +152,7 @@ void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidge
         exitButton->setEnabled(false);
     if (!presetField.empty())
         combo->setCode(shell::controlText("xxflag1", presetField));
-    combo->reload();
-    if (combo->isVisible())
-        combo->showPopup();
+    combo->reload();  // the list then drops open
 }
 
 // ---- the chooser ----
@@ -199,6 +197,11 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
     exit_->setToolTip(QStringLiteral("退出本表，功能键ALT+X"));
     addDisabledButtons(*this, spec);
     connect(combo_, &shell::CodeCombo::entered, this, [this] { shell::guard(spec_.chooser, [this] { comboEntered(); }); });
+    // A school picked from the list is taken when the user leaves the list.
+    connect(combo_, &shell::CodeCombo::left, this, [this] {
+        if (combo_->pickedSinceEntry())
+            shell::guard(spec_.chooser, [this] { enterEdit(); });
+    });
     setTabOrder(combo_, exit_);
     if (spec.chooserMaximised)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -341,6 +344,7 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
                        const char* name) {
             stored = new QLineEdit(this);
             stored->setReadOnly(true);
+            stored->setFocusPolicy(Qt::ClickFocus);  // shown, not keyed: Tab and Enter pass it by
             list = new QComboBox(this);
             list->setEditable(true);
             list->setObjectName(QString::fromLatin1(name));
@@ -357,8 +361,14 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
         xz_->setObjectName(QStringLiteral("xz"));
         xz_->setMaxLength(10);
         xz_->setValidator(signsValidator(xz_));
-        for (QComboBox* c : {typeList_, natureList_, sponsorList_})
-            c->installEventFilter(this);
+        // A list that is entered takes the stored text and drops open.
+        for (auto [list, stored] : {std::pair{typeList_, typeStored_}, std::pair{natureList_, natureStored_},
+                                    std::pair{sponsorList_, sponsorStored_}})
+            shell::watchList(list, {[list, stored] {
+                                        if (list->currentText().isEmpty())
+                                            list->setEditText(stored->text());
+                                    },
+                                    {}});
         lists->addWidget(new QLabel(QStringLiteral("XZ"), this), 3, 0);
         lists->addWidget(xz_, 3, 1);
     }
@@ -392,18 +402,6 @@ bool CodeEditor::eventFilter(QObject* watched, QEvent* event)
             grid_->currentColumn() == grid_->columnCount() - 1) {
             typeList_->setFocus();
             return true;
-        }
-    }
-    if (spec_.schoolParts && event->type() == QEvent::FocusIn) {
-        // A list that gets the focus takes the stored text and drops open.
-        QComboBox* list = watched == typeList_ ? typeList_ : watched == natureList_ ? natureList_
-                                                           : watched == sponsorList_ ? sponsorList_ : nullptr;
-        if (list) {
-            QLineEdit* stored = list == typeList_ ? typeStored_ : list == natureList_ ? natureStored_ : sponsorStored_;
-            if (list->currentText().isEmpty())
-                list->setEditText(stored->text());
-            if (list->isVisible())
-                list->showPopup();
         }
     }
     return shell::Dialog::eventFilter(watched, event);

@@ -29,6 +29,8 @@ std::vector<std::string> names();  // sorted
 
 // Runs a program; an unknown name throws Missing ("程序 xxx 尚未提供").
 void run(std::string_view name, const Args& args = {});
+// The message of Missing for a program name.
+std::string notProvided(std::string_view name);
 
 template <typename... A>
     requires(sizeof...(A) > 0 && (!std::is_same_v<std::decay_t<A>, Args> && ...))

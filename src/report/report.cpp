@@ -269,6 +269,14 @@ void setPrinterChoice(const std::string& printerName) { chosenPrinter() = engine
 
 std::string printerChoice() { return chosenPrinter(); }
 
+bool printerAvailable()
+{
+    const std::string& chosen = chosenPrinter();
+    if (!chosen.empty())
+        return !QPrinterInfo::printerInfo(QString::fromStdString(chosen)).isNull();
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 std::vector<std::string> printerNames()
 {
     std::vector<std::string> out;

@@ -75,6 +75,9 @@ void setPrinterChoice(const std::string& printerName);
 std::string printerChoice();
 // Names of the printers the system knows (for the setup window).
 std::vector<std::string> printerNames();
+// True when a print to the printer has somewhere to go: the chosen printer
+// exists, or (none chosen) the system has a default printer.
+bool printerAvailable();
 
 // Shows the platform's printer-setup dialog on the chosen printer; the printer
 // chosen there becomes the printer choice. False when it was cancelled.

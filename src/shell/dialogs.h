@@ -32,9 +32,10 @@ MediumProbe setMediumProbe(MediumProbe probe);
 void startCalculator();
 
 // Opens a file, folder or address (file://, http://, mailto:) with the
-// system's program; tests replace the opener.
-void openUrl(const std::string& url);
-using UrlOpener = std::function<void(const std::string& url)>;
+// system's program; false when the system has none for it. Tests replace
+// the opener.
+bool openUrl(const std::string& url);
+using UrlOpener = std::function<bool(const std::string& url)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 
 // The printer setup of the printer window commdlog: the platform's

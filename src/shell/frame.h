@@ -76,8 +76,8 @@ void showEditMenu(QWidget* target, const QPoint& globalPos);
 // through its own buttons: Esc and the window manager's close are refused
 // unless setClosable(true). Right click opens short1.
 //
-// Function keys and Alt+hot key are caught for the active dialog before the
-// focused control: the key moves the focus to its button (so an edited grid
+// Function keys and Alt+hot key are caught by the dialog's filter on itself
+// and its controls, before the focused control: the key moves the focus to its button (so an edited grid
 // cell is committed) and then clicks it. Every button action runs through
 // guard().
 class Dialog : public QDialog {
@@ -123,6 +123,11 @@ public:
     // The background picture (graphics/bbbb.gif unless changed).
     void setBackground(std::string_view pictureName);
 
+signals:
+    // A mouse button went down on the window or one of its controls (an
+    // enabled or a disabled one), before the control sees it.
+    void pressed(QWidget* at);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -133,6 +138,7 @@ protected:
 
 private:
     bool runKey(const QKeySequence& key);
+    void watch(QObject* o);
 
     QVBoxLayout* body_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;

@@ -44,7 +44,7 @@ public:
         dist_ = new QComboBox(this);
         dist_->setObjectName(QStringLiteral("dist"));
         dist_->setEditable(false);
-        dist_->installEventFilter(this);
+        watchList(dist_, {{}, [this] { guard("provsele", [this] { storeDist(); }); }});
         body()->addWidget(dist_);
 
         schoolLabel_ = new QLabel(QStringLiteral("学校（机构）代码设定："), this);
@@ -91,10 +91,7 @@ public:
             });
         });
         connect(school_, &CodeCombo::entered, this, [this] {
-            guard("provsele", [this] {
-                reloadSchools(uprov());
-                school_->showPopup();
-            });
+            guard("provsele", [this] { reloadSchools(uprov()); });
         });
         connect(school_, &CodeCombo::picked, this, [](const QString& code) {
             guard("provsele", [code] { setControl("flag1", {{"xxdm", code.toStdString()}}); });
@@ -114,18 +111,6 @@ public:
     {
         const int i = dist_->currentIndex();
         return i >= 0 ? lines_[static_cast<std::size_t>(i)].first : engine::trim(dist_->placeholderText().toStdString());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == dist_) {
-            if (event->type() == QEvent::FocusIn && movesWithinWindow(static_cast<QFocusEvent*>(event)))
-                dist_->showPopup();
-            if (event->type() == QEvent::FocusOut && movesWithinWindow(static_cast<QFocusEvent*>(event)))
-                guard("provsele", [this] { storeDist(); });
-        }
-        return Dialog::eventFilter(watched, event);
     }
 
 private:

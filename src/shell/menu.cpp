@@ -89,6 +89,7 @@ void applyLock(QMenuBar& bar, bool locked)
     for (QAction* a : bar.actions())
         if (a->property(kLockedProperty).toBool())
             a->setEnabled(!locked);
+    bar.update();  // drawn in its new state at once
 }
 
 void registerMenu()

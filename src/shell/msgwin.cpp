@@ -14,6 +14,7 @@
 
 #include "xls/sheetcopy.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -47,7 +48,20 @@ void unlock() { model::globals().setLock(false); }
 
 void reportWriterLines(const std::vector<std::string>& lines)
 {
-    report::printTextLines(lines, report::Output{report::Destination::Printer, 0, 0, {}}, "报告");
+    if (report::printerAvailable()) {
+        report::printTextLines(lines, report::Output{report::Destination::Printer, 0, 0, {}}, "报告");
+        return;
+    }
+    // No printer: the report can go into a PDF file instead.
+    if (ui::ask("没有可用的打印机。是否将报告保存为 PDF 文件？", ui::Buttons::YesNo, ui::Answer::Yes) != ui::Answer::Yes)
+        return;
+    const QString start = QString::fromStdString((engine::root() / "报告.pdf").string());
+    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("保存为 PDF 文件"),
+                                                      start, QStringLiteral("PDF 文件 (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    report::printTextLines(lines, report::Output{report::Destination::Pdf, 0, 0, file.toStdString()}, "报告");
+    ui::inform("报告已保存为 PDF 文件 " + file.toStdString());
 }
 
 LinePrinter& linePrinter()
@@ -197,10 +211,13 @@ MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
 
 void MessageWindow::print()
 {
+    // A print that cannot be made is said; the window stays for another try.
     try {
         printLines(model::MessageLog().lines());
     } catch (const progs::Missing& e) {
         ui::inform(e.what());
+    } catch (const report::ReportError& e) {
+        ui::warn(e.what());
     }
 }
 
@@ -294,8 +311,9 @@ void LogToSpreadsheet::confirm()
         model::MessageLog log;
         xls::copyToSheet(log.table(), target);
     }
-    ui::wait("完成！", ui::WaitEnd::KeyOrClick);
+    // The menu is free before the notice waits: the click that ends it counts.
     unlock();
+    ui::wait("完成！", ui::WaitEnd::KeyOrClick);
 }
 
 void LogToSpreadsheet::cancel()

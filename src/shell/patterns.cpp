@@ -147,17 +147,29 @@ void batchCommand(const Command& c)
 void reportCommand(const Command& c)
 {
     lock(true);
+    // A layout not shipped yet is said at the end; the other layouts run.
+    std::vector<std::string> missing;
     try {
         for (const Step& s : c.steps) {
-            switch (s.kind) {
-            case Step::Kind::Program: progs::run(s.name, s.args); break;
-            case Step::Kind::Preview: runLayout(s.name, Output::Preview); break;
-            case Step::Kind::Print: runLayout(s.name, Output::Printer); break;
-            case Step::Kind::Empty: emptyTable(s.name); break;
+            try {
+                switch (s.kind) {
+                case Step::Kind::Program: progs::run(s.name, s.args); break;
+                case Step::Kind::Preview: runLayout(s.name, Output::Preview); break;
+                case Step::Kind::Print: runLayout(s.name, Output::Printer); break;
+                case Step::Kind::Empty: emptyTable(s.name); break;
+                }
+            } catch (const report::LayoutMissing& e) {
+                missing.push_back(e.notProvided());
             }
         }
     } catch (const progs::Missing& e) {
-        ui::inform(e.what());
+        missing.push_back(e.what());
+    }
+    if (!missing.empty()) {
+        std::string text;
+        for (const std::string& m : missing)
+            text += (text.empty() ? "" : "\n") + m;
+        ui::inform(text);
     }
     if (c.idleAfter)
         setPicture(kIdlePicture);

@@ -105,8 +105,7 @@ private:
             return;
         }
         combo_->setCode(controlText("xxflag1", "combxxdm"));
-        combo_->reload();
-        combo_->showPopup();
+        combo_->reload();  // the list then drops open
     }
 
     void check()

@@ -57,7 +57,7 @@ PrinterDialog& printerDialog()
 UrlOpener& urlOpener()
 {
     static UrlOpener o = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
     return o;
 }
@@ -85,9 +85,9 @@ void unlockAndLeave(Dialog* d)
 
 }  // namespace
 
-void openUrl(const std::string& url)
+bool openUrl(const std::string& url)
 {
-    urlOpener()(url);
+    return urlOpener()(url);
 }
 
 UrlOpener setUrlOpener(UrlOpener opener)

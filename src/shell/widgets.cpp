@@ -6,7 +6,10 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
@@ -106,12 +109,208 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     return result;
 }
 
-// ---- CodeCombo ----
+// ---- drop-down lists entered and left ----
 
-bool movesWithinWindow(const QFocusEvent* e)
+bool movesWithinWindow(const QFocusEvent* e, const QWidget* from)
 {
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    // The focus is already where it goes: not into a list or another window.
+    const QWidget* now = QApplication::focusWidget();
+    return !now || now->window() == from->window();
 }
+
+namespace {
+
+// The control of the window that Tab (or Backtab) gives the focus to next;
+// nullptr when there is none but `from`.
+QWidget* nextControl(QWidget* from, bool forward)
+{
+    QWidget* top = from->window();
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == top && !from->isAncestorOf(w) && !w->focusProxy() && w->isEnabled() &&
+            w->isVisibleTo(top) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+class ListWatch : public QObject {
+public:
+    ListWatch(QComboBox* combo, ListHooks hooks) : QObject(combo), combo_(combo), hooks_(std::move(hooks))
+    {
+        combo_->installEventFilter(this);
+        if (combo_->lineEdit())
+            combo_->lineEdit()->installEventFilter(this);
+        combo_->view()->installEventFilter(this);
+        connect(combo_, &QComboBox::activated, this, [this] {
+            if (!enterInList_)
+                return;
+            // Enter took the item: the list has closed, now move on.
+            enterInList_ = false;
+            QTimer::singleShot(0, this, [this] {
+                if (inside_ && combo_->window()->focusWidget() == combo_)
+                    moveOn(true);
+            });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (watched == combo_)
+                focusIn(static_cast<QFocusEvent*>(e));
+            break;
+        case QEvent::FocusOut:
+            if (watched == combo_ && movesWithinWindow(static_cast<QFocusEvent*>(e), combo_)) {
+                inside_ = false;
+                pending_ = false;
+                leave();
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (watched == combo_)
+                schedule();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == combo_ || watched == combo_->lineEdit())
+                schedule();
+            break;
+        case QEvent::ShortcutOverride:
+            // The open list takes its item on Enter at this stage already.
+            if (watched == combo_->view() && isEnter(static_cast<QKeyEvent*>(e))) {
+                enterInList_ = true;
+                QTimer::singleShot(0, this, [this] { enterInList_ = false; });
+            }
+            break;
+        case QEvent::KeyPress:
+            return keyPress(watched, static_cast<QKeyEvent*>(e));
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool listOpen() const { return combo_->view()->isVisible(); }
+
+    void focusIn(const QFocusEvent* e)
+    {
+        if (e->reason() == Qt::PopupFocusReason)
+            return;  // back from its own list
+        if (inside_) {
+            schedule();  // back from another window; a drop still waiting goes on
+            return;
+        }
+        inside_ = true;
+        if (window_ != combo_->window()) {
+            if (window_)
+                disconnect(window_, nullptr, this, nullptr);
+            window_ = qobject_cast<Dialog*>(combo_->window());
+            if (window_)
+                connect(window_, &Dialog::pressed, this, [this](QWidget* at) {
+                    if (at != combo_ && !combo_->isAncestorOf(at))
+                        clickedElsewhere();
+                });
+        }
+        if (hooks_.entered)
+            hooks_.entered();
+        pending_ = true;
+        schedule();
+    }
+
+    void schedule()
+    {
+        if (pending_)
+            QTimer::singleShot(0, this, [this] { drop(); });
+    }
+
+    // Drops the list once the window is active and the mouse is released.
+    void drop()
+    {
+        if (!pending_)
+            return;
+        if (!combo_->isVisible() || !combo_->isEnabled() || combo_->window()->focusWidget() != combo_ ||
+            listOpen()) {
+            pending_ = false;  // left already, or opened by a click on its arrow
+            return;
+        }
+        if (QApplication::activeWindow() != combo_->window() || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;  // again when the window is activated or the button released
+        pending_ = false;
+        if (combo_->count() > 0)
+            combo_->showPopup();
+    }
+
+    bool keyPress(QObject* watched, const QKeyEvent* k)
+    {
+        if (watched == combo_->view())
+            return false;
+        if (listOpen() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (isEnter(k) || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            moveOn(k->key() != Qt::Key_Backtab && !(k->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        return false;
+    }
+
+    // Like Tab: to the next control, or left in place when there is none.
+    void moveOn(bool forward)
+    {
+        if (QWidget* next = nextControl(combo_, forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        else
+            leave();
+    }
+
+    void clickedElsewhere()
+    {
+        // A click on a control that takes the focus leaves through the focus.
+        if (!inside_ || listOpen() || window_->focusWidget() != combo_ || nextControl(combo_, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (inside_ && !listOpen() && combo_->window()->focusWidget() == combo_)
+                leave();
+        });
+    }
+
+    void leave()
+    {
+        if (leaving_ || !hooks_.left)
+            return;
+        QPointer<ListWatch> self = this;
+        leaving_ = true;
+        hooks_.left();
+        if (self)
+            leaving_ = false;
+    }
+
+    QComboBox* combo_;
+    ListHooks hooks_;
+    QPointer<Dialog> window_;
+    bool inside_ = false;
+    bool pending_ = false;
+    bool enterInList_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace
+
+void watchList(QComboBox* combo, ListHooks hooks)
+{
+    new ListWatch(combo, std::move(hooks));
+}
+
+// ---- CodeCombo ----
 
 CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
 {
@@ -130,8 +329,14 @@ CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
         if (row < 0 || row >= static_cast<int>(rows_.size()))
             return;
         value_ = rows_[static_cast<std::size_t>(row)].first;
+        picked_ = true;
         emit picked(qs(value_));
     });
+    watchList(this, {[this] {
+                         picked_ = false;
+                         emit entered();
+                     },
+                     [this] { emit left(); }});
 }
 
 void CodeCombo::setSource(std::filesystem::path table, std::string codeField, std::string nameField)
@@ -225,20 +430,6 @@ std::string CodeCombo::name() const
     return {};
 }
 
-void CodeCombo::focusInEvent(QFocusEvent* e)
-{
-    QComboBox::focusInEvent(e);
-    if (movesWithinWindow(e))
-        emit entered();
-}
-
-void CodeCombo::focusOutEvent(QFocusEvent* e)
-{
-    QComboBox::focusOutEvent(e);
-    if (movesWithinWindow(e))
-        emit left();
-}
-
 // ---- MaskedEdit ----
 
 namespace {
@@ -284,10 +475,50 @@ bool MaskedEdit::complete() const
     return !displayText().contains(QLatin1Char(' '));
 }
 
+namespace {
+
+// Places typed so far: the shown text without its trailing blanks.
+int typedPlaces(const QLineEdit& e)
+{
+    QString t = e.displayText();
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return static_cast<int>(t.size());
+}
+
+}  // namespace
+
+void MaskedEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    switch (e->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    case Qt::ActiveWindowFocusReason:
+        // The window's first focus, or back from another window: a cursor
+        // left behind what was typed (a stored value of blanks) moves back.
+        if (cursorPosition() > typedPlaces(*this))
+            setCursorPosition(typedPlaces(*this) < displayText().size() ? typedPlaces(*this) : 0);
+        break;
+    default:
+        setCursorPosition(0);
+        break;
+    }
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    // Blanks are narrow: a click behind the typed text goes to its end.
+    if (e->button() == Qt::LeftButton && !hasSelectedText() && cursorPosition() > typedPlaces(*this))
+        setCursorPosition(typedPlaces(*this));
+}
+
 void MaskedEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (movesWithinWindow(e))
+    if (movesWithinWindow(e, this))
         emit left();
 }
 

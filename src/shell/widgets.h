@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class QFocusEvent;
+class QMouseEvent;
 class QBoxLayout;
 class QRadioButton;
 
@@ -39,16 +40,38 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
                          const std::vector<std::string>& fields = {},
                          const std::vector<std::string>& headings = {});
 
-// True when a focus change moves between the controls of a window: not a
-// popup opening or closing, not another window (a message box) taking over.
-// Controls enter and leave (and write what they are bound to) only then.
-bool movesWithinWindow(const QFocusEvent* e);
+// True when the focus that `from` loses moves to another control of its
+// window: not into a popup list, not to another window (a message box).
+// Controls leave (and write what they are bound to) only then.
+bool movesWithinWindow(const QFocusEvent* e, const QWidget* from);
+
+// ---- drop-down lists entered and left ----
+
+// What a window does when the user enters or leaves one of its drop-down
+// lists.
+struct ListHooks {
+    std::function<void()> entered;  // runs before the list drops (it may refill it)
+    std::function<void()> left;
+};
+
+// Watches a combo box the way a person uses it. Entering: the focus comes to
+// it from another control of the window, or it is the window's first focus;
+// not when the focus comes back from its own list or from another window (a
+// message box). On entering, `entered` runs and the list, when it has items,
+// drops open once the window is active and no mouse button is held (a click
+// on the arrow opens it by itself). Leaving: the focus goes to another
+// control (Tab, a click); Enter, also Enter in the open list after taking
+// the item, moves on like Tab. When no other control of the window can take
+// the focus, Tab, Enter or a click elsewhere in the window leaves the list
+// where it is. `left` runs on each leaving, never from within itself.
+void watchList(QComboBox* combo, ListHooks hooks);
 
 // ---- two-column drop-down over a table ----
 
 // A drop-down list without typing showing a code and a name column of a
 // table (the pick list combtemp, gjj11, provsele ...); its value is the code.
-// The list is read by reload() (windows call it when the combo gets the focus).
+// The list is read by reload() (windows call it when the combo is entered);
+// it drops open as watchList says.
 class CodeCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -72,17 +95,16 @@ public:
     void setCode(std::string_view code);
     std::string name() const;  // name of the row of the value ("" when none)
 
+    // True when the user picked a row since entering the combo.
+    bool pickedSinceEntry() const { return picked_; }
+
     // Rows as read: code and name.
     const std::vector<std::pair<std::string, std::string>>& rows() const { return rows_; }
 
 signals:
-    void entered();                   // got the focus
-    void left();                      // lost the focus
+    void entered();                   // the user entered the combo (see watchList)
+    void left();                      // the user left it (see watchList)
     void picked(const QString& code); // the user chose a row
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void fill();
@@ -94,13 +116,17 @@ private:
     std::vector<std::pair<std::string, std::string>> rows_;
     std::string value_;
     bool filling_ = false;
+    bool picked_ = false;
 };
 
 // ---- text boxes with input masks ----
 
 // A text box with the platform's mask: '9' a digit, 'X' any character, 'A' a
 // letter; "99999" five digits. Blanks are allowed where a digit may stand;
-// text() gives what was typed without the mask's blanks.
+// text() gives what was typed without the mask's blanks. Typing overwrites
+// the place at the cursor; entering the box by the keyboard puts the cursor
+// on the first place, a click on the place clicked (on the first blank after
+// what was typed when the click falls behind it).
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -113,7 +139,9 @@ signals:
     void left();
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 // ---- option groups ----

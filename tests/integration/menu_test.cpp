@@ -124,12 +124,9 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
     int reports = 0;
     for (const auto& [path, command] : commands({shell::Pattern::Report})) {
         SCOPED_TRACE(path);
-        // A layout not shipped yet is said by the report writer; the menu is unlocked.
-        const std::string error = attempt(*command);
-        if (!error.empty()) {
-            EXPECT_TRUE(error.rfind("报表格式文件 reports/", 0) == 0 && error.find(".qvr 不存在") != std::string::npos)
-                << error;
-        }
+        // A layout not shipped yet is said plainly, as a program not built
+        // yet is; nothing reaches the error handler and the menu is unlocked.
+        run(path, *command);
         EXPECT_FALSE(model::globals().j1);
         for (const std::string& m : messages)
             EXPECT_NE(m.find("尚未提供"), std::string::npos) << m;

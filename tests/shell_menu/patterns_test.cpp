@@ -2,7 +2,9 @@
 // on dummy windows and programs.
 #include "shell_menu/fixture.h"
 
+#include "engine/paths.h"
 #include "engine/table.h"
+#include "report/error.h"
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -182,6 +184,27 @@ TEST_F(PatternTest, ReportWithAMissingPreparationSaysSoAndPrintsNothing)
     setLayoutRunner(old);
 }
 
+TEST_F(PatternTest, ReportLayoutsNotShippedAreSaidAndTheOthersStillRun)
+{
+    std::vector<std::string> runs;
+    const LayoutRunner old = setLayoutRunner([&](const std::string& l, Output) {
+        if (l.rfind("pmissing", 0) == 0)
+            throw report::LayoutMissing(l, "报表格式文件 reports/" + l + ".qvr 不存在");
+        runs.push_back(l);
+    });
+    Command c;
+    c.pattern = Pattern::Report;
+    c.steps = {Step{Step::Kind::Preview, "pmissing1", {}}, Step{Step::Kind::Print, "pthere", {}},
+               Step{Step::Kind::Preview, "pmissing2", {}}};
+    runCommand(c);
+    EXPECT_EQ(runs, std::vector<std::string>{"pthere"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "报表格式 pmissing1 尚未提供\n报表格式 pmissing2 尚未提供");
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_FALSE(std::filesystem::exists(engine::tempDir() / "error.log"));
+    setLayoutRunner(old);
+}
+
 TEST_F(PatternTest, ReportEmptiesTheTableItClearsItself)
 {
     {
@@ -305,7 +328,10 @@ TEST_F(PatternTest, HelpOpensTheHelpFileEvenWhileLocked)
 {
     qv::test::writeFile(engine::helpDir() / "index.html", "<html></html>");
     std::vector<std::string> opened;
-    const UrlOpener old = setUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    const UrlOpener old = setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     model::globals().setLock(true);
     runCommand("系统帮助");
     ASSERT_EQ(opened.size(), 1u);
