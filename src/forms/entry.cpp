@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -207,7 +208,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Cell kind = cell(index.column());
-    const bool readOnly = kind == Cell::Name || (kind == Cell::Value && p_.isLocked("", field(index.column())));
+    const bool readOnly = kind == Cell::Name || (kind == Cell::OwnName && !ownNameOpen_) ||
+                          (kind == Cell::Value && p_.isLocked("", field(index.column())));
     if (role == Qt::BackgroundRole)
         return readOnly || !buffer_ ? QVariant(kGrey) : QVariant();
     if (role == Qt::ForegroundRole)
@@ -302,11 +304,22 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+void GridModel::setOwnNameOpen(bool open)
+{
+    if (ownNameOpen_ == open)
+        return;
+    ownNameOpen_ = open;
+    // The column shows its new state at once.
+    const int own = columnOf("zydmname2");
+    if (own >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, own), index(rowCount() - 1, own));
+}
+
 void GridModel::lookUp(int row)
 {
     if (!buffer_ || !p_.isPerMajor())
         return;
-    ownNameOpen_ = true;
+    setOwnNameOpen(true);
     const std::optional<std::size_t> rec = buffer_->recordAt(row);
     if (!rec)
         return;
@@ -332,7 +345,7 @@ QModelIndex GridModel::after(const QModelIndex& at)
     const int last = columnCount() - 1;
     const int col = at.column();
     if (col == last) {
-        ownNameOpen_ = false;  // the own name closes at the end of a row
+        setOwnNameOpen(false);  // the own name closes at the end of a row
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
         // A per-major row ends in the same cell of the next row.
@@ -417,6 +430,8 @@ EntryForm::EntryForm(const FormParticulars& p, Mode mode)
     buildGrid();
     buildButtons();
     showHeader();
+    if (mode_ == Mode::Grid && p_.isPerMajor())
+        ui::clearWait();  // the grid is built
     if (buffer_ && buffer_->catalogueEmpty())
         ui::inform("行名目录中没有" + p_.layout().form + "的行，无法为本校建立数据行！");
 }
@@ -513,10 +528,22 @@ void EntryForm::buildGrid()
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
-                // Leaving a code cell looks the code up.
+                // Leaving a code cell, however, looks the code up and gives
+                // the focus to the own name of its row.
                 if (before.isValid() && model_ && model_->cell(before.column()) == GridModel::Cell::Code &&
-                    now != before)
+                    now != before && !toOwnName_) {
                     model_->lookUp(before.row());
+                    const QPersistentModelIndex own = model_->index(before.row(), model_->columnOf("zydmname2"));
+                    if (own.isValid() && own != now)
+                        QTimer::singleShot(0, view_, [this, own] {
+                            if (!model_ || !own.isValid())
+                                return;
+                            // A code cell passed on the way is not left by the user.
+                            toOwnName_ = true;
+                            view_->setCurrentIndex(own);
+                            toOwnName_ = false;
+                        });
+                }
                 showCurrentRow(view_->hasFocus() || view_->isAncestorOf(QApplication::focusWidget()));
             });
     if (model_->rowCount() > 0)
@@ -557,6 +584,12 @@ void EntryForm::buildButtons()
     add(kNext, [this, p] { handOver([p] { shell::openWindow(p->next); }); });
     QPushButton* save = add(kSave, [this] { this->save(); });
     add(kCheck, [this, p] {
+        // A check not built yet is said after the save; the grid stays.
+        if (!progs::has(p->checkProgram())) {
+            if (saveStep())
+                ui::inform(progs::notProvided(p->checkProgram()));
+            return;
+        }
         handOver(
             [p, school = buffer_->school()[0]] {
                 shell::setControl("xxdm1", {{"chkxxdm", school}, {"chkform", p->gridName()}});
@@ -744,9 +777,7 @@ void EntryForm::enterCombo()
     }
     exit_->setEnabled(false);
     combo_->setCode(shell::controlText("xxflag1", "combxxdm"));
-    combo_->reload();
-    if (isVisible())
-        combo_->showPopup();
+    combo_->reload();  // the list then drops open
 }
 
 void EntryForm::leaveCombo()

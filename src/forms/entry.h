@@ -48,7 +48,7 @@ public:
     // opens when the code cell is left and closes at the end of a row.
     void lookUp(int row);
     bool ownNameOpen() const { return ownNameOpen_; }
-    void setOwnNameOpen(bool open) { ownNameOpen_ = open; }
+    void setOwnNameOpen(bool open);
 
     // The cell Enter moves to; invalid when it stays.
     QModelIndex after(const QModelIndex& at);
@@ -120,6 +120,7 @@ private:
     QLineEdit* rowName_ = nullptr;
     std::vector<QLineEdit*> header_;  // xxdm (grid only), xxmc, bxlx, xzlb, xxjbz
     bool handedOver_ = false;
+    bool toOwnName_ = false;  // the focus goes to the own name of the code cell left
 };
 
 void registerWindows();

@@ -2,6 +2,8 @@
 // padding rows, the category subtotals, the re-sort and the mapped codes.
 #include "fixture.h"
 
+#include "model/progs.h"
+
 #include "forms/majors.h"
 
 #include <QLineEdit>
@@ -183,6 +185,56 @@ TEST_F(MajorsTest, KeyingCodesFillsTheNamesAndOnlyKeyedRowsReachTheFile)
     flush();
     EXPECT_EQ(codes("gjj211").size(), 5u);
     EXPECT_FALSE(model::globals().j1);
+}
+
+// However the code cell is left, the own name of its row takes the focus,
+// opens and looks open at once; what is typed next goes into it.
+TEST_F(MajorsTest, LeavingTheCodeCellAnyWayGivesTheOwnNameTheFocus)
+{
+    enum class Leave { Tab, Right, Down, Enter, Click, TypedThenTab, TypedThenEnter };
+    for (Leave how : {Leave::Tab, Leave::Right, Leave::Down, Leave::Enter, Leave::Click, Leave::TypedThenTab,
+                      Leave::TypedThenEnter}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        forms::EntryForm* f = openGrid("gjj211");
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        forms::GridView* v = f->view();
+        forms::GridModel* m = f->model();
+        const QModelIndex code = m->index(0, column(f, "zydm"));
+        const QModelIndex own = m->index(0, column(f, "zydmname2"));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(code).center());
+        flush();
+        ASSERT_EQ(v->currentIndex(), code);
+        EXPECT_FALSE(m->flags(own) & Qt::ItemIsEnabled);  // closed until the code cell is left
+        EXPECT_TRUE(m->data(own, Qt::BackgroundRole).isValid());  // and looks closed
+        switch (how) {
+        case Leave::Tab: QTest::keyClick(v, Qt::Key_Tab); break;
+        case Leave::Right: QTest::keyClick(v, Qt::Key_Right); break;
+        case Leave::Down: QTest::keyClick(v, Qt::Key_Down); break;
+        case Leave::Enter: QTest::keyClick(v, Qt::Key_Return); break;
+        case Leave::Click:
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->index(2, column(f, "x3"))).center());
+            break;
+        case Leave::TypedThenTab:
+            typeText("001");
+            pressHere(Qt::Key_Tab);
+            break;
+        case Leave::TypedThenEnter:
+            typeText("001");
+            pressHere(Qt::Key_Return);
+            break;
+        }
+        flush();
+        EXPECT_EQ(v->currentIndex(), own);
+        EXPECT_TRUE(m->flags(own) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m->data(own, Qt::BackgroundRole).isValid());  // the enabled look, at once
+        typeText("Own");
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(shown(f, 0, "zydmname2"), QStringLiteral("Own"));
+        EXPECT_EQ(v->currentIndex(), m->index(0, column(f, "nz")));  // Enter in the own name goes on
+        shell::closeAllDialogs();
+        flush();
+    }
 }
 
 TEST_F(MajorsTest, StoredRowsArePaddedUpToAThousand)
@@ -515,6 +567,7 @@ TEST_F(MajorsTest, TheChainWalksThroughThePerMajorTables)
     shell::closeAllDialogs();
     flush();
     // 校验 shows the saving text first and names the grid to return to.
+    progs::add("bchkgjj25", [](const progs::Args&) {});
     waits.clear();
     f = openGrid("gjj25");
     ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F8)));
