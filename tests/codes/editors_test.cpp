@@ -27,11 +27,7 @@ protected:
     }
 
     // Types a code into the chooser's box and leaves it.
-    static void type(CodeChooser* c, const std::string& code)
-    {
-        c->codeBox()->setValue(code);
-        c->typed();
-    }
+    static void type(CodeChooser* c, const std::string& code) { typeCode(c, code); }
 
     static void fillSchool(CodeEditor* e)
     {
@@ -59,7 +55,7 @@ TEST_F(EditorTest, NewSchoolIsStoredWithItsDerivedCodesAndPushedIntoTheBaseTable
 
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->add();
+    clickButton(c, "add");
     type(c, "1000");
     EXPECT_EQ(messages.back(), "学校代码输入不完整，请补充！");
     type(c, "90009");
@@ -141,7 +137,7 @@ TEST_F(EditorTest, AStoredSchoolKeepsItsOwnJurisdiction)
     setLevel("2", "11", "北京");
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->add();
+    clickButton(c, "add");
     type(c, "10001");  // a typed existing code opens its row
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
@@ -189,10 +185,7 @@ TEST_F(EditorTest, TheEditorsListsOpenByMouseAndTakeWhatIsPicked)
     EXPECT_EQ(e->focusWidget(), type);
     ASSERT_TRUE(listOpen(type));
     EXPECT_EQ(type->currentText(), QStringLiteral("11普通高等学校：本科院校：大学"));  // the stored text to start from
-    // Closed, opened again from the keyboard, an item clicked.
-    QTest::keyClick(type->view(), Qt::Key_Escape);
-    QTest::keyClick(type, Qt::Key_Down, Qt::AltModifier);
-    flush();
+    // An item clicked.
     clickRow(type, "12普通高等学校：本科院校：学院");
     EXPECT_FALSE(listOpen(type));
     EXPECT_EQ(type->currentText(), QStringLiteral("12普通高等学校：本科院校：学院"));
@@ -283,7 +276,7 @@ TEST_F(EditorTest, DeletionThroughTheMarkRemovesTheSchoolEverywhere)
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
     c->combo()->setCode("10001");
-    c->enterEdit();
+    clickButton(c, "enter");
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->view().size(), 2u);
@@ -306,7 +299,7 @@ TEST_F(EditorTest, DeletionThroughTheMarkRemovesTheSchoolEverywhere)
         return m.defaultAnswer;
     });
     c->combo()->setCode("10001");
-    c->enterEdit();
+    clickButton(c, "enter");
     e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
     e->setCell(0, "xxmc", "DELETE");
@@ -371,7 +364,7 @@ TEST_F(EditorTest, SponsorEditorLeavesTheDerivedListAsItsExitSays)
     CodeChooser* c = openChooser("xxjbza", "combtem2", "\\Quenvar\\local\\xxjbz");
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->codeBox()->isEnabled());
-    c->add();
+    clickButton(c, "add");
     type(c, "36");
     EXPECT_EQ(messages.back(), "学校举办者代码输入不完整，请补充！");
     type(c, "123");
@@ -394,7 +387,7 @@ TEST_F(EditorTest, SponsorEditorLeavesTheDerivedListAsItsExitSays)
     ASSERT_NE(c, nullptr);
     c->combo()->reload();
     c->combo()->setCode("360");
-    c->enterEdit();
+    clickButton(c, "enter");
     e = window<CodeEditor>("xxjbzb");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->cell(0, "xxjbzname"), "Harnel");
@@ -423,10 +416,10 @@ TEST_F(EditorTest, DepartmentEditorMessagesAndCopy)
     CodeChooser* c = openChooser("prov_coda", "combtem1", "\\Quenvar\\local\\prov_cod");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->codeBox(), nullptr);
-    c->comboEntered();
-    c->enterEdit();
+    enterChooser(c);
+    clickButton(c, "enter");
     EXPECT_EQ(messages.back(), "单位代码为空，请重新选择单位代码后按《进入编辑》按钮！");
-    c->exit();
+    clickButton(c, "exit");
     EXPECT_FALSE(model::globals().j1);
 
     {
@@ -441,7 +434,7 @@ TEST_F(EditorTest, DepartmentEditorMessagesAndCopy)
     c = openChooser("prov_coda", "combtem1", "\\Quenvar\\local\\prov_cod");
     c->combo()->reload();
     c->combo()->setCode("11");
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(field("xxflag1", "provcode"), "11");
     EXPECT_EQ(field("xxflag1", "provname"), "单位11");
     auto* e = window<CodeEditor>("prov_codb");

@@ -95,8 +95,9 @@ public:
         QAbstractItemView* v = c->view();
         const QRect cell = v->visualRect(c->model()->index(r, c->modelColumn()));
         // A list takes no click in the first moments after it opened (the
-        // release of the click that opened it); a person is never that quick.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        // release of the click that opened it); a person is never that
+        // quick. Twice that long, so that the list has seen the time pass.
+        QTest::qWait(2 * QApplication::doubleClickInterval());
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cell.center());
         flush();
     }

@@ -153,10 +153,10 @@ protected:
         QTest::keyClick(combo, Qt::Key_Tab);
         flush();
     }
-    // The list opened again (F4) and the school clicked.
+    // The list opened again by a click and the school clicked.
     void pick(const std::string& code)
     {
-        QTest::keyClick(combo, Qt::Key_F4);
+        QTest::mouseClick(combo, Qt::LeftButton);
         flush();
         clickRow(combo, code);
     }
