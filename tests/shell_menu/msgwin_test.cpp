@@ -154,13 +154,28 @@ TEST_F(MessageWindowTest, PrintingWithoutAPrinterOffersAPdfFileAndKeepsTheWindow
         if (b->text().startsWith(QStringLiteral("打印")))
             print = b;
     ASSERT_NE(print, nullptr);
-    const fs::path pdf = root.path() / "报告一.pdf";
-    // The file chooser, answered as a person would: a name and 保存.
+    const fs::path pdf = root.path() / "report1.pdf";
+    // The file chooser, answered as a person would: the name typed over the
+    // one offered, then Enter.
     QTimer chooser;
+    int ticks = 0;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            d->selectFile(QString::fromStdString(pdf.string()));
-            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        if (++ticks > 200) {
+            d->reject();  // never answered: the test fails below, it does not hang
+            return;
+        }
+        const QString wanted = QString::fromStdString(pdf.string());
+        if (name->text() != wanted) {
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, wanted);
+        } else if (QWidget* completion = QApplication::activePopupWidget()) {
+            QTest::keyClick(completion, Qt::Key_Escape);  // the list of names offered while typing
+        } else {
+            QTest::keyClick(name, Qt::Key_Return);
         }
     });
     chooser.start(20);
