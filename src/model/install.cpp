@@ -80,9 +80,10 @@ std::vector<std::pair<std::string, std::string_view>> sourcesOf(std::string_view
     return out;
 }
 
+// Every table but the scratch tables that their programs make as they go.
 bool installsAsTable(TableKind kind)
 {
-    return kind != TableKind::Summary && kind != TableKind::Other;
+    return kind != TableKind::Other;
 }
 
 void writeBytes(const fs::path& path, std::string_view bytes)

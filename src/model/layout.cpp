@@ -5,6 +5,7 @@
 #include "model/layout_groups.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv::model {
 
@@ -46,6 +47,7 @@ const std::vector<TableLayout>& layouts()
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);
         tables::addOtherBaseLayouts(v);
+        tables::addSummaryLayouts(v);
         return v;
     }();
     return all;
@@ -53,11 +55,14 @@ const std::vector<TableLayout>& layouts()
 
 const TableLayout* findLayout(std::string_view name)
 {
-    const std::string n = engine::asciiLower(engine::trim(name));
-    for (const auto& l : layouts())
-        if (l.name == n)
-            return &l;
-    return nullptr;
+    static const std::unordered_map<std::string, const TableLayout*> byName = [] {
+        std::unordered_map<std::string, const TableLayout*> m;
+        for (const auto& l : layouts())
+            m.emplace(l.name, &l);
+        return m;
+    }();
+    const auto it = byName.find(engine::asciiLower(engine::trim(name)));
+    return it == byName.end() ? nullptr : it->second;
 }
 
 const TableLayout& layout(std::string_view name)
@@ -98,6 +103,41 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     if (!engine::Table::exists(p))
         throw engine::TableError("表文件 " + (layout(name).folder + "/" + layout(name).name) + ".dbf 不存在");
     return engine::Table::open(p, mode);
+}
+
+const std::vector<const TableLayout*>& summaryTables()
+{
+    static const std::vector<const TableLayout*> list = layoutsOf(TableKind::Summary);
+    return list;
+}
+
+std::vector<const TableLayout*> summaryTablesWithRows()
+{
+    const auto& all = summaryTables();
+    return {all.begin() + 1, all.end()};
+}
+
+std::string listEntry(const TableLayout& l)
+{
+    std::string entry = l.name;
+    if (entry.size() < 8)
+        entry.resize(8, ' ');
+    return entry + l.title;
+}
+
+const TableLayout* transcriptionOf(std::string_view table)
+{
+    return findLayout("gl" + engine::asciiLower(engine::trim(table)));
+}
+
+const TableLayout* printTableOf(std::string_view table)
+{
+    return findLayout("p" + engine::asciiLower(engine::trim(table)));
+}
+
+const TableLayout* disciplineTableOf(std::string_view table)
+{
+    return findLayout(engine::asciiLower(engine::trim(table)) + "fk");
 }
 
 }  // namespace qv::model

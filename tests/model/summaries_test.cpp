@@ -1,0 +1,276 @@
+// Layouts of the summary, transcription and print tables, and the row
+// catalogues of the summary tables.
+#include "engine/text.h"
+#include "model/layout.h"
+#include "model/layout_checks.h"
+#include "model/shipped.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv::model {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Rows and cells of every summary table as its builder gives them.
+struct Size {
+    const char* table;
+    int rows;
+    int cells;
+};
+
+const Size kSizes[] = {
+    {"gjz11", 1, 0},     {"gjz12", 10, 8},    {"gjz131", 21, 7},   {"gjz132", 21, 7},   {"gjz133", 21, 7},
+    {"gjz134", 21, 7},   {"gjz135", 21, 7},   {"gjz211", 28, 17},  {"gjz212", 28, 17},  {"gjz213", 28, 17},
+    {"gjz221", 15, 16},  {"gjz222", 15, 16},  {"gjz223", 15, 16},  {"gjz224", 21, 12},  {"gjz311", 22, 12},
+    {"gjz312", 22, 12},  {"gjz313", 29, 12},  {"gjz314", 27, 14},  {"gjz315", 21, 12},  {"gjz321", 28, 12},
+    {"gjz322", 29, 12},  {"gjz323", 28, 12},  {"gjz324", 24, 14},  {"gjz331", 15, 9},   {"gjz411", 20, 16},
+    {"gjz4121", 33, 8},  {"gjz4122", 33, 8},  {"gjz4123", 33, 8},  {"gjz4211", 9, 16},  {"gjz4212", 9, 16},
+    {"gjz4213", 9, 16},  {"gjz422", 9, 7},    {"gjz43", 10, 7},    {"gjz511", 15, 9},   {"gjz512", 21, 9},
+    {"gjz521", 13, 9},   {"gjz522", 6, 16},   {"gjz523", 33, 3},   {"gjz524", 3, 6},    {"gjz531", 12, 4},
+    {"gjz532", 12, 4},   {"gjz533", 12, 4},   {"gjz534", 12, 4},   {"gjz54", 18, 10},   {"gjz611", 5, 14},
+    {"gjz612", 26, 14},  {"gjz613", 16, 14},  {"gjz614", 2, 14},   {"gjz62", 7, 12},    {"gjz631", 7, 14},
+    {"gjz632", 7, 14},   {"gjz633", 7, 14},   {"gjz634", 7, 14},   {"gjz641", 16, 13},  {"gjz642", 16, 13},
+    {"gjz643", 16, 13},  {"gjz644", 16, 13},  {"gjz651", 19, 10},  {"gjz652", 19, 10},  {"gjz653", 19, 10},
+    {"gjz654", 19, 10},  {"gjz661", 18, 6},   {"gjz662", 18, 6},   {"gjz663", 18, 6},   {"gjz664", 18, 6},
+    {"gjz67", 8, 14},    {"gjz68", 16, 6},    {"gjz691", 11, 10},  {"gjz692", 11, 10},  {"gjz693", 11, 10},
+    {"gjz711", 8, 12},   {"gjz712", 8, 14},   {"gjz721", 15, 6},   {"gjz722", 15, 6},   {"gjz723", 15, 6},
+    {"gjz724", 15, 6},   {"gjz91", 1, 33},    {"gjz921", 7, 2},    {"gjz922", 7, 6},
+};
+
+// Summary tables that repeat a base table row for row.
+const std::map<std::string, std::string> kRowForRow = {
+    {"gjz411", "gjj221"},  {"gjz4121", "gjj222"}, {"gjz4122", "gjj222"}, {"gjz4123", "gjj222"},
+    {"gjz4211", "gjj231"}, {"gjz4212", "gjj231"}, {"gjz4213", "gjj231"}, {"gjz422", "gjj232"},
+    {"gjz43", "gjj24"},    {"gjz521", "gjj261"},  {"gjz522", "gjj262"},  {"gjz523", "gjj263"},
+    {"gjz524", "gjj264"},  {"gjz531", "gjj27"},   {"gjz532", "gjj27"},   {"gjz533", "gjj27"},
+    {"gjz534", "gjj27"},   {"gjz54", "gjj28"},    {"gjz631", "gjj32"},   {"gjz632", "gjj32"},
+    {"gjz633", "gjj32"},   {"gjz634", "gjj32"},   {"gjz641", "gjj33"},   {"gjz642", "gjj33"},
+    {"gjz643", "gjj33"},   {"gjz644", "gjj33"},   {"gjz651", "gjj34"},   {"gjz652", "gjj34"},
+    {"gjz653", "gjj34"},   {"gjz654", "gjj34"},   {"gjz661", "gjj35"},   {"gjz662", "gjj35"},
+    {"gjz663", "gjj35"},   {"gjz664", "gjj35"},   {"gjz691", "gjj37"},   {"gjz692", "gjj37"},
+    {"gjz693", "gjj37"},   {"gjz721", "gjj42"},   {"gjz722", "gjj42"},   {"gjz723", "gjj42"},
+    {"gjz724", "gjj42"},   {"gjz91", "gjj91"},
+};
+
+Rows records(std::string_view path)
+{
+    Rows out = tsvLines(shippedFile(path));
+    EXPECT_FALSE(out.empty()) << path;
+    if (!out.empty()) {
+        EXPECT_EQ(out.front(), (std::vector<std::string>{"tabcode", "bh", "bhname"})) << path;
+        out.erase(out.begin());
+    }
+    return out;
+}
+
+std::vector<std::string> names(const Rows& rows)
+{
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        out.push_back(r.at(2));
+    return out;
+}
+
+using test::fieldOf;
+
+TEST(SummaryTables, SizesAreTheBuildersRowsAndCells)
+{
+    ASSERT_EQ(summaryTables().size(), std::size(kSizes));
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        const TableLayout& l = *summaryTables()[i];
+        const Size& s = kSizes[i];
+        EXPECT_EQ(l.name, s.table) << "run order";
+        EXPECT_EQ(l.rowCount, s.rows) << s.table;
+        EXPECT_EQ(static_cast<int>(l.values.size()), s.cells) << s.table;
+    }
+    const TableLayout& g92 = layout("gjz92");
+    EXPECT_EQ(g92.kind, TableKind::Retired);
+    EXPECT_EQ(g92.rowCount, 1);
+    EXPECT_EQ(g92.values.size(), 14u);
+}
+
+// The list of the windows and the table list agree: codes, order, titles.
+TEST(SummaryTables, FollowTheTableListWithItsTitles)
+{
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const auto& r : tsvLines(shippedFile("catalogues/bhgjj1.tsv")))
+        if (r.at(0).rfind("gjz", 0) == 0)
+            listed.emplace_back(r.at(0), r.at(2));
+    ASSERT_EQ(listed.size(), 79u);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const TableLayout& l = *summaryTables()[i];
+        EXPECT_EQ(l.name, listed[i].first);
+        EXPECT_EQ(l.title, listed[i].second) << l.name;
+        EXPECT_EQ(l.form, "高综" + l.name.substr(3));
+        EXPECT_EQ(l.kind, TableKind::Summary);
+        EXPECT_EQ(l.folder, "data");
+    }
+    EXPECT_EQ(listEntry(layout("gjz4121")), "gjz4121 招生、在校学生来源情况(总计)");
+    EXPECT_EQ(listEntry(layout("gjz11")), "gjz11   面表");
+    const auto withRows = summaryTablesWithRows();
+    ASSERT_EQ(withRows.size(), 78u);
+    EXPECT_EQ(withRows.front()->name, "gjz12");
+    EXPECT_EQ(withRows.back()->name, "gjz922");
+}
+
+class Summary : public ::testing::TestWithParam<Size> {};
+
+// The unit stamp, the row number, the row name (column A of the header
+// template), then the cells x1..xK; numbers wide enough for national totals.
+TEST_P(Summary, RecordIsStampRowAndCells)
+{
+    const TableLayout& l = layout(GetParam().table);
+    if (l.name == "gjz11") {
+        std::vector<std::string> f;
+        for (const auto& x : l.fields)
+            f.push_back(x.name);
+        EXPECT_EQ(f, (std::vector<std::string>{"provcode", "provname", "yzbm", "dwdz", "lxdh", "dzxx", "dwfzr", "tbr"}));
+        EXPECT_GE(fieldOf(l, "provname")->width, 60);  // a school's name at school level
+        return;
+    }
+    ASSERT_GE(l.fields.size(), 5u);
+    EXPECT_EQ(l.fields[0].name, "provcode");
+    EXPECT_GE(l.fields[0].width, 5);  // a school code at school level
+    EXPECT_EQ(l.fields[1].name, "provname");
+    EXPECT_GE(l.fields[1].width, 60);
+    EXPECT_EQ(l.fields[2].name, "bh");
+    EXPECT_EQ(l.fields[2].width, l.key == RowKey::Bh3 ? 3 : 2);
+    EXPECT_EQ(l.fields[3].name, "bhname");
+    EXPECT_EQ(l.fields[3].width, 60);
+    EXPECT_EQ(l.sheetField, 4);
+    ASSERT_EQ(l.fields.size(), 4 + l.values.size());
+    for (std::size_t k = 0; k < l.values.size(); ++k) {
+        const engine::Field& f = l.fields[4 + k];
+        EXPECT_EQ(f.name, "x" + std::to_string(k + 1));
+        EXPECT_EQ(l.values[k].field, f.name);
+        const bool text = (l.name == "gjz921" || l.name == "gjz922") && k == 0;
+        EXPECT_EQ(f.type, text ? engine::FieldType::Char : engine::FieldType::Numeric) << l.name << "." << f.name;
+        if (!text) {
+            EXPECT_GE(f.width - f.decimals, 12) << l.name << "." << f.name;
+        }
+    }
+    EXPECT_EQ(l.catalogue, l.key == RowKey::Bh3 ? "bhgjj2" : "bhgjj");
+    EXPECT_EQ(l.tabcode, l.name);
+    EXPECT_EQ(l.keyField, "bh");
+}
+
+TEST_P(Summary, CaptionBlockTilesTheGrid)
+{
+    const TableLayout& l = layout(GetParam().table);
+    EXPECT_EQ(l.captionRows > 0, !l.values.empty()) << l.name;
+    test::expectCaptionTilesTheGrid(l);
+}
+
+// bhgjj holds rows '01' to R of every summary table but the cover sheet.
+TEST_P(Summary, CatalogueNamesEveryRow)
+{
+    const TableLayout& l = layout(GetParam().table);
+    const std::string path = "catalogues/bhgjj/" + l.name + ".tsv";
+    if (l.name == "gjz11") {
+        EXPECT_TRUE(shippedFile(path).empty());
+        return;
+    }
+    const Rows rows = records(path);
+    ASSERT_EQ(static_cast<int>(rows.size()), l.rowCount) << l.name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at(0), l.name);
+        const std::string bh = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        EXPECT_EQ(rows[i].at(1), bh) << l.name;
+        EXPECT_FALSE(engine::trim(rows[i].at(2)).empty()) << l.name << " " << bh;
+        EXPECT_LE(engine::gbkWidth(rows[i].at(2)), fieldOf(l, "bhname")->width) << rows[i].at(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Summary, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.table); });
+
+// A row-for-row summary repeats its base table's rows, cells and caption,
+// each cell two digits wider than the cell it sums.
+TEST(SummaryTables, RowForRowTablesRepeatTheirBaseTable)
+{
+    for (const auto& [name, base] : kRowForRow) {
+        SCOPED_TRACE(name);
+        const TableLayout& s = layout(name);
+        const TableLayout& b = layout(base);
+        EXPECT_EQ(s.source, base);
+        EXPECT_EQ(s.rowCount, b.rowCount);
+        if (base != "gjj91") {  // one row per school, named in no catalogue
+            const Rows own = records("catalogues/bhgjj/" + name + ".tsv");
+            const Rows theirs = records("catalogues/bhgjj/" + base + ".tsv");
+            EXPECT_EQ(names(own), names(theirs));
+            for (std::size_t i = 0; i < own.size() && i < theirs.size(); ++i)
+                EXPECT_EQ(own[i].at(1), theirs[i].at(1));
+        }
+        // Buildings: cell 6 sums the floor area used alone, x7 of table 42.
+        const std::vector<int> cells = base == "gjj42" ? std::vector<int>{1, 2, 3, 4, 5, 7} : std::vector<int>{};
+        const std::size_t k = cells.empty() ? b.values.size() : cells.size();
+        ASSERT_EQ(s.values.size(), k);
+        for (std::size_t i = 0; i < k; ++i) {
+            const engine::Field& from = *fieldOf(b, "x" + std::to_string(cells.empty() ? int(i) + 1 : cells[i]));
+            const engine::Field& to = *fieldOf(s, "x" + std::to_string(i + 1));
+            EXPECT_EQ(to.decimals, from.decimals) << to.name;
+            EXPECT_EQ(to.width, from.width + 2) << to.name;
+        }
+        if (cells.empty()) {
+            for (const CaptionCell& c : b.caption)
+                EXPECT_TRUE(std::any_of(s.caption.begin(), s.caption.end(), [&](const CaptionCell& o) {
+                    return o.text == c.text && o.row == c.row && o.col == c.col && o.rowSpan == c.rowSpan &&
+                           o.colSpan == c.colSpan;
+                })) << c.text;
+        }
+    }
+    for (const TableLayout* l : summaryTables())
+        if (!kRowForRow.count(l->name)) {
+            EXPECT_TRUE(l->source.empty()) << l->name;
+        }
+}
+
+// 921 and 922 take their rows from bhgjj2 in stored order (the head-row codes
+// of their base tables), their transcriptions from bhgjj by number, their
+// blank forms from bhgjj3: the same seven names everywhere.
+TEST(SummaryTables, OwnershipRowsAgreeInTheThreeCatalogues)
+{
+    for (const std::string t : {"gjz921", "gjz922"}) {
+        SCOPED_TRACE(t);
+        const Rows two = records("catalogues/bhgjj2/" + t + ".tsv");
+        const Rows three = records("catalogues/bhgjj3/" + t + ".tsv");
+        const Rows one = records("catalogues/bhgjj/" + t + ".tsv");
+        const Rows base = records("catalogues/bhgjj2/gjj" + t.substr(3) + ".tsv");
+        ASSERT_EQ(two.size(), 7u);
+        EXPECT_EQ(two, three);
+        EXPECT_EQ(names(one), names(two));
+        for (std::size_t i = 0; i < two.size(); ++i) {
+            EXPECT_EQ(two[i].at(1), std::to_string(i + 1) + "00");
+            EXPECT_EQ(two[i].at(2), base.at(i).at(2));
+        }
+    }
+}
+
+TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
+{
+    std::set<std::string> seen;
+    for (const TableLayout& l : layouts()) {
+        EXPECT_TRUE(seen.insert(l.name).second) << l.name;
+        EXPECT_LE(l.fields.size(), 255u) << l.name;
+        int record = 1;
+        std::set<std::string> fields;
+        for (const auto& f : l.fields) {
+            EXPECT_LE(f.name.size(), 10u) << l.name << "." << f.name;
+            EXPECT_TRUE(fields.insert(f.name).second) << l.name << "." << f.name;
+            record += f.width;
+        }
+        EXPECT_LE(record, 65500) << l.name;
+        EXPECT_EQ(findLayout(engine::asciiLower(l.name)), &l);
+    }
+    EXPECT_EQ(findLayout(" GJZ4121 "), &layout("gjz4121"));
+}
+
+}  // namespace
+}  // namespace qv::model
