@@ -48,6 +48,7 @@ const std::vector<TableLayout>& layouts()
         tables::addStudentLayouts(v);
         tables::addOtherBaseLayouts(v);
         tables::addSummaryLayouts(v);
+        tables::addTranscriptionLayouts(v);
         return v;
     }();
     return all;
@@ -115,6 +116,17 @@ std::vector<const TableLayout*> summaryTablesWithRows()
 {
     const auto& all = summaryTables();
     return {all.begin() + 1, all.end()};
+}
+
+const std::vector<const TableLayout*>& transcribedBaseTables()
+{
+    static const std::vector<const TableLayout*> list = [] {
+        std::vector<const TableLayout*> v;
+        for (const std::string& name : tables::transcribedBaseNames())
+            v.push_back(&layout(name));
+        return v;
+    }();
+    return list;
 }
 
 std::string listEntry(const TableLayout& l)

@@ -114,6 +114,8 @@ const std::vector<const TableLayout*>& summaryTables();
 // The same without the cover sheet: the 78 tables that are transcribed by
 // province and printed whole, in that order.
 std::vector<const TableLayout*> summaryTablesWithRows();
+// The 27 base tables of the transcription and overlay runs, in their order.
+const std::vector<const TableLayout*>& transcribedBaseTables();
 
 // "gjz131  高等教育学校(机构)学生数(总计)": the name left-aligned in eight
 // places, then the title, as the table lists of the windows show it.

@@ -17,6 +17,11 @@ void addOtherBaseLayouts(std::vector<TableLayout>& out);  // 261 to 264, 31 to 3
 // The summary tables gjz11 to gjz922 (and the retired gjz92); reads the base
 // layouts already in `out`.
 void addSummaryLayouts(std::vector<TableLayout>& out);
+// glgjzNNN of every summary table, glgjjNNN of the base tables; made from the
+// layouts already in `out`.
+void addTranscriptionLayouts(std::vector<TableLayout>& out);
+// The 27 base tables of the transcription and overlay runs, in their order.
+const std::vector<std::string>& transcribedBaseNames();
 
 // The layout named `name` among those made so far (they are made in order).
 const TableLayout& made(const std::vector<TableLayout>& out, std::string_view name);

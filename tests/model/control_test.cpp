@@ -206,7 +206,7 @@ TEST_F(InstalledTables, ControlTablesHoldTheirFirstRecord)
 // The table list names a layout for the code table, every base table and
 // every summary table, each installed as an empty table file; a fixed-row
 // table's catalogue holds as many rows as its layout says (a summary table's
-// R).
+// R), and so do the transcription tables that break a summary table down.
 TEST_F(InstalledTables, TableListFindsLayoutsAndCatalogueRows)
 {
     std::map<std::string, std::map<std::string, int>> rowsOf;  // catalogue -> tabcode -> rows
@@ -233,6 +233,12 @@ TEST_F(InstalledTables, TableListFindsLayoutsAndCatalogueRows)
             return;
         ++summaries;
         EXPECT_EQ(l->kind, TableKind::Summary) << name;
+        if (name == "gjz11")
+            return;
+        const TableLayout* t = transcriptionOf(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(engine::Table::exists(tablePath(t->name))) << t->name;
+        EXPECT_EQ(rowsOf[t->catalogue][name], t->rowCount) << t->name;
     });
     EXPECT_EQ(walked, 1 + 31 + 79);
     EXPECT_EQ(summaries, 79);

@@ -80,6 +80,8 @@ std::vector<std::string> names(const Rows& rows)
 
 using test::fieldOf;
 
+bool numeric(const engine::Field& f) { return f.type == engine::FieldType::Numeric; }
+
 TEST(SummaryTables, SizesAreTheBuildersRowsAndCells)
 {
     ASSERT_EQ(summaryTables().size(), std::size(kSizes));
@@ -251,6 +253,97 @@ TEST(SummaryTables, OwnershipRowsAgreeInTheThreeCatalogues)
             EXPECT_EQ(two[i].at(2), base.at(i).at(2));
         }
     }
+}
+
+// glgjzNNN: the fields of its summary table in the same order, in local.
+TEST(TranscriptionTables, SummaryByUnitHasItsSummarysFields)
+{
+    for (const TableLayout* s : summaryTablesWithRows()) {
+        const TableLayout* t = transcriptionOf(s->name);
+        ASSERT_NE(t, nullptr) << s->name;
+        EXPECT_EQ(t->name, "gl" + s->name);
+        EXPECT_EQ(t->kind, TableKind::Transcription);
+        EXPECT_EQ(t->folder, "local");
+        EXPECT_EQ(t->source, s->name);
+        EXPECT_EQ(t->rowCount, s->rowCount);
+        EXPECT_EQ(t->sheetField, 4);
+        ASSERT_EQ(t->fields.size(), s->fields.size()) << s->name;
+        for (std::size_t i = 0; i < s->fields.size(); ++i) {
+            EXPECT_EQ(t->fields[i].name, s->fields[i].name);
+            EXPECT_EQ(t->fields[i].type, s->fields[i].type);
+            EXPECT_EQ(t->fields[i].width, s->fields[i].width);
+        }
+        // The national line's provname: the row name cut to 50 bytes.
+        EXPECT_GE(fieldOf(*t, "provname")->width, 50);
+        EXPECT_EQ(t->catalogue, "bhgjj");
+    }
+    EXPECT_EQ(transcriptionOf("gjz11"), nullptr);
+    EXPECT_EQ(layout("glgjz92").kind, TableKind::Retired);
+    EXPECT_EQ(layout("glgjz921").fields[4].type, engine::FieldType::Char);  // x1 text, written blank
+}
+
+// glgjjNNN: fields 1 to 4 the unit's code and name, the school's code and
+// name; the label (column A of the base table's header template) at field 13,
+// 14 in the per-major tables, the row code after it, then the cells.
+TEST(TranscriptionTables, BaseByGroupHeadLabelRowCodeAndCells)
+{
+    const std::vector<std::string> order = {
+        "gjj211", "gjj212", "gjj213", "gjj214", "gjj221", "gjj222", "gjj231", "gjj232", "gjj24",
+        "gjj25",  "gjj261", "gjj262", "gjj263", "gjj264", "gjj27",  "gjj28",  "gjj31",  "gjj32",
+        "gjj33",  "gjj34",  "gjj35",  "gjj36",  "gjj37",  "gjj38",  "gjj411", "gjj412", "gjj42",
+    };
+    std::vector<std::string> run;
+    for (const TableLayout* b : transcribedBaseTables())
+        run.push_back(b->name);
+    EXPECT_EQ(run, order);
+
+    std::vector<std::string> all = order;
+    all.insert(all.end(), {"gjj91", "gjj921", "gjj922"});
+    for (const std::string& name : all) {
+        SCOPED_TRACE(name);
+        const TableLayout& b = layout(name);
+        const TableLayout* t = transcriptionOf(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->name, "gl" + name);
+        EXPECT_EQ(t->folder, "local");
+        EXPECT_EQ(t->source, name);
+        const bool majors = b.key == RowKey::Zydm;
+        ASSERT_GT(t->fields.size(), 15u);
+        EXPECT_EQ(t->fields[0].name, "dwdm");
+        EXPECT_EQ(t->fields[1].name, "dwmc");
+        EXPECT_EQ(t->fields[2].name, "xxdm");
+        EXPECT_EQ(t->fields[3].name, "xxmc");
+        EXPECT_TRUE(t->hasField("bxlx") && t->hasField("xxjbz"));
+        const auto label = std::find_if(t->fields.begin(), t->fields.end(), [](const engine::Field& f) {
+            return f.name == "bhname" || f.name == "zydmname" || f.name == "zydmname2";
+        });
+        ASSERT_NE(label, t->fields.end());
+        EXPECT_EQ(label - t->fields.begin() + 1, majors ? 14 : 13);
+        EXPECT_EQ(t->sheetField, majors ? 14 : 13);
+        EXPECT_EQ((label + 1)->name, majors ? "zydm" : "bh");
+        if (majors) {
+            EXPECT_EQ(t->fields[12].name, "zydmname1");
+        }
+        EXPECT_GE(label->width, 80);
+        // Every field of the base table but its memo, its cells two digits wider.
+        for (const engine::Field& f : b.fields) {
+            if (f.type == engine::FieldType::Memo)
+                continue;
+            const engine::Field* g = fieldOf(*t, f.name);
+            ASSERT_NE(g, nullptr) << f.name;
+            EXPECT_EQ(g->type, f.type) << f.name;
+            if (numeric(f)) {
+                EXPECT_EQ(g->width, f.width + 2) << f.name;
+                EXPECT_EQ(g->decimals, f.decimals) << f.name;
+            }
+        }
+        EXPECT_EQ(t->fields.size(), b.fields.size() + 2 -
+                                        std::count_if(b.fields.begin(), b.fields.end(), [](const engine::Field& f) {
+                                            return f.type == engine::FieldType::Memo;
+                                        }));
+    }
+    EXPECT_EQ(transcriptionOf("gjj11"), nullptr);
+    EXPECT_EQ(transcriptionOf("gjj93"), nullptr);
 }
 
 TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
