@@ -49,6 +49,7 @@ const std::vector<TableLayout>& layouts()
         tables::addOtherBaseLayouts(v);
         tables::addSummaryLayouts(v);
         tables::addTranscriptionLayouts(v);
+        tables::addPrintLayouts(v);
         return v;
     }();
     return all;

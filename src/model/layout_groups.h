@@ -22,6 +22,8 @@ void addSummaryLayouts(std::vector<TableLayout>& out);
 void addTranscriptionLayouts(std::vector<TableLayout>& out);
 // The 27 base tables of the transcription and overlay runs, in their order.
 const std::vector<std::string>& transcribedBaseNames();
+// pgjjNNN, pgjzNNN, pgjz11 and gjjNNNfk, from the layouts already in `out`.
+void addPrintLayouts(std::vector<TableLayout>& out);
 
 // The layout named `name` among those made so far (they are made in order).
 const TableLayout& made(const std::vector<TableLayout>& out, std::string_view name);

@@ -346,6 +346,65 @@ TEST(TranscriptionTables, BaseByGroupHeadLabelRowCodeAndCells)
     EXPECT_EQ(transcriptionOf("gjj93"), nullptr);
 }
 
+// A print table holds every field of the tables whose rows it takes, each at
+// least as wide as there; its report layouts are named.
+TEST(PrintTables, HoldTheFieldsOfEverySourceAndNameTheirLayouts)
+{
+    const auto holds = [](const TableLayout& p, const TableLayout& src) {
+        for (const engine::Field& f : src.fields) {
+            const engine::Field* g = fieldOf(p, f.name);
+            ASSERT_NE(g, nullptr) << p.name << " lacks " << f.name << " of " << src.name;
+            EXPECT_EQ(g->type, f.type) << p.name << "." << f.name;
+            EXPECT_GE(g->width - g->decimals, f.width - f.decimals) << p.name << "." << f.name;
+            EXPECT_GE(g->decimals, f.decimals) << p.name << "." << f.name;
+        }
+    };
+    const std::vector<std::string> baseList = {
+        "gjj11",  "gjj211", "gjj212", "gjj213", "gjj214", "gjj221", "gjj222", "gjj231", "gjj232", "gjj24", "gjj25",
+        "gjj261", "gjj262", "gjj263", "gjj264", "gjj27",  "gjj28",  "gjj31",  "gjj32",  "gjj33",  "gjj34", "gjj35",
+        "gjj36",  "gjj37",  "gjj38",  "gjj411", "gjj412", "gjj42",  "gjj91",  "gjj921", "gjj922", "gjj93",
+    };
+    for (const std::string& name : baseList) {
+        const TableLayout* p = printTableOf(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->kind, TableKind::Print);
+        EXPECT_EQ(p->folder, "local");
+        EXPECT_EQ(p->source, name);
+        holds(*p, layout(name));
+        if (const TableLayout* t = transcriptionOf(name))
+            holds(*p, *t);
+        EXPECT_NE(std::find(p->reports.begin(), p->reports.end(), "p" + name), p->reports.end()) << name;
+    }
+    for (const TableLayout* s : summaryTables()) {
+        const TableLayout* p = printTableOf(s->name);
+        ASSERT_NE(p, nullptr) << s->name;
+        holds(*p, *s);
+        if (const TableLayout* t = transcriptionOf(s->name))
+            holds(*p, *t);
+        EXPECT_FALSE(p->reports.empty()) << s->name;
+    }
+    for (const char* t : {"gjj211", "gjj212", "gjj213", "gjj214", "gjj25"}) {
+        const TableLayout* fk = disciplineTableOf(t);
+        ASSERT_NE(fk, nullptr) << t;
+        EXPECT_EQ(fk->name, std::string(t) + "fk");
+        EXPECT_EQ(fk->folder, "local");
+        holds(*printTableOf(t), *fk);
+        holds(*fk, layout(t));
+    }
+    const auto reports = [](const char* table) { return layout(table).reports; };
+    EXPECT_EQ(reports("pgjj213"), (std::vector<std::string>{"epgjj213", "epgjj213k", "epgjj213kx", "epgjj213x",
+                                                            "pgjj213", "pgjj213fk", "glpgjj213"}));
+    EXPECT_EQ(reports("pgjj261"), (std::vector<std::string>{"epgjj261k", "pgjj261", "glpgjj261"}));
+    EXPECT_EQ(reports("pgjj91"), (std::vector<std::string>{"epgjj91", "pgjj91", "pgjj91x"}));
+    EXPECT_EQ(reports("pgjj921"), (std::vector<std::string>{"epgjj921k", "pgjj921"}));
+    EXPECT_EQ(reports("pgjz12"), (std::vector<std::string>{"pgjz12", "pgjz12gl"}));
+    EXPECT_EQ(reports("pgjz11"), (std::vector<std::string>{"pgjz12"}));
+    EXPECT_EQ(reports("pgjz91"), (std::vector<std::string>{"pgjz91", "pgjz91gl", "pgjz91glx"}));
+    EXPECT_EQ(reports("pgjz922"), (std::vector<std::string>{"pgjz922k", "pgjz922"}));
+    EXPECT_EQ(reports("pgjz4121"), (std::vector<std::string>{"pgjz4121"}));
+    EXPECT_EQ(printTableOf("gjj41"), nullptr);
+}
+
 TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
 {
     std::set<std::string> seen;
