@@ -405,6 +405,50 @@ TEST(PrintTables, HoldTheFieldsOfEverySourceAndNameTheirLayouts)
     EXPECT_EQ(printTableOf("gjj41"), nullptr);
 }
 
+// The header templates of the summary tables (their transcriptions are
+// written into the same ones) and the start rows of excelh agree with the
+// layouts: column A takes the row name, the caption block ends right above
+// the column-number row, the data start below it.
+TEST(SummaryTemplates, AgreeWithTheLayoutsAndTheStartRows)
+{
+    std::map<std::string, int> start;
+    for (const auto& r : tsvLines(shippedFile("catalogues/excelh.tsv")))
+        if (r.at(0) != "tabcode")
+            start[r.at(0)] = std::stoi(r.at(1));
+    for (const TableLayout* l : summaryTables()) {
+        SCOPED_TRACE(l->name);
+        std::map<std::string, std::vector<std::string>> lines;
+        for (const auto& r : tsvLines(shippedFile("templates/bt" + l->name + ".tsv")))
+            if (!r.empty() && r[0].rfind("#", 0) != 0)
+                lines[r[0]] = std::vector<std::string>(r.begin() + 1, r.end());
+        ASSERT_FALSE(lines.empty());
+        const auto number = [&](const char* key) { return lines.count(key) ? std::stoi(lines[key].at(0)) : 0; };
+        if (l->name == "gjz11") {
+            EXPECT_FALSE(start.count(l->name));
+            EXPECT_EQ(lines["textcols"], std::vector<std::string>{"A:D"});
+            const auto all = tsvLines(shippedFile("templates/btgjz11.tsv"));
+            std::vector<std::vector<std::string>> maps;
+            for (const auto& r : all)
+                if (r.at(0) == "map")
+                    maps.push_back(r);
+            EXPECT_EQ(maps, (std::vector<std::vector<std::string>>{{"map", "7", "1", "4"}, {"map", "11", "5", "8"}}));
+            continue;
+        }
+        ASSERT_TRUE(start.count(l->name));
+        EXPECT_EQ(number("start"), start.at(l->name));
+        EXPECT_EQ(number("first"), l->sheetField);
+        EXPECT_EQ(l->fields.at(static_cast<std::size_t>(l->sheetField - 1)).name, "bhname");
+        EXPECT_EQ(number("caption") + l->captionRows, number("numbers"));
+        EXPECT_EQ(number("numbers") + 1, number("start"));
+        EXPECT_GT(number("caption"), number("title"));
+    }
+    // The base tables' transcriptions start where their base tables do.
+    for (const TableLayout* b : transcribedBaseTables())
+        EXPECT_TRUE(start.count(b->name)) << b->name;
+    for (const char* b : {"gjj921", "gjj922"})
+        EXPECT_TRUE(start.count(b)) << b;
+}
+
 TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
 {
     std::set<std::string> seen;
