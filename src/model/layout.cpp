@@ -42,6 +42,7 @@ const std::vector<TableLayout>& layouts()
     static const std::vector<TableLayout> all = [] {
         std::vector<TableLayout> v;
         tables::addControlLayouts(v);
+        tables::addComparisonLayouts(v);
         tables::addCodeLayouts(v);
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);

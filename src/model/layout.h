@@ -22,6 +22,7 @@ enum class TableKind {
     PickList,   // combtemp and its kin, rebuilt before a chooser opens
     Log,        // the message log
     Summary,    // gjzNNN
+    Result,     // findings tables that programs refill in local (the full listing sndz)
     Other,
 };
 
