@@ -220,14 +220,7 @@ bool runThresholdReport(const ThresholdReport& report)
 
 void markComparisonRun()
 {
-    const fs::path path = model::tablePath("gjj93");
-    if (!engine::Table::exists(path))
-        return;
-    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
-    if (t.size() == 0)
-        return;
-    t.record(0).setLogical("x3", true);
-    t.save();
+    model::markInGjj93("x3");
 }
 
 }  // namespace qv::lastyear

@@ -101,4 +101,16 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     return engine::Table::open(p, mode);
 }
 
+void markInGjj93(std::string_view field)
+{
+    const fs::path path = tablePath("gjj93");
+    if (!engine::Table::exists(path))
+        return;
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    if (t.size() == 0)
+        return;
+    t.record(0).setLogical(field, true);
+    t.save();
+}
+
 }  // namespace qv::model

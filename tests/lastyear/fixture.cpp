@@ -93,6 +93,22 @@ std::vector<bool> Years::flags93()
     return out;
 }
 
+void Years::fillListing(std::size_t n)
+{
+    engine::Table t = model::openTable("sndz", engine::OpenMode::Exclusive);
+    t.zap();
+    for (std::size_t i = 1; i <= n; ++i) {
+        engine::Record r = t.appendBlank();
+        r.setNum("编号", engine::Decimal(21));
+        r.setText("学校代码", std::to_string(10000 + i % 90000));
+        r.setText("学校名称", "学校");
+        r.setText("内容", "在校生数（普通本科）");
+        r.setText("上年", fixed(engine::Decimal(100), 10));
+        r.setNum("增长率", engine::Decimal::parse("-12.5"));
+    }
+    t.save();
+}
+
 std::string rule()
 {
     std::string s;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::lastyear::test {
@@ -20,10 +21,14 @@ using Cells = std::map<std::string, std::string>;  // field -> value ("x16" -> "
 
 // The school header its rows carry.
 struct School {
+    School(std::string c, std::string n = {}, std::string t = "11", std::string s = "360")
+        : code(std::move(c)), name(std::move(n)), type(std::move(t)), sponsor(std::move(s))
+    {
+    }
     std::string code;
-    std::string name;
-    std::string type = "11";
-    std::string sponsor = "360";
+    std::string name;  // empty: "学校" and the code
+    std::string type;
+    std::string sponsor;
     std::string category = "01";
 };
 
@@ -42,6 +47,9 @@ protected:
     // gjj93 with `records` records, x3 false.
     static void gjj93(int records);
     static std::vector<bool> flags93();
+    // The full listing with n rows: 编号 21, 学校代码 10000 + the row's number,
+    // 学校名称 "学校", 内容 an indicator, 上年 100, 增长率 -12.5.
+    static void fillListing(std::size_t n);
 
     std::deque<ui::Answer> answers;
     std::vector<ui::Message> asked;

@@ -9,24 +9,7 @@
 namespace qv::lastyear::test {
 namespace {
 
-class Listing : public Years {
-protected:
-    // Rows 1..n of the listing: 编号 the row's number, 学校代码 "1" and its number.
-    static void fill(std::size_t n)
-    {
-        engine::Table t = model::openTable("sndz", engine::OpenMode::Exclusive);
-        t.zap();
-        for (std::size_t i = 1; i <= n; ++i) {
-            engine::Record r = t.appendBlank();
-            r.setNum("编号", Decimal(static_cast<std::int64_t>(i % 1000)));
-            r.setText("学校代码", std::to_string(10000 + i));
-            r.setText("内容", "在校生数（普通本科）");
-            r.setText("上年", fixed(Decimal(100), 10));
-            r.setNum("增长率", Decimal::parse("-12.5"));
-        }
-        t.save();
-    }
-};
+class Listing : public Years {};
 
 TEST_F(Listing, SplitsAt16000And32000Rows)
 {
@@ -72,7 +55,7 @@ TEST_F(Listing, SplitsAt16000And32000Rows)
 
 TEST_F(Listing, EachFileHasTheFieldNamesThenItsRowsInRecordOrder)
 {
-    fill(5);
+    fillListing(5);
     const fs::path out = root.path() / "xls";
     const std::vector<ListingPart> parts = {{out / "a.xls", 0, 2}, {out / "b.xls", 2, 2}, {out / "c.xls", 4, 1}};
     engine::Table t = model::openTable("sndz");
@@ -94,13 +77,13 @@ TEST_F(Listing, EachFileHasTheFieldNamesThenItsRowsInRecordOrder)
 
 TEST_F(Listing, PrintedLinesCarryEveryFieldInItsWidth)
 {
-    fill(1);
+    fillListing(1);
     engine::Table t = model::openTable("sndz");
     const auto lines = listingLines(t);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("编号 学校代码 学校名称", 0), 0u);
     const std::string row = lines[1];
-    EXPECT_EQ(row.rfind("   1 10001    ", 0), 0u) << row;  // each column as wide as its name at least
+    EXPECT_EQ(row.rfind("  21 10001    ", 0), 0u) << row;  // each column as wide as its name at least
     EXPECT_NE(row.find("在校生数（普通本科）"), std::string::npos);
     EXPECT_EQ(row.substr(row.size() - 6), "-12.50");
 }

@@ -57,6 +57,14 @@ protected:
     bool reached = false;
 };
 
+// A count line: the label, this year's count, the unit, 12 blanks, the
+// label again, last year's count, the unit.
+std::string countLine(const std::string& left, int now, const std::string& unit, int last)
+{
+    return left + ">[" + fixed(Decimal(now), 10) + "]" + unit + std::string(12, ' ') + left + ">[" +
+           fixed(Decimal(last), 10) + "]" + unit;
+}
+
 const std::string kRegularTitle = std::string(30, ' ') + "《普通高等学校》数据‘与上年数据核查’报告";
 const std::string kColumns = std::string(13, ' ') + "本年数据中" + std::string(51, ' ') + "上年数据中";
 
@@ -75,25 +83,21 @@ TEST_F(Reports, RegularReportNewClosedAndChangedSchoolsLineByLine)
 
     const auto lines = run("chkgxhis");
     EXPECT_TRUE(reached);
-    auto count = [](const std::string& left, int now, const std::string& unit, int last, const std::string& end = {}) {
-        return left + ">[" + fixed(Decimal(now), 10) + "]" + unit + std::string(12, ' ') + left + ">[" +
-               fixed(Decimal(last), 10) + "]" + unit + end;
-    };
     std::vector<std::string> want = {
         kRegularTitle,
         "  一、普通高等学校学校数",
         rule(),
         kColumns,
         "本年数据中收录的单位总数—>[         3]个            本套数据中收录的单位总数—>[         2]个",
-        count("学校总数为————————", 2, "所", 2),
-        count("  本科院校————————", 1, "所", 2),
-        count("    其中：独立学院————", 0, "个", 1),
-        count("  专科院校————————", 1, "所", 0),
-        count("    其中：高等职业学校——", 1, "所", 0),
-        count("  中央部委所属——————", 1, "所", 1),
-        count("  地方所属————————", 1, "所", 0),
-        count("  民办——————————", 0, "所", 1),
-        count("另有其他机构数——————", 1, "个", 0),
+        countLine("学校总数为————————", 2, "所", 2),
+        countLine("  本科院校————————", 1, "所", 2),
+        countLine("    其中：独立学院————", 0, "个", 1),
+        countLine("  专科院校————————", 1, "所", 0),
+        countLine("    其中：高等职业学校——", 1, "所", 0),
+        countLine("  中央部委所属——————", 1, "所", 1),
+        countLine("  地方所属————————", 1, "所", 0),
+        countLine("  民办——————————", 0, "所", 1),
+        countLine("另有其他机构数——————", 1, "个", 0),
         rule(),
         "  二、今年新增加的学校",
         "学校[10002]——>" + engine::trimRight(pad("新学院")),
@@ -211,26 +215,22 @@ TEST_F(Reports, AdultReportCountsOtherInstitutionsApartAndReadsTheAdultRows)
 
     const auto lines = run("chkcrhis");
     ASSERT_TRUE(reached);
-    auto count = [](const std::string& left, int now, const std::string& unit, int last) {
-        return left + ">[" + fixed(Decimal(now), 10) + "]" + unit + std::string(12, ' ') + left + ">[" +
-               fixed(Decimal(last), 10) + "]" + unit;
-    };
     EXPECT_EQ(lines[0], std::string(30, ' ') + "《成人高等学校》数据‘与上年数据核查’报告");
     EXPECT_EQ(lines[1], "  一、成人高等学校学校数");
     const std::vector<std::string> counts(lines.begin() + 4, lines.begin() + 16);
     EXPECT_EQ(counts, (std::vector<std::string>{
                           "本年数据中收录的单位总数—>[         2]个            本套数据中收录的单位总数—>[         1]个",
-                          count("学校总数为————————", 1, "所", 1),
-                          count("  职工高校————————", 1, "所", 0),
-                          count("  农民高校————————", 0, "所", 0),
-                          count("  管理干部学院——————", 0, "所", 0),
-                          count("  教育学院————————", 0, "所", 1),
-                          count("  独立函授学院——————", 0, "所", 0),
-                          count("  广播电视大学——————", 0, "所", 0),
-                          count("  中央部委所属——————", 1, "所", 1),
-                          count("  地方所属————————", 1, "所", 0),  // the blank type counts by its sponsor
-                          count("  民办——————————", 0, "所", 0),   // type 49 counts in no sponsor line
-                          count("另有其他机构数——————", 1, "个", 0),
+                          countLine("学校总数为————————", 1, "所", 1),
+                          countLine("  职工高校————————", 1, "所", 0),
+                          countLine("  农民高校————————", 0, "所", 0),
+                          countLine("  管理干部学院——————", 0, "所", 0),
+                          countLine("  教育学院————————", 0, "所", 1),
+                          countLine("  独立函授学院——————", 0, "所", 0),
+                          countLine("  广播电视大学——————", 0, "所", 0),
+                          countLine("  中央部委所属——————", 1, "所", 1),
+                          countLine("  地方所属————————", 1, "所", 0),  // the blank type counts by its sponsor
+                          countLine("  民办——————————", 0, "所", 0),   // type 49 counts in no sponsor line
+                          countLine("另有其他机构数——————", 1, "个", 0),
                       }));
     EXPECT_TRUE(has(lines, " 50001 " + pad("职工大学") + " —>在校生数（本科）-本年[         130] 上年[         120] 增长率[         8]"));
     EXPECT_TRUE(has(lines, "50001 " + pad("职工大学") + "->上学年报表在校生（本科）[       118]<>上年在校生（本科）[       120]"));

@@ -214,20 +214,6 @@ TEST_F(Windows, TheMenuOpensEachThresholdWindowUnderTheLock)
 
 class ListingWindows : public Windows {
 protected:
-    static void fill(std::size_t n)
-    {
-        engine::Table t = model::openTable("sndz", engine::OpenMode::Exclusive);
-        t.zap();
-        for (std::size_t i = 1; i <= n; ++i) {
-            engine::Record r = t.appendBlank();
-            r.setNum("编号", Decimal(21));
-            r.setText("学校代码", std::to_string(10000 + i % 90000));
-            r.setText("学校名称", "学校");
-            r.setText("内容", "在校生数（普通本科）");
-        }
-        t.save();
-    }
-
     fs::path folder() const { return root.path() / "xls"; }
     fs::path file(const std::string& suffix = {}) const
     {
@@ -246,7 +232,7 @@ protected:
 
 TEST_F(ListingWindows, ACellTypedIsStoredAndTheExportCarriesIt)
 {
-    fill(3);
+    fillListing(3);
     QWidget* w = shown("sndz");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("报告"));
     auto* grid = child<QTableView>(w, "grid");
@@ -292,7 +278,7 @@ TEST_F(ListingWindows, ACellTypedIsStoredAndTheExportCarriesIt)
 
 TEST_F(ListingWindows, OnlyYesWritesOverAnEarlierExportAndThenReplacesAllItsParts)
 {
-    fill(2);
+    fillListing(2);
     struct Case {
         ui::Answer answer;
         bool written;
@@ -332,7 +318,7 @@ TEST_F(ListingWindows, OnlyYesWritesOverAnEarlierExportAndThenReplacesAllItsPart
 
 TEST_F(ListingWindows, AListingOf16001RowsGoesIntoTwoFiles)
 {
-    fill(16001);
+    fillListing(16001);
     QWidget* w = shown("excelsndzgx");
     exportTo(w, folder());
     EXPECT_EQ(waits, (std::vector<std::string>{"已超过16000行,超过的部分将转入[普通高等学校与上年数据对照1.xls]", "完成！"}));
@@ -348,7 +334,7 @@ TEST_F(ListingWindows, AListingOf16001RowsGoesIntoTwoFiles)
 
 TEST_F(ListingWindows, TheFolderIsTestedAndReturnWritesNothing)
 {
-    fill(1);
+    fillListing(1);
     QWidget* w = shown("excelsndzcr");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("数据传送到EXCEL"));
     exportTo(w, root.path() / "nowhere");
