@@ -422,6 +422,22 @@ TEST_F(MajorsTest, Table212MapsItsCodesAfterEverySaveButAMergeAnsweredNo)
     EXPECT_NE(windows::find("gjj212a"), nullptr);
 }
 
+// With the shipped catalogue a junior-college major gets the undergraduate
+// major it is counted under, so its mapped code carries a discipline.
+TEST_F(MajorsTest, Table212MapsJuniorCollegeMajorsOfTheShippedCatalogue)
+{
+    forms::EntryForm* f = openGrid("gjj212");
+    ASSERT_NE(f, nullptr);
+    enter(f, 0, "zydm", "2225901080");  // 软件技术
+    enter(f, 1, "zydm", "2226302010");  // 护理
+    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F7)));
+    flush();
+    EXPECT_EQ(text("gjj212", "2225901080", "zydmdz"), "2220806050");
+    EXPECT_EQ(text("gjj212", "2225901080", "zydmnamedz"), "计算机科学与技术");
+    EXPECT_EQ(text("gjj212", "2226302010", "zydmdz"), "2221007010");
+    EXPECT_EQ(text("gjj212", "2226302010", "zydmnamedz"), "护理学");
+}
+
 TEST_F(MajorsTest, GridKeysRunTheGeneratorAndAMissingCatalogueReopensTheGrid)
 {
     model::globals().setLock(true);
