@@ -426,16 +426,26 @@ TEST_F(MajorsTest, Table212MapsItsCodesAfterEverySaveButAMergeAnsweredNo)
 // major it is counted under, so its mapped code carries a discipline.
 TEST_F(MajorsTest, Table212MapsJuniorCollegeMajorsOfTheShippedCatalogue)
 {
+    struct Case {
+        const char* code;
+        const char* mapped;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"2225901080", "2220806050", "计算机科学与技术"},  // 软件技术
+        {"2226302010", "2221007010", "护理学"},            // 护理
+        {"2226601030", "2220502070", "日语"},              // 应用日语
+    };
     forms::EntryForm* f = openGrid("gjj212");
     ASSERT_NE(f, nullptr);
-    enter(f, 0, "zydm", "2225901080");  // 软件技术
-    enter(f, 1, "zydm", "2226302010");  // 护理
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        enter(f, static_cast<int>(i), "zydm", cases[i].code);
     ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F7)));
     flush();
-    EXPECT_EQ(text("gjj212", "2225901080", "zydmdz"), "2220806050");
-    EXPECT_EQ(text("gjj212", "2225901080", "zydmnamedz"), "计算机科学与技术");
-    EXPECT_EQ(text("gjj212", "2226302010", "zydmdz"), "2221007010");
-    EXPECT_EQ(text("gjj212", "2226302010", "zydmnamedz"), "护理学");
+    for (const Case& c : cases) {
+        EXPECT_EQ(text("gjj212", c.code, "zydmdz"), c.mapped);
+        EXPECT_EQ(text("gjj212", c.code, "zydmnamedz"), c.name);
+    }
 }
 
 TEST_F(MajorsTest, GridKeysRunTheGeneratorAndAMissingCatalogueReopensTheGrid)
