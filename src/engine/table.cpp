@@ -117,7 +117,12 @@ Header parseHeader(const std::string& file, const char* data, std::size_t avail,
     h.recLen = le16(data + 10);
     if (h.headerLen < 33 || h.headerLen > fileSize)
         badFile(file, "文件头长度与文件不符");
-    const std::size_t limit = std::min<std::size_t>(h.headerLen, avail);
+    // The descriptors end with 0x0D, or fill their part of the header exactly
+    // (other writers leave the mark out); the later variants keep the 263-byte
+    // container backlink behind them.
+    const bool backlink = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+    const std::size_t end = h.headerLen - (backlink && h.headerLen >= 32 + 263 ? 263 : 0);
+    const std::size_t limit = std::min<std::size_t>(end, avail);
     std::size_t pos = 32;
     int offset = 1;
     bool terminated = false;
@@ -190,12 +195,11 @@ Header parseHeader(const std::string& file, const char* data, std::size_t avail,
         h.fields.push_back(std::move(sf));
         pos += 32;
     }
-    if (!terminated)
+    if (!terminated && pos != end)
         badFile(file, "字段说明没有结束标志");
     if (h.fields.empty())
         badFile(file, "没有字段");
-    const bool backlink = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
-    if (pos + 1 + (backlink ? 263 : 0) > h.headerLen)
+    if (pos + (terminated ? 1 : 0) + (backlink ? 263 : 0) > h.headerLen)
         badFile(file, "文件头长度与字段说明不符");
     if (static_cast<std::uint32_t>(offset) != h.recLen)
         badFile(file, "记录长度与字段宽度之和不符");
