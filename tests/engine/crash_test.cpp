@@ -1,16 +1,13 @@
 // Saves stopped by a crash at each point of their replacing phase: the table
 // then opens as it was before or as it was saved, never a mix, and the next
 // save sweeps what the crash left.
+#include "child.h"
 #include "dbfbytes.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -76,32 +73,16 @@ int hiddenFiles(const fs::path& dir)
 // Returns false when the save finished before that step.
 bool killedAt(int at, const std::function<void()>& save)
 {
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return false;
-    }
-    if (pid == 0) {
+    test::Child child([&](const test::Child::Pause&) {
         testing::setReplaceStep([at](int step) {
             if (step == at)
                 ::kill(::getpid(), SIGKILL);
         });
-        int rc = 0;
-        try {
-            save();
-        } catch (...) {
-            rc = 2;
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "lost the child";
-        return false;
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        save();
+    });
+    if (child.killed())
         return true;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed in the child";
+    EXPECT_TRUE(child.succeeded()) << "the save failed in the child";
     return false;
 }
 
@@ -135,41 +116,65 @@ struct Scenario {
     int minSteps;  // replacing steps the save goes through at least
 };
 
+// A memo table "source" and a memo table "target" of `targetRows` records.
+std::function<void(const fs::path&)> sourceAndTarget(int targetRows)
+{
+    return [targetRows](const fs::path& d) {
+        memoRows(d / "source", 3, 50);
+        memoRows(d / "target", targetRows, 300);
+    };
+}
+
+// Writes "target" from "source".
+std::function<void(const fs::path&)> fromSource(std::function<void(Table&, const fs::path&)> op)
+{
+    return [op](const fs::path& d) {
+        Table from = Table::open(d / "source");
+        op(from, d / "target");
+    };
+}
+
+// Opens table `stem` exclusively, changes it and saves it.
+std::function<void(const fs::path&)> edited(std::string stem, std::function<void(Table&)> change)
+{
+    return [stem, change](const fs::path& d) {
+        Table t = Table::open(d / stem, OpenMode::Exclusive);
+        change(t);
+        t.save();
+    };
+}
+
 const std::vector<Scenario>& scenarios()
 {
-    const auto key = [](const Record& r) { return r.text("x1"); };
     static const std::vector<Scenario> list = {
         {"memo file rebuilt", "gjj93",
          [](const fs::path& d) { memoRows(d / "gjj93", 4, 80000); },
-         [](const fs::path& d) {
-             Table t = Table::open(d / "gjj93", OpenMode::Exclusive);
-             for (std::size_t i = 0; i < 3; ++i)
-                 t[i].setMemo("note", "短" + std::to_string(i));
-             t.save();
-         },
+         edited("gjj93",
+                [](Table& t) {
+                    for (std::size_t i = 0; i < 3; ++i)
+                        t[i].setMemo("note", "短" + std::to_string(i));
+                }),
          4},
         {"memo file of upper-case names rebuilt", "gjj93",
          [](const fs::path& d) {
              memoRows(d / "gjj93", 4, 80000);
              toUpperCase(d, "gjj93");
          },
-         [](const fs::path& d) {
-             Table t = Table::open(d / "gjj93", OpenMode::Exclusive);
-             t.setDeleted(0, true);
-             t.pack();
-             t[0].setMemo("note", "");
-             t[1].setMemo("note", "改");
-             t.save();
-         },
+         edited("gjj93",
+                [](Table& t) {
+                    t.setDeleted(0, true);
+                    t.pack();
+                    t[0].setMemo("note", "");
+                    t[1].setMemo("note", "改");
+                }),
          5},
         {"memo file kept", "gjj93",
          [](const fs::path& d) { memoRows(d / "gjj93", 3, 100); },
-         [](const fs::path& d) {
-             Table t = Table::open(d / "gjj93", OpenMode::Exclusive);
-             t[1].setMemo("note", "改过的备注");
-             t.appendBlank().setMemo("note", "加的");
-             t.save();
-         },
+         edited("gjj93",
+                [](Table& t) {
+                    t[1].setMemo("note", "改过的备注");
+                    t.appendBlank().setMemo("note", "加的");
+                }),
          2},
         {"dBASE III table with a .dbt saved", "notes",
          [](const fs::path& d) {
@@ -180,58 +185,32 @@ const std::vector<Scenario>& scenarios()
                              test::dbfFile(0x83, {{"XXDM", 'C', 5}, {"NOTE", 'M', 10}},
                                            {" 10001" + test::textPointer(ptr[0]), " 10002" + test::textPointer(ptr[1])}));
          },
-         [](const fs::path& d) {
-             Table t = Table::open(d / "notes", OpenMode::Exclusive);
-             t[0].setMemo("note", "新的备注");
-             t.save();
-         },
+         edited("notes", [](Table& t) { t[0].setMemo("note", "新的备注"); }),
          5},
-        {"create over a memo table", "target",
+        {"create over a memo table of upper-case names", "target",
          [](const fs::path& d) {
              memoRows(d / "target", 3, 300);
              toUpperCase(d, "target");
          },
          [](const fs::path& d) { Table::create(d / "target", {C("b", 2), M("m")}); },
          6},
-        {"copy over a memo table", "target",
-         [](const fs::path& d) {
-             memoRows(d / "source", 3, 50);
-             memoRows(d / "target", 5, 300);
-         },
-         [](const fs::path& d) {
-             Table from = Table::open(d / "source");
-             copyTo(from, d / "target", [](const Record& r) { return r.index() != 1; });
-         },
+        {"copy over a memo table", "target", sourceAndTarget(5),
+         fromSource([](Table& from, const fs::path& to) {
+             copyTo(from, to, [](const Record& r) { return r.index() != 1; });
+         }),
          4},
-        {"sort over a memo table", "target",
-         [](const fs::path& d) {
-             memoRows(d / "source", 3, 50);
-             memoRows(d / "target", 2, 300);
-         },
-         [key](const fs::path& d) {
-             Table from = Table::open(d / "source");
-             sortTo(from, d / "target", key);
-         },
+        {"sort over a memo table", "target", sourceAndTarget(2),
+         fromSource([](Table& from, const fs::path& to) {
+             sortTo(from, to, [](const Record& r) { return r.text("x1"); });
+         }),
          4},
-        {"total over a memo table", "target",
-         [](const fs::path& d) {
-             memoRows(d / "source", 3, 50);
-             memoRows(d / "target", 2, 300);
-         },
-         [](const fs::path& d) {
-             Table from = Table::open(d / "source");
-             totalTo(from, d / "target", [](const Record&) { return std::string("all"); });
-         },
+        {"total over a memo table", "target", sourceAndTarget(2),
+         fromSource([](Table& from, const fs::path& to) {
+             totalTo(from, to, [](const Record&) { return std::string("all"); });
+         }),
          4},
-        {"table without memo over a memo table", "target",
-         [](const fs::path& d) {
-             memoRows(d / "source", 3, 50);
-             memoRows(d / "target", 2, 300);
-         },
-         [](const fs::path& d) {
-             Table from = Table::open(d / "source");
-             copyTo(from, d / "target", {}, {"xxdm", "x1"});
-         },
+        {"table without memo over a memo table", "target", sourceAndTarget(2),
+         fromSource([](Table& from, const fs::path& to) { copyTo(from, to, {}, {"xxdm", "x1"}); }),
          2},
     };
     return list;
@@ -289,30 +268,14 @@ TEST(EngineCrash, TheSweepLeavesTheFilesOfASaveStillBeingWritten)
 {
     TempDir dir;
     memoRows(dir / "gjj93", 3, 100);
-    int toChild[2], toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            Table t = Table::open(dir / "gjj93");
-            t[0].setMemo("note", "子进程的备注");
-            // the new files are written; the other save runs while these wait
-            testing::setBeforeReplace([&](const fs::path&) {
-                char c = 'w';
-                if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1)
-                    throw TableError("pipe");
-            });
-            t.save();
-            rc = 0;
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    test::Child child([&](const test::Child::Pause& pause) {
+        Table t = Table::open(dir / "gjj93");
+        t[0].setMemo("note", "子进程的备注");
+        // the new files are written; another save runs while they wait
+        testing::setBeforeReplace([&](const fs::path&) { pause(); });
+        t.save();
+    });
+    ASSERT_TRUE(child.paused());
     EXPECT_EQ(hiddenFiles(dir.path()), 2);
     {
         Table t = Table::open(dir / "gjj93");
@@ -320,17 +283,13 @@ TEST(EngineCrash, TheSweepLeavesTheFilesOfASaveStillBeingWritten)
         t.save();
     }
     EXPECT_EQ(hiddenFiles(dir.path()), 2);
-    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting save failed";
+    child.resume();
+    EXPECT_TRUE(child.succeeded()) << "the waiting save failed";
     EXPECT_EQ(hiddenFiles(dir.path()), 0);
-    Table t = Table::open(dir / "gjj93");
     // the later save wins whole
+    Table t = Table::open(dir / "gjj93");
     EXPECT_EQ(t[0].memo("note"), "子进程的备注");
     EXPECT_EQ(t[1].memo("note"), "第1条" + std::string(100, 'b'));
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
-        ::close(fd);
 }
 
 }  // namespace
