@@ -43,6 +43,7 @@ const std::vector<TableLayout>& layouts()
     static const std::vector<TableLayout> all = [] {
         std::vector<TableLayout> v;
         tables::addControlLayouts(v);
+        tables::addComparisonLayouts(v);
         tables::addCodeLayouts(v);
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);
@@ -151,6 +152,18 @@ const TableLayout* printTableOf(std::string_view table)
 const TableLayout* disciplineTableOf(std::string_view table)
 {
     return findLayout(engine::asciiLower(engine::trim(table)) + "fk");
+}
+
+void markInGjj93(std::string_view field)
+{
+    const fs::path path = tablePath("gjj93");
+    if (!engine::Table::exists(path))
+        return;
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    if (t.size() == 0)
+        return;
+    t.record(0).setLogical(field, true);
+    t.save();
 }
 
 }  // namespace qv::model

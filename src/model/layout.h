@@ -24,6 +24,8 @@ enum class TableKind {
     Summary,    // gjzNNN
     Transcription,  // glgjzNNN, glgjjNNN: a summary by province, a base table by group
     Print,      // pgjjNNN, pgjzNNN, gjjNNNfk: a copy of the rows to print
+
+    Result,     // findings tables that programs refill in local (the full listing sndz)
     Other,
 };
 
@@ -127,5 +129,11 @@ std::string listEntry(const TableLayout& l);
 const TableLayout* transcriptionOf(std::string_view table);
 const TableLayout* printTableOf(std::string_view table);
 const TableLayout* disciplineTableOf(std::string_view table);
+
+// Sets a logical field of the first record of data/gjj93 to true, the
+// installation's check flags (x2 the full check has been run, x3 the
+// comparison with last year's data); nothing when the table is missing or
+// has no record.
+void markInGjj93(std::string_view field);
 
 }  // namespace qv::model

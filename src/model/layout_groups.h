@@ -27,5 +27,6 @@ void addPrintLayouts(std::vector<TableLayout>& out);
 
 // The layout named `name` among those made so far (they are made in order).
 const TableLayout& made(const std::vector<TableLayout>& out, std::string_view name);
+void addComparisonLayouts(std::vector<TableLayout>& out); // flag2, sndz
 
 }  // namespace qv::model::tables
