@@ -239,6 +239,29 @@ void CodeCombo::focusOutEvent(QFocusEvent* e)
         emit left();
 }
 
+// ---- EntryList ----
+
+EntryList::EntryList(const std::vector<std::string>& entries, QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("tables"));
+    setEditable(false);
+    for (const std::string& e : entries)
+        addItem(qs(e));
+    setCurrentIndex(-1);
+}
+
+std::string EntryList::chosen() const
+{
+    return currentIndex() < 0 ? std::string() : currentText().toStdString();
+}
+
+void EntryList::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    if (isVisible())
+        showPopup();
+}
+
 // ---- MaskedEdit ----
 
 namespace {
