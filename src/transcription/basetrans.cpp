@@ -264,8 +264,17 @@ std::vector<Line> mergedLines(const Template& t, std::vector<Line> base, const s
         for (std::size_t k = 0; k < sums.size(); ++k)
             sums[k] += l.num[k];
     }
-    for (const CatalogueRow& row : rows)
-        for (const School& s : schools) {
+    const int codeWidth = t.fields[static_cast<std::size_t>(t.code)].width;
+    const int schoolWidth = t.fields[kSchoolCode].width;
+    std::vector<std::string> schoolKeys;
+    for (const School& s : schools)
+        schoolKeys.push_back(stored(s.xxdm, schoolWidth));
+    for (const CatalogueRow& row : rows) {
+        const std::string code = stored(row.code, codeWidth);
+        for (std::size_t i = 0; i < schools.size(); ++i) {
+            if (at.count(schoolKeys[i] + '\x1f' + code))
+                continue;
+            const School& s = schools[i];
             Line z = blankLine(t);
             z.text[kSchoolCode] = s.xxdm;
             z.text[kSchoolName] = s.xxmc;
@@ -279,6 +288,7 @@ std::vector<Line> mergedLines(const Template& t, std::vector<Line> base, const s
             if (at.try_emplace(mergeKey(z), merged.size()).second)
                 merged.push_back(std::move(z));
         }
+    }
     return merged;
 }
 
@@ -309,7 +319,8 @@ std::unordered_map<std::string, std::string> groupNames(Grouping g)
     return names;
 }
 
-// A line to write and its place: group code, row code, total before schools, school code.
+// A line to write and its place: group code, row code, total before schools,
+// school code. A school line is a merged line labelled with the school's name.
 struct Placed {
     std::string group;
     const Line* line;
@@ -399,14 +410,17 @@ std::optional<Unit> unitOf(const std::string& level, Table& base, const BaseRun&
     return std::nullopt;
 }
 
-void writeLine(Record& r, const Template& t, const Line& l)
+void writeLine(Record& r, const Template& t, const Placed& p)
 {
+    const Line& l = *p.line;
     for (std::size_t f = 0; f < t.fields.size(); ++f) {
         const int k = t.numIndex[f];
+        const std::string& text =
+            !p.total && f == static_cast<std::size_t>(t.label) ? l.text[kSchoolName] : l.text[f];
         if (k >= 0)
             r.setNum(static_cast<int>(f), l.num[static_cast<std::size_t>(k)]);
-        else if (!l.text[f].empty())
-            r.setText(static_cast<int>(f), l.text[f]);
+        else if (!text.empty())
+            r.setText(static_cast<int>(f), text);
     }
 }
 
@@ -425,7 +439,7 @@ void fillOutput(Table& out, const Template& t, std::vector<Placed>& placed, cons
     out.zap();
     for (const Placed& p : placed) {
         Record r = out.appendBlank();
-        writeLine(r, t, *p.line);
+        writeLine(r, t, p);
         if (unit) {
             r.setText(kUnitCode, unit->code);
             r.setText(kUnitName, unit->name);
@@ -508,14 +522,9 @@ void run(const BaseRun& run, model::MessageLog& log)
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < totals.lines.size(); ++i)
         placed.push_back({totals.groups[i], &totals.lines[i], true});
-    std::vector<Line> schools;
-    if (run.transcription) {
-        schools = merged;
-        for (Line& l : schools)
-            l.text[static_cast<std::size_t>(t.label)] = l.text[kSchoolName];
-        for (const Line& l : schools)
+    if (run.transcription)
+        for (const Line& l : merged)
             placed.push_back({groupCode(t, l, g, run.perMajor), &l, false});
-    }
     const std::optional<Unit> unit = unitOf(level, base, run, log);
     try {
         fillOutput(out, t, placed, unit);
