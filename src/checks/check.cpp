@@ -229,21 +229,38 @@ bool Row::blank(std::string_view field) const
 
 // ---- Slots ----
 
-Slots::Slots(int count, int cols)
-    : count_(count), cols_(cols), v_(static_cast<std::size_t>(count) * static_cast<std::size_t>(cols))
+Slots::Slots(int cols) : cols_(std::max(0, cols)) {}
+
+Decimal Slots::at(int slot, int col) const
 {
+    if (slot < 1 || col < 1)
+        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
+    if (slot > count_ || col > cols_)
+        return Decimal();
+    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
 }
 
-const Decimal& Slots::at(int slot, int col) const
+void Slots::grow(int slots, int cols)
 {
-    if (slot < 1 || slot > count_ || col < 1 || col > cols_)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    slots = std::max(slots, count_);
+    cols = std::max(cols, cols_);
+    if (slots == count_ && cols == cols_)
+        return;
+    std::vector<Decimal> v(static_cast<std::size_t>(slots) * static_cast<std::size_t>(cols));
+    for (int s = 0; s < count_; ++s)
+        for (int c = 0; c < cols_; ++c)
+            v[static_cast<std::size_t>(s * cols + c)] = v_[static_cast<std::size_t>(s * cols_ + c)];
+    v_ = std::move(v);
+    count_ = slots;
+    cols_ = cols;
 }
 
 void Slots::add(int slot, int col, const Decimal& v)
 {
-    const_cast<Decimal&>(at(slot, col)) += v;
+    if (slot < 1 || col < 1)
+        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
+    grow(slot, col);
+    v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
 }
 
 void Slots::clear()
@@ -612,11 +629,10 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
     }
 
     const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
-    if (slot < 1 || slot > school.figures.count()) {
+    if (slot < 1) {
         ctx_.add(ctx_.rule(row, spec_.outOfRange));
     } else {
-        const int n = std::min(row.columns(), school.figures.cols());
-        for (int c = 1; c <= n; ++c)
+        for (int c = 1; c <= row.columns(); ++c)
             school.figures.add(slot, c, row.x(c));
     }
     return true;
@@ -712,7 +728,7 @@ void Runner::run(bool allSchools)
                                    return r.key().size() <= 3 || allBlank(std::string_view(r.key()).substr(3, 6));
                                })
                                               : RowPred();
-    School school{{}, {}, Slots(spec_.slotCount, spec_.cols)};
+    School school{{}, {}, Slots()};
     while (pos < n) {
         const std::string_view code = codeAt(pos);
         load(order[pos]);

@@ -121,7 +121,7 @@ std::vector<SchoolRule> schoolRules(Categories& c)
 CheckSpec build()
 {
     Categories cats = categories();
-    CheckSpec s = spec("gjj211", "18", {{"yjzydm", "zydm"}}, 42, 12, cats, " 非正规招生形式");
+    CheckSpec s = spec("gjj211", "18", {{"yjzydm", "zydm"}}, cats, " 非正规招生形式");
     s.header.tails[3] = "请对该校的性质类别进行置换";
     s.format = {
         shortCode(9),

@@ -20,8 +20,6 @@ CheckSpec fixedRowSpec(std::string table, std::string kinds, int rows)
     CheckSpec s;
     s.table = std::move(table);
     s.kinds = std::move(kinds);
-    s.slotCount = 20;
-    s.cols = 20;
     s.format = fixedRowFormat();
     s.slotOf = fixedRows(rows);
     s.outOfRange = " 超界";
