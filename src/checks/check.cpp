@@ -412,13 +412,18 @@ RowPred keyIs(std::string key)
     return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
 }
 
-std::function<int(const Row&)> fixedRows(int n)
+std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 {
-    return [n](const Row& r) {
+    const std::string top = (n < 10 ? "0" : "") + std::to_string(n);
+    return [n, numbers, top](const Row& r) {
         const std::string bh = r.bh();
-        if (bh.size() != 2 || bh[0] < '0' || bh[0] > '9' || bh[1] < '0' || bh[1] > '9')
+        const bool digits = !bh.empty() && bh.size() <= 9 &&
+                            std::all_of(bh.begin(), bh.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
             return 0;
-        const int v = (bh[0] - '0') * 10 + (bh[1] - '0');
+        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > top)
+            return 0;
+        const int v = std::stoi(bh);
         return v >= 1 && v <= n ? v : 0;
     };
 }

@@ -319,9 +319,15 @@ struct CheckSpec {
     std::vector<SchoolRule> school;
 };
 
-// Slot rule of the fixed-row tables: the row number "01".."NN" goes to its
+// How a fixed-row table accepts a row number for its slot.
+enum class RowNumbers {
+    TwoDigits,  // one of "01".."NN"
+    TextRange,  // any number lying from "01" to "NN" in text order ("1" too)
+};
+
+// Slot rule of the fixed-row tables: an accepted row number 1..NN goes to its
 // value's slot.
-std::function<int(const Row&)> fixedRows(int n);
+std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers = RowNumbers::TwoDigits);
 
 // Slot rule of the per-major tables: a row of a listed category goes to the
 // category's summary slot when it has no major code, else to its detail slot
