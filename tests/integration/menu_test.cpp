@@ -139,6 +139,15 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
         SCOPED_TRACE(path);
         run(path, c);
         auto* w = dynamic_cast<shell::MessageWindow*>(windows::find(c.window));
+        if (!w && c.headerTitle.empty() && !progs::has(c.steps.front().name)) {
+            // The program that starts the report is not built: said, unlocked.
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back(), progs::missingText(c.steps.front().name));
+            EXPECT_FALSE(model::globals().j1);
+            ++ran;
+            leaveAll();
+            continue;
+        }
         ASSERT_NE(w, nullptr) << path << ": " << c.window << (messages.empty() ? "" : " " + messages.back());
         EXPECT_TRUE(model::globals().j1);
         // Each program of the run ran or left its line.

@@ -125,13 +125,16 @@ TEST_F(PatternTest, BatchLogsEveryMissingProgramAndGoesOn)
     EXPECT_EQ(messageWindow("xxerr2")->findings(), 78);
 }
 
-TEST_F(PatternTest, BatchWhoseReportProgramIsMissingNeverShowsSuccess)
+TEST_F(PatternTest, BatchWhoseReportProgramIsMissingSaysSoAndKeepsTheLastReport)
 {
     writeLog({"old header", "old line"});
     runCommand("数据汇总 > 基本情况表生成 > 成人高校基本情况(成人本专科)");  // gencrjbqk missing
-    EXPECT_EQ(logLines(), (std::vector<std::string>{blanks(45) + "gencrjbqk", "程序 gencrjbqk 尚未提供，本步未运行", "", "",
-                                                    blanks(45) + "***本次汇总共有[ 1 ]条警示信息，未生成正确综表！***"}));
-    EXPECT_TRUE(model::globals().j1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "程序 gencrjbqk 尚未提供");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"old header", "old line"}));
+    EXPECT_EQ(messageWindow("xxerr2"), nullptr);
+    EXPECT_EQ(MainWindow::instance()->runPicture(), "aaaa.gif");
+    EXPECT_FALSE(model::globals().j1);
 }
 
 TEST_F(PatternTest, ReportPreviewsOverItsPreparationAndThenClearsTheLock)
