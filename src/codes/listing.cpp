@@ -113,10 +113,11 @@ int fillSchoolListing(const fs::path& codeTable, int format)
         engine::Table print = engine::Table::create(engine::localDir() / "pxdm", pxdmStructure());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             engine::Record s = sorted.record(i);
-            // An empty comparison value selects every row.
+            // An empty comparison value selects every row, but in format one
+            // an empty current school selects none: no school is chosen.
             if (level == "2" && !dist.empty() && !engine::eqExact(s.trimmed("provcode"), dist))
                 continue;
-            if (level == "3" && !school.empty() && !engine::eqExact(s.trimmed("xxdm"), school))
+            if (level == "3" && (school.empty() ? format == 1 : !engine::eqExact(s.trimmed("xxdm"), school)))
                 continue;
             engine::Record p = print.appendBlank();
             p.setNum("xh", engine::Decimal(++written));
