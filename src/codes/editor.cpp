@@ -428,9 +428,7 @@ void CodeEditor::load()
     if (spec_.onEditorOpen)
         spec_.onEditorOpen();
     const int key = table_->field(spec_.codeField);
-    auto offered = [this](std::size_t i) {
-        return !table_->record(i).deleted() && (!spec_.inView || spec_.inView(table_->record(i)));
-    };
+    auto offered = [this](std::size_t i) { return !spec_.inView || spec_.inView(table_->record(i)); };
     view_.clear();
     for (std::size_t i = 0; i < table_->size(); ++i)
         if (offered(i) && engine::eqExact(table_->record(i).trimmed(key), code_))

@@ -18,15 +18,16 @@ using engine::trim;
 
 namespace {
 
-// local/combtemp in a pick list's layout: the live rows of `from` that `keep`
-// accepts, sorted by their code field, each written by `fill`.
+// local/combtemp in a pick list's layout: the rows of `from` that `keep`
+// accepts (rows marked deleted too, until a pack), sorted by their code
+// field, each written by `fill`.
 void writePickList(engine::Table& from, std::string_view layoutName, int code,
                    const std::function<bool(const engine::Record&)>& keep,
                    const std::function<void(engine::Record& to, const engine::Record& row)>& fill)
 {
     std::vector<std::pair<std::string, std::size_t>> rows;
     for (std::size_t i = 0; i < from.size(); ++i)
-        if (!from.record(i).deleted() && (!keep || keep(from.record(i))))
+        if (!keep || keep(from.record(i)))
             rows.emplace_back(from.record(i).text(code), i);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     engine::Table to = model::createTable(model::layout(layoutName), engine::localDir() / "combtemp");

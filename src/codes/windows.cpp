@@ -141,8 +141,7 @@ public:
         prov_->setObjectName(QStringLiteral("prov"));
         engine::Table p = model::openTable("prov");
         for (std::size_t i = 0; i < p.size(); ++i)
-            if (!p.record(i).deleted())
-                prov_->addItem(qs(p.record(i).trimmed("bhm")), qs(p.record(i).trimmed("uprov")));
+            prov_->addItem(qs(p.record(i).trimmed("bhm")), qs(p.record(i).trimmed("uprov")));
         // bhm keeps its inner blanks ("全  部"); the last choice is kept in recj.
         const int at = prov_->findText(qs(engine::trim(model::globals().recj)));
         prov_->setCurrentIndex(at >= 0 ? at : 0);

@@ -159,6 +159,33 @@ TEST(DeletionMark, AnyCaseAfterBlanks)
 
 class CodeTablesTest : public CodesTest {};
 
+TEST_F(CodeTablesTest, RowsMarkedDeletedCountUntilAPack)
+{
+    addSchool("10001", "甲大学", "11");
+    addSchool("10002", "乙大学", "11");
+    {
+        engine::Table t = model::openTable("gjj11", engine::OpenMode::Exclusive);
+        t.setDeleted(0, true);
+        t.save();
+    }
+    // The look-up of a code, the school pick list and the unit editors' pick lists.
+    engine::Table gjj11 = model::openTable("gjj11");
+    EXPECT_EQ(codes::firstRow(gjj11, "xxdm", "10001"), std::optional<std::size_t>(0));
+    setLevel("2", "11", "北京");
+    progs::run("combtemp", std::string("\\Quenvar\\data\\gjj11"));
+    EXPECT_EQ(column("combtemp", "xxdm"), (std::vector<std::string>{"10001", "10002"}));
+    std::size_t units = 0;
+    {
+        engine::Table t = model::openTable("prov_cod", engine::OpenMode::Exclusive);
+        ASSERT_GT(t.size(), 1u);
+        units = t.size();
+        t.setDeleted(1, true);
+        t.save();
+    }
+    progs::run("combtem1", std::string("\\Quenvar\\local\\prov_cod"));
+    EXPECT_EQ(column("combtemp", "code1").size(), units);
+}
+
 TEST_F(CodeTablesTest, HeaderPushWritesEveryBaseTableAndOnlyTheSchoolsRows)
 {
     addSchool("10001", "北方大学", "11", "11普通高等学校：本科院校：大学", "811北京市其他部门");

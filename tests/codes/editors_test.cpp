@@ -589,6 +589,21 @@ TEST_F(SchoolEditorTest, UnsavedCodesAndTypedMarksLeaveNoTrace)
     EXPECT_EQ(column("gjj11", "xxmc"), std::vector<std::string>{"甲大学"});
 }
 
+TEST_F(SchoolEditorTest, AStoredRowMarkedDeletedIsEditedUntilAPack)
+{
+    setLevel("1", "00", "全国");
+    addSchool("10001", "甲大学", "11");
+    {
+        engine::Table t = model::openTable("gjj11", engine::OpenMode::Exclusive);
+        t.setDeleted(0, true);
+        t.save();
+    }
+    auto* e = openOn("10001", false);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->view(), std::vector<std::size_t>{0});
+    EXPECT_EQ(e->cell(0, "xxmc"), "甲大学");
+}
+
 TEST_F(SchoolEditorTest, CellsTakeNoMoreThanTheirFieldsBytes)
 {
     auto* e = openOn("10001", false);
