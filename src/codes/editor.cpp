@@ -158,6 +158,22 @@ void unlock()
     model::globals().setLock(false);
 }
 
+std::array<std::string, 10> loadSchoolVariables()
+{
+    std::array<std::string, 10> v;
+    engine::Table t = model::openTable("xxflag1");
+    if (t.size() > 0) {
+        const engine::Record r = t.record(0);
+        const auto& names = model::schoolHeaderNames();
+        for (std::size_t i = 0; i < v.size() && i < names.size(); ++i)
+            v[i] = names[i] == "xz" ? engine::trimRight(r.text(names[i])) : r.trimmed(names[i]);
+    }
+    auto& d = model::globals().d;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        d[i + 1] = v[i];
+    return v;
+}
+
 void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
 {
     const fs::path pick = engine::localDir() / "combtemp";
@@ -481,12 +497,14 @@ void CodeEditor::load()
         view_.push_back(r.index());
     }
     if (spec_.schoolParts) {
+        loadSchoolVariables();
         const std::string level = shell::controlText("flag1", "level1");
         const std::string dist = shell::controlText("flag1", "dist1");
         provEditable_ = level == "1" && dist == "00";
-        // A stored school keeps its own jurisdiction; a new one takes the
-        // jurisdiction chosen at start.
-        if (isNew_ && !provEditable_) {
+        // The row takes the jurisdiction chosen at start, a stored row too
+        // (a save stores it); at national level for the whole country the
+        // code is keyed.
+        if (!provEditable_) {
             engine::Record r = table_->record(view_.front());
             r.setText("provcode", dist);
             r.setText("provname", shell::controlText("flag1", "distna1"));

@@ -211,6 +211,10 @@ void registerEditors();
 // The school picked: xxdm1.chkxxdm, delxxdm, xxdm and flag1.xxdm.
 void setCurrentSchool(const std::string& code);
 
+// The school variables d1..d10 loaded from the hand-over record xxflag1 (the
+// school header's fields; xz keeps its leading blanks). Returns them.
+std::array<std::string, 10> loadSchoolVariables();
+
 // Helpers of the code tables' windows.
 QString qs(std::string_view s);
 void unlock();  // clears the menu lock

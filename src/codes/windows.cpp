@@ -95,13 +95,9 @@ public:
         static constexpr std::array<const char*, 10> labels = {
             "学校代码", "学校名称", "学校地址代码", "学校行政辖区代码", "学校行政辖区名称",
             "办学类型", "学校性质类别", "学校举办者", "学校举办者名称", "XZ"};
-        engine::Table t = model::openTable("xxflag1");
-        engine::Record r = t.record(0);
-        auto& d = model::globals().d;
+        const std::array<std::string, 10> values = loadSchoolVariables();
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const std::string v = i == 9 ? engine::trimRight(r.text(kHeaderFields[i])) : r.trimmed(kHeaderFields[i]);
-            d[i + 1] = v;
-            auto* box = new QLineEdit(qs(v), this);
+            auto* box = new QLineEdit(qs(values[i]), this);
             box->setReadOnly(true);
             box->setObjectName(QString::fromLatin1(kHeaderFields[i]));
             form->addRow(QString::fromUtf8(labels[i]), box);

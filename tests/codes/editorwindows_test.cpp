@@ -176,5 +176,55 @@ TEST_F(EditorWindowTest, EachInstitutionChooserShowsItsOwnLayout)
     EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list1"))->count(), 13);
 }
 
+TEST_F(EditorWindowTest, TheInstitutionEditorsLoadTheSchoolVariables)
+{
+    addSchool("10001", "甲大学", "11");
+    const std::array<std::pair<const char*, const char*>, 10> header = {{
+        {"xxdm", "10001"}, {"xxmc", "甲大学"}, {"xxqhm", "110108"}, {"provcode", "11"}, {"provname", "北京"},
+        {"bxlx", "11"}, {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "Harnel"}, {"xz", "1"},
+    }};
+    for (const char* name : {"gjj11b", "gjj11bqg"}) {
+        SCOPED_TRACE(name);
+        model::resetGlobals();
+        for (const auto& [f, v] : header)
+            shell::setControl("xxflag1", {{f, v}});
+        CodeEditor* e = openEditor(name, "xxdm", "10001");
+        ASSERT_NE(e, nullptr);
+        for (std::size_t i = 0; i < header.size(); ++i)
+            EXPECT_EQ(model::globals().d[i + 1], header[i].second) << "d" << i + 1;
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+// The jurisdiction cells follow the jurisdiction chosen at start, for a
+// stored school too; at national level for the whole country they keep the
+// stored values and the code is keyed.
+TEST_F(EditorWindowTest, TheNationalEditorStoresTheJurisdictionChosenAtStart)
+{
+    addSchool("10001", "甲大学", "12");
+    setLevel("1", "00", "全国");
+    setSchool("10001", false);
+    CodeEditor* e = openEditor("gjj11bqg", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cell(0, "provcode"), "12");
+    EXPECT_EQ(e->cell(0, "provname"), "省12");
+    shell::closeAllDialogs();
+    flush();
+
+    setLevel("2", "11", "北京");
+    e = openEditor("gjj11bqg", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cell(0, "provcode"), "11");
+    EXPECT_EQ(e->cell(0, "provname"), "北京");
+    EXPECT_FALSE(e->grid()->item(0, 4)->flags() & Qt::ItemIsEditable);
+    messages.clear();
+    press(e, Qt::Key_F7);  // 保存置换, the push answered Yes
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "本次编辑如果修改了学校名称、性质，则必须同步置换数据中的学校名称性质！是否置换？");
+    EXPECT_EQ(column("gjj11", "provcode"), std::vector<std::string>{"11"});
+    EXPECT_EQ(column("gjj11", "provname"), std::vector<std::string>{"北京"});
+}
+
 }  // namespace
 }  // namespace qv::test
