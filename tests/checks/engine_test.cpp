@@ -27,6 +27,14 @@ TEST(CheckEngine, NumbersRenderRightAlignedInTenRounded)
     EXPECT_EQ(fill("列3[{}]<列4[{}]", {engine::Decimal(1), engine::Decimal(20)}), "列3[         1]<列4[        20]");
 }
 
+// The college major catalogue with one major.
+void majorCatalogue()
+{
+    engine::Table cat = engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)});
+    cat.appendBlank().setText("zydm", "0101011");
+    cat.save();
+}
+
 CheckSpec perMajorSpec()
 {
     CheckSpec s;
@@ -48,11 +56,7 @@ TEST(CheckEngine, PerMajorRowsSlotsAndRepeatedSummaryRows)
 {
     Root r;
     r.school("10001");
-    {
-        engine::Table cat = engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)});
-        cat.appendBlank().setText("zydm", "0101011");
-        cat.save();
-    }
+    majorCatalogue();
     const auto major = [&](const std::string& zydm, long x1) {
         r.row("gjj212", "10001", "", {{1, x1}}, {{"zydm", zydm}, {"zydmname1", "名称"}, {"zydmname2", "名称"}});
     };
@@ -89,11 +93,7 @@ TEST(CheckEngine, SlotsGrowToWhatTheRowsAndRulesUse)
 {
     Root r;
     r.school("10001");
-    {
-        engine::Table cat = engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)});
-        cat.appendBlank().setText("zydm", "0101011");
-        cat.save();
-    }
+    majorCatalogue();
     r.row("gjj212", "10001", "", {{1, 4}, {12, 3}}, {{"zydm", "212"}, {"zydmname1", "名称"}, {"zydmname2", "名称"}});
     CheckSpec s = perMajorSpec();
     s.slotOf = categorySlots({{"212", 45, 46}});

@@ -163,25 +163,16 @@ TEST_F(CodeTablesTest, RowsMarkedDeletedCountUntilAPack)
 {
     addSchool("10001", "甲大学", "11");
     addSchool("10002", "乙大学", "11");
-    {
-        engine::Table t = model::openTable("gjj11", engine::OpenMode::Exclusive);
-        t.setDeleted(0, true);
-        t.save();
-    }
+    markDeleted("gjj11", 0);
     // The look-up of a code, the school pick list and the unit editors' pick lists.
     engine::Table gjj11 = model::openTable("gjj11");
     EXPECT_EQ(codes::firstRow(gjj11, "xxdm", "10001"), std::optional<std::size_t>(0));
     setLevel("2", "11", "北京");
     progs::run("combtemp", std::string("\\Quenvar\\data\\gjj11"));
     EXPECT_EQ(column("combtemp", "xxdm"), (std::vector<std::string>{"10001", "10002"}));
-    std::size_t units = 0;
-    {
-        engine::Table t = model::openTable("prov_cod", engine::OpenMode::Exclusive);
-        ASSERT_GT(t.size(), 1u);
-        units = t.size();
-        t.setDeleted(1, true);
-        t.save();
-    }
+    const std::size_t units = model::openTable("prov_cod").size();
+    ASSERT_GT(units, 1u);
+    markDeleted("prov_cod", 1);
     progs::run("combtem1", std::string("\\Quenvar\\local\\prov_cod"));
     EXPECT_EQ(column("combtemp", "code1").size(), units);
 }

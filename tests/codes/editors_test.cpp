@@ -593,11 +593,7 @@ TEST_F(SchoolEditorTest, AStoredRowMarkedDeletedIsEditedUntilAPack)
 {
     setLevel("1", "00", "全国");
     addSchool("10001", "甲大学", "11");
-    {
-        engine::Table t = model::openTable("gjj11", engine::OpenMode::Exclusive);
-        t.setDeleted(0, true);
-        t.save();
-    }
+    markDeleted("gjj11", 0);
     auto* e = openOn("10001", false);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->view(), std::vector<std::size_t>{0});

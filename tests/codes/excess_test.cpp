@@ -144,11 +144,8 @@ TEST_F(ExcessTest, RowsMarkedDeletedCountUntilAPack)
     addSchool("10001", "甲大学", "11");
     addSchool("10002", "乙大学", "11");
     keyRow("gjj211", "10001", "11", "001");
-    for (const char* table : {"gjj211", "gjj11"}) {
-        engine::Table t = model::openTable(table, engine::OpenMode::Exclusive);
-        t.setDeleted(t.size() - 1, true);  // 10001's key row, 10002's code
-        t.save();
-    }
+    markDeleted("gjj211", 0);  // 10001's key row
+    markDeleted("gjj11", 1);   // 10002's code
     ASSERT_TRUE(codes::detectExcessCodes());
     const std::vector<std::string> lines = log();
     const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
