@@ -93,7 +93,8 @@ const engine::Structure& schoolHeader();
 const std::vector<std::string>& schoolHeaderNames();
 
 // Every layout, in a fixed order (control tables, code tables, catalogues,
-// base tables in the order of the table list).
+// base tables and summary tables in the order of the table list, then the
+// transcription and the print tables).
 const std::vector<TableLayout>& layouts();
 const TableLayout* findLayout(std::string_view name);  // nullptr when unknown
 const TableLayout& layout(std::string_view name);      // throws engine::TableError
