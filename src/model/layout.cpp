@@ -108,6 +108,18 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     return engine::Table::open(p, mode);
 }
 
+void markInGjj93(std::string_view field)
+{
+    const fs::path path = tablePath("gjj93");
+    if (!engine::Table::exists(path))
+        return;
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    if (t.size() == 0)
+        return;
+    t.record(0).setLogical(field, true);
+    t.save();
+}
+
 const std::vector<const TableLayout*>& summaryTables()
 {
     static const std::vector<const TableLayout*> list = layoutsOf(TableKind::Summary);
@@ -152,18 +164,6 @@ const TableLayout* printTableOf(std::string_view table)
 const TableLayout* disciplineTableOf(std::string_view table)
 {
     return findLayout(engine::asciiLower(engine::trim(table)) + "fk");
-}
-
-void markInGjj93(std::string_view field)
-{
-    const fs::path path = tablePath("gjj93");
-    if (!engine::Table::exists(path))
-        return;
-    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
-    if (t.size() == 0)
-        return;
-    t.record(0).setLogical(field, true);
-    t.save();
 }
 
 }  // namespace qv::model
