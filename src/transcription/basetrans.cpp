@@ -564,10 +564,7 @@ const std::vector<BaseTable>& baseTables()
 
 std::string listEntry(const BaseTable& t)
 {
-    std::string e = t.name;
-    if (e.size() < 8)
-        e.resize(8, ' ');
-    return e + t.title;
+    return engine::fitWidth(t.name, std::max<int>(8, engine::gbkWidth(t.name))) + t.title;
 }
 
 std::string entryTable(std::string_view entry)

@@ -36,21 +36,9 @@ protected:
 
     QWidget* shown(const std::string& name)
     {
-        model::globals().setLock(true);
-        QWidget* w = windows::open(name);
-        EXPECT_NE(w, nullptr) << name;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget* w = ShellTest::shown(name);
         flush();
         return w;
-    }
-
-    void click(QWidget* w, const char* button)
-    {
-        auto* b = child<QPushButton>(w, button);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        flush();
     }
 
     // The list drops open when the window opens (it has the focus): a click
