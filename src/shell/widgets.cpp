@@ -6,12 +6,14 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -256,8 +258,14 @@ std::string EntryList::chosen() const
 void EntryList::focusInEvent(QFocusEvent* e)
 {
     QComboBox::focusInEvent(e);
-    if (isVisible())
-        showPopup();
+    if (e->reason() == Qt::PopupFocusReason)
+        return;  // back from its own list
+    // Dropped once the events of the window's opening are through, so that
+    // the window is the active one when the list closes again.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && hasFocus() && window()->isActiveWindow() && !view()->isVisible())
+            showPopup();
+    });
 }
 
 // ---- MaskedEdit ----
