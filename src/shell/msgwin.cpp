@@ -8,6 +8,7 @@
 #include "model/msglog.h"
 #include "model/progs.h"
 #include "report/report.h"
+#include "shell/dialogs.h"
 #include "shell/menu_table.h"
 #include "shell/patterns.h"
 #include "shell/windows.h"
@@ -31,8 +32,6 @@
 
 namespace qv::shell {
 
-namespace {
-
 // The desktop trash. Qt builds the trash inside the user's data folder and,
 // when that folder is missing (a fresh account), beside the working folder
 // instead; make sure the data folder is there first.
@@ -42,6 +41,8 @@ void moveToTrash(const std::filesystem::path& file)
     if (!QFile::moveToTrash(QString::fromStdString(file.string())))
         throw std::runtime_error("无法将文件 " + file.string() + " 移到回收站");
 }
+
+namespace {
 
 void unlock() { model::globals().setLock(false); }
 
