@@ -1,5 +1,6 @@
 #include "exchange/module.h"
 
+#include "exchange/exchwin.h"
 #include "exchange/receive.h"
 
 #include "model/progs.h"
@@ -30,6 +31,10 @@ void registerPrograms()
 void registerModule()
 {
     registerPrograms();
+    registerSendWindows();
+    registerReceiveWindows();
+    registerManageWindows();
+    registerViewWindows();
 }
 
 }  // namespace qv::exchange
