@@ -178,7 +178,7 @@ bool LevelFilter::operator()(const engine::Record& r) const
         return false;
     switch (level_) {
     case '3': return !value_.empty() && code == value_;
-    case '2': return r.trimmed(provcode_) == value_;
+    case '2': return codeOf(r, provcode_) == value_;
     default: return true;
     }
 }
@@ -196,7 +196,21 @@ std::string stored(const engine::Record& r, int field)
 
 std::string codeOf(const engine::Record& r, int xxdm)
 {
-    return r.trimmed(xxdm);
+    // Codes are plain ASCII: read from the record's bytes, no conversion.
+    const engine::Table& t = r.table();
+    const engine::Field& f = t.structure()[static_cast<std::size_t>(xxdm)];
+    if (f.type != engine::FieldType::Char)
+        return r.trimmed(xxdm);
+    const char* p = t.rawRecord(r.index()) + t.fieldOffset(xxdm);
+    std::size_t b = 0, e = static_cast<std::size_t>(f.width);
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+        --e;
+    for (std::size_t k = b; k < e; ++k)
+        if (static_cast<unsigned char>(p[k]) >= 0x80)
+            return r.trimmed(xxdm);
+    return std::string(p + b, e - b);
 }
 
 std::string sponsorOf(const engine::Record& r, int xxjbz)

@@ -98,7 +98,7 @@ std::string n10(std::size_t n);
 // The text of a field as stored, blanks kept (UTF-8).
 std::string stored(const engine::Record& r, int field);
 
-// Trimmed code of a row's xxdm.
+// A code field of a row without surrounding blanks (xxdm, a key field).
 std::string codeOf(const engine::Record& r, int xxdm);
 
 // The three-character sponsor code of a row as stored, for the string

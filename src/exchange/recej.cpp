@@ -138,7 +138,7 @@ bool TableStep::run(const std::string& table)
     std::size_t localCount = 0;
     for (std::size_t i = 0; i < local.size(); ++i) {
         engine::Record r = local.record(i);
-        if (r.deleted() || r.trimmed(lKey) != key.value)
+        if (r.deleted() || codeOf(r, lKey) != key.value)
             continue;
         ++localCount;
         localKeys[codeOf(r, lCode)].push_back(i);
@@ -155,7 +155,7 @@ bool TableStep::run(const std::string& table)
         if (code.empty())
             continue;
         rowsOf[code].push_back(i);
-        if (r.trimmed(sKey) == key.value && taken(r))
+        if (codeOf(r, sKey) == key.value && taken(r))
             schools.push_back({code, i, Mark::New, {}});
     }
     std::sort(schools.begin(), schools.end(), [](const School& a, const School& b) {
