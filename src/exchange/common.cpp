@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <system_error>
@@ -95,19 +96,7 @@ bool plainName(std::string_view name)
 
 std::vector<std::string> tableWalk(std::string_view prefix)
 {
-    engine::Table list = model::openTable("bhgjj1");
-    const int tabcode = list.field("tabcode");
-    const int bh = list.field("bh");
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        engine::Record r = list.record(i);
-        if (r.deleted() || r.trimmed(bh) != "01")
-            continue;
-        const std::string name = engine::asciiLower(r.trimmed(tabcode));
-        if (name.starts_with(prefix) && plainName(name))
-            out.push_back(name);
-    }
-    return out;
+    return model::tableList(prefix);
 }
 
 const std::vector<std::string>& choiceTables()

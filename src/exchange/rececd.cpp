@@ -119,10 +119,7 @@ const std::vector<CodeMergeSpec>& codeMerges()
 
 const CodeMergeSpec& codeMerge(std::string_view name)
 {
-    for (const CodeMergeSpec& s : codeMerges())
-        if (s.name == name)
-            return s;
-    throw engine::TableError("没有代码接收程序 " + std::string(name));
+    return variantNamed(codeMerges(), name, "代码接收程序");
 }
 
 namespace {

@@ -8,6 +8,17 @@
 
 namespace qv::exchange {
 
+// The variant of that name among the particulars of a family; `family` names
+// it in the error ("代码接收程序").
+template <typename Spec>
+const Spec& variantNamed(const std::vector<Spec>& specs, std::string_view name, std::string_view family)
+{
+    for (const Spec& s : specs)
+        if (s.name == name)
+            return s;
+    throw engine::TableError("没有" + std::string(family) + " " + std::string(name));
+}
+
 // ---- the merge of institution codes (gjj11.dbf) ----
 
 struct CodeMergeSpec {

@@ -375,10 +375,7 @@ const std::vector<BaseMergeSpec>& baseMerges()
 
 const BaseMergeSpec& baseMerge(std::string_view name)
 {
-    for (const BaseMergeSpec& s : baseMerges())
-        if (s.name == name)
-            return s;
-    throw engine::TableError("没有基表接收程序 " + std::string(name));
+    return variantNamed(baseMerges(), name, "基表接收程序");
 }
 
 void mergeBaseTables(const BaseMergeSpec& spec, const fs::path& folder, std::string_view folderText)

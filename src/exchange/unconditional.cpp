@@ -70,10 +70,7 @@ const std::vector<AppendSpec>& appendReceives()
 
 const AppendSpec& appendReceive(std::string_view name)
 {
-    for (const AppendSpec& s : appendReceives())
-        if (s.name == name)
-            return s;
-    throw engine::TableError("没有无条件接收程序 " + std::string(name));
+    return variantNamed(appendReceives(), name, "无条件接收程序");
 }
 
 const std::vector<std::string>& appendOrder()
