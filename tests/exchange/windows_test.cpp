@@ -6,6 +6,7 @@
 #include "shell/dialogs.h"
 #include "shell/menu_table.h"
 #include "shell/msgwin.h"
+#include "shell/patterns.h"
 #include "shell/multiselect.h"
 #include "shell/widgets.h"
 
@@ -110,6 +111,25 @@ TEST_F(WindowsTest, EveryDataManagementCommandReachesABuiltWindow)
         ++reached;
     }
     EXPECT_EQ(reached, 4 + 8 + (3 + 32 + 2) + (1 + 32 + 2 + 4) + 7);
+}
+
+TEST_F(WindowsTest, ThePreSendCheckHandsOverToTheSendWindow)
+{
+    model::globals().setLock(false);
+    ui::setMessageHandler([this](const ui::Message& m) {
+        messages.push_back(m.text);
+        return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Yes;
+    });
+    shell::runCommand("数据管理 > 数据上报 > 全部基表数据上报");
+    flush();
+    EXPECT_EQ(messages.front(), "上报前是否进行数据校验?");
+    QWidget* report = windows::find("sderrgjj");
+    ASSERT_NE(report, nullptr);
+    report->activateWindow();
+    alt(report, Qt::Key_S);
+    EXPECT_FALSE(isOpen("sderrgjj"));
+    EXPECT_TRUE(isOpen("sendgjj"));
+    EXPECT_TRUE(model::globals().j1);
 }
 
 TEST_F(WindowsTest, TheSendWindowTestsTheFolderAndWritesTheSchoolsTables)
