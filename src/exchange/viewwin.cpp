@@ -116,8 +116,11 @@ public:
         grid_->verticalHeader()->setDefaultSectionSize(22);
         grid_->setMinimumSize(720, 320);
         body()->addWidget(grid_);
-        connect(list_, &QListWidget::itemClicked, this,
-                [this](QListWidgetItem* item) { shell::guard(objectName().toStdString(), [this, item] { choose(item); }); });
+        // A click shows the table, and Enter for the keyboard.
+        for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemActivated})
+            connect(list_, signal, this, [this](QListWidgetItem* item) {
+                shell::guard(objectName().toStdString(), [this, item] { choose(item); });
+            });
         addButton("返回\\<R", [this] {
             model_->show(std::nullopt);
             leave();
