@@ -253,7 +253,7 @@ std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, st
     const int f = t.field(field);
     const std::string c = trim(code);
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (!t.record(i).deleted() && engine::eqExact(t.record(i).trimmed(f), c))
+        if (engine::eqExact(t.record(i).trimmed(f), c))
             return i;
     return std::nullopt;
 }

@@ -7,7 +7,7 @@
 #include "engine/text.h"
 #include "model/messages.h"
 #include "shell/control.h"
-#include "shell/dialogs.h"
+#include "shell/msgwin.h"
 #include "shell/multiselect.h"
 #include "shell/windows.h"
 

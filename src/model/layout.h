@@ -22,6 +22,7 @@ enum class TableKind {
     PickList,   // combtemp and its kin, rebuilt before a chooser opens
     Log,        // the message log
     Summary,    // gjzNNN
+    Result,     // findings tables that programs refill in local (the full listing sndz)
     Other,
 };
 
@@ -96,5 +97,11 @@ engine::Table createTable(std::string_view name);  // at tablePath(name)
 
 // Opens a table of the install root by name (shared unless told otherwise).
 engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::OpenMode::Shared);
+
+// Sets a logical field of the first record of data/gjj93 to true, the
+// installation's check flags (x2 the full check has been run, x3 the
+// comparison with last year's data); nothing when the table is missing or
+// has no record.
+void markInGjj93(std::string_view field);
 
 }  // namespace qv::model

@@ -15,7 +15,7 @@ std::vector<std::string> tableList(std::string_view prefix)
     std::vector<std::string> out;
     for (std::size_t i = 0; i < list.size(); ++i) {
         engine::Record r = list.record(i);
-        if (r.deleted() || r.trimmed(bh) != "01")
+        if (r.trimmed(bh) != "01")
             continue;
         const std::string name = engine::asciiLower(r.trimmed(tabcode));
         const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {

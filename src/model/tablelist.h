@@ -8,7 +8,8 @@
 namespace qv::model {
 
 // The tables of the list whose tabcode begins with `prefix` ("gjj", "gjz")
-// and whose bh is '01', in stored order and lower case. Names that are not
+// and whose bh is '01', in stored order and lower case (rows marked deleted
+// count until the list is packed). Names that are not
 // letters and digits alone are passed over: they become file names.
 std::vector<std::string> tableList(std::string_view prefix);
 

@@ -27,10 +27,6 @@ std::optional<std::filesystem::path> removableMedium();
 using MediumProbe = std::function<std::optional<std::filesystem::path>()>;
 MediumProbe setMediumProbe(MediumProbe probe);
 
-// Moves a file to the desktop trash (the recycle bin); throws naming the file
-// when it cannot.
-void moveToTrash(const std::filesystem::path& file);
-
 // Starts the first calculator found on PATH (gnome-calculator, kcalc,
 // galculator, xcalc), without a shell; says so when there is none.
 void startCalculator();
