@@ -242,17 +242,28 @@ TEST_F(SendTest, AWriteThatFailsStopsTheSendAndIsReported)
 
 TEST_F(SendTest, TablesThatAreNotThereAreNamedAndANothingWrittenSendSaysSo)
 {
-    const exchange::SendResult r = send(exchange::SendWalk::SummaryTables);
-    EXPECT_FALSE(r.missing.empty());
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("以下表不存在，未上报：\ngjz11", 0), 0u) << messages[0];
-    EXPECT_EQ(messages[1], "本次没有写入任何上报文件！");
+    for (const char* t : {"gjz11.dbf", "gjz12.dbf"})
+        fs::remove(engine::dataDir() / t);
+    exchange::SendResult r = send(exchange::SendWalk::SummaryTables);
+    EXPECT_EQ(r.missing, (std::vector<std::string>{"gjz11", "gjz12"}));
+    EXPECT_EQ(r.written.size(), exchange::sendItems(exchange::SendWalk::SummaryTables).size() - 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "以下表不存在，未上报：\ngjz11\ngjz12");
+    EXPECT_EQ(waits.back(), "上报完成！");
+
     // the transcription walks: gl before the table's code, five base tables left out
     const auto items = exchange::sendItems(exchange::SendWalk::BaseTranscriptions);
     EXPECT_EQ(items.size(), 27u);
     EXPECT_EQ(items.front().table, "glgjj211");
     EXPECT_EQ(items.front().source, engine::localDir() / "glgjj211");
     EXPECT_EQ(exchange::sendItems(exchange::SendWalk::SummaryTranscriptions).front().table, "glgjz11");
+    for (const auto& i : items)
+        fs::remove(fs::path(i.source.string() + ".dbf"));
+    messages.clear();
+    r = send(exchange::SendWalk::BaseTranscriptions);
+    EXPECT_TRUE(r.written.empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "本次没有写入任何上报文件！");
 }
 
 }  // namespace
