@@ -1,6 +1,8 @@
 // The full listings of format one as data: what each reads and what it writes.
 #include "lastyear/fulllisting.h"
 
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ Read read(std::string table, std::string row, Kinds thisKinds, Kinds lastKinds, 
             std::move(cells),  std::move(figures), {}, {}};
 }
 
+template <typename T>
+void add(std::vector<T>& to, std::vector<T> more)
+{
+    for (T& x : more)
+        to.push_back(std::move(x));
+}
+
 const std::vector<std::string> kLandCells = {"x1", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12"};
 
 std::vector<Read> teachers(const Kinds& k)
@@ -55,12 +64,6 @@ std::vector<Read> assets(const Kinds& k)
 {
     return {read("gjj412", "01", k, k, {"x1", "x2", "x3"}, {"b11", "b12", "b13"}),
             read("gjj412", "03", k, k, {"x1", "x2", "x3"}, {"f11", "f12", "f13"})};
-}
-
-void add(std::vector<Read>& to, std::vector<Read> reads)
-{
-    for (Read& r : reads)
-        to.push_back(std::move(r));
 }
 
 // Staff, the two student rows of gjj231 (codes of every kind last year),
@@ -88,6 +91,23 @@ ListingSection change(Kind kind, std::string label, const Kinds& k)
     return s;
 }
 
+// The change sections of the given kinds, of schools of the codes `k`.
+std::vector<ListingSection> changes(const Kinds& k, std::initializer_list<Kind> kinds)
+{
+    std::vector<ListingSection> out;
+    for (Kind kind : kinds) {
+        switch (kind) {
+        case Kind::New: out.push_back(change(kind, "今年新增加的学校", k)); break;
+        case Kind::Closed: out.push_back(change(kind, "今年已撤并的学校", k)); break;
+        case Kind::TypeChanged: out.push_back(change(kind, "办学类型与上年不同的学校", k)); break;
+        case Kind::CategoryChanged: out.push_back(change(kind, "性质类别与上年不同的学校", k)); break;
+        case Kind::SponsorChanged: out.push_back(change(kind, "学校举办者与上年不同的学校", k)); break;
+        default: throw std::logic_error("不是变动栏目");
+        }
+    }
+    return out;
+}
+
 ListingSection consistency(std::string label, const Kinds& k, std::string figure, std::string less,
                            std::string against, bool twoDecimals = false)
 {
@@ -112,12 +132,6 @@ ListingSection indicator(std::string label, const Kinds& k, std::string figure, 
 ListingSection carried(const std::string& level, const std::string& now, const std::string& last)
 {
     return consistency("上学年报表(" + level + ")在校生<>上年在校生", "", now, "", last);
-}
-
-void add(std::vector<ListingSection>& to, std::vector<ListingSection> sections)
-{
-    for (ListingSection& s : sections)
-        to.push_back(std::move(s));
 }
 
 // The teachers carried over and the stocks less this year's additions.
@@ -168,10 +182,25 @@ CountRow types(std::string label, std::vector<std::string> list)
     return {std::move(label), typeIn(std::move(list)), ""};
 }
 
-// The sponsor counts take the schools of the listing's own kind alone.
-CountRow band(std::string label, Band b, std::string notType, const Kinds& k)
+// The three sponsor counts, of the schools of the listing's own kind alone.
+std::vector<CountRow> bands(const std::string& indent, const std::string& notType, const Kinds& k)
 {
-    return {std::move(label), bandBut(b, std::move(notType)), k};
+    return {{indent + "中央部委所属", bandBut(Band::Central, notType), k},
+            {indent + "地方所属", bandBut(Band::Local, notType), k},
+            {indent + "民办", bandBut(Band::Private, notType), k}};
+}
+
+// The two student levels of gjj231 carried over and as indicators (schools
+// of every kind), then the checks and indicators of the listing's kind.
+void addSchoolSections(std::vector<ListingSection>& to, const Kinds& k, const std::string& undergraduates,
+                       const std::string& juniorCollege)
+{
+    to.push_back(carried(undergraduates, "x1", "x2"));
+    to.push_back(carried(juniorCollege, "x4", "x5"));
+    add(to, checks(k));
+    to.push_back(indicator("在校生数（" + undergraduates + "）", "", "x2"));
+    to.push_back(indicator("在校生数（" + juniorCollege + "）", "", "x5"));
+    add(to, indicators(k));
 }
 
 FullListing regular()
@@ -188,25 +217,12 @@ FullListing regular()
         types("  其中：独立学院", {"22"}),
         types("专科院校", {"13", "14"}),
         types("    其中：高等职业学校", {"14"}),
-        band("中央部委所属", Band::Central, "21", "1"),
-        band("地方所属", Band::Local, "21", "1"),
-        band("民办", Band::Private, "21", "1"),
-        types("另有其他机构数", {"21"}),
     };
+    add(l.counts, bands("", "21", "1"));
+    l.counts.push_back(types("另有其他机构数", {"21"}));
     l.firstSection = 12;
-    l.sections = {
-        change(Kind::New, "今年新增加的学校", "1"),
-        change(Kind::Closed, "今年已撤并的学校", "1"),
-        change(Kind::TypeChanged, "办学类型与上年不同的学校", "1"),
-        change(Kind::CategoryChanged, "性质类别与上年不同的学校", "1"),
-        change(Kind::SponsorChanged, "学校举办者与上年不同的学校", "1"),
-        carried("普通本科", "x1", "x2"),
-        carried("普通专科", "x4", "x5"),
-    };
-    add(l.sections, checks("1"));
-    l.sections.push_back(indicator("在校生数（普通本科）", "", "x2"));
-    l.sections.push_back(indicator("在校生数（普通专科）", "", "x5"));
-    add(l.sections, indicators("1"));
+    l.sections = changes("1", {Kind::New, Kind::Closed, Kind::TypeChanged, Kind::CategoryChanged, Kind::SponsorChanged});
+    addSchoolSections(l.sections, "1", "普通本科", "普通专科");
     return l;
 }
 
@@ -244,24 +260,12 @@ FullListing adult()
         types("  教育学院", {"44"}),
         types("  独立函授学院属", {"45"}),
         types("  广播电视大学", {"46"}),
-        band("  中央部委所属", Band::Central, "49", "5"),
-        band("  地方所属", Band::Local, "49", "5"),
-        band("  民办", Band::Private, "49", "5"),
-        types("另有其他机构数", {"49"}),
     };
+    add(l.counts, bands("  ", "49", "5"));
+    l.counts.push_back(types("另有其他机构数", {"49"}));
     l.firstSection = 14;
-    l.sections = {
-        change(Kind::New, "今年新增加的学校", "5"),
-        change(Kind::Closed, "今年已撤并的学校", "5"),
-        change(Kind::TypeChanged, "办学类型与上年不同的学校", "5"),
-        change(Kind::SponsorChanged, "学校举办者与上年不同的学校", "5"),
-        carried("成人本科", "x1", "x2"),
-        carried("成人专科", "x4", "x5"),
-    };
-    add(l.sections, checks("5"));
-    l.sections.push_back(indicator("在校生数（成人本科）", "", "x2"));
-    l.sections.push_back(indicator("在校生数（成人专科）", "", "x5"));
-    add(l.sections, indicators("5"));
+    l.sections = changes("5", {Kind::New, Kind::Closed, Kind::TypeChanged, Kind::SponsorChanged});
+    addSchoolSections(l.sections, "5", "成人本科", "成人专科");
     return l;
 }
 
@@ -280,10 +284,7 @@ FullListing privateOther()
     l.sources.reads.push_back(read("gjj42", "02", "6", "6", {"x1", "x7"}, {"j3", "f15"}));
     l.counts = {types("数据中收录的机构总数", {"51", "52"})};
     l.firstSection = 3;
-    l.sections = {
-        change(Kind::New, "今年新增加的学校", "6"),
-        change(Kind::Closed, "今年已撤并的学校", "6"),
-    };
+    l.sections = changes("6", {Kind::New, Kind::Closed});
     add(l.sections, checks("6"));
     l.sections.push_back(indicator("自考助学班在校生数", "6", "x2"));
     add(l.sections, indicators("6"));
