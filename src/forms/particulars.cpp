@@ -130,7 +130,7 @@ std::vector<FormParticulars> build()
     }
     {
         FormParticulars p = perMajor("gjj214", "gjj213b", "gjj221b", "是否招收网络本科、专科（高职）学生？... ");
-        p.perMajor.readOnly = {"x4"};
+        p.locked = {{{}, {"x4"}}};
         p.perMajor.plan = categoryPlan({{{"45", "23"}}, {{"46", "2"}}}, {});
         out.push_back(p);
     }
@@ -196,7 +196,7 @@ std::vector<FormParticulars> build()
         p.table = "gjj27";
         p.previous = "gjj264b";
         p.next = "gjj28b";
-        p.locked = {{"02", "x1"}, {"02", "x2"}};
+        p.locked = {{{"02"}, {"x1", "x2"}}};
         p.subtotals.sums = {{"03", "进修及培训:总  计", rows(4, 7)}};
         p.subtotals.carried = join(rows(1, 2), rows(8, 12));
         out.push_back(p);
@@ -206,7 +206,7 @@ std::vector<FormParticulars> build()
         p.table = "gjj28";
         p.previous = "gjj27b";
         p.next = "gjj31b";
-        p.locked = {{"06", "x2"}, {"07", "x2"}};
+        p.locked = {{{"06", "07"}, {"x2"}}};
         p.subtotals.sums = {{"01", kTotal, rows(3, 7)}};
         p.subtotals.carried = join(rows(2, 2), rows(8, 18));
         p.subtotals.inRow = {{"x5", cells(6, 10)}};
@@ -235,12 +235,20 @@ std::string FormParticulars::mergeTooltip() const
 
 bool FormParticulars::isLocked(std::string_view key, std::string_view field) const
 {
-    const auto& ro = perMajor.readOnly;
-    if (std::find(ro.begin(), ro.end(), field) != ro.end())
-        return true;
     const std::string k = engine::trim(key);
+    auto in = [](const std::vector<std::string>& list, std::string_view v) {
+        return list.empty() || std::find(list.begin(), list.end(), v) != list.end();
+    };
     return std::any_of(locked.begin(), locked.end(),
-                       [&](const LockedCell& c) { return c.key == k && c.field == field; });
+                       [&](const LockedCells& c) { return in(c.rows, k) && in(c.fields, field); });
+}
+
+std::optional<CommandText> FormParticulars::command(CommandText pair) const
+{
+    for (const CommandText& c : commands)
+        if (c.command == pair.command)
+            return c.caption.empty() ? std::nullopt : std::optional<CommandText>(c);
+    return pair;
 }
 
 const std::vector<FormParticulars>& allParticulars()
