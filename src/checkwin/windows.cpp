@@ -60,7 +60,7 @@ bool checkOneTable(shell::Dialog& window, const std::string& table, bool allScho
 {
     const std::string program = "chk" + table;
     if (!progs::has(program)) {
-        ui::inform("程序 " + program + " 尚未提供");
+        ui::inform(progs::missingText(program));
         return false;
     }
     window.leave();

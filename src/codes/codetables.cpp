@@ -252,7 +252,7 @@ std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, st
     const int f = t.field(field);
     const std::string c = trim(code);
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (!t.record(i).deleted() && engine::eqExact(t.record(i).trimmed(f), c))
+        if (engine::eqExact(t.record(i).trimmed(f), c))
             return i;
     return std::nullopt;
 }
@@ -274,8 +274,6 @@ std::vector<std::string> baseTables(bool withCodeTable)
     std::vector<std::string> out;
     for (std::size_t i = 0; i < list.size(); ++i) {
         engine::Record r = list.record(i);
-        if (r.deleted())
-            continue;
         const std::string name = engine::asciiLower(r.trimmed(tabcode));
         if (!name.starts_with("gjj") || r.trimmed(bh) != "01")
             continue;

@@ -796,7 +796,7 @@ void EntryForm::leaveCombo()
         gjj11.emplace(model::openTable("gjj11"));
         const int f = gjj11->field("xxdm");
         for (std::size_t i = 0; i < gjj11->size() && !found; ++i)
-            if (!gjj11->record(i).deleted() && engine::eqExact(gjj11->record(i).trimmed(f), code))
+            if (engine::eqExact(gjj11->record(i).trimmed(f), code))
                 found = i;
     }
     if (!found) {

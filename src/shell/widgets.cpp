@@ -155,8 +155,6 @@ void CodeCombo::reload()
         const int nf = nameField_.empty() ? -1 : t.field(nameField_);
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
-            if (r.deleted())
-                continue;
             std::string code = r.trimmed(cf);
             std::string name = nf >= 0 ? r.trimmed(nf) : std::string();
             if (keep_ && !keep_(code, name))

@@ -253,6 +253,8 @@ TEST_F(MajorsTest, Table211SumsCategoriesAndKeepsRowsItCannotPlace)
                             {"10001", "110010101", {8}},
                             {"10001", "111010101", {9}},
                             {"10001", "115010101", {10}},
+                            {"10001", "116010101", {}},  // unplaced and all zero: dropped
+                            {"10001", "160", {0}},
                             {"10001", "112", {11}},
                             {"10002", "112010101", {70}}});
     const forms::CategoryRun r = run("gjj211");

@@ -1,0 +1,13 @@
+#include "lastyear/module.h"
+#include "lastyear/threshold.h"
+#include "model/progs.h"
+
+namespace qv::lastyear {
+
+void registerPrograms()
+{
+    for (const ThresholdReport& r : thresholdReports())
+        progs::add(r.program, [&r](const progs::Args&) { runThresholdReport(r); });
+}
+
+}  // namespace qv::lastyear
