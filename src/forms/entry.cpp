@@ -145,6 +145,30 @@ std::string categoriesOf(const FormParticulars& p, const std::string& school, bo
     return notice;
 }
 
+// Enter or Tab in the chooser's school list leaves it, as a click elsewhere
+// does; every other control of the chooser is disabled, so the focus could
+// not move on. Keys in the dropped list go to the list and choose a school.
+class LeaveOnKey : public QObject {
+public:
+    LeaveOnKey(QObject* parent, std::function<void()> leave) : QObject(parent), leave_(std::move(leave)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+                leave_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> leave_;
+};
+
 }  // namespace
 
 // ---- model ----
@@ -445,6 +469,9 @@ void EntryForm::buildHeader()
                     [this] { shell::guard(objectName().toStdString(), [this] { enterCombo(); }); });
             connect(combo_, &shell::CodeCombo::left, this,
                     [this] { shell::guard(objectName().toStdString(), [this] { leaveCombo(); }); });
+            combo_->installEventFilter(new LeaveOnKey(combo_, [this] {
+                shell::guard(objectName().toStdString(), [this] { leaveCombo(); });
+            }));
             col->addWidget(combo_);
         } else {
             auto* box = new QLineEdit(this);

@@ -4,6 +4,8 @@
 #include "fixture.h"
 
 #include "model/progs.h"
+#include "shell/dialogs.h"
+#include "shell/widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -548,6 +550,36 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
     EXPECT_EQ(field("xxdm1", "chkform"), "gjj33b");
     ASSERT_NE(grid("gjj33"), nullptr);
     EXPECT_EQ(cellsOf("gjj33", "01")[0], 4);
+}
+
+// A school is picked from the dropped list and Enter leaves the list, as a
+// person does it without the mouse.
+TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
+{
+    shell::setControl("flag1", {{"level1", "1"}});
+    shell::buildPickList(engine::dataDir() / "gjj11");
+    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
+    windows::open("gjj34a");
+    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj34a"));
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    flush();
+    auto* combo = f->findChild<shell::CodeCombo*>("school");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    flush();
+    EXPECT_EQ(combo->code(), "10003");
+    EXPECT_NE(windows::find("gjj34a"), nullptr);  // a choice alone does not leave
+    QTest::keyClick(combo, Qt::Key_Return);
+    flush();
+    EXPECT_EQ(windows::find("gjj34a"), nullptr);
+    forms::EntryForm* g = grid("gjj34");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10003"));
+    EXPECT_EQ(g->model()->rowCount(), 19);
 }
 
 }  // namespace
