@@ -516,6 +516,9 @@ void EntryForm::buildCaptionBlock()
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
         grid->setColumnMinimumWidth(c, columnWidth(l, c));
+    // The room the window has beyond the grid's columns stays right of the
+    // labels, so that each label stands over its own column.
+    grid->setColumnStretch(columns, 1);
     for (const model::CaptionCell& cell : l.caption) {
         auto* label = new QLabel(qs(cell.text), block);
         label->setAlignment(Qt::AlignCenter);
