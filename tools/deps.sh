@@ -10,6 +10,7 @@ packages=(
   python3 python3-xlrd python3-xlwt python3-dbfread python3-dbf
   poppler-utils fonts-noto-cjk
   clang libclang-rt-14-dev
+  eatmydata
 )
 
 missing=()

@@ -458,7 +458,6 @@ TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
         int record = 1;
         std::set<std::string> fields;
         for (const auto& f : l.fields) {
-            // A field name takes at most ten bytes of the table's code page.
             EXPECT_LE(engine::gbkWidth(f.name), 10) << l.name << "." << f.name;
             EXPECT_TRUE(fields.insert(f.name).second) << l.name << "." << f.name;
             record += f.width;
