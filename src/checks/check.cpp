@@ -229,21 +229,38 @@ bool Row::blank(std::string_view field) const
 
 // ---- Slots ----
 
-Slots::Slots(int count, int cols)
-    : count_(count), cols_(cols), v_(static_cast<std::size_t>(count) * static_cast<std::size_t>(cols))
+Slots::Slots(int cols) : cols_(std::max(0, cols)) {}
+
+Decimal Slots::at(int slot, int col) const
 {
+    if (slot < 1 || col < 1)
+        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
+    if (slot > count_ || col > cols_)
+        return Decimal();
+    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
 }
 
-const Decimal& Slots::at(int slot, int col) const
+void Slots::grow(int slots, int cols)
 {
-    if (slot < 1 || slot > count_ || col < 1 || col > cols_)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    slots = std::max(slots, count_);
+    cols = std::max(cols, cols_);
+    if (slots == count_ && cols == cols_)
+        return;
+    std::vector<Decimal> v(static_cast<std::size_t>(slots) * static_cast<std::size_t>(cols));
+    for (int s = 0; s < count_; ++s)
+        for (int c = 0; c < cols_; ++c)
+            v[static_cast<std::size_t>(s * cols + c)] = v_[static_cast<std::size_t>(s * cols_ + c)];
+    v_ = std::move(v);
+    count_ = slots;
+    cols_ = cols;
 }
 
 void Slots::add(int slot, int col, const Decimal& v)
 {
-    const_cast<Decimal&>(at(slot, col)) += v;
+    if (slot < 1 || col < 1)
+        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
+    grow(slot, col);
+    v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
 }
 
 void Slots::clear()
@@ -395,13 +412,18 @@ RowPred keyIs(std::string key)
     return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
 }
 
-std::function<int(const Row&)> fixedRows(int n)
+std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 {
-    return [n](const Row& r) {
+    const std::string top = (n < 10 ? "0" : "") + std::to_string(n);
+    return [n, numbers, top](const Row& r) {
         const std::string bh = r.bh();
-        if (bh.size() != 2 || bh[0] < '0' || bh[0] > '9' || bh[1] < '0' || bh[1] > '9')
+        const bool digits = !bh.empty() && bh.size() <= 9 &&
+                            std::all_of(bh.begin(), bh.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
             return 0;
-        const int v = (bh[0] - '0') * 10 + (bh[1] - '0');
+        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > top)
+            return 0;
+        const int v = std::stoi(bh);
         return v >= 1 && v <= n ? v : 0;
     };
 }
@@ -612,11 +634,10 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
     }
 
     const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
-    if (slot < 1 || slot > school.figures.count()) {
+    if (slot < 1) {
         ctx_.add(ctx_.rule(row, spec_.outOfRange));
     } else {
-        const int n = std::min(row.columns(), school.figures.cols());
-        for (int c = 1; c <= n; ++c)
+        for (int c = 1; c <= row.columns(); ++c)
             school.figures.add(slot, c, row.x(c));
     }
     return true;
@@ -712,7 +733,7 @@ void Runner::run(bool allSchools)
                                    return r.key().size() <= 3 || allBlank(std::string_view(r.key()).substr(3, 6));
                                })
                                               : RowPred();
-    School school{{}, {}, Slots(spec_.slotCount, spec_.cols)};
+    School school{{}, {}, Slots()};
     while (pos < n) {
         const std::string_view code = codeAt(pos);
         load(order[pos]);

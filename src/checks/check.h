@@ -4,8 +4,8 @@
 // appends one line per finding to the message log. No Qt inside.
 //
 // A table's check is a CheckSpec: its catalogues, the kinds of institution
-// that must fill it, its slot array, its per-row format and row rules, its
-// slot rule and its school-level rules. Rules of a common shape are data
+// that must fill it, its per-row format and row rules, its slot rule and its
+// school-level rules; the slot array grows to what the rows and rules use. Rules of a common shape are data
 // (RowRule, KindRule, ColumnRules, SlotRule, CrossRule); a rule of its own is
 // a function (RowFn, SchoolFn) that writes through the Context.
 //
@@ -123,18 +123,21 @@ private:
     std::vector<Decimal> x_;  // x_[0] unused
 };
 
-// The per-school matrix into which rows add their cells; 1-based.
+// The per-school matrix into which rows add their cells; 1-based. It grows
+// to the highest slot and column added, so no rule can overrun it; a cell
+// nothing was added to reads zero.
 class Slots {
 public:
-    Slots(int count, int cols);
-    const Decimal& at(int slot, int col) const;
+    explicit Slots(int cols = 0);
+    Decimal at(int slot, int col) const;
     void add(int slot, int col, const Decimal& v);
     void clear();
     int count() const { return count_; }
     int cols() const { return cols_; }
 
 private:
-    int count_, cols_;
+    void grow(int slots, int cols);
+    int count_ = 0, cols_ = 0;
     std::vector<Decimal> v_;
 };
 
@@ -305,7 +308,6 @@ struct CheckSpec {
     bool perMajor = false;  // rows keyed by zydm (loci 专业(...)) rather than bh (编号(...))
     std::vector<Catalogue> catalogues;
     std::string kinds;      // kinds that must fill the table: "158"
-    int slotCount = 20, cols = 20;
     HeaderTexts header;
     std::vector<FormatRule> format;
     std::vector<RowRuleV> rows;
@@ -317,9 +319,15 @@ struct CheckSpec {
     std::vector<SchoolRule> school;
 };
 
-// Slot rule of the fixed-row tables: the row number "01".."NN" goes to its
+// How a fixed-row table accepts a row number for its slot.
+enum class RowNumbers {
+    TwoDigits,  // one of "01".."NN"
+    TextRange,  // any number lying from "01" to "NN" in text order ("1" too)
+};
+
+// Slot rule of the fixed-row tables: an accepted row number 1..NN goes to its
 // value's slot.
-std::function<int(const Row&)> fixedRows(int n);
+std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers = RowNumbers::TwoDigits);
 
 // Slot rule of the per-major tables: a row of a listed category goes to the
 // category's summary slot when it has no major code, else to its detail slot

@@ -37,8 +37,7 @@ const std::vector<PerMajor>& perMajor()
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj222", "158", 33);
-    s.slotCount = 33;
+    CheckSpec s = fixedRowSpec("gjj222", "158", 33, RowNumbers::TextRange);
     s.header.tails[0] = "请对码进行置换";
     s.rows = {
         RowRule{{}, col(1), Op::Ne, colRange(2, 7), "列1[{}]<>列2+3+4+5+6+7[{}]"},

@@ -14,7 +14,7 @@ namespace {
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj261", "156", 13);
+    CheckSpec s = fixedRowSpec("gjj261", "156", 13, RowNumbers::TextRange);
     s.header.tails[0] = "请对码进行置换";
     // The qualifications to train diploma-exam and television-university students.
     const RowFn diploma = [](const Row& r, Context& ctx) {

@@ -12,7 +12,7 @@ namespace {
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj262", "156", 6);
+    CheckSpec s = fixedRowSpec("gjj262", "156", 6, RowNumbers::TextRange);
     s.header.tails[0] = "请对码进行置换";
     s.rows = {
         RowRule{{}, col(1), Op::Ne, colRange(2, 16), "列1[{}]<>列2+3+..+16[{}]"},

@@ -13,8 +13,7 @@ namespace {
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj263", "156", 33);
-    s.slotCount = 33;
+    CheckSpec s = fixedRowSpec("gjj263", "156", 33, RowNumbers::TextRange);
     s.rows = {
         RowRule{{}, col(1), Op::Ne, ColSum{}, "列1[{}]应为零，学历文凭考试不应填报数据！"},
         RowRule{{}, col(2), Op::Ne, ColSum{}, "列2[{}]应为零，电大注册视听生不应填报数据！"},

@@ -14,7 +14,7 @@ namespace {
 CheckSpec build()
 {
     // The header requests name the field that differs (the default texts).
-    CheckSpec s = fixedRowSpec("gjj264", "156", 3);
+    CheckSpec s = fixedRowSpec("gjj264", "156", 3, RowNumbers::TextRange);
 
     s.school.push_back(KindRule{rowOf(1, 1, 6) + rowOf(2, 1, 6) + rowOf(3, 1, 6), "156", "科研机构不应填报此表"});
     s.school.push_back(ColumnRules{1, 6,

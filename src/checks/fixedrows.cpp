@@ -15,15 +15,13 @@ std::vector<FormatRule> fixedRowFormat()
     };
 }
 
-CheckSpec fixedRowSpec(std::string table, std::string kinds, int rows)
+CheckSpec fixedRowSpec(std::string table, std::string kinds, int rows, RowNumbers numbers)
 {
     CheckSpec s;
     s.table = std::move(table);
     s.kinds = std::move(kinds);
-    s.slotCount = 20;
-    s.cols = 20;
     s.format = fixedRowFormat();
-    s.slotOf = fixedRows(rows);
+    s.slotOf = fixedRows(rows, numbers);
     s.outOfRange = " 超界";
     return s;
 }

@@ -8,8 +8,8 @@ namespace qv::model {
 
 // Creates the folders that are missing, then every shipped table that is
 // missing: control tables with their first record, catalogues from
-// data/catalogues, empty base tables, gjj11 and the message log from their
-// layouts; and copies the other shipped files (reports, graphics, help,
+// data/catalogues, empty base, summary, transcription and print tables, gjj11
+// and the message log from their layouts; and copies the other shipped files (reports, graphics, help,
 // templates) that are missing. Never writes over an existing file.
 // Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();

@@ -5,6 +5,7 @@
 #include "model/layout_groups.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv::model {
 
@@ -42,10 +43,14 @@ const std::vector<TableLayout>& layouts()
     static const std::vector<TableLayout> all = [] {
         std::vector<TableLayout> v;
         tables::addControlLayouts(v);
+        tables::addComparisonLayouts(v);
         tables::addCodeLayouts(v);
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);
         tables::addOtherBaseLayouts(v);
+        tables::addSummaryLayouts(v);
+        tables::addTranscriptionLayouts(v);
+        tables::addPrintLayouts(v);
         return v;
     }();
     return all;
@@ -53,11 +58,14 @@ const std::vector<TableLayout>& layouts()
 
 const TableLayout* findLayout(std::string_view name)
 {
-    const std::string n = engine::asciiLower(engine::trim(name));
-    for (const auto& l : layouts())
-        if (l.name == n)
-            return &l;
-    return nullptr;
+    static const std::unordered_map<std::string, const TableLayout*> byName = [] {
+        std::unordered_map<std::string, const TableLayout*> m;
+        for (const auto& l : layouts())
+            m.emplace(l.name, &l);
+        return m;
+    }();
+    const auto it = byName.find(engine::asciiLower(engine::trim(name)));
+    return it == byName.end() ? nullptr : it->second;
 }
 
 const TableLayout& layout(std::string_view name)
@@ -98,6 +106,64 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     if (!engine::Table::exists(p))
         throw engine::TableError("表文件 " + (layout(name).folder + "/" + layout(name).name) + ".dbf 不存在");
     return engine::Table::open(p, mode);
+}
+
+void markInGjj93(std::string_view field)
+{
+    const fs::path path = tablePath("gjj93");
+    if (!engine::Table::exists(path))
+        return;
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    if (t.size() == 0)
+        return;
+    t.record(0).setLogical(field, true);
+    t.save();
+}
+
+const std::vector<const TableLayout*>& summaryTables()
+{
+    static const std::vector<const TableLayout*> list = layoutsOf(TableKind::Summary);
+    return list;
+}
+
+std::vector<const TableLayout*> summaryTablesWithRows()
+{
+    const auto& all = summaryTables();
+    return {all.begin() + 1, all.end()};
+}
+
+const std::vector<const TableLayout*>& transcribedBaseTables()
+{
+    static const std::vector<const TableLayout*> list = [] {
+        std::vector<const TableLayout*> v;
+        for (const std::string& name : tables::transcribedBaseNames())
+            v.push_back(&layout(name));
+        return v;
+    }();
+    return list;
+}
+
+std::string listEntry(const TableLayout& l)
+{
+    std::string entry = l.name;
+    if (entry.size() < 8)
+        entry.resize(8, ' ');
+    return entry + l.title;
+}
+
+const TableLayout* transcriptionOf(std::string_view table)
+{
+    return findLayout("gl" + engine::asciiLower(engine::trim(table)));
+}
+
+const TableLayout* printTableOf(std::string_view table)
+{
+    return findLayout("p" + engine::asciiLower(engine::trim(table)));
+}
+
+const TableLayout* disciplineTableOf(std::string_view table)
+{
+    return findLayout(engine::asciiLower(engine::trim(table)) + "fk");
 }
 
 }  // namespace qv::model

@@ -22,6 +22,10 @@ enum class TableKind {
     PickList,   // combtemp and its kin, rebuilt before a chooser opens
     Log,        // the message log
     Summary,    // gjzNNN
+    Result,     // findings tables that programs refill in local (the full listing sndz)
+
+    Transcription,  // glgjzNNN, glgjjNNN: a summary by province, a base table by group
+    Print,      // pgjjNNN, pgjzNNN, gjjNNNfk: a copy of the rows to print
     Other,
 };
 
@@ -60,16 +64,26 @@ struct TableLayout {
     std::string folder = "data";  // "data" or "local"
     engine::Structure fields;     // the whole record, school header included
 
-    // Base tables only.
+    // Row tables (base, summary, transcription and print tables).
     RowKey key = RowKey::None;
     std::string keyField;         // "bh", "zydm"; empty for OnePerSchool
     std::string catalogue;        // row catalogue: "bhgjj", "bhgjj2", "bhgjj3", "bhzydm2" ...
     std::string tabcode;          // catalogue tabcode, unpadded: "gjj231"
-    int rowCount = 0;             // rows of the shipped catalogue (fixed-row tables)
+    int rowCount = 0;             // rows of the shipped catalogue (fixed-row tables); R of a summary
     std::vector<Column> rowColumns;  // the row-name and row-number columns of the grid
-    std::vector<Column> values;      // the value columns, in grid order
+    std::vector<Column> values;      // the value columns, in grid order; K of a summary
     std::vector<CaptionCell> caption;
     int captionRows = 0;          // lines of the caption block
+
+    // The field (from 1) that a header-template fill writes into column A;
+    // 0 where the table is not written row by row.
+    int sheetField = 0;
+
+    // Transcription and print tables: the table whose rows they take (a
+    // summary table repeating a base table row for row names it too).
+    std::string source;
+    // Print tables: the report layouts that run over them.
+    std::vector<std::string> reports;
 
     // "高基231  学生变动情况": form number, two blanks, title.
     std::string caption2() const { return form + "  " + title; }
@@ -81,7 +95,8 @@ const engine::Structure& schoolHeader();
 const std::vector<std::string>& schoolHeaderNames();
 
 // Every layout, in a fixed order (control tables, code tables, catalogues,
-// base tables in the order of the table list).
+// base tables and summary tables in the order of the table list, then the
+// transcription and the print tables).
 const std::vector<TableLayout>& layouts();
 const TableLayout* findLayout(std::string_view name);  // nullptr when unknown
 const TableLayout& layout(std::string_view name);      // throws engine::TableError
@@ -96,5 +111,30 @@ engine::Table createTable(std::string_view name);  // at tablePath(name)
 
 // Opens a table of the install root by name (shared unless told otherwise).
 engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::OpenMode::Shared);
+
+// Sets a logical field of the first record of data/gjj93 to true, the
+// installation's check flags (x2 the full check has been run, x3 the
+// comparison with last year's data); nothing when the table is missing or
+// has no record.
+void markInGjj93(std::string_view field);
+
+// The 79 summary tables in the order of the all-tables run, 高综11 first.
+const std::vector<const TableLayout*>& summaryTables();
+// The same without the cover sheet: the 78 tables that are transcribed by
+// province and printed whole, in that order.
+std::vector<const TableLayout*> summaryTablesWithRows();
+// The 27 base tables of the transcription and overlay runs, in their order.
+const std::vector<const TableLayout*>& transcribedBaseTables();
+
+// "gjz131  高等教育学校(机构)学生数(总计)": the name left-aligned in eight
+// places, then the title, as the table lists of the windows show it.
+std::string listEntry(const TableLayout& l);
+
+// The transcription table (glgjzNNN, glgjjNNN), the print table (pgjjNNN,
+// pgjzNNN) and the per-discipline table (gjjNNNfk) of a table; nullptr when
+// it has none.
+const TableLayout* transcriptionOf(std::string_view table);
+const TableLayout* printTableOf(std::string_view table);
+const TableLayout* disciplineTableOf(std::string_view table);
 
 }  // namespace qv::model

@@ -27,10 +27,11 @@ void add(std::string_view name, Program program);
 bool has(std::string_view name);
 std::vector<std::string> names();  // sorted
 
-// Runs a program; an unknown name throws Missing ("程序 xxx 尚未提供").
+// The message of a name without a program: "程序 xxx 尚未提供".
+std::string missingText(std::string_view name);
+
+// Runs a program; an unknown name throws Missing (missingText()).
 void run(std::string_view name, const Args& args = {});
-// The message of Missing for a program name.
-std::string notProvided(std::string_view name);
 
 template <typename... A>
     requires(sizeof...(A) > 0 && (!std::is_same_v<std::decay_t<A>, Args> && ...))

@@ -130,14 +130,18 @@ void windowCommand(const Command& c)
 void batchCommand(const Command& c)
 {
     lock(true);
+    if (c.headerTitle.empty() && !c.steps.empty() && !progs::has(c.steps.front().name)) {
+        // The first program starts the report itself: without it there is no
+        // report to show, and the log keeps the last one.
+        ui::inform(progs::missingText(c.steps.front().name));
+        lock(false);
+        return;
+    }
     {
         RunPicture picture(c.picture);
         model::LogSession log;  // the steps share the log in memory; stored once
         if (!c.headerTitle.empty())
             model::startReport(c.headerBlanks, c.headerTitle);
-        else if (!c.steps.empty() && !progs::has(c.steps.front().name))
-            // The first program would have started the report itself.
-            model::startReport(45, c.steps.front().name);
         runPrograms(c.steps);
         log.finish();
     }

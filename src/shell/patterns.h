@@ -2,7 +2,9 @@
 //
 // A window or program that is not registered yet is reported with the
 // registry's message and the lock is cleared; a program of a batch that is
-// missing writes a line saying so into the log and the batch goes on.
+// missing writes a line saying so into the log and the batch goes on, but for
+// the first program of a batch without a run header, which starts the report
+// itself: that one is reported and the batch does not run.
 #pragma once
 
 #include "shell/menu_table.h"

@@ -3,19 +3,20 @@
 #include "engine/table.h"
 #include "shell/frame.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFocusEvent>
-#include <QApplication>
 #include <QHeaderView>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -360,8 +361,6 @@ void CodeCombo::reload()
         const int nf = nameField_.empty() ? -1 : t.field(nameField_);
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
-            if (r.deleted())
-                continue;
             std::string code = r.trimmed(cf);
             std::string name = nf >= 0 ? r.trimmed(nf) : std::string();
             if (keep_ && !keep_(code, name))
@@ -428,6 +427,23 @@ std::string CodeCombo::name() const
         if (code == c)
             return name;
     return {};
+}
+
+// ---- EntryList ----
+
+EntryList::EntryList(const std::vector<std::string>& entries, QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("tables"));
+    setEditable(false);
+    for (const std::string& e : entries)
+        addItem(qs(e));
+    setCurrentIndex(-1);
+    watchList(this, {});
+}
+
+std::string EntryList::chosen() const
+{
+    return currentIndex() < 0 ? std::string() : currentText().toStdString();
 }
 
 // ---- MaskedEdit ----

@@ -119,6 +119,19 @@ private:
     bool picked_ = false;
 };
 
+// ---- the table lists of the single-table windows ----
+
+// A drop-down of list entries ("gjj231  学生变动情况" ...): choose only, no
+// typing, nothing chosen at opening; entered and left as watchList says (it
+// drops open once its window is active). objectName "tables".
+class EntryList : public QComboBox {
+    Q_OBJECT
+public:
+    EntryList(const std::vector<std::string>& entries, QWidget* parent = nullptr);
+    // The chosen entry; empty when none is chosen.
+    std::string chosen() const;
+};
+
 // ---- text boxes with input masks ----
 
 // A text box with the platform's mask: '9' a digit, 'X' any character, 'A' a

@@ -2,6 +2,7 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "xls/biff.h"
 #include "xls/error.h"
 #include "xls/reader.h"
 #include "xls/workbook.h"
@@ -50,19 +51,9 @@ std::string serialDate(double serial)
     long days = static_cast<long>(std::floor(serial));
     if (days >= 60)
         --days;  // the 29 February 1900 that never was
-    // Days from 1899-12-31 to a civil date, by the Julian day number.
-    const long jd = days + 2415020;
-    long a = jd + 32044;
-    const long b = (4 * a + 3) / 146097;
-    const long c = a - 146097 * b / 4;
-    const long d = (4 * c + 3) / 1461;
-    const long e = c - 1461 * d / 4;
-    const long m = (5 * e + 2) / 153;
-    const long day = e - (153 * m + 2) / 5 + 1;
-    const long month = m + 3 - 12 * (m / 10);
-    const long year = 100 * b + d - 4800 + m / 10;
+    const biff::CivilDate d = biff::civilDate(days);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04ld%02ld%02ld", year, month, day);
+    std::snprintf(buf, sizeof buf, "%04ld%02d%02d", d.year, d.month, d.day);
     return buf;
 }
 
@@ -99,7 +90,8 @@ void storeCell(engine::Record& rec, int field, const engine::Field& f, const Cel
     }
     case FieldType::Date: {
         if (v.kind == CellValue::Number) {
-            rec.setDate(field, serialDate(v.number));
+            if (v.number >= 0 && v.number < biff::kLastSerialDay + 1)  // else no day a spreadsheet shows
+                rec.setDate(field, serialDate(v.number));
         } else {
             std::string digits;
             for (char c : text)
@@ -124,7 +116,7 @@ void storeCell(engine::Record& rec, int field, const engine::Field& f, const Cel
 }  // namespace
 
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields)
+                        const std::vector<std::string>& fields, BlankNumbers blanks)
 {
     const engine::Structure& st = from.structure();
     std::vector<int> cols;
@@ -166,8 +158,10 @@ std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, co
             const int f = cols[c];
             const int col = static_cast<int>(c) + 1;
             const engine::FieldType t = st[static_cast<std::size_t>(f)].type;
-            if (isNumeric(t))
-                sh.setNumber(row, col, r.num(f).toDouble());
+            if (isNumeric(t)) {
+                if (blanks == BlankNumbers::Zero || !r.blank(f))
+                    sh.setNumber(row, col, r.num(f).toDouble());
+            }
             else if (t == engine::FieldType::Char)
                 sh.setText(row, col, engine::trimRight(r.text(f)), text);
             else

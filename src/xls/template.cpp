@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -66,18 +65,6 @@ bool isCellRecord(std::uint16_t rid)
 bool isFormulaFollower(std::uint16_t rid)
 {
     return rid == id::String || rid == id::Shrfmla || rid == id::Array || rid == id::Table;
-}
-
-double rkValue(std::uint32_t rk)
-{
-    double v;
-    if (rk & 0x02) {
-        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, 8);
-    }
-    return (rk & 0x01) ? v / 100 : v;
 }
 
 }  // namespace
@@ -343,7 +330,7 @@ void TemplateWorkbook::Impl::parseFirstSheet(const std::vector<biff::Record>& re
                 c.xf = get16(r.data, 4 + unit * j);
                 if (r.id == id::Mulrk) {
                     c.kind = biff::Cell::Number;
-                    c.number = rkValue(get32(r.data, 6 + unit * j));
+                    c.number = biff::rkValue(get32(r.data, 6 + unit * j));
                 }
             }
             break;
@@ -354,7 +341,7 @@ void TemplateWorkbook::Impl::parseFirstSheet(const std::vector<biff::Record>& re
             c = {};
             c.kind = biff::Cell::Number;
             c.xf = get16(r.data, 4);
-            c.number = rkValue(get32(r.data, 6));
+            c.number = biff::rkValue(get32(r.data, 6));
             break;
         }
         case id::Number: {

@@ -3,6 +3,7 @@
 // leaves the menu locked without a window that holds the lock.
 #include "fixture.h"
 
+#include "checks/studentchecks.h"
 #include "report/report.h"
 
 #include <QApplication>
@@ -93,6 +94,43 @@ TEST_F(MenuCommandTest, EveryWindowCommandOpensItsWindowOrSaysItIsNotProvided)
     EXPECT_GE(opened, 30);
 }
 
+TEST_F(MenuCommandTest, TheMenusFullCheckRunsFollowTheChecksList)
+{
+    struct Call {
+        std::string program;
+        bool fresh, allSchools;
+    };
+    std::vector<Call> calls;
+    const checks::CheckRunner old = checks::setCheckRunner(
+        [&](const std::string& program, bool fresh, bool all) { calls.push_back({program, fresh, all}); });
+    const auto expected = [](const std::string& first, bool all) {
+        std::vector<Call> out;
+        for (const checks::CheckEntry& e : checks::checkList())
+            out.push_back({e.table == "gjj11" ? first : "chk" + e.table, false, all});
+        return out;
+    };
+    const auto same = [](const std::vector<Call>& a, const std::vector<Call>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Call& x, const Call& y) {
+                   return x.program == y.program && x.fresh == y.fresh && x.allSchools == y.allSchools;
+               });
+    };
+
+    shell::runCommand("数据校验 > 单一学校校验 > 全部校验");
+    flush();
+    EXPECT_TRUE(same(calls, expected("chkgjj11", false)));
+    EXPECT_NE(windows::find("xxerr1"), nullptr);
+    leaveAll();
+
+    calls.clear();
+    ui::setMessageHandler([](const ui::Message&) { return ui::Answer::Yes; });  // check before the upload
+    shell::runCommand("数据管理 > 数据上报 > 全部基表数据上报");
+    flush();
+    EXPECT_TRUE(same(calls, expected("chkgjj11_nj", true)));
+    EXPECT_NE(windows::find("sderrgjj"), nullptr);
+    leaveAll();
+    checks::setCheckRunner(old);
+}
+
 TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
 {
     int ran = 0;
@@ -101,6 +139,15 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
         SCOPED_TRACE(path);
         run(path, c);
         auto* w = dynamic_cast<shell::MessageWindow*>(windows::find(c.window));
+        if (!w && c.headerTitle.empty() && !progs::has(c.steps.front().name)) {
+            // The program that starts the report is not built: said, unlocked.
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back(), progs::missingText(c.steps.front().name));
+            EXPECT_FALSE(model::globals().j1);
+            ++ran;
+            leaveAll();
+            continue;
+        }
         ASSERT_NE(w, nullptr) << path << ": " << c.window << (messages.empty() ? "" : " " + messages.back());
         EXPECT_TRUE(model::globals().j1);
         // Each program of the run ran or left its line.

@@ -203,9 +203,10 @@ TEST_F(InstalledTables, ControlTablesHoldTheirFirstRecord)
     EXPECT_EQ(openTable("gjj11").size(), 0u);
 }
 
-// The table list names a layout for the code table and every base table, each
-// installed as an empty table file; a fixed-row table's catalogue holds as many
-// rows as its layout says. (Summary tables get their layouts with their builders.)
+// The table list names a layout for the code table, every base table and
+// every summary table, each installed as an empty table file; a fixed-row
+// table's catalogue holds as many rows as its layout says (a summary table's
+// R), and so do the transcription tables that break a summary table down.
 TEST_F(InstalledTables, TableListFindsLayoutsAndCatalogueRows)
 {
     std::map<std::string, std::map<std::string, int>> rowsOf;  // catalogue -> tabcode -> rows
@@ -215,22 +216,33 @@ TEST_F(InstalledTables, TableListFindsLayoutsAndCatalogueRows)
     }
 
     engine::Table list = openTable("bhgjj1");
-    int walked = 0;
+    int walked = 0, summaries = 0;
     list.forEach([&](engine::Record& r) {
         const std::string name = r.trimmed("tabcode");
-        if (name.rfind("gjz", 0) == 0)
-            return;
         ++walked;
         const TableLayout* l = findLayout(name);
         ASSERT_NE(l, nullptr) << name;
-        EXPECT_TRUE(engine::Table::exists(tablePath(name))) << name;
+        ASSERT_TRUE(engine::Table::exists(tablePath(name))) << name;
+        EXPECT_EQ(engine::Table::open(tablePath(name)).structure().size(), l->fields.size()) << name;
         if (l->key == RowKey::Bh || l->key == RowKey::Bh3) {
             ASSERT_TRUE(rowsOf.count(l->catalogue)) << name << " " << l->catalogue;
             EXPECT_EQ(rowsOf[l->catalogue][l->tabcode], l->rowCount) << name;
             EXPECT_GT(l->rowCount, 0) << name;
         }
+        if (name.rfind("gjz", 0) != 0)
+            return;
+        ++summaries;
+        EXPECT_EQ(l->kind, TableKind::Summary) << name;
+        if (name == "gjz11")
+            return;
+        const TableLayout* t = transcriptionOf(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(engine::Table::exists(tablePath(t->name))) << t->name;
+        EXPECT_EQ(rowsOf[t->catalogue][name], t->rowCount) << t->name;
+        EXPECT_TRUE(engine::Table::exists(tablePath("p" + name))) << name;
     });
-    EXPECT_EQ(walked, 32);
+    EXPECT_EQ(walked, 1 + 31 + 79);
+    EXPECT_EQ(summaries, 79);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(RootTest, InstallMakesTreeAndTablesOnceAndNeverOverwrites)
 
     // Every table layout the installer owns is now a table file that opens.
     for (const auto& l : model::layouts()) {
-        if (l.kind == model::TableKind::Summary || l.kind == model::TableKind::Other)
+        if (l.kind == model::TableKind::Other)
             continue;
         const auto p = dir.path() / l.folder / l.name;
         ASSERT_TRUE(engine::Table::exists(p)) << l.name;

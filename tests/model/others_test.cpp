@@ -3,6 +3,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/layout_checks.h"
 #include "model/shipped.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,7 @@ std::vector<std::vector<std::string>> catalogueRows(const TableLayout& l)
     return rows;
 }
 
-const engine::Field* fieldOf(const TableLayout& l, std::string_view name)
-{
-    for (const auto& f : l.fields)
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
+using model::test::fieldOf;
 
 class OtherTables : public ::testing::TestWithParam<Expected> {};
 
@@ -144,28 +139,7 @@ TEST_P(OtherTables, GridColumnsNameFieldsOfTheTable)
 // block is covered by exactly one cell.
 TEST_P(OtherTables, CaptionBlockTilesTheGrid)
 {
-    const TableLayout& l = model::layout(GetParam().name);
-    if (l.captionRows == 0) {
-        EXPECT_TRUE(l.caption.empty());
-        return;
-    }
-    const int cols = static_cast<int>(l.rowColumns.size() + l.values.size());
-    std::vector<int> cover(static_cast<std::size_t>(cols * l.captionRows), 0);
-    for (const auto& c : l.caption) {
-        ASSERT_GE(c.row, 0) << c.text;
-        ASSERT_GE(c.col, 0) << c.text;
-        ASSERT_GE(c.rowSpan, 1) << c.text;
-        ASSERT_GE(c.colSpan, 1) << c.text;
-        ASSERT_LE(c.row + c.rowSpan, l.captionRows) << c.text;
-        ASSERT_LE(c.col + c.colSpan, cols) << c.text;
-        EXPECT_FALSE(c.text.empty());
-        for (int r = c.row; r < c.row + c.rowSpan; ++r)
-            for (int k = c.col; k < c.col + c.colSpan; ++k)
-                ++cover[static_cast<std::size_t>(r * cols + k)];
-    }
-    for (int r = 0; r < l.captionRows; ++r)
-        for (int k = 0; k < cols; ++k)
-            EXPECT_EQ(cover[static_cast<std::size_t>(r * cols + k)], 1) << "line " << r << ", column " << k;
+    model::test::expectCaptionTilesTheGrid(model::layout(GetParam().name));
 }
 
 TEST_P(OtherTables, ShippedCatalogueHoldsTheRows)

@@ -122,6 +122,7 @@ TableLayout fixedRow(FixedRow f)
     l.values = numberedValues(static_cast<int>(f.cells.size()));
     l.caption = std::move(f.caption);
     l.captionRows = f.captionRows;
+    l.sheetField = 11;
     return l;
 }
 
@@ -365,6 +366,7 @@ TableLayout codedRows(const char* name, const char* form, const char* title, eng
     l.tabcode = name;
     l.rowCount = 7;  // the head rows
     l.captionRows = 1;
+    l.sheetField = 11;
     return l;
 }
 

@@ -52,6 +52,7 @@ TableLayout build(const Particulars& p)
         l.fields.push_back(C("bh", 2));
         l.keyField = "bh";
         l.catalogue = "bhgjj";
+        l.sheetField = 11;
     } else {
         l.fields.push_back(C("zydmname1", kNameWidth));
         l.fields.push_back(C("zydmname2", kNameWidth));
@@ -60,6 +61,7 @@ TableLayout build(const Particulars& p)
             l.fields.push_back(C("nz", 1));
         l.keyField = "zydm";
         l.catalogue = "bhzydm2";
+        l.sheetField = 12;
     }
     l.tabcode = p.name;
     l.rowCount = p.rowCount;
