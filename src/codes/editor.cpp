@@ -29,11 +29,6 @@ namespace qv::codes {
 
 namespace {
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
 int codeWidth(const EditorSpec& s)
 {
     return s.minCode > 0 ? s.minCode : static_cast<int>(s.mask.size());
@@ -147,11 +142,6 @@ void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, con
 }
 
 }  // namespace
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 void unlock()
 {

@@ -5,6 +5,7 @@
 
 #include "codes/codetables.h"
 #include "shell/frame.h"
+#include "shell/qtext.h"
 
 #include <array>
 #include <functional>
@@ -216,7 +217,8 @@ void setCurrentSchool(const std::string& code);
 std::array<std::string, 10> loadSchoolVariables();
 
 // Helpers of the code tables' windows.
-QString qs(std::string_view s);
+using shell::qs;
+using shell::str;
 void unlock();  // clears the menu lock
 // A pick-list combo that gets the focus: blanked when the pick list is empty;
 // otherwise the exit button (when given) is disabled, the combo starts on the

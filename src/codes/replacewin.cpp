@@ -29,11 +29,6 @@ namespace {
 
 using engine::trim;
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
 // ---- repx5 ----
 
 class CodeReplace : public shell::Dialog {

@@ -15,11 +15,6 @@
 
 namespace qv::exchange {
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 void unlock()
 {
     model::globals().setLock(false);

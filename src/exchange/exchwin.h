@@ -5,6 +5,7 @@
 #include "exchange/exchange.h"
 
 #include "shell/frame.h"
+#include "shell/qtext.h"
 
 #include <QLineEdit>
 
@@ -43,7 +44,7 @@ QLabel* addLine(shell::Dialog* window, const std::string& text, const char* obje
 
 void unlock();
 
-QString qs(const std::string& s);
+using shell::qs;
 
 // Registration of the module's windows, one file each.
 void registerSendWindows();

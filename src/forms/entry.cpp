@@ -12,6 +12,7 @@
 #include "shell/control.h"
 #include "shell/dialogs.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
@@ -32,14 +33,11 @@
 
 namespace qv::forms {
 
+using shell::qs;
+
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 const QColor kGrey(192, 192, 192);
 const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black;";

@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include <QAbstractTableModel>
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace qv::lastyear {
+
+using shell::qs;
 
 namespace {
 
@@ -48,8 +51,6 @@ const std::vector<ListingPair>& listingPairs()
     };
     return pairs;
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void unlock() { model::globals().setLock(false); }
 

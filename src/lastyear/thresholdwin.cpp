@@ -10,6 +10,7 @@
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace qv::lastyear {
+
+using shell::qs;
 
 namespace {
 
@@ -60,8 +63,6 @@ const std::vector<WindowSpec>& windowSpecs()
     };
     return specs;
 }
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The value typed: up to five positions of digits or a sign; nothing, or a
 // sign alone, is 0.

@@ -2,6 +2,7 @@
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -16,11 +17,6 @@
 namespace qv::shell {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // The window a box stands over: the one the user is in, so that the keyboard
 // goes back to it when the box is answered; else the main window.

@@ -7,6 +7,7 @@
 #include "shell/control.h"
 #include "shell/frame.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
@@ -22,11 +23,6 @@
 namespace qv::shell {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 class LevelWindow : public Dialog {
 public:

@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "shell/menu_table.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include "xls/sheetcopy.h"
@@ -45,7 +46,7 @@ void reportWriterLines(const std::vector<std::string>& lines)
     // No printer: the report can go into a PDF file instead.
     if (ui::ask("没有可用的打印机。是否将报告保存为 PDF 文件？", ui::Buttons::YesNo, ui::Answer::Yes) != ui::Answer::Yes)
         return;
-    const QString start = QString::fromStdString((engine::root() / "报告.pdf").string());
+    const QString start = qs((engine::root() / "报告.pdf").string());
     const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("保存为 PDF 文件"),
                                                       start, QStringLiteral("PDF 文件 (*.pdf)"));
     if (file.isEmpty())
@@ -76,8 +77,6 @@ void reopenForm(const std::string& name)
     }
     openWindow(name);
 }
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 
@@ -155,7 +154,7 @@ int writeTrailer(const MessageWindowSpec& w)
 void moveToTrash(const std::filesystem::path& file)
 {
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    if (!QFile::moveToTrash(QString::fromStdString(file.string())))
+    if (!QFile::moveToTrash(qs(file.string())))
         throw std::runtime_error("无法将文件 " + file.string() + " 移到回收站");
 }
 
@@ -189,7 +188,7 @@ MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the blanks of a line align
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        grid_->setItem(static_cast<int>(i), 0, new QTableWidgetItem(q(lines_[i])));
+        grid_->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines_[i])));
     grid_->setMinimumSize(760, 420);
     body()->addWidget(grid_);
 
@@ -261,7 +260,7 @@ FolderExport::FolderExport(std::string_view name, std::string_view title, QWidge
 
 void FolderExport::browse()
 {
-    const QString start = QString::fromStdString(engine::xlsDir().string());
+    const QString start = qs(engine::xlsDir().string());
     const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
     folder_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
 }

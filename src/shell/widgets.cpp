@@ -2,6 +2,7 @@
 
 #include "engine/table.h"
 #include "shell/frame.h"
+#include "shell/qtext.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,11 +25,6 @@
 namespace qv::shell {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // The browser window: Esc and Ctrl+Q end it with different codes.
 class Browser : public QDialog {
@@ -84,7 +80,7 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
 
     Browser dlg(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dlg.setObjectName(QStringLiteral("browse"));
-    dlg.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dlg.setWindowTitle(qs(title));
     dlg.setWindowIcon(icon("graph07.ico"));
     auto* lay = new QVBoxLayout(&dlg);
     auto* view = new QTableView(&dlg);
@@ -483,7 +479,7 @@ std::string MaskedEdit::value() const
 
 void MaskedEdit::setValue(std::string_view v)
 {
-    setText(QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())));
+    setText(qs(v));
 }
 
 bool MaskedEdit::complete() const
