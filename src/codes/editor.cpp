@@ -143,11 +143,6 @@ void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, con
 
 }  // namespace
 
-void unlock()
-{
-    model::globals().setLock(false);
-}
-
 std::array<std::string, 10> loadSchoolVariables()
 {
     std::array<std::string, 10> v;
@@ -348,7 +343,7 @@ void CodeChooser::exit()
     if (spec_.onChooserExit)
         spec_.onChooserExit();
     leave();
-    unlock();
+    shell::unlockMenu();
 }
 
 // ---- the editor ----
@@ -766,7 +761,7 @@ void CodeEditor::print()
     leave();
     fillSchoolListing(model::tablePath(spec_.table), 1);
     shell::runLayout("pxxjdm", shell::Output::Preview);
-    unlock();
+    shell::unlockMenu();
 }
 
 void CodeEditor::saveReplace()
@@ -829,7 +824,7 @@ void CodeEditor::exit()
     leave();
     if (spec_.onEditorExit)
         spec_.onEditorExit();
-    unlock();
+    shell::unlockMenu();
 }
 
 void CodeEditor::merge()
@@ -843,7 +838,7 @@ void CodeEditor::merge()
         ui::wait("此学校gjj11表分校合并完毕。");
     }
     leave();
-    unlock();
+    shell::unlockMenu();
 }
 
 void registerEditors()

@@ -36,7 +36,7 @@ public:
         addButton("打印\\<P", [this] { shell::printLines(lines_); })->setObjectName(QStringLiteral("print"));
         addButton("删除代码表中多余代码\\<D", [this] { remove(); })->setObjectName(QStringLiteral("delete"));
         addButton("退出\\<X", [this] {
-            unlock();
+            shell::unlockMenu();
             leave();
         })->setObjectName(QStringLiteral("exit"));
     }

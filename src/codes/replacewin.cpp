@@ -51,7 +51,7 @@ public:
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(old_, &shell::CodeCombo::entered, this,
                 [this] { shell::guard("repx5", [this] { enterPickList(old_, "combxxdm", nullptr); }); });
@@ -76,7 +76,7 @@ public:
         replaceSchoolCode(from, to, [](const fs::path& file) {
             ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
         });
-        unlock();
+        shell::unlockMenu();
     }
 
 private:
@@ -180,7 +180,7 @@ public:
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(school_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.name, [this] { lookUpSchool(); }); });
         if (parts_.listLabel)
@@ -275,7 +275,7 @@ public:
         };
         notices.damaged = [](const std::string& message) { ui::warn(message); };
         rewriteFolder(at, rewriteOf(spec_.value, code, value, text), spec_.receive, notices);
-        unlock();
+        shell::unlockMenu();
     }
 
 private:

@@ -46,7 +46,7 @@ public:
         go->setObjectName(QStringLiteral("continue"));
         QPushButton* out = addButton("退出\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         });
         out->setObjectName(QStringLiteral("exit"));
         out->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
@@ -107,7 +107,7 @@ public:
         go->setObjectName(QStringLiteral("replace"));
         QPushButton* back = addButton("返回\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         });
         back->setObjectName(QStringLiteral("back"));
         back->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
@@ -121,7 +121,7 @@ public:
         h[0] = engine::trim(h[0]);
         leave();
         pushHeader(h);
-        unlock();
+        shell::unlockMenu();
     }
 
     std::array<QLineEdit*, 10> boxes_{};
@@ -154,7 +154,7 @@ public:
         ok->setObjectName(QStringLiteral("ok"));
         QPushButton* back = addButton(shell::caption("返回", 'R'), [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
             std::error_code ec;
             fs::remove(engine::tempDir() / "t1.dbf", ec);
         });
@@ -188,7 +188,7 @@ public:
             out.destination = report::Destination::Printer;
             report::printTable(copy, out);
         }
-        unlock();
+        shell::unlockMenu();
     }
 
     QComboBox* prov_;

@@ -1,7 +1,6 @@
 #include "exchange/exchwin.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/messages.h"
 #include "shell/dialogs.h"
 
@@ -14,11 +13,6 @@
 #include <system_error>
 
 namespace qv::exchange {
-
-void unlock()
-{
-    model::globals().setLock(false);
-}
 
 std::optional<fs::path> medium()
 {

@@ -42,8 +42,6 @@ std::optional<fs::path> medium();
 // A label of the window's body.
 QLabel* addLine(shell::Dialog* window, const std::string& text, const char* objectName = nullptr);
 
-void unlock();
-
 using shell::qs;
 
 // Registration of the module's windows, one file each.

@@ -125,7 +125,7 @@ public:
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("放弃\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("cancel"));
     }
 
@@ -145,7 +145,7 @@ private:
             ~Leave()
             {
                 w->leave();
-                unlock();
+                shell::unlockMenu();
             }
         } leaving{this};
         if (!list_)
@@ -178,7 +178,7 @@ public:
         addButton("删除\\<R", [this] { remove(); })->setObjectName(QStringLiteral("delete"));
         addButton("返回\\<X", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(code_, &shell::MaskedEdit::left, this, [this] { shell::guard("del1dm", [this] { lookUp(); }); });
     }
@@ -216,7 +216,7 @@ private:
         }
         deleteRows(Deletion::OneCode, code);
         leave();
-        unlock();
+        shell::unlockMenu();
     }
 
     shell::MaskedEdit* code_;

@@ -94,7 +94,7 @@ public:
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("返回\\<R", [this] {
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 

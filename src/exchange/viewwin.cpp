@@ -124,7 +124,7 @@ public:
         addButton("返回\\<R", [this] {
             model_->show(std::nullopt);
             leave();
-            unlock();
+            shell::unlockMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 

@@ -789,7 +789,7 @@ void EntryForm::exitGrid()
     if (!buffer_)
         return;
     leaveStep();
-    model::globals().setLock(false);
+    shell::unlockMenu();
 }
 
 // ---- chooser ----
@@ -865,7 +865,7 @@ void EntryForm::exitChooser()
     const FormParticulars* p = &p_;
     leave();
     purgeBlankKeys(p->layout());
-    model::globals().setLock(false);
+    shell::unlockMenu();
 }
 
 // ---- registration ----

@@ -6,7 +6,6 @@
 #include "lastyear/module.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/frame.h"
@@ -51,8 +50,6 @@ const std::vector<ListingPair>& listingPairs()
     };
     return pairs;
 }
-
-void unlock() { model::globals().setLock(false); }
 
 bool isNumber(engine::FieldType t)
 {
@@ -152,11 +149,11 @@ public:
         addButton(shell::caption("打印", 'P'), [this] { shell::printLines(listingLines(model_->table())); })
             ->setObjectName(QStringLiteral("print"));
         addButton(shell::caption("退出", 'X'), [this] {
-            unlock();
+            shell::unlockMenu();
             leave();
         })->setObjectName(QStringLiteral("exit"));
         addButton(shell::caption("结果转EXCEL", 'T'), [this] {
-            unlock();
+            shell::unlockMenu();
             const std::string next = pair_.exporter;
             leave();
             shell::openWindow(next);
@@ -193,7 +190,7 @@ private:
             ListingExport* w;
             ~Leave()
             {
-                unlock();
+                shell::unlockMenu();
                 w->leave();
             }
         } leaving{this};

@@ -107,8 +107,7 @@ public:
         body()->addLayout(grid);
         body()->addWidget(new QLabel(QStringLiteral("输入0表示此项不查"), this));
         addButton("返回\\<R", [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         addButton("与上年数据核查\\<C", [this] { run(); })->setObjectName(QStringLiteral("run"));
     }
@@ -132,7 +131,7 @@ private:
         leave();
         if (ui::ask("是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?", ui::Buttons::YesNo, ui::Answer::No) !=
             ui::Answer::Yes) {
-            model::globals().setLock(false);
+            shell::unlockMenu();
             return;
         }
         model::globals().setLock(true);

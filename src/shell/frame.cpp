@@ -35,6 +35,11 @@
 
 namespace qv::shell {
 
+void unlockMenu()
+{
+    model::globals().setLock(false);
+}
+
 namespace fs = std::filesystem;
 
 // ---- pictures ----
@@ -142,7 +147,7 @@ void notProvided(const std::string& what)
     ui::inform(what);
     // Nothing left open to go on from: the menu is free again.
     if (openDialogs().empty())
-        model::globals().setLock(false);
+        unlockMenu();
 }
 
 }  // namespace
@@ -210,7 +215,7 @@ void handleError(std::string_view what)
             mw->setRunPicture("aaaa.gif");
         ui::show(ui::Message{ui::Icon::Stop, ui::Buttons::Ok, ui::Answer::Ok, text});
         if (mw && mw->menuInstalled()) {
-            model::globals().setLock(false);
+            unlockMenu();
         } else if (mw) {
             // No main menu yet: the run starts again from the cover.
             model::globals().setLock(true);
@@ -520,6 +525,12 @@ void Dialog::leave()
         c->hidePopup();
     hide();
     close();
+}
+
+void Dialog::leaveToMenu()
+{
+    leave();
+    unlockMenu();
 }
 
 void Dialog::centre()

@@ -60,6 +60,9 @@ bool guard(std::string_view step, const std::function<void()>& action);
 void handleError(const std::exception& e);
 void handleError(std::string_view what);
 
+// Clears the menu lock: the main menu is usable again.
+void unlockMenu();
+
 // Installs the QMessageBox handler of the message seam and the wait-window
 // handler (tests install their own instead).
 void installMessageHandlers();
@@ -116,6 +119,8 @@ public:
     // Leaves the window through the code (its buttons call this): closes and
     // deletes it.
     void leave();
+    // Leaves the window and gives the main menu back (clears the menu lock).
+    void leaveToMenu();
 
     // Places the window centred over the main window or the screen.
     void centre();

@@ -163,8 +163,7 @@ private:
             setControl("xxflag1", {{"combxxdm", code}});
             setControl("flag1", {{"xxdm", code}});
         }
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
         if (MainWindow* mw = MainWindow::instance()) {
             mw->clearText();
             mw->installMenu();

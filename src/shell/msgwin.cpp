@@ -35,8 +35,6 @@ namespace qv::shell {
 
 namespace {
 
-void unlock() { model::globals().setLock(false); }
-
 void reportWriterLines(const std::vector<std::string>& lines)
 {
     if (report::printerAvailable()) {
@@ -67,12 +65,12 @@ void reopenForm(const std::string& name)
 {
     if (name.empty()) {
         ui::inform("没有记录要返回的表单（xxdm1.chkform 为空）");
-        unlock();
+        unlockMenu();
         return;
     }
     if (!isEntryGrid(name)) {
         ui::inform("xxdm1.chkform 中的 " + name + " 不是数据编辑窗口，无法返回");
-        unlock();
+        unlockMenu();
         return;
     }
     openWindow(name);
@@ -222,7 +220,7 @@ void MessageWindow::print()
 
 void MessageWindow::exit()
 {
-    unlock();
+    unlockMenu();
     leave();
 }
 
@@ -284,7 +282,7 @@ std::optional<std::filesystem::path> FolderExport::chosenFolder() const
 
 void FolderExport::cancel()
 {
-    unlock();
+    unlockMenu();
     leave();
 }
 
@@ -325,7 +323,7 @@ void LogToSpreadsheet::confirm()
                     ui::Answer::Yes;
             break;
         default:
-            unlock();
+            unlockMenu();
             return;
         }
     }
@@ -334,7 +332,7 @@ void LogToSpreadsheet::confirm()
         xls::copyToSheet(log.table(), target);
     }
     // The menu is free before the notice waits: the click that ends it counts.
-    unlock();
+    unlockMenu();
     ui::wait("完成！", ui::WaitEnd::KeyOrClick);
 }
 

@@ -2,7 +2,6 @@
 // dmprdax and delxxdm.
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/control.h"
@@ -78,8 +77,7 @@ public:
         combo_->setCode(controlText("xxflag2", "xxdm"));
         body()->addWidget(combo_);
         ok_ = addButton(caption("确定", 'Y'), [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         });
         ok_->setObjectName(QStringLiteral("ok"));
         connect(combo_, &CodeCombo::entered, this, [this] { guard(kind_.name, [this] { enter(); }); });
@@ -135,8 +133,7 @@ private:
             ui::inform(kind_.missing);
             return;
         }
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
         setControl("xxdm1", {{"chkxxdm", code}, {"delxxdm", code}, {"xxdm", code}});
         setControl("flag1", {{"xxdm", code}});
     }
