@@ -248,16 +248,6 @@ Validation validateMajor(std::string_view code, const FieldGetter& row)
     return verdict(Verdict::Save);
 }
 
-std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, std::string_view code)
-{
-    const int f = t.field(field);
-    const std::string c = trim(code);
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (engine::eqExact(t.record(i).trimmed(f), c))
-            return i;
-    return std::nullopt;
-}
-
 // ---- the school header ----
 
 Header headerOf(const engine::Record& s)

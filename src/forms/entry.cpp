@@ -815,20 +815,12 @@ void EntryForm::leaveCombo()
     if (handedOver_ || !isVisible())
         return;
     combo_->hidePopup();
-    // A preset that is not in the pick list counts as no choice.
-    std::string code = engine::trim(combo_->code());
-    const auto& rows = combo_->rows();
-    if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == code; }))
-        code.clear();
-
+    const std::string code = combo_->listedCode();
     std::optional<std::size_t> found;
     std::optional<engine::Table> gjj11;
     if (!code.empty()) {
         gjj11.emplace(model::openTable("gjj11"));
-        const int f = gjj11->field("xxdm");
-        for (std::size_t i = 0; i < gjj11->size() && !found; ++i)
-            if (engine::eqExact(gjj11->record(i).trimmed(f), code))
-                found = i;
+        found = engine::firstRow(*gjj11, "xxdm", code);
     }
     if (!found) {
         ui::inform("您所设定的学校代码不存在，请在学校代码编辑中输入！");

@@ -115,19 +115,12 @@ private:
         } reset{checking_};
         // A drop-down list holds only codes of its rows: a preset that is not
         // in the pick list leaves it empty.
-        std::string code = engine::trim(combo_->code());
-        const auto& rows = combo_->rows();
-        if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == code; }))
-            code.clear();
+        const std::string code = combo_->listedCode();
         setControl("xxflag2", {{"xxdm", code}});
         bool found = false;
         if (!code.empty()) {
             engine::Table t = engine::Table::open(engine::resolve(controlText("xxflag1", "deltab")));
-            const int f = t.field("xxdm");
-            for (std::size_t i = 0; i < t.size() && !found; ++i) {
-                engine::Record r = t.record(i);
-                found = engine::eqExact(r.trimmed(f), code);
-            }
+            found = engine::firstRow(t, "xxdm", code).has_value();
         }
         if (!found) {
             ui::inform(kind_.missing);

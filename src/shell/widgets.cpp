@@ -1,6 +1,7 @@
 #include "shell/widgets.h"
 
 #include "engine/table.h"
+#include "engine/text.h"
 #include "shell/frame.h"
 #include "shell/qtext.h"
 
@@ -423,6 +424,12 @@ std::string CodeCombo::name() const
         if (code == c)
             return name;
     return {};
+}
+
+std::string CodeCombo::listedCode() const
+{
+    const std::string c = engine::trim(code());
+    return std::any_of(rows_.begin(), rows_.end(), [&](const auto& r) { return r.first == c; }) ? c : std::string();
 }
 
 // ---- EntryList ----

@@ -94,6 +94,9 @@ public:
     std::string code() const;
     void setCode(std::string_view code);
     std::string name() const;  // name of the row of the value ("" when none)
+    // The value, trimmed, when a row of the list holds it; else empty: a
+    // preset that is not in the list is no choice.
+    std::string listedCode() const;
 
     // True when the user picked a row since entering the combo.
     bool pickedSinceEntry() const { return picked_; }
