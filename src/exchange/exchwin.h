@@ -6,8 +6,7 @@
 
 #include "shell/frame.h"
 #include "shell/qtext.h"
-
-#include <QLineEdit>
+#include "shell/widgets.h"
 
 #include <optional>
 #include <string>
@@ -16,24 +15,11 @@ class QLabel;
 
 namespace qv::exchange {
 
-// The row "数据存放到：" / "数据来源：", the folder box and "浏览...".
-class FolderChooser {
+// The row "数据存放到：" / "数据来源：", the folder box and "浏览..." in the
+// window's body; a text "A:\..." names the removable medium.
+class FolderChooser : public shell::FolderChooser {
 public:
     FolderChooser(shell::Dialog* window, const char* label, fs::path start);
-
-    QLineEdit* box() const { return box_; }
-    std::string text() const;  // without surrounding blanks
-
-    // The folder named, or nullopt after the message of an empty box or a
-    // folder that does not exist.
-    std::optional<fs::path> checked() const;
-
-private:
-    void browse();
-
-    shell::Dialog* window_;
-    QLineEdit* box_;
-    fs::path start_;
 };
 
 // The removable medium standing for drive A: (the shell's probe).

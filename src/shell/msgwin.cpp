@@ -20,10 +20,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -245,39 +243,8 @@ void MessageWindow::send()
 // ---- FolderExport ----
 
 FolderExport::FolderExport(std::string_view name, std::string_view title, QWidget* parent)
-    : Dialog(name, title, parent)
+    : Dialog(name, title, parent), folder_(this, "数据传送到：", engine::xlsDir())
 {
-    row_ = new QHBoxLayout;
-    row_->addWidget(new QLabel(QStringLiteral("数据传送到："), this));
-    folder_ = new QLineEdit(this);
-    folder_->setObjectName(QStringLiteral("folder"));
-    folder_->setMinimumWidth(360);
-    row_->addWidget(folder_);
-    addButton("浏览...", [this] { browse(); }, row_);
-}
-
-void FolderExport::browse()
-{
-    const QString start = qs(engine::xlsDir().string());
-    const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
-    folder_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
-}
-
-std::optional<std::filesystem::path> FolderExport::chosenFolder() const
-{
-    namespace fs = std::filesystem;
-    const std::string text = engine::trim(folder_->text().toStdString());
-    if (text.empty()) {
-        ui::warn("请按《浏览》按钮，选择数据存放路径！");
-        return std::nullopt;
-    }
-    const fs::path folder(text);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        ui::warn("目录不存在,请重新选择数据存放路径！");
-        return std::nullopt;
-    }
-    return folder;
 }
 
 void FolderExport::cancel()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/frame.h"
+#include "shell/widgets.h"
 
 #include <filesystem>
 #include <functional>
@@ -97,21 +98,20 @@ class FolderExport : public Dialog {
 public:
     FolderExport(std::string_view name, std::string_view title, QWidget* parent = nullptr);
 
-    QLineEdit* folderBox() const { return folder_; }
-    void browse();   // 浏览...
+    QLineEdit* folderBox() const { return folder_.box(); }
+    void browse() { folder_.browse(); }  // 浏览...
     void cancel();   // 返回: clears the lock, leaves the window
 
 protected:
     // The row of the label, the folder box and 浏览..., for the window to place.
-    QHBoxLayout* folderRow() const { return row_; }
+    QHBoxLayout* folderRow() const { return folder_.row(); }
     // The folder in the box; an empty box ("请按《浏览》按钮，选择数据存放路径！")
     // and a folder that does not exist ("目录不存在,请重新选择数据存放路径！")
     // are refused with their messages and give nullopt.
-    std::optional<std::filesystem::path> chosenFolder() const;
+    std::optional<std::filesystem::path> chosenFolder() const { return folder_.checked(); }
 
 private:
-    QLineEdit* folder_ = nullptr;
-    QHBoxLayout* row_ = nullptr;
+    FolderChooser folder_;
 };
 
 // The file name excelxxerr writes.

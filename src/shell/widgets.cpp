@@ -2,6 +2,7 @@
 
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/qtext.h"
 
@@ -10,11 +11,15 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -598,6 +603,49 @@ QRadioButton* OptionGroup::option(int index) const
 int OptionGroup::count() const
 {
     return static_cast<int>(group_->buttons().size());
+}
+
+// ---- FolderChooser ----
+
+FolderChooser::FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start, FolderRefusals refusals,
+                             Resolve resolve)
+    : window_(window), start_(std::move(start)), refusals_(std::move(refusals)), resolve_(std::move(resolve))
+{
+    row_ = new QHBoxLayout;
+    row_->addWidget(new QLabel(qs(label), window));
+    box_ = new QLineEdit(window);
+    box_->setObjectName(QStringLiteral("folder"));
+    box_->setMinimumWidth(360);
+    row_->addWidget(box_);
+    browse_ = window->addButton("浏览...", [this] { browse(); }, row_);
+    browse_->setObjectName(QStringLiteral("browse"));
+}
+
+std::string FolderChooser::text() const
+{
+    return engine::trim(str(box_->text()));
+}
+
+void FolderChooser::browse()
+{
+    const QString dir = QFileDialog::getExistingDirectory(window_, QString(), qs(start_.string()));
+    box_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
+}
+
+std::optional<std::filesystem::path> FolderChooser::checked() const
+{
+    const std::string t = text();
+    if (t.empty()) {
+        ui::warn(refusals_.empty);
+        return std::nullopt;
+    }
+    const std::optional<std::filesystem::path> folder = resolve_ ? resolve_(t) : std::filesystem::path(t);
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec)) {
+        ui::warn(refusals_.missing);
+        return std::nullopt;
+    }
+    return folder;
 }
 
 }  // namespace qv::shell

@@ -15,8 +15,10 @@
 
 class QButtonGroup;
 class QFocusEvent;
+class QHBoxLayout;
 class QMouseEvent;
 class QBoxLayout;
+class QPushButton;
 class QRadioButton;
 
 namespace qv::shell {
@@ -181,6 +183,51 @@ signals:
 private:
     QButtonGroup* group_;
     QBoxLayout* layout_;
+};
+
+// ---- a folder the user chooses ----
+
+class Dialog;
+
+// The two refusals of FolderChooser::checked().
+struct FolderRefusals {
+    std::string empty = "请按《浏览》按钮，选择数据存放路径！";
+    std::string missing = "目录不存在,请重新选择数据存放路径！";
+};
+
+// The row of a window's label, its folder box (objectName "folder") and its
+// 浏览... button (objectName "browse"), for the window to place. The browse
+// starts in `start` and puts the folder chosen into the box with a closing
+// '/'. checked() tests what the box names.
+class FolderChooser {
+public:
+    // The folder a text names; none when it names none (the text itself
+    // when not given).
+    using Resolve = std::function<std::optional<std::filesystem::path>(const std::string& text)>;
+
+    FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start, FolderRefusals refusals = {},
+                  Resolve resolve = {});
+    FolderChooser(const FolderChooser&) = delete;
+    FolderChooser& operator=(const FolderChooser&) = delete;
+
+    QHBoxLayout* row() const { return row_; }
+    QLineEdit* box() const { return box_; }
+    QPushButton* browseButton() const { return browse_; }
+    std::string text() const;  // without surrounding blanks
+    void browse();
+
+    // The folder named, or nullopt after the message of an empty box or of a
+    // folder that does not exist.
+    std::optional<std::filesystem::path> checked() const;
+
+private:
+    Dialog* window_;
+    std::filesystem::path start_;
+    FolderRefusals refusals_;
+    Resolve resolve_;
+    QHBoxLayout* row_;
+    QLineEdit* box_;
+    QPushButton* browse_;
 };
 
 }  // namespace qv::shell
