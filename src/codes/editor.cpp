@@ -342,8 +342,7 @@ void CodeChooser::exit()
         purgeMarked(model::tablePath(spec_.table), spec_.nameField);
     if (spec_.onChooserExit)
         spec_.onChooserExit();
-    leave();
-    shell::unlockMenu();
+    leaveToMenu();
 }
 
 // ---- the editor ----
@@ -837,8 +836,7 @@ void CodeEditor::merge()
         mergeBranches(model::tablePath(spec_.table), code_);
         ui::wait("此学校gjj11表分校合并完毕。");
     }
-    leave();
-    shell::unlockMenu();
+    leaveToMenu();
 }
 
 void registerEditors()

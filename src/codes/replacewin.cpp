@@ -48,8 +48,7 @@ public:
         body()->addWidget(new QLabel(QStringLiteral("此项操作将修改数据库中11表和全部基表数据中的5位学校代码"), this));
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(old_, &shell::CodeCombo::entered, this,
                 [this] { shell::guard("repx5", [this] { enterPickList(old_, "combxxdm", nullptr); }); });
@@ -177,8 +176,7 @@ public:
         body()->addWidget(new QLabel(qs(spec.note), this));
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(school_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.name, [this] { lookUpSchool(); }); });
         if (parts_.listLabel)

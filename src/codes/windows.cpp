@@ -45,8 +45,7 @@ public:
         QPushButton* go = addButton("继续\\<C", [this] { proceed(); });
         go->setObjectName(QStringLiteral("continue"));
         QPushButton* out = addButton("退出\\<X", [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         });
         out->setObjectName(QStringLiteral("exit"));
         out->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
@@ -106,8 +105,7 @@ public:
         QPushButton* go = addButton("置换\\<R", [this] { replace(); });
         go->setObjectName(QStringLiteral("replace"));
         QPushButton* back = addButton("返回\\<X", [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         });
         back->setObjectName(QStringLiteral("back"));
         back->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
@@ -153,8 +151,7 @@ public:
         QPushButton* ok = addButton(shell::caption("确定", 'Y'), [this] { confirm(); });
         ok->setObjectName(QStringLiteral("ok"));
         QPushButton* back = addButton(shell::caption("返回", 'R'), [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
             std::error_code ec;
             fs::remove(engine::tempDir() / "t1.dbf", ec);
         });

@@ -65,8 +65,7 @@ public:
         folder_.emplace(this, "数据存放到：", engine::uploadDir());
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("返回\\<R", [this] {
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 

@@ -123,8 +123,7 @@ public:
             });
         addButton("返回\\<R", [this] {
             model_->show(std::nullopt);
-            leave();
-            shell::unlockMenu();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 
