@@ -166,6 +166,20 @@ void printLines(const std::vector<std::string>& lines)
     linePrinter()(lines);
 }
 
+QTableWidget* logGrid(const std::vector<std::string>& lines, QWidget* parent)
+{
+    auto* grid = new QTableWidget(static_cast<int>(lines.size()), 1, parent);
+    grid->setHorizontalHeaderLabels({QString()});
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines[i])));
+    return grid;
+}
+
 // ---- MessageWindow ----
 
 MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
@@ -176,15 +190,7 @@ MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
     findings_ = writeTrailer(spec_);
     lines_ = model::MessageLog().lines();
 
-    grid_ = new QTableWidget(static_cast<int>(lines_.size()), 1, this);
-    grid_->setHorizontalHeaderLabels({QString()});
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the blanks of a line align
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        grid_->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines_[i])));
+    grid_ = logGrid(lines_, this);
     grid_->setMinimumSize(760, 420);
     body()->addWidget(grid_);
 

@@ -86,6 +86,10 @@ private:
     QTableWidget* grid_ = nullptr;
 };
 
+// The grid of a log's lines: one column without a caption or row numbers,
+// read only, in a fixed-width font so that the blanks of a line align.
+QTableWidget* logGrid(const std::vector<std::string>& lines, QWidget* parent);
+
 // Moves a file to the desktop trash; an error naming the file when it cannot.
 void moveToTrash(const std::filesystem::path& file);
 
