@@ -8,7 +8,20 @@
 #include <string>
 #include <string_view>
 
+namespace qv::engine {
+class Record;
+class Table;
+}  // namespace qv::engine
+
 namespace qv::shell {
+
+// Writes the pick list local/combtemp in the layout `layoutName`, in one
+// atomic write: the rows of `from` that `keep` accepts (every row when none;
+// rows marked deleted too, until a pack), in the order of the field `code`
+// (stable), each written by `fill`.
+void writePickList(engine::Table& from, std::string_view layoutName, int code,
+                   const std::function<bool(const engine::Record&)>& keep,
+                   const std::function<void(engine::Record& to, const engine::Record& row)>& fill);
 
 // The pick-list builder combtemp: rewrites local/combtemp with xxdm, xxmc,
 // provcode of the schools of `codeTable` for the level and jurisdiction of

@@ -21,6 +21,30 @@ namespace qv::shell {
 
 namespace fs = std::filesystem;
 
+void writePickList(engine::Table& from, std::string_view layoutName, int code,
+                   const std::function<bool(const engine::Record&)>& keep,
+                   const std::function<void(engine::Record& to, const engine::Record& row)>& fill)
+{
+    std::vector<std::pair<std::string, std::size_t>> rows;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (!keep || keep(from.record(i)))
+            rows.emplace_back(from.record(i).text(code), i);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Filled in temp and copied over the pick list in one atomic write.
+    const fs::path scratch = engine::tempDir() / "combtemp";
+    {
+        engine::Table to = model::createTable(model::layout(layoutName), scratch);
+        for (const auto& [key, i] : rows) {
+            engine::Record r = to.appendBlank();
+            fill(r, from.record(i));
+        }
+        to.save();
+        engine::copyTo(to, engine::localDir() / "combtemp");
+    }
+    std::error_code ec;
+    fs::remove(engine::Table::find(engine::tempDir(), "combtemp").value_or(scratch), ec);
+}
+
 void buildPickList(const fs::path& codeTable)
 {
     const std::string level = controlText("flag1", "level1");
@@ -28,27 +52,11 @@ void buildPickList(const fs::path& codeTable)
         return;
     const std::string dist = controlText("flag1", "dist1");
     engine::Table from = engine::Table::open(codeTable);
-    const int xxdm = from.field("xxdm");
     const int provcode = from.field("provcode");
-    std::vector<std::pair<std::string, std::size_t>> rows;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        engine::Record r = from.record(i);
-        if (level != "1" && !engine::eqExact(r.trimmed(provcode), dist))
-            continue;
-        rows.emplace_back(r.text(xxdm), i);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Filled in temp and copied over the pick list in one atomic write.
-    const fs::path scratch = engine::tempDir() / "combtemp";
-    {
-        engine::Table to = model::createTable(model::layout("combtemp"), scratch);
-        for (const auto& [key, i] : rows)
-            to.appendBlank().assignByName(from.record(i));
-        to.save();
-        engine::copyTo(to, engine::localDir() / "combtemp");
-    }
-    std::error_code ec;
-    fs::remove(engine::Table::find(engine::tempDir(), "combtemp").value_or(scratch), ec);
+    writePickList(
+        from, "combtemp", from.field("xxdm"),
+        [&](const engine::Record& r) { return level == "1" || engine::eqExact(r.trimmed(provcode), dist); },
+        [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
 }
 
 namespace {
