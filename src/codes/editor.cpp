@@ -159,21 +159,6 @@ std::array<std::string, 10> loadSchoolVariables()
     return v;
 }
 
-void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
-{
-    const fs::path pick = engine::localDir() / "combtemp";
-    if (!engine::Table::exists(pick) || engine::Table::open(pick).count() == 0) {
-        combo->clearRows();
-        combo->setCode("");
-        return;
-    }
-    if (exitButton)
-        exitButton->setEnabled(false);
-    if (!presetField.empty())
-        combo->setCode(shell::controlText("xxflag1", presetField));
-    combo->reload();  // the list then drops open
-}
-
 // ---- the chooser ----
 
 CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
@@ -283,7 +268,7 @@ void CodeChooser::showEvent(QShowEvent* e)
 
 void CodeChooser::comboEntered()
 {
-    enterPickList(combo_, spec_.presetField, exit_);
+    shell::enterPickList(combo_, spec_.presetField, exit_);
 }
 
 void CodeChooser::enterEdit()

@@ -219,9 +219,5 @@ std::array<std::string, 10> loadSchoolVariables();
 // Helpers of the code tables' windows.
 using shell::qs;
 using shell::str;
-// A pick-list combo that gets the focus: blanked when the pick list is empty;
-// otherwise the exit button (when given) is disabled, the combo starts on the
-// xxflag1 field `presetField` (when given) and drops open.
-void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton);
 
 }  // namespace qv::codes

@@ -11,6 +11,7 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 #include "shell/frame.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
@@ -51,7 +52,7 @@ public:
             leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(old_, &shell::CodeCombo::entered, this,
-                [this] { shell::guard("repx5", [this] { enterPickList(old_, "combxxdm", nullptr); }); });
+                [this] { shell::guard("repx5", [this] { shell::enterPickList(old_, "combxxdm"); }); });
         connect(old_, &shell::CodeCombo::picked, this,
                 [](const QString& c) { shell::setControl("xxflag2", {{"xxdm", str(c)}}); });
     }

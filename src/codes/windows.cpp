@@ -10,6 +10,7 @@
 #include "model/messages.h"
 #include "report/report.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 #include "shell/frame.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
@@ -52,7 +53,7 @@ public:
         connect(combo_, &shell::CodeCombo::entered, this, [this] { shell::guard("repxzdma", [this] { entered(); }); });
     }
 
-    void entered() { enterPickList(combo_, "combxxdm", nullptr); }
+    void entered() { shell::enterPickList(combo_, "combxxdm"); }
 
     void proceed()
     {

@@ -798,16 +798,9 @@ void EntryForm::enterCombo()
 {
     if (handedOver_)
         return;
-    const fs::path list = engine::localDir() / "combtemp";
-    if (!engine::Table::exists(list) || engine::Table::open(list).count() == 0) {
-        combo_->clearRows();
-        combo_->setCode("");
+    // With no school to pick, exit is the way out.
+    if (!shell::enterPickList(combo_, "combxxdm", exit_))
         exit_->setEnabled(true);
-        return;
-    }
-    exit_->setEnabled(false);
-    combo_->setCode(shell::controlText("xxflag1", "combxxdm"));
-    combo_->reload();  // the list then drops open
 }
 
 void EntryForm::leaveCombo()

@@ -13,7 +13,11 @@ class Record;
 class Table;
 }  // namespace qv::engine
 
+class QWidget;
+
 namespace qv::shell {
+
+class CodeCombo;
 
 // Writes the pick list local/combtemp in the layout `layoutName`, in one
 // atomic write: the rows of `from` that `keep` accepts (every row when none;
@@ -22,6 +26,12 @@ namespace qv::shell {
 void writePickList(engine::Table& from, std::string_view layoutName, int code,
                    const std::function<bool(const engine::Record&)>& keep,
                    const std::function<void(engine::Record& to, const engine::Record& row)>& fill);
+
+// A pick-list combo the user enters: false, and the combo emptied, when the
+// pick list holds no row; else the exit button (when given) is disabled, the
+// combo starts on the xxflag1 field `presetField` (when given) and reads its
+// rows again (its list then drops open).
+bool enterPickList(CodeCombo* combo, std::string_view presetField, QWidget* exitButton = nullptr);
 
 // The pick-list builder combtemp: rewrites local/combtemp with xxdm, xxmc,
 // provcode of the schools of `codeTable` for the level and jurisdiction of

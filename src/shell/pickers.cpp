@@ -45,6 +45,22 @@ void writePickList(engine::Table& from, std::string_view layoutName, int code,
     fs::remove(engine::Table::find(engine::tempDir(), "combtemp").value_or(scratch), ec);
 }
 
+bool enterPickList(CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
+{
+    const fs::path pick = engine::localDir() / "combtemp";
+    if (!engine::Table::exists(pick) || engine::Table::open(pick).count() == 0) {
+        combo->clearRows();
+        combo->setCode("");
+        return false;
+    }
+    if (exitButton)
+        exitButton->setEnabled(false);
+    if (!presetField.empty())
+        combo->setCode(controlText("xxflag1", presetField));
+    combo->reload();  // the list then drops open
+    return true;
+}
+
 void buildPickList(const fs::path& codeTable)
 {
     const std::string level = controlText("flag1", "level1");
@@ -100,17 +116,7 @@ protected:
     }
 
 private:
-    void enter()
-    {
-        if (!engine::Table::exists(engine::localDir() / "combtemp") ||
-            engine::Table::open(engine::localDir() / "combtemp").count() == 0) {
-            combo_->clearRows();
-            combo_->setCode("");
-            return;
-        }
-        combo_->setCode(controlText("xxflag1", "combxxdm"));
-        combo_->reload();  // the list then drops open
-    }
+    void enter() { enterPickList(combo_, "combxxdm"); }
 
     void check()
     {
