@@ -151,7 +151,7 @@ std::string contactRefusal(const SchoolEntry& e)
 
 }  // namespace
 
-Validation validateSchool(const SchoolEntry& e, bool contacts)
+Validation validateSchool(const SchoolEntry& e, Contacts contacts)
 {
     const std::string code = trim(e.xxdm);
     if (code.empty())
@@ -162,7 +162,7 @@ Validation validateSchool(const SchoolEntry& e, bool contacts)
         return refuse("学校名称为空，请输入学校名称！");
     if (bearsDeletionMark(e.xxmc))
         return verdict(Verdict::Delete);
-    if (contacts)
+    if (contacts == Contacts::Required)
         if (std::string m = contactRefusal(e); !m.empty())
             return refuse(std::move(m));
 

@@ -19,7 +19,8 @@ void buildCodePickList(const fs::path& table, std::string_view layoutName)
 {
     engine::Table from = engine::Table::open(table);
     const int code = from.field(model::layout(layoutName).fields.front().name);
-    shell::writePickList(from, layoutName, code, {}, [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
+    shell::writePickList(from, layoutName, code, {},
+                         [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
 }
 
 void buildMajorPickList(const fs::path& catalogue)

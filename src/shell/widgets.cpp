@@ -607,8 +607,8 @@ int OptionGroup::count() const
 
 // ---- FolderChooser ----
 
-FolderChooser::FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start, FolderRefusals refusals,
-                             Resolve resolve)
+FolderChooser::FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start,
+                             FolderRefusals refusals, Resolve resolve)
     : window_(window), start_(std::move(start)), refusals_(std::move(refusals)), resolve_(std::move(resolve))
 {
     row_ = new QHBoxLayout;
