@@ -137,9 +137,9 @@ void mapCodesAfterSave(const FormParticulars& p)
 }
 
 // The category subtotals of a per-major table, then its mapped codes.
-std::string categoriesOf(const FormParticulars& p, const std::string& school, bool merging)
+std::string categoriesOf(const FormParticulars& p, const std::string& school, CategoryCommand command)
 {
-    const std::string notice = categoryNotice(p, generateCategories(p, school), merging);
+    const std::string notice = categoryNotice(p, generateCategories(p, school), command);
     mapCodesAfterSave(p);
     return notice;
 }
@@ -625,7 +625,7 @@ void EntryForm::buildButtons()
                 progs::run(p->checkProgram(), true, false);
                 shell::openWindow("bxxerr1");
             },
-            p->isPerMajor());
+            p->isPerMajor() ? SavingNotice::Shown : SavingNotice::None);
     });
     if (grid) {
         exit_ = add(kExit, [this] { exitGrid(); });
@@ -641,22 +641,22 @@ void EntryForm::buildButtons()
                 if (ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
                     windows::open(p->gridName());
                 else if (p->isPerMajor())
-                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, true); });
+                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Merge); });
                 else
                     rewriteAndReopen(*p, [&] {
                         mergeBranches(*p, school);
                         return std::string();
                     });
             },
-            true, false);
+            SavingNotice::Shown, CodeMapping::None);
     }, p_.mergeTooltip());
     if (p_.isPerMajor()) {
         add(kGenerate, [this, p] {
             handOver(
                 [p, school = buffer_->school()[0]] {
-                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, false); });
+                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Generate); });
                 },
-                true, false);
+                SavingNotice::Shown, CodeMapping::None);
         });
     } else {
         add(kSubtotal, [this, p] {
@@ -664,7 +664,7 @@ void EntryForm::buildButtons()
                 [p, school = buffer_->school()[0]] {
                     rewriteAndReopen(*p, [&] { return generateSubtotals(*p, school); });
                 },
-                true);
+                SavingNotice::Shown);
         });
         // Added last, so that Alt+U presses 第一张表 as its tooltip says.
         add(kFirst, [this, p] { handOver([p] { shell::openWindow(p->first); }); });
@@ -742,11 +742,12 @@ void EntryForm::leaveStep()
     leave();
 }
 
-void EntryForm::handOver(std::function<void()> then, bool withWait, bool mapCodes)
+void EntryForm::handOver(std::function<void()> then, SavingNotice notice, CodeMapping codes)
 {
     if (!buffer_)
         return;
     const FormParticulars* p = &p_;
+    const bool withWait = notice == SavingNotice::Shown;
     if (withWait)
         ui::wait(kSaving);
     if (!saveStep()) {
@@ -755,7 +756,7 @@ void EntryForm::handOver(std::function<void()> then, bool withWait, bool mapCode
         return;
     }
     leaveStep();
-    if (mapCodes)
+    if (codes == CodeMapping::AfterSave)
         mapCodesAfterSave(*p);
     struct ClearWait {
         bool on;
@@ -781,7 +782,7 @@ void EntryForm::save()
             resortSchool(*p, school);
             windows::open(p->gridName());
         },
-        true);
+        SavingNotice::Shown);
 }
 
 void EntryForm::exitGrid()

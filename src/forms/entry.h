@@ -103,7 +103,13 @@ private:
     // Grid commands.
     bool saveStep();
     void leaveStep();
-    void handOver(std::function<void()> then, bool withWait = false, bool mapCodes = true);
+    // The saving notice while the grid hands over; whether a per-major
+    // table's codes are mapped after the save (the category subtotals map
+    // them themselves).
+    enum class SavingNotice { None, Shown };
+    enum class CodeMapping { AfterSave, None };
+    void handOver(std::function<void()> then, SavingNotice notice = SavingNotice::None,
+                  CodeMapping codes = CodeMapping::AfterSave);
     void save();
     void exitGrid();
 

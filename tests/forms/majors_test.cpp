@@ -311,7 +311,8 @@ TEST_F(MajorsTest, Table211SumsCategoriesAndKeepsRowsItCannotPlace)
                             {"10002", "112010101", {70}}});
     const forms::CategoryRun r = run("gjj211");
     EXPECT_EQ(r.unplaced, (Codes{"110010101", "111010101", "115010101"}));
-    EXPECT_NE(forms::categoryNotice(forms::particulars("gjj211"), r, false).find("115010101"), std::string::npos);
+    EXPECT_NE(forms::categoryNotice(forms::particulars("gjj211"), r, forms::CategoryCommand::Generate).find("115010101"),
+              std::string::npos);
     EXPECT_EQ(codes("gjj211"), (Codes{"001", "002", "110", "110010101", "111", "111010101", "112", "112010101",
                                       "112010102", "115010101", "120", "121", "123", "123010101"}));
     EXPECT_EQ(cellsOf("gjj211", "001"), (Cells{8, 0, 0, 0, 10, 5, 2, 3, 0}));
@@ -348,7 +349,8 @@ TEST_F(MajorsTest, KeyRowNoDataAndAllZero)
     appendMajors("gjj211", {{"10001", "001", {4}}, {"10001", "110", {4}}});
     const forms::CategoryRun none = run("gjj211");
     EXPECT_FALSE(none.collected);
-    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), none, true), "此学校无分专业数据，不需要合并。");
+    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), none, forms::CategoryCommand::Merge),
+              "此学校无分专业数据，不需要合并。");
     EXPECT_EQ(codes("gjj211"), (Codes{"001", "110"}));
 
     // All collected rows zero: the school ends without rows.
@@ -361,7 +363,7 @@ TEST_F(MajorsTest, KeyRowNoDataAndAllZero)
     std::filesystem::remove(model::tablePath("gjj211").replace_extension(".dbf"));
     const forms::CategoryRun missing = run("gjj211");
     EXPECT_FALSE(missing.tableFound);
-    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), missing, false), "");
+    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), missing, forms::CategoryCommand::Generate), "");
     EXPECT_FALSE(engine::Table::exists(model::tablePath("gjj211")));
 }
 
