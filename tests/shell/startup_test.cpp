@@ -184,14 +184,20 @@ namespace {
 
 using namespace qv;
 
+// Collects the texts the message seam shows; every box takes its default answer.
+void collectMessages(std::vector<std::string>& into)
+{
+    ui::setMessageHandler([&into](const ui::Message& m) {
+        into.push_back(m.text);
+        return m.defaultAnswer;
+    });
+}
+
 TEST(Run, CoverLeadsToTheLevelWindowWhoseConfirmationInstallsTheMenu)
 {
     test::TempDir root;
     std::vector<std::string> messages;
-    ui::setMessageHandler([&](const ui::Message& m) {
-        messages.push_back(m.text);
-        return m.defaultAnswer;
-    });
+    collectMessages(messages);
     shell::prepare(root.path(), false);
     shell::registerMenu();
     shell::MainWindow* mw = shell::startWindows();
@@ -298,10 +304,7 @@ TEST(Run, HelpWithoutABrowserSaysSo)
 {
     test::TempDir root;
     std::vector<std::string> messages;
-    ui::setMessageHandler([&](const ui::Message& m) {
-        messages.push_back(m.text);
-        return m.defaultAnswer;
-    });
+    collectMessages(messages);
     shell::prepare(root.path(), false);
     shell::registerMenu();
     shell::MainWindow::setMenuInstaller([](shell::MainWindow& w) { shell::installMenu(*w.menuBar()); });
