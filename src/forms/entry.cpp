@@ -367,8 +367,9 @@ QModelIndex GridModel::after(const QModelIndex& at)
         ownNameOpen_ = false;  // the own name closes at the end of a row
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
-        // A per-major row ends in the same cell of the next row.
-        return index(at.row() + 1, p_.isPerMajor() ? col : firstValueColumn());
+        // A per-major row ends in the same cell of the next row, as does a
+        // table whose Enter keeps the column.
+        return index(at.row() + 1, p_.isPerMajor() || p_.enterKeepsColumn ? col : firstValueColumn());
     }
     if (p_.isPerMajor()) {
         const int code = columnOf(p_.layout().keyField);

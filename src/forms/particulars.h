@@ -98,6 +98,10 @@ struct FormParticulars {
     // The grid keeps its row columns in view while it is scrolled sideways.
     bool splitGrid = false;
     std::vector<CommandText> commands;
+    // The window caption has one blank after the form number, not two.
+    bool oneBlankCaption = false;
+    // Enter in the last column moves down that column, not to the next row's first cell.
+    bool enterKeepsColumn = false;
 
     // Per-major grids only.
     struct PerMajor {
@@ -118,7 +122,7 @@ struct FormParticulars {
     std::string chooserName() const { return table + "a"; }
     std::string gridName() const { return table + "b"; }
     std::string nextSchoolName() const { return nextSchool.empty() ? chooserName() : nextSchool; }
-    std::string caption() const { return layout().caption2(); }
+    std::string caption() const;
     std::string browseTitle() const { return "浏览" + layout().form; }
     std::string checkProgram() const { return "bchk" + table; }
     std::string mergeTooltip() const;  // empty: the button has none
