@@ -354,8 +354,11 @@ TEST_F(ReportTest, PrinterSetupChoiceStaysForLaterPrints)
     report::setPrinterSetupHook([](QObject* dialog) { QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); });
     EXPECT_TRUE(report::printerSetup());
     // The printer the dialog showed: the system's default, as the one chosen
-    // before is unknown here.
-    EXPECT_EQ(report::printerChoice(), QPrinterInfo::defaultPrinter().printerName().toStdString());
+    // before is unknown here; without a printer the PDF file it offers.
+    const std::string shown = QPrinterInfo::availablePrinterNames().isEmpty()
+                                  ? report::defaultPdfChoice().string()
+                                  : QPrinterInfo::defaultPrinter().printerName().toStdString();
+    EXPECT_EQ(report::printerChoice(), shown);
     report::setPrinterSetupHook({});
 }
 

@@ -1,0 +1,5 @@
+namespace qv::printwin {
+
+void registerModule() {}
+
+}  // namespace qv::printwin
