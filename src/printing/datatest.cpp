@@ -4,6 +4,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/tablelist.h"
 #include "printing/fillers.h"
 #include "printing/jobs.h"
 
@@ -22,20 +23,6 @@ bool hasValue(const engine::Record& r, int field, engine::FieldType type)
     if (type == engine::FieldType::Memo)
         return !engine::trim(r.memo(field)).empty();
     return !r.num(field).isZero();
-}
-
-// The tables of bhgjj1 whose code begins with `prefix` and whose bh is "01".
-std::vector<std::string> listed(const std::string& prefix)
-{
-    engine::Table list = model::openTable("bhgjj1");
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const engine::Record r = list.record(i);
-        const std::string c = engine::asciiLower(r.trimmed("tabcode"));
-        if (!r.deleted() && c.rfind(prefix, 0) == 0 && r.trimmed("bh") == "01")
-            out.push_back(c);
-    }
-    return out;
 }
 
 // Tests every table (a table whose test fails is kept in `run` and not
@@ -118,7 +105,7 @@ void pruneOwnershipRows(std::string_view table)
 std::vector<std::string> printSummariesWithData(const report::Output& out, report::JobRun& run)
 {
     std::vector<std::string> tables;
-    for (const std::string& t : listed("gjz"))
+    for (const std::string& t : model::tableList("gjz"))
         if (t != "gjz11")
             tables.push_back(t);
     return runWithData(tables, std::nullopt, out, run);
@@ -127,7 +114,7 @@ std::vector<std::string> printSummariesWithData(const report::Output& out, repor
 std::vector<std::string> printBaseTablesWithData(const report::Output& out, report::JobRun& run)
 {
     const std::string school = schoolToPrint();
-    return runWithData(listed("gjj"), school, out, run);
+    return runWithData(model::tableList("gjj"), school, out, run);
 }
 
 }  // namespace qv::printing

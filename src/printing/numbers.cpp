@@ -4,6 +4,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/tablelist.h"
 #include "model/progs.h"
 #include "printing/fillers.h"
 
@@ -86,7 +87,7 @@ Selection selectLines(Family family, std::string_view table, std::string_view nu
 }
 
 bool printTranscription(Family family, std::string_view transcription, std::string_view printTable,
-                        std::string_view layout, std::string_view table, const report::Output& out)
+                        const std::vector<std::string>& layouts, std::string_view table, const report::Output& out)
 {
     const Selection s = selectLines(family, table, printNumber(family));
     if (s.kind == Selection::None)
@@ -103,23 +104,17 @@ bool printTranscription(Family family, std::string_view transcription, std::stri
         engine::appendFrom(p, gl, pick);
         p.save();
     }
-    report::runReport(std::string(layout), out);
+    report::runReports(layouts, out);
     return true;
 }
 
 void removeZeroLines(Family family, report::JobRun& run)
 {
-    engine::Table list = model::openTable("bhgjj1");
     const std::string prefix = family == Family::Summary ? "gjz" : "gjj";
     std::vector<std::string> codes;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const engine::Record r = list.record(i);
-        const std::string c = engine::asciiLower(r.trimmed("tabcode"));
-        if (r.deleted() || r.trimmed("bh") != "01" || !startsWith(c, prefix) || c == "gjj11" || c == "gjj91" ||
-            c == "gjz11")
-            continue;
-        codes.push_back(c);
-    }
+    for (const std::string& c : model::tableList(prefix))
+        if (c != "gjj11" && c != "gjj91" && c != "gjz11")
+            codes.push_back(c);
     for (const std::string& c : codes) {
         // The tables with a zero-line set: the 27 base tables with
         // transcription lines, every summary table but 91.
@@ -154,7 +149,7 @@ void registerTranscriptionPrints()
     using progs::textArg;
     const auto print = [](Family family, bool preview) {
         return [family, preview](const Args& a) {
-            printTranscription(family, textArg(a, 0), textArg(a, 1), textArg(a, 2), textArg(a, 3),
+            printTranscription(family, textArg(a, 0), textArg(a, 1), {textArg(a, 2)}, textArg(a, 3),
                                report::Output{preview ? report::Destination::Preview : report::Destination::Printer,
                                               0, 0, {}});
         };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::printing {
 
@@ -38,8 +39,9 @@ Selection selectLines(Family family, std::string_view table, std::string_view nu
 // table, the print table receives the lines it picks (there may be none) and
 // the layout runs; false when it fits neither case (nothing is printed and
 // the print table keeps its rows).
+// Several layouts run one after the other over the one fill.
 bool printTranscription(Family family, std::string_view transcription, std::string_view printTable,
-                        std::string_view layout, std::string_view table, const report::Output& out);
+                        const std::vector<std::string>& layouts, std::string_view table, const report::Output& out);
 
 // The zero-line choice "不打印数值全为零的数据": every line of the family's
 // transcription tables whose value columns are all empty (zero, or blank

@@ -133,7 +133,8 @@ std::string expand(const std::string& s, const std::map<std::string, std::string
     return out;
 }
 
-void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::string, std::string>& values)
+void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::string, std::string>& values,
+                     std::set<std::string>& zeros)
 {
     std::size_t first = 0;
     while (first < t.size() && t.record(first).deleted())
@@ -145,6 +146,8 @@ void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::
             const engine::Record r = t.record(first);
             v = fields[f].type == engine::FieldType::Memo ? r.memo(static_cast<int>(f))
                                                          : engine::trim(r.display(static_cast<int>(f)));
+            if (isNumeric(fields[f].type) && r.num(static_cast<int>(f)).isZero())
+                zeros.insert(prefix + fields[f].name);
         }
         values[prefix + fields[f].name] = v;
     }
@@ -254,6 +257,11 @@ public:
         const double bottom = height_ - footer - (footer > 0 ? kGap : 0);
         firstRows_ = std::max(1, static_cast<int>(std::floor((bottom - firstTop_ - grid_) / l_.rowHeight + 1e-6)));
         otherRows_ = std::max(1, static_cast<int>(std::floor((bottom - otherTop_ - grid_) / l_.rowHeight + 1e-6)));
+        // Record-form lines print a zero blank where the layout says so.
+        itemValues_ = s_.values;
+        if (l_.zeroBlank)
+            for (const std::string& z : s_.zeros)
+                itemValues_[z].clear();
         const int n = l_.columns.empty() ? 0 : static_cast<int>(s_.rows.size());
         pages_ = n <= firstRows_ ? 1 : 1 + (n - firstRows_ + otherRows_ - 1) / otherRows_;
     }
@@ -311,7 +319,7 @@ public:
                 p.drawRect(value);
                 fitText(p, label.adjusted(u(kPad), 0, -u(kPad), 0), q(item.label), head,
                         Qt::AlignLeft | Qt::AlignVCenter);
-                const QString text = q(expand(item.text, s_.values, 1, pages_));
+                const QString text = q(expand(item.text, itemValues_, 1, pages_));
                 if (!text.isEmpty()) {
                     const QRectF inner = value.adjusted(u(kPad), 0, -u(kPad), 0);
                     if (item.lines > 1)
@@ -415,6 +423,7 @@ private:
 
     ReportLayout l_;
     Sheet s_;
+    std::map<std::string, std::string> itemValues_;
     double width_ = 0, height_ = 0, scale_ = 1, left_ = 0;
     std::vector<double> xs_;
     int titleLines_ = 0;
@@ -504,10 +513,10 @@ Sheet loadSheet(const ReportLayout& l)
         s.align.push_back(c.align ? *c.align : isNumeric(field.type) ? Align::Right : Align::Left);
         zero.push_back(c.zeroBlank.value_or(l.zeroBlank));
     }
-    readFirstRecord(t, "", s.values);
+    readFirstRecord(t, "", s.values, s.zeros);
     for (const ExtraTable& e : l.also) {
         engine::Table extra = engine::Table::open(engine::resolve(e.path));
-        readFirstRecord(extra, e.alias + ".", s.values);
+        readFirstRecord(extra, e.alias + ".", s.values, s.zeros);
     }
     const auto check = [&](const std::vector<LayoutLine>& lines) {
         for (const LayoutLine& line : lines)
