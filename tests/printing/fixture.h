@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "shell/fixture.h"
 #include "shell/menu.h"
+#include "shell/patterns.h"
 
 #include <QListWidget>
 #include <QTest>
