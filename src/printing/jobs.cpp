@@ -169,8 +169,8 @@ const std::vector<std::string>& baseTableList()
 {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> v = {"gjj11"};
-        for (const model::TableLayout* t : model::transcribedBaseTables())
-            v.push_back(t->name);
+        for (const std::string& t : overlayTableList())
+            v.push_back(t);
         for (const char* t : {"gjj91", "gjj921", "gjj922", "gjj93"})
             v.push_back(t);
         return v;
@@ -178,25 +178,27 @@ const std::vector<std::string>& baseTableList()
     return list;
 }
 
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<const model::TableLayout*>& tables)
+{
+    std::vector<std::string> v;
+    for (const model::TableLayout* t : tables)
+        v.push_back(t->name);
+    return v;
+}
+
+}  // namespace
+
 const std::vector<std::string>& summaryTableList()
 {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> v;
-        for (const model::TableLayout* t : model::summaryTablesWithRows())
-            v.push_back(t->name);
-        return v;
-    }();
+    static const std::vector<std::string> list = namesOf(model::summaryTablesWithRows());
     return list;
 }
 
 const std::vector<std::string>& overlayTableList()
 {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> v;
-        for (const model::TableLayout* t : model::transcribedBaseTables())
-            v.push_back(t->name);
-        return v;
-    }();
+    static const std::vector<std::string> list = namesOf(model::transcribedBaseTables());
     return list;
 }
 

@@ -18,15 +18,6 @@ protected:
         ASSERT_NE(w, nullptr) << window;
         alt(w, Qt::Key_Y);
     }
-    static QStringList labels(QWidget* w)
-    {
-        QStringList out;
-        for (auto* l : w->findChildren<QLabel*>())
-            out << l->text();
-        for (auto* b : w->findChildren<QPushButton*>())
-            out << b->text();
-        return out;
-    }
 };
 
 TEST_F(DataTest, TheTestLooksAtThePrintedRowsOverEveryValueColumn)
@@ -78,7 +69,7 @@ TEST_F(DataTest, SummaryRunPrintsTheTablesHoldingDataInListOrder)
     QWidget* w = windows::find("prznetabn");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("综表预览打印"));
-    EXPECT_EQ(labels(w), (QStringList{"只预览打印有数据的综表", "没有数据的综表不打印", "确定&Y", "返回&N"}));
+    EXPECT_EQ(texts(w), (QStringList{"只预览打印有数据的综表", "没有数据的综表不打印", "确定&Y", "返回&N"}));
     confirm("prznetabn");
     EXPECT_FALSE(isOpen("prznetabn"));
     EXPECT_FALSE(model::globals().j1);
@@ -96,7 +87,7 @@ TEST_F(DataTest, SummaryRunPrintsTheTablesHoldingDataInListOrder)
     QWidget* p = windows::find("prznetabnp");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), QStringLiteral("综表预览打印"));
-    EXPECT_EQ(labels(p), labels(w));
+    EXPECT_EQ(texts(p), texts(w));
     confirm("prznetabnp");
     EXPECT_EQ(sent(), (std::vector<std::string>{"pgjz12", "pgjz131", "pgjz922"}));
     EXPECT_EQ(report::captures()[0].destination, report::Destination::Printer);
@@ -117,7 +108,7 @@ TEST_F(DataTest, BaseRunPrintsTheSchoolsTablesAndPrunesTheOwnershipRows)
     QWidget* w = windows::find("prjnetabnp");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("基表打印"));
-    EXPECT_EQ(labels(w), (QStringList{"只打印有数据的基表", "没有数据的基表不打印", "确定&Y", "返回&N"}));
+    EXPECT_EQ(texts(w), (QStringList{"只打印有数据的基表", "没有数据的基表不打印", "确定&Y", "返回&N"}));
     confirm("prjnetabnp");
     EXPECT_EQ(sent(), (std::vector<std::string>{"pgjj11", "pgjj221", "pgjj91", "pgjj91x", "pgjj921", "pgjj922",
                                                 "pgjj93"}));

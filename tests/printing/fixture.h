@@ -9,12 +9,12 @@
 #include "report/report.h"
 #include "shell/fixture.h"
 #include "shell/menu.h"
+#include "support/pdftext.h"
 #include "shell/patterns.h"
 
 #include <QListWidget>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,29 +32,10 @@ namespace qv::test {
 
 namespace fs = std::filesystem;
 
-inline std::string runCommandLine(const std::string& command)
+// The text of a PDF (or of one page) in the order drawn.
+inline std::string drawnText(const fs::path& pdf, int page = 0)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get()))
-        out.append(buf, n);
-    return out;
-}
-
-// The text of a PDF as drawn (words in the order painted).
-inline std::string pdfText(const fs::path& pdf)
-{
-    return runCommandLine("pdftotext -raw '" + pdf.string() + "' -");
-}
-
-inline int pdfPages(const fs::path& pdf)
-{
-    const std::string info = runCommandLine("pdfinfo '" + pdf.string() + "'");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    return test::pdfText(pdf, page, page, PdfText::Drawn);
 }
 
 inline bool has(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
@@ -86,7 +67,7 @@ protected:
             v.push_back(c.job);
         return v;
     }
-    static std::string sentText(std::size_t i) { return pdfText(report::captures().at(i).pdf); }
+    static std::string sentText(std::size_t i) { return drawnText(report::captures().at(i).pdf); }
 
     // A row of a table with the school header of `school` and text or
     // numbers by field.
@@ -118,32 +99,6 @@ protected:
         const engine::Record r = t.record(row);
         const engine::Field& f = t.structure()[static_cast<std::size_t>(t.field(field))];
         return f.type == engine::FieldType::Char ? r.trimmed(field) : r.num(field).toString(f.decimals);
-    }
-
-    static void alt(QWidget* w, Qt::Key key)
-    {
-        QTest::keyClick(w, key, Qt::AltModifier);
-        flush();
-    }
-
-    // Ctrl+Click on items of the left list.
-    static void pick(QWidget* w, const std::vector<std::string>& items)
-    {
-        auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
-        ASSERT_NE(list, nullptr);
-        for (const std::string& i : items) {
-            const auto found = list->findItems(QString::fromStdString(i), Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << i;
-            list->scrollToItem(found[0]);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              list->visualItemRect(found[0]).center());
-        }
-    }
-
-    static bool isOpen(const char* name)
-    {
-        flush();
-        return windows::find(name) != nullptr;
     }
 };
 

@@ -63,14 +63,14 @@ TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
             }
             const fs::path empty = root / "empty.pdf";
             EXPECT_EQ(report::runReport(name, report::Destination::Pdf, 0, 0, empty), 1);
-            const std::string bare = pdfText(empty);
+            const std::string bare = drawnText(empty);
             EXPECT_TRUE(has(bare, l.form.empty() ? l.title : l.form)) << bare;
             EXPECT_FALSE(has(bare, "4321"));
 
             fillOneRow(p->name);
             const fs::path filled = root / "filled.pdf";
             EXPECT_GE(report::runReport(name, report::Destination::Pdf, 0, 0, filled), 1);
-            const std::string text = pdfText(filled);
+            const std::string text = drawnText(filled);
             if (!l.columns.empty())
                 EXPECT_TRUE(has(text, "测试行") || has(text, "4321")) << text;
             else
@@ -85,7 +85,7 @@ TEST_F(LayoutTest, CoverSheetPrintsWithTheInstitutionCounts)
     addRow("pgjz11", "", {{"provname", "教育部"}, {"dwfzr", "王主任"}, {"tbr", "李填表"}});
     addRow("pgjz12", "", {{"bhname", "总计"}, {"bh", "01"}, {"x1", "2345"}});
     report::runReport("pgjz12", report::Destination::Pdf, 0, 0, root / "c.pdf");
-    const std::string text = pdfText(root / "c.pdf");
+    const std::string text = drawnText(root / "c.pdf");
     for (const char* w : {"高综12", "填报单位", "教育部", "单位负责人", "王主任", "李填表", "总计", "2345"})
         EXPECT_TRUE(has(text, w)) << w << "\n" << text;
 }
@@ -122,8 +122,7 @@ TEST_F(LayoutTest, FormsThatDifferKeepTheirOwnShape)
     addRow("pgjj91", "10001", {{"x15", "15"}, {"x33", "333"}, {"x34", "学校创建于一九五二年。"}});
     report::runReports({"pgjj91", "pgjj91x"}, report::Output{report::Destination::Pdf, 0, 0, root / "91.pdf"});
     EXPECT_EQ(pdfPages(root / "91.pdf"), 2);
-    const std::string first = runCommandLine("pdftotext -raw -f 1 -l 1 '" + (root / "91.pdf").string() + "' -");
-    const std::string second = runCommandLine("pdftotext -raw -f 2 -l 2 '" + (root / "91.pdf").string() + "' -");
+    const std::string first = drawnText(root / "91.pdf", 1), second = drawnText(root / "91.pdf", 2);
     EXPECT_TRUE(has(first, "15.省、部级设置的研究（院、所、中心）、实验室 15")) << first;
     EXPECT_TRUE(has(first, "333")) << first;
     EXPECT_TRUE(has(second, "34.学校历史沿革")) << second;
@@ -135,7 +134,7 @@ TEST_F(LayoutTest, HandWrittenLayoutWins)
 {
     test::writeFile(engine::reportsDir() / "epgjj25x.qvr", "table local/pgjj25\ntitle 手写续表\ncolumn zydm 20\n");
     report::runReport("epgjj25x", report::Destination::Pdf, 0, 0, root / "h.pdf");
-    EXPECT_TRUE(has(pdfText(root / "h.pdf"), "手写续表"));
+    EXPECT_TRUE(has(drawnText(root / "h.pdf"), "手写续表"));
 }
 
 }  // namespace

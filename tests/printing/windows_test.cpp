@@ -199,8 +199,8 @@ TEST_F(ListWindowTest, PagesOfAPerMajorTablePrintOneByOneInTextOrder)
         EXPECT_EQ(p.toPage, p.fromPage);
         EXPECT_EQ(pdfPages(p.pdf), 1);
     }
-    EXPECT_TRUE(has(pdfText(c[1].pdf), "第 2 页")) << pdfText(c[1].pdf);
-    EXPECT_FALSE(has(pdfText(c[1].pdf), "专业1 ")) << pdfText(c[1].pdf);
+    EXPECT_TRUE(has(drawnText(c[1].pdf), "第 2 页")) << drawnText(c[1].pdf);
+    EXPECT_FALSE(has(drawnText(c[1].pdf), "专业1 ")) << drawnText(c[1].pdf);
     EXPECT_EQ(rows("pgjj212"), 300u);
     EXPECT_FALSE(isOpen("prj212fy"));
     EXPECT_FALSE(model::globals().j1);

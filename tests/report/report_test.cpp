@@ -8,6 +8,7 @@
 #include "report/jobs.h"
 #include "report/layoutfile.h"
 #include "report/report.h"
+#include "support/pdftext.h"
 #include "support/tempdir.h"
 
 #include <QMetaObject>
@@ -30,37 +31,9 @@ using report::Destination;
 using report::Output;
 using report::ReportError;
 
-std::string run(const std::string& command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get()))
-        out.append(buf, n);
-    return out;
-}
-
-// The text of a PDF (pages `first`..`last`, 0: all): laid out as on the page
-// (columns kept apart by blanks), or in the order drawn, where a blank between
-// two words reads as one blank even when it is narrower than a character.
-enum class Text { Layout, Drawn };
-
-std::string pdfText(const std::filesystem::path& pdf, int first = 0, int last = 0, Text mode = Text::Layout)
-{
-    std::string cmd = mode == Text::Layout ? "pdftotext -layout" : "pdftotext -raw";
-    if (first > 0)
-        cmd += " -f " + std::to_string(first) + " -l " + std::to_string(last);
-    return run(cmd + " '" + pdf.string() + "' -");
-}
-
-int pdfPages(const std::filesystem::path& pdf)
-{
-    const std::string info = run("pdfinfo '" + pdf.string() + "'");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
+using Text = test::PdfText;
+using test::pdfPages;
+using test::pdfText;
 
 std::vector<std::string> linesOf(const std::string& text)
 {
