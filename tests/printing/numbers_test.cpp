@@ -225,5 +225,54 @@ TEST_F(NumberTest, ChosenTranscriptionsStopWhereTheNumberDoesNotFit)
     EXPECT_FALSE(isOpen("prjdtabn"));
 }
 
+TEST_F(NumberTest, ChosenBaseTranscriptionsByTheBaseNumber)
+{
+    addRow("glgjj211", "", {{"zydmname2", "  大学：总计"}, {"zydm", "001"}, {"x1", "5"}});
+    shell::runCommand("预览打印报表 > 基表过录表打印 > 过录表打印编号设定与零值选择");
+    QWidget* n = windows::find("glbh");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->windowTitle(), QStringLiteral("基表过录表打印编号设定与零值选择"));
+    QTest::mouseClick(n->findChildren<QRadioButton*>()[1], Qt::LeftButton);  // keep the zero lines
+    auto* number = child<QLineEdit>(n, "number");
+    EXPECT_EQ(number->text(), QString::fromStdString(printing::printNumber(Family::Base)));
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("0012"));  // three places
+    alt(n, Qt::Key_Y);
+    EXPECT_EQ(printing::printNumber(Family::Base), "001");
+
+    shell::runCommand("预览打印报表 > 基表过录表打印 > 基表过录表选定表打印");
+    QWidget* w = windows::find("prjgtabn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->findChild<QListWidget*>(QStringLiteral("List1"))->item(0)->text(), QStringLiteral("glgjj211"));
+    pick(w, {"glgjj231", "glgjj211"});
+    alt(w, Qt::Key_Y);
+    // 211 prints its total lines; 001 is no row of 231: the walk stops there.
+    EXPECT_EQ(sent(), std::vector<std::string>{"glpgjj211"});
+    EXPECT_TRUE(has(sentText(0), "大学：总计 001 5")) << sentText(0);
+    EXPECT_TRUE(isOpen("prjgtabn"));
+}
+
+// prgltabn, which no menu bar opens, names the files of its picks as they are.
+TEST_F(NumberTest, TheUnreachedTranscriptionWindowReportsWhatItCannotPrint)
+{
+    QWidget* w = windows::open("prgltabn");
+    flush();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("数据清空"));
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(messages, std::vector<std::string>{"请选择要清空的表！"});
+    EXPECT_FALSE(isOpen("prgltabn"));
+    EXPECT_FALSE(model::globals().j1);
+
+    printing::setPrintNumber(Family::Summary, "99");
+    w = windows::open("prgltabn");
+    flush();
+    pick(w, {"glgjz12"});
+    alt(w, Qt::Key_Y);
+    EXPECT_TRUE(sent().empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(has(messages[1], "pglgjz12：")) << messages[1];
+}
+
 }  // namespace
 }  // namespace qv::test
