@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 
 namespace qv::report::detail {
 
@@ -70,9 +71,13 @@ std::optional<std::string> showPrinterSetup(const std::string& current)
             printer.setPrinterName(info.printerName());
     }
     if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFileName().isEmpty()) {
-        // No printer: the dialog offers the PDF file, in a folder of the root.
+        // No printer: the dialog offers the PDF file, in a folder of the root
+        // (made now: the dialog refuses a file it could not write).
+        const fs::path pdf = defaultPdfChoice();
+        std::error_code ec;
+        fs::create_directories(pdf.parent_path(), ec);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(defaultPdfChoice().string()));
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
     }
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(QStringLiteral("打印机设置"));
