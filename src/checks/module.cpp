@@ -14,6 +14,14 @@ void registerModule()
     registerCheck("gjj232", tables::gjj232);
     registerCheck("gjj27", tables::gjj27);
     registerCheck("gjj28", tables::gjj28);
+    registerCheck("gjj31", tables::gjj31);
+    registerCheck("gjj32", tables::gjj32);
+    registerCheck("gjj33", tables::gjj33);
+    registerCheck("gjj34", tables::gjj34);
+    registerCheck("gjj35", tables::gjj35);
+    registerCheck("gjj36", tables::gjj36);
+    registerCheck("gjj37", tables::gjj37);
+    registerCheck("gjj38", tables::gjj38);
 
     const auto codes = [](bool withJgdm) {
         return [withJgdm](const progs::Args& a) {

@@ -4,6 +4,8 @@
 
 #include "support/tempdir.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -49,5 +51,9 @@ private:
 
 // The header line of a fresh log.
 std::string header(const std::string& table);
+
+// Compares a log with the lines expected, showing the lines from the first
+// that differs (for long logs, where the plain comparison cuts its output).
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
 
 }  // namespace qv::checks::test
