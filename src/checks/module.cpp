@@ -22,6 +22,14 @@ void registerModule()
     registerCheck("gjj36", tables::gjj36);
     registerCheck("gjj37", tables::gjj37);
     registerCheck("gjj38", tables::gjj38);
+    registerCheck("gjj411", tables::gjj411);
+    registerCheck("gjj412", tables::gjj412);
+    registerCheck("gjj41", tables::gjj41);  // retired: in no run
+    registerCheck("gjj42", tables::gjj42);
+    registerCheck("gjj91", tables::gjj91);
+    registerCheck("gjj921", tables::gjj921);
+    registerCheck("gjj922", tables::gjj922);
+    registerCheck("gjj92", tables::gjj92);  // retired: in no run
 
     const auto codes = [](bool withJgdm) {
         return [withJgdm](const progs::Args& a) {

@@ -42,5 +42,15 @@ const CheckSpec& gjj35();
 const CheckSpec& gjj36();
 const CheckSpec& gjj37();
 const CheckSpec& gjj38();
+// Resources, the retired assets table 41 included.
+const CheckSpec& gjj411();
+const CheckSpec& gjj412();
+const CheckSpec& gjj41();
+const CheckSpec& gjj42();
+// Supplements, the retired ownership table 92 included.
+const CheckSpec& gjj91();
+const CheckSpec& gjj921();
+const CheckSpec& gjj922();
+const CheckSpec& gjj92();
 
 }  // namespace qv::checks::tables

@@ -25,7 +25,8 @@ public:
     // A gjj11 row whose fields pass every code rule for its kind; `fields`
     // override them. Base-table rows of the school copy its header.
     void school(const std::string& code, const Fields& fields = {});
-    // A row of a fixed-row base table (bhname defaults to "行<bh>").
+    // A row of a fixed-row base table (bhname defaults to "行<bh>"); `fields`
+    // may hold text and memo fields.
     void row(const std::string& table, const std::string& code, const std::string& bh, const Cells& cells,
              const Fields& fields = {});
     // Creates a table with no rows (when missing).
