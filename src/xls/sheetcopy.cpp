@@ -116,7 +116,7 @@ void storeCell(engine::Record& rec, int field, const engine::Field& f, const Cel
 }  // namespace
 
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields)
+                        const std::vector<std::string>& fields, BlankNumbers blanks)
 {
     const engine::Structure& st = from.structure();
     std::vector<int> cols;
@@ -158,8 +158,10 @@ std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, co
             const int f = cols[c];
             const int col = static_cast<int>(c) + 1;
             const engine::FieldType t = st[static_cast<std::size_t>(f)].type;
-            if (isNumeric(t))
-                sh.setNumber(row, col, r.num(f).toDouble());
+            if (isNumeric(t)) {
+                if (blanks == BlankNumbers::Zero || !r.blank(f))
+                    sh.setNumber(row, col, r.num(f).toDouble());
+            }
             else if (t == engine::FieldType::Char)
                 sh.setText(row, col, engine::trimRight(r.text(f)), text);
             else
