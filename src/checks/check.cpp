@@ -469,11 +469,6 @@ SchoolPred all(SchoolPred a, SchoolPred b)
     return [a = std::move(a), b = std::move(b)](const School& sc) { return a(sc) && b(sc); };
 }
 
-SchoolPred either(SchoolPred a, SchoolPred b)
-{
-    return [a = std::move(a), b = std::move(b)](const School& sc) { return a(sc) || b(sc); };
-}
-
 SchoolPred negate(SchoolPred a)
 {
     return [a = std::move(a)](const School& sc) { return !a(sc); };

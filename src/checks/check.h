@@ -222,7 +222,6 @@ SchoolPred nonzero(SlotSum s);               // the sum is not zero
 SchoolPred zero(SlotSum s);                  // the sum is zero
 SchoolPred kindIn(std::string kinds);        // the school's kind is one of
 SchoolPred all(SchoolPred a, SchoolPred b);  // both
-SchoolPred either(SchoolPred a, SchoolPred b);  // one or both
 SchoolPred negate(SchoolPred a);
 // The trimmed field of the school's last row is one of `values`.
 SchoolPred lastIn(std::string field, std::vector<std::string> values);
