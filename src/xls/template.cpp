@@ -46,21 +46,29 @@ struct SheetStream {
     std::string raw;          // sheets not parsed: the bytes from BOF to EOF
 };
 
-// The sheet name of a BOUNDSHEET record's data (a ShortXLUnicodeString at 6).
-std::string boundsheetName(std::string_view d)
+// An unformatted string of a record's data at `at`: its length (16 bits, or
+// 8 with `shortLength`), its flag byte, its characters.
+std::string stringAt(std::string_view d, std::size_t at, bool shortLength)
 {
-    if (d.size() < 8)
+    const std::size_t head = at + (shortLength ? 2 : 3);
+    if (d.size() < head)
         return {};
-    const std::size_t n = static_cast<unsigned char>(d[6]);
-    const bool wide = d[7] & 1;
+    const std::size_t n = shortLength ? static_cast<unsigned char>(d[at]) : get16(d, at);
+    const bool wide = d[head - 1] & 1;
     std::u16string s;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t at = 8 + k * (wide ? 2 : 1);
-        if (at + (wide ? 2 : 1) > d.size())
+        const std::size_t p = head + k * (wide ? 2 : 1);
+        if (p + (wide ? 2 : 1) > d.size())
             break;
-        s.push_back(wide ? static_cast<char16_t>(get16(d, at)) : static_cast<unsigned char>(d[at]));
+        s.push_back(wide ? static_cast<char16_t>(get16(d, p)) : static_cast<unsigned char>(d[p]));
     }
     return biff::utf8(s);
+}
+
+// The sheet name of a BOUNDSHEET record's data.
+std::string boundsheetName(std::string_view d)
+{
+    return stringAt(d, 6, true);
 }
 
 bool isCellRecord(std::uint16_t rid)
@@ -638,18 +646,7 @@ std::string generalNumber(double v)
 // Text of a LABEL or RSTRING record's data (BIFF8: XLUnicodeString at 6).
 std::string labelText(std::string_view d)
 {
-    if (d.size() < 9)
-        return {};
-    const std::size_t n = get16(d, 6);
-    const bool wide = d[8] & 1;
-    std::u16string s;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t at = 9 + k * (wide ? 2 : 1);
-        if (at + (wide ? 2 : 1) > d.size())
-            break;
-        s.push_back(wide ? static_cast<char16_t>(get16(d, at)) : static_cast<unsigned char>(d[at]));
-    }
-    return biff::utf8(s);
+    return stringAt(d, 6, false);
 }
 
 }  // namespace
