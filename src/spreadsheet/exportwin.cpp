@@ -30,8 +30,7 @@ void unlock() { model::globals().setLock(false); }
 
 WorkbookPrinter& workbookPrinter()
 {
-    // Every page of a workbook, however long.
-    static WorkbookPrinter p = [](xls::TemplateWorkbook& wb) { xls::printWorkbook(wb, 1, 0); };
+    static WorkbookPrinter p = [](xls::TemplateWorkbook& wb, int from, int to) { xls::printWorkbook(wb, from, to); };
     return p;
 }
 
@@ -172,7 +171,8 @@ private:
         job.chosen = chosen;
         job.school = level.school;
         job.trash = shell::moveToTrash;
-        job.print = [](xls::TemplateWorkbook& wb) { workbookPrinter()(wb); };
+        // Every page of a workbook, however long.
+        job.print = [](xls::TemplateWorkbook& wb) { workbookPrinter()(wb, 1, 0); };
         runFill(job);
     }
 

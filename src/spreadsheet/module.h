@@ -9,10 +9,10 @@ class TemplateWorkbook;
 
 namespace qv::spreadsheet {
 
-// Prints a filled workbook, every page, in the printing windows; the
-// default goes to the printer chosen in the printer setup. Returns the
-// previous one.
-using WorkbookPrinter = std::function<void(xls::TemplateWorkbook&)>;
+// Prints pages `from` to `to` (0: the last) of a filled workbook; the
+// printing windows print every page. The default goes to the printer chosen
+// in the printer setup. Returns the previous one.
+using WorkbookPrinter = std::function<void(xls::TemplateWorkbook&, int from, int to)>;
 WorkbookPrinter setWorkbookPrinter(WorkbookPrinter printer);
 
 void registerModule();    // windows and programs

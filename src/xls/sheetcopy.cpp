@@ -150,7 +150,7 @@ std::vector<int> copiedFields(engine::Table& from, const std::filesystem::path& 
 // Writes `picked` into sheets of at most `rowsPerSheet` rows, each opening
 // with the field-name row.
 int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const std::vector<int>& cols,
-                     const std::vector<std::size_t>& picked, int rowsPerSheet)
+                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText)
 {
     const engine::Structure& st = from.structure();
     const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
@@ -181,6 +181,8 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
                     sh.setNumber(row, col, r.num(f).toDouble());
                 else if (t == engine::FieldType::Char)
                     sh.setText(row, col, engine::trimRight(r.text(f)), text);
+                else if (t == engine::FieldType::Memo && memoText)
+                    sh.setText(row, col, r.memo(f));
                 else
                     sh.setText(row, col, r.display(f));
             }
@@ -201,7 +203,7 @@ std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, co
     if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
                        std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
-    writePlainSheets(from, to, cols, picked, kPlainSheetRows);
+    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false);
     return picked.size();
 }
 
@@ -214,7 +216,7 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
     if (picked.size() > perSheet * static_cast<std::size_t>(kMaxSheets))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过一个EXCEL文件的 " +
                        std::to_string(kMaxSheets) + " 个工作表所能容纳的行数，无法写入EXCEL文件 " + to.string());
-    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet);
+    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true);
     return {picked.size(), sheets};
 }
 

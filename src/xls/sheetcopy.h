@@ -32,7 +32,8 @@ constexpr int kMaxSheets = 256;
 // The same without the limit of one sheet: the records are split over as
 // many sheets as they need, each opening with the field-name row and
 // holding at most `rowsPerSheet` rows; the first sheet is named after the
-// table, the next ones "<table>_2", "<table>_3" ... Throws XlsError naming
+// table, the next ones "<table>_2", "<table>_3" ... Memo fields go as their
+// text, so that appending the file brings them back. Throws XlsError naming
 // the file when more than kMaxSheets sheets would be needed.
 struct SheetsWritten {
     std::size_t records = 0;
