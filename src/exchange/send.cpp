@@ -84,15 +84,7 @@ void recordSendLevel(const Level& level)
 
 std::optional<engine::Condition> recordedRows()
 {
-    std::string bs;
-    std::string name;
-    {
-        engine::Table t = model::openTable("xxflag1");
-        if (t.size() > 0) {
-            bs = t.record(0).trimmed("sendbs");
-            name = t.record(0).trimmed("sendname");
-        }
-    }
+    const auto [bs, name] = model::recordedLevelChoice();
     if (bs == "g")
         return engine::Condition{};
     if (bs == "x" || bs == "s") {

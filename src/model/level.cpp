@@ -41,4 +41,15 @@ void recordLevelChoice(const Level& level)
     t.save();
 }
 
+LevelChoice recordedLevelChoice()
+{
+    LevelChoice c;
+    engine::Table t = openTable("xxflag1");
+    if (t.size() > 0) {
+        c.mark = t.record(0).trimmed("sendbs");
+        c.name = t.record(0).trimmed("sendname");
+    }
+    return c;
+}
+
 }  // namespace qv::model

@@ -21,4 +21,11 @@ Level readLevel();
 // level (sendname then left as it was); a blank mark for any other level.
 void recordLevelChoice(const Level& level);
 
+// The choice read back, trimmed.
+struct LevelChoice {
+    std::string mark;  // sendbs
+    std::string name;  // sendname
+};
+LevelChoice recordedLevelChoice();
+
 }  // namespace qv::model

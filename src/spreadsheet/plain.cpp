@@ -58,15 +58,7 @@ std::string baseTitle(const Level& level)
 
 engine::Condition recordedLevelFilter()
 {
-    std::string mark;
-    std::string name;
-    {
-        engine::Table t = model::openTable("xxflag1");
-        if (t.size() > 0) {
-            mark = t.record(0).trimmed("sendbs");
-            name = t.record(0).trimmed("sendname");
-        }
-    }
+    const auto [mark, name] = model::recordedLevelChoice();
     if (mark != "x" && mark != "s")
         return {};
     const std::string field = mark == "x" ? "xxdm" : "provcode";
