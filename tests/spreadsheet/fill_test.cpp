@@ -34,10 +34,10 @@ protected:
     }
 
     // The first sheet's cells, "kind<TAB>value" by (row, column).
-    static std::map<std::pair<int, int>, std::string> cells(const fs::path& file)
+    static std::map<std::pair<int, int>, std::string> cells(const fs::path& file) { return cellsOf(xlrdSheets(file)); }
+    static std::map<std::pair<int, int>, std::string> cellsOf(const std::vector<std::vector<std::string>>& sheets)
     {
         std::map<std::pair<int, int>, std::string> out;
-        const auto sheets = xlrdSheets(file);
         if (sheets.empty())
             return out;
         for (const std::string& l : sheets[0]) {
@@ -185,6 +185,51 @@ TEST_F(Fill, TheTablesOfEachFamilyInTheirOrder)
     }
     EXPECT_EQ(z, listed);
     EXPECT_EQ(chooserItems(Family::SummaryTranscription).size(), 78u);
+}
+
+TEST_F(Fill, EveryTemplateOfTheFourFamiliesIsFilledAndReadBack)
+{
+    for (const FillTable& t : fillTables(*findFillSpec("exceljbt")))
+        addRows(t.table, "10002", "11", 1);
+    for (const FillTable& t : fillTables(*findFillSpec("exceljgb")))
+        addRowsAt(t.source, "10002", "11", 2);
+    for (const FillTable& t : fillTables(*findFillSpec("excelzbt")))
+        addRowsAt(t.source, "", "11", t.table == "gjz11" ? 1 : 2);
+    for (const FillTable& t : fillTables(*findFillSpec("excelzgb")))
+        addRowsAt(t.source, "", "00", 2);
+    std::vector<fs::path> books;
+    std::vector<std::pair<const FillTable*, std::pair<fs::path, fs::path>>> checks;
+    std::vector<std::vector<FillTable>> runs;
+    for (const char* w : {"exceljbt", "exceljgb", "excelzbt", "excelzgb"}) {
+        const FillResult r = fill(w);
+        EXPECT_TRUE(r.skipped.empty()) << w;
+        runs.push_back(fillTables(*findFillSpec(w)));
+        EXPECT_EQ(r.written.size(), runs.back().size()) << w;
+    }
+    EXPECT_TRUE(asked.empty());
+    for (const auto& run : runs)
+        for (const FillTable& t : run) {
+            const fs::path out = folder / t.output, tpl = engine::helpDir() / ("bt" + t.table + ".xls");
+            books.push_back(out);
+            books.push_back(tpl);
+            checks.push_back({&t, {out, tpl}});
+        }
+    const auto read = xlrdBooks(books);
+    EXPECT_EQ(read.size(), 217u + 110u);  // every output, every template once
+    for (const auto& [t, files] : checks) {
+        SCOPED_TRACE(t->output);
+        ASSERT_TRUE(read.count(files.first));
+        ASSERT_TRUE(read.count(files.second));
+        if (t->firstField == 0)
+            continue;  // a cell map, checked on its own
+        const int start = xls::catalogueStartRow(t->table);
+        const auto out = cellsOf(read.at(files.first));
+        EXPECT_EQ(above(out, start), above(cellsOf(read.at(files.second)), start));
+        const auto source = rowsAt(t->source);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(out.at({start, 1}), "text\t" + source[0][static_cast<std::size_t>(t->firstField - 1)]);
+        EXPECT_EQ(rowsFrom(out, start), static_cast<int>(source.size()));
+    }
 }
 
 TEST_F(Fill, LevelRules)

@@ -153,34 +153,47 @@ std::vector<std::vector<std::string>> SheetTest::rowsOf(const std::string& table
     return rowsAt(model::tablePath(table));
 }
 
-std::vector<std::vector<std::string>> SheetTest::xlrdSheets(const fs::path& file)
+std::map<fs::path, std::vector<std::vector<std::string>>> SheetTest::xlrdBooks(const std::vector<fs::path>& files)
 {
     static const char* const program = R"(import sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
 kinds = {xlrd.XL_CELL_TEXT: 'text', xlrd.XL_CELL_NUMBER: 'number', xlrd.XL_CELL_BOOLEAN: 'bool',
          xlrd.XL_CELL_BLANK: 'blank'}
 out = []
-for sh in book.sheets():
-    out.append('sheet\t' + sh.name)
-    for r in range(sh.nrows):
-        for c in range(sh.ncols):
-            cell = sh.cell(r, c)
-            if cell.ctype == xlrd.XL_CELL_EMPTY:
-                continue
-            v = repr(cell.value) if cell.ctype == xlrd.XL_CELL_NUMBER else str(cell.value)
-            out.append('%d\t%d\t%s\t%s' % (r + 1, c + 1, kinds.get(cell.ctype, '?'), v.replace('\n', '\\n')))
+for path in sys.argv[1:]:
+    book = xlrd.open_workbook(path)
+    out.append('book\t' + path)
+    for sh in book.sheets():
+        out.append('sheet\t' + sh.name)
+        for r in range(sh.nrows):
+            for c in range(sh.ncols):
+                cell = sh.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                v = repr(cell.value) if cell.ctype == xlrd.XL_CELL_NUMBER else str(cell.value)
+                out.append('%d\t%d\t%s\t%s' % (r + 1, c + 1, kinds.get(cell.ctype, '?'), v.replace('\n', '\\n')))
 sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )";
-    std::vector<std::vector<std::string>> sheets;
-    std::stringstream in(xlstest::python(program, {file.string()}));
+    std::vector<std::string> args;
+    for (const fs::path& f : files)
+        args.push_back(f.string());
+    std::map<fs::path, std::vector<std::vector<std::string>>> books;
+    std::stringstream in(xlstest::python(program, args));
     std::string line;
+    std::vector<std::vector<std::string>>* book = nullptr;
     while (std::getline(in, line)) {
-        if (line.rfind("sheet\t", 0) == 0)
-            sheets.emplace_back();
-        else if (!line.empty() && !sheets.empty())
-            sheets.back().push_back(line);
+        if (line.rfind("book\t", 0) == 0)
+            book = &books[fs::path(line.substr(5))];
+        else if (line.rfind("sheet\t", 0) == 0 && book)
+            book->emplace_back();
+        else if (!line.empty() && book && !book->empty())
+            book->back().push_back(line);
     }
-    return sheets;
+    return books;
+}
+
+std::vector<std::vector<std::string>> SheetTest::xlrdSheets(const fs::path& file)
+{
+    return xlrdBooks({file})[file];
 }
 
 std::string SheetTest::cell(const fs::path& file, int row, int col)

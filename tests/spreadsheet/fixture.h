@@ -44,6 +44,8 @@ protected:
     // vector per sheet, "row<TAB>col<TAB>kind<TAB>value" per cell (rows and
     // columns from 1; kind "text", "number", "blank"; numbers in repr()).
     static std::vector<std::vector<std::string>> xlrdSheets(const fs::path& file);
+    // The same for many workbooks at once, by path.
+    static std::map<fs::path, std::vector<std::vector<std::string>>> xlrdBooks(const std::vector<fs::path>& files);
     // The xlrd line of a cell of the first sheet ("kind<TAB>value<TAB>format"), "" when none.
     static std::string cell(const fs::path& file, int row, int col);
 
