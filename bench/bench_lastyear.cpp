@@ -1,8 +1,10 @@
-// The threshold reports of the comparison with last year's data over the
-// synthetic national data set (3,000 schools) in both years, in an install
-// root of their own; the root in use before is put back after each.
+// The threshold reports and the full listings of the comparison with last
+// year's data over the synthetic national data set (3,000 schools) in both
+// years, in an install root of their own; the root in use before is put back
+// after each.
 #include "engine/paths.h"
 #include "engine/table.h"
+#include "lastyear/fulllisting.h"
 #include "lastyear/threshold.h"
 #include "model/layout.h"
 #include "model/msglog.h"
@@ -42,7 +44,7 @@ struct TwoYearsRoot {
             for (const engine::Field& f : flag2.structure())
                 r.setNum(f.name, engine::Decimal(10));
             flag2.save();
-            for (const char* t : {"gjj93"})
+            for (const char* t : {"gjj93", "sndz"})
                 model::createTable(t).save();
         }
         engine::setRoot(root);
@@ -68,5 +70,19 @@ void BM_chkgxhis(benchmark::State& state) { report(state, "chkgxhis"); }
 void BM_chkyjhis(benchmark::State& state) { report(state, "chkyjhis"); }
 BENCHMARK(BM_chkgxhis)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_chkyjhis)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A full listing: about 25 rows per school present in both years.
+void listing(benchmark::State& state, const char* program)
+{
+    TwoYearsRoot root;
+    bool reached = false;
+    for (auto _ : state)
+        reached = lastyear::runFullListing(lastyear::fullListing(program));
+    state.counters["rows"] = static_cast<double>(model::openTable("sndz").size());
+    state.counters["reached"] = reached ? 1 : 0;
+}
+
+void BM_chkgxhis1a(benchmark::State& state) { listing(state, "chkgxhis1a"); }
+BENCHMARK(BM_chkgxhis1a)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

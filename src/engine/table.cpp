@@ -1387,6 +1387,12 @@ Decimal Record::num(int field) const
     return numOther(field);
 }
 
+bool Record::blank(int field) const
+{
+    QV_CELL(field);
+    return std::all_of(p, p + f.width, [](char c) { return c == ' '; });
+}
+
 void Record::notANumber(int field) const
 {
     QV_CELL(field);

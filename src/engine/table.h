@@ -80,6 +80,7 @@ public:
     bool logical(int field) const;         // L: T/t/Y/y are true
     std::string memo(int field) const;     // M: the memo's text, UTF-8
     std::string display(int field) const;  // any type as the platform shows it
+    bool blank(int field) const;           // every stored byte a blank (a number never written)
 
     std::string text(std::string_view name) const;
     std::string trimmed(std::string_view name) const;

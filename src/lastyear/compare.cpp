@@ -315,6 +315,15 @@ Decimal Growth::rate(int decimals) const
     return Decimal::divide(difference() * Decimal(100), countedLast(), decimals);
 }
 
+Decimal Growth::change() const { return now - last; }
+
+std::optional<Decimal> Growth::percent(int decimals) const
+{
+    if (last.isZero())
+        return std::nullopt;
+    return Decimal::divide(change() * Decimal(100), last, decimals);
+}
+
 bool Growth::reaches(const Decimal& threshold) const
 {
     if (threshold <= Decimal(0))
@@ -362,6 +371,20 @@ Band sponsorBand(const Identity& id)
     if (s == "999")
         return Band::Private;
     return Band::None;
+}
+
+Counts typeIn(std::vector<std::string> types)
+{
+    return [types = std::move(types)](const Identity& id) {
+        return std::find(types.begin(), types.end(), typeOf(id)) != types.end();
+    };
+}
+
+Counts bandBut(Band band, std::string notType)
+{
+    return [band, notType = std::move(notType)](const Identity& id) {
+        return sponsorBand(id) == band && typeOf(id) != notType;
+    };
 }
 
 std::string fixed(const Decimal& v, int width, int decimals)

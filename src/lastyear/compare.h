@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,10 @@ struct Growth {
     Decimal countedLast() const;
     Decimal difference() const;           // counted this year less counted last year
     Decimal rate(int decimals) const;     // difference / counted last year x 100, rounded half away from zero
+    // The same on the stored figures: this year less last year, and that
+    // change / last year x 100 (none when last year is 0).
+    Decimal change() const;
+    std::optional<Decimal> percent(int decimals) const;
     // |rate| >= threshold, decided exactly (no rounding).
     bool reaches(const Decimal& threshold) const;
 };
@@ -161,6 +166,12 @@ enum class Band { None, Central, Local, Private };
 // 中央部委所属 from '101' up to but not including '811', 地方所属 '811' to
 // '965', 民办 '999', compared as text.
 Band sponsorBand(const Identity& id);
+
+using Counts = std::function<bool(const Identity&)>;
+// A school of one of the types.
+Counts typeIn(std::vector<std::string> types);
+// A school of the sponsor band whose type is not `notType`.
+Counts bandBut(Band band, std::string notType);
 
 // ---- texts ----
 

@@ -44,9 +44,9 @@ void writeListing(engine::Table& listing, const std::vector<ListingPart>& parts)
 {
     for (const ListingPart& p : parts) {
         const std::size_t from = p.first, to = p.first + p.count;
-        xls::copyToSheet(listing, p.file, [from, to](const engine::Record& r) {
-            return r.index() >= from && r.index() < to;
-        });
+        xls::copyToSheet(
+            listing, p.file, [from, to](const engine::Record& r) { return r.index() >= from && r.index() < to; },
+            {}, xls::BlankNumbers::Empty);
     }
 }
 
@@ -69,8 +69,10 @@ std::vector<std::string> listingLines(engine::Table& listing)
     for (std::size_t i = 0; i < listing.size(); ++i) {
         engine::Record r = listing.record(i);
         std::string line;
-        for (std::size_t k = 0; k < st.size(); ++k)
-            line += (k ? " " : "") + cell(st[k], r.display(static_cast<int>(k)));
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            const int f = static_cast<int>(k);
+            line += (k ? " " : "") + cell(st[k], r.blank(f) ? std::string() : r.display(f));
+        }
         out.push_back(engine::trimRight(line));
     }
     return out;

@@ -39,11 +39,12 @@ std::vector<ListingPart> listingParts(const fs::path& folder, std::string_view s
 std::string splitNotice(std::string_view stem, std::size_t rows);
 
 // Writes the parts, each a plain spreadsheet file (the field-name row, then
-// its rows in record order), each file replaced whole.
+// its rows in record order; a number left empty as an empty cell), each file
+// replaced whole.
 void writeListing(engine::Table& listing, const std::vector<ListingPart>& parts);
 
 // The listing as the printer gets it: a line of the field names, then one
-// line per row, each field in its width.
+// line per row, each field in its width (a number left empty as blanks).
 std::vector<std::string> listingLines(engine::Table& listing);
 
 }  // namespace qv::lastyear

@@ -1,7 +1,7 @@
-// The full-listing windows of format one (sndz, sndzcr): the listing
+// The full-listing windows of format one (sndz, sndzcr, sndzmb): the listing
 // local/sndz in an editable grid, printed or handed to the export window
-// (excelsndzgx, excelsndzcr), which writes it into one to three plain
-// spreadsheet files of the kind's workbook name.
+// (excelsndzgx, excelsndzcr, excelsndzmb), which writes it into one to three
+// plain spreadsheet files of the kind's workbook name.
 #include "lastyear/listing.h"
 #include "lastyear/module.h"
 
@@ -44,6 +44,7 @@ const std::vector<ListingPair>& listingPairs()
     static const std::vector<ListingPair> pairs = {
         {"sndz", "excelsndzgx", "普通高等学校与上年数据对照"},
         {"sndzcr", "excelsndzcr", "成人高等学校与上年数据对照"},
+        {"sndzmb", "excelsndzmb", "民办其他高等教育机构与上年数据对照"},
     };
     return pairs;
 }
@@ -85,6 +86,8 @@ public:
         if (role == Qt::TextAlignmentRole)
             return isNumber(f.type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         engine::Record r = const_cast<engine::Table&>(table_).record(static_cast<std::size_t>(index.row()));
+        if (isNumber(f.type) && r.blank(index.column()))
+            return QString();
         const std::string shown = r.display(index.column());
         return qs(isNumber(f.type) ? engine::trim(shown) : engine::trimRight(shown));
     }

@@ -114,28 +114,11 @@ std::vector<std::string> fields(const std::string& prefix, int from, int to)
 // A count line: the label (its em dashes included) and the unit after each
 // count; the right-hand label stands 12 blanks after the first unit and is
 // the left one unless given.
-CountLine count(const std::string& label, const std::string& unit, std::function<bool(const Identity&)> counts,
+CountLine countLine(const std::string& label, const std::string& unit, std::function<bool(const Identity&)> counts,
                 const std::string& right = {}, const std::string& end = {})
 {
     return {label + ">[", "]" + unit + std::string(12, ' ') + (right.empty() ? label : right) + ">[",
             "]" + unit + end, std::move(counts)};
-}
-
-auto types(std::initializer_list<const char*> list)
-{
-    std::vector<std::string> t(list.begin(), list.end());
-    return [t](const Identity& id) {
-        const std::string ty = typeOf(id);
-        for (const std::string& x : t)
-            if (ty == x)
-                return true;
-        return false;
-    };
-}
-
-auto band(Band b, const char* notType)
-{
-    return [b, notType](const Identity& id) { return sponsorBand(id) == b && typeOf(id) != notType; };
 }
 
 ThresholdReport regular()
@@ -154,17 +137,17 @@ ThresholdReport regular()
 
     r.countHeading = "  一、普通高等学校学校数";
     r.counts = {
-        count("本年数据中收录的单位总数—", "个", types({"11", "12", "22", "13", "14", "21"}),
+        countLine("本年数据中收录的单位总数—", "个", typeIn({"11", "12", "22", "13", "14", "21"}),
               "本套数据中收录的单位总数—", " "),
-        count("学校总数为————————", "所", types({"11", "12", "22", "13", "14"})),
-        count("  本科院校————————", "所", types({"11", "12", "22"})),
-        count("    其中：独立学院————", "个", types({"22"})),
-        count("  专科院校————————", "所", types({"13", "14"})),
-        count("    其中：高等职业学校——", "所", types({"14"})),
-        count("  中央部委所属——————", "所", band(Band::Central, "21")),
-        count("  地方所属————————", "所", band(Band::Local, "21")),
-        count("  民办——————————", "所", band(Band::Private, "21")),
-        count("另有其他机构数——————", "个", types({"21"})),
+        countLine("学校总数为————————", "所", typeIn({"11", "12", "22", "13", "14"})),
+        countLine("  本科院校————————", "所", typeIn({"11", "12", "22"})),
+        countLine("    其中：独立学院————", "个", typeIn({"22"})),
+        countLine("  专科院校————————", "所", typeIn({"13", "14"})),
+        countLine("    其中：高等职业学校——", "所", typeIn({"14"})),
+        countLine("  中央部委所属——————", "所", bandBut(Band::Central, "21")),
+        countLine("  地方所属————————", "所", bandBut(Band::Local, "21")),
+        countLine("  民办——————————", "所", bandBut(Band::Private, "21")),
+        countLine("另有其他机构数——————", "个", typeIn({"21"})),
     };
 
     r.sections = {
@@ -199,19 +182,19 @@ ThresholdReport adult()
 
     r.countHeading = "  一、成人高等学校学校数";
     r.counts = {
-        count("本年数据中收录的单位总数—", "个", types({"41", "42", "43", "44", "45", "46", "49"}),
+        countLine("本年数据中收录的单位总数—", "个", typeIn({"41", "42", "43", "44", "45", "46", "49"}),
               "本套数据中收录的单位总数—", " "),
-        count("学校总数为————————", "所", types({"41", "42", "43", "44", "45", "46"})),
-        count("  职工高校————————", "所", types({"41"})),
-        count("  农民高校————————", "所", types({"42"})),
-        count("  管理干部学院——————", "所", types({"43"})),
-        count("  教育学院————————", "所", types({"44"})),
-        count("  独立函授学院——————", "所", types({"45"})),
-        count("  广播电视大学——————", "所", types({"46"})),
-        count("  中央部委所属——————", "所", band(Band::Central, "49")),
-        count("  地方所属————————", "所", band(Band::Local, "49")),
-        count("  民办——————————", "所", band(Band::Private, "49")),
-        count("另有其他机构数——————", "个", types({"49"})),
+        countLine("学校总数为————————", "所", typeIn({"41", "42", "43", "44", "45", "46"})),
+        countLine("  职工高校————————", "所", typeIn({"41"})),
+        countLine("  农民高校————————", "所", typeIn({"42"})),
+        countLine("  管理干部学院——————", "所", typeIn({"43"})),
+        countLine("  教育学院————————", "所", typeIn({"44"})),
+        countLine("  独立函授学院——————", "所", typeIn({"45"})),
+        countLine("  广播电视大学——————", "所", typeIn({"46"})),
+        countLine("  中央部委所属——————", "所", bandBut(Band::Central, "49")),
+        countLine("  地方所属————————", "所", bandBut(Band::Local, "49")),
+        countLine("  民办——————————", "所", bandBut(Band::Private, "49")),
+        countLine("另有其他机构数——————", "个", typeIn({"49"})),
     };
 
     // The student sections are the adult ones; the rest stay the regular report's.
@@ -249,11 +232,11 @@ ThresholdReport graduate()
     auto regularSchool = [](const Identity& id) { return id.code.front() == '1' && typeOf(id) != "21"; };
     auto institute = [](const Identity& id) { return id.code.front() == '8'; };
     r.counts = {
-        count("本年数据中收录的单位总数—", "个",
+        countLine("本年数据中收录的单位总数—", "个",
               [=](const Identity& id) { return regularSchool(id) || institute(id); }, "本套数据中收录的单位总数—",
               " "),
-        count("  普通高校————————", "所", regularSchool),
-        count("  科研机构————————", "所", institute),
+        countLine("  普通高校————————", "所", regularSchool),
+        countLine("  科研机构————————", "所", institute),
     };
     r.newHeading = "  二、今年新增加的学校(机构)";
     r.closedHeading = "  三、今年已撤并的学校(机构)";
@@ -290,7 +273,7 @@ ThresholdReport privateOther()
         r.sources.reads.push_back(std::move(rd));
 
     r.countHeading = "  一、民办的其他高等教育机构数";
-    r.counts = {count("本年数据中收录的机构总数—", "个", types({"51", "52"}), "本套数据中收录的机构总数—", " ")};
+    r.counts = {countLine("本年数据中收录的机构总数—", "个", typeIn({"51", "52"}), "本套数据中收录的机构总数—", " ")};
     r.blankAfterCounts = true;
 
     r.sections = {growth("  四、自考助学班在校生增长率超过警示值[", 1, "x2", "自考助学班在校生数", false, true)};

@@ -150,7 +150,7 @@ std::vector<int> copiedFields(engine::Table& from, const std::filesystem::path& 
 // Writes `picked` into sheets of at most `rowsPerSheet` rows, each opening
 // with the field-name row.
 int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const std::vector<int>& cols,
-                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText)
+                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks)
 {
     const engine::Structure& st = from.structure();
     const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
@@ -177,9 +177,10 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
                 const int f = cols[c];
                 const int col = static_cast<int>(c) + 1;
                 const engine::FieldType t = st[static_cast<std::size_t>(f)].type;
-                if (isNumeric(t))
-                    sh.setNumber(row, col, r.num(f).toDouble());
-                else if (t == engine::FieldType::Char)
+                if (isNumeric(t)) {
+                    if (blanks == BlankNumbers::Zero || !r.blank(f))
+                        sh.setNumber(row, col, r.num(f).toDouble());
+                } else if (t == engine::FieldType::Char)
                     sh.setText(row, col, engine::trimRight(r.text(f)), text);
                 else if (t == engine::FieldType::Memo && memoText)
                     sh.setText(row, col, r.memo(f));
@@ -196,14 +197,14 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
 }  // namespace
 
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields)
+                        const std::vector<std::string>& fields, BlankNumbers blanks)
 {
     const std::vector<int> cols = copiedFields(from, to, fields);
     const std::vector<std::size_t> picked = pickedRecords(from, cond);
     if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
                        std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
-    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false);
+    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks);
     return picked.size();
 }
 
@@ -216,7 +217,7 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
     if (picked.size() > perSheet * static_cast<std::size_t>(kMaxSheets))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过一个EXCEL文件的 " +
                        std::to_string(kMaxSheets) + " 个工作表所能容纳的行数，无法写入EXCEL文件 " + to.string());
-    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true);
+    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero);
     return {picked.size(), sheets};
 }
 

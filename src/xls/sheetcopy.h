@@ -19,12 +19,14 @@ constexpr int kPlainSheetRows = 16384;
 // included, when empty) with the given fields (all when empty), in stored
 // order, to a new workbook at `to`: row 1 the field names in lower case;
 // character fields as text (trailing blanks removed, leading zeros kept),
-// numeric fields as numbers, dates, logical and memo fields as the platform
+// numeric fields as numbers (a number never written as 0, or as an empty cell
+// with BlankNumbers::Empty), dates, logical and memo fields as the platform
 // shows them. Returns the records written. Throws XlsError naming the file
 // when more rows than kPlainSheetRows would result or the file cannot be
 // written (an old file is replaced whole or not at all).
+enum class BlankNumbers { Zero, Empty };
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
-                        const std::vector<std::string>& fields = {});
+                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero);
 
 // The sheets one workbook of plain copies is split over at the most.
 constexpr int kMaxSheets = 256;

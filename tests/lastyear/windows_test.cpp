@@ -353,5 +353,89 @@ TEST_F(ListingWindows, TheFolderIsTestedAndReturnWritesNothing)
     EXPECT_TRUE(fs::exists(folder() / "成人高等学校与上年数据对照.xls"));
 }
 
+TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkbook)
+{
+    const School v{"60001", "甲机构", "51", "999"};
+    row(Y::This, "gjj261", v, "01", {{"x9", "30"}});
+    row(Y::Last, "gjj31", v, "01");
+    model::globals().setLock(false);
+    answers = {ui::Answer::Yes};
+    shell::runCommand("数据校验 > 与上年数据核查(格式一) > 民办其他高等教育机构与上年数据核查(格式一)");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?");
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.front(), "正在进行与上年数据核查，请稍候。。。");
+    QWidget* w = windows::find("sndzmb");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(model::globals().j1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // The count row leaves 差 and 增长率 empty; so does the rate over a last year of 0.
+    auto* grid = child<QTableView>(w, "grid");
+    QAbstractItemModel* m = grid->model();
+    ASSERT_EQ(m->rowCount(), 27);
+    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("数据中收录的机构总数"));
+    EXPECT_EQ(m->index(0, 6).data().toString(), QString());
+    EXPECT_EQ(m->index(1, 3).data().toString(), QStringLiteral("自考助学班在校生数"));
+    EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("         0"));  // as stored, right-aligned
+    EXPECT_EQ(m->index(1, 6).data().toString(), QStringLiteral("30.00"));
+    EXPECT_EQ(m->index(1, 7).data().toString(), QString());
+
+    std::vector<std::string> printed;
+    const shell::LinePrinter old = shell::setLinePrinter([&](const std::vector<std::string>& l) { printed = l; });
+    QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+    shell::setLinePrinter(old);
+    ASSERT_EQ(printed.size(), 28u);
+    EXPECT_EQ(printed[1].find("0.00"), std::string::npos) << printed[1];
+
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    flush();
+    EXPECT_EQ(windows::find("sndzmb"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+    QWidget* e = windows::find("excelsndzmb");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("数据传送到EXCEL"));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    exportTo(e, folder());
+    EXPECT_EQ(windows::find("excelsndzmb"), nullptr);
+    const xls::SheetValues s = xls::readFirstSheet(folder() / "民办其他高等教育机构与上年数据对照.xls");
+    ASSERT_EQ(s.rowCount(), 28);
+    EXPECT_EQ(s.at(2, 1).number, 1);
+    EXPECT_EQ(s.at(2, 7).kind, xls::CellValue::Empty);
+    EXPECT_EQ(s.at(3, 7).number, 30);
+    EXPECT_EQ(s.at(3, 8).kind, xls::CellValue::Empty);
+}
+
+TEST_F(ListingWindows, TheRegularBarShowsAStopRowAloneWithoutOnlineRowsAfterIt)
+{
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj231", {"10001"}, "04");
+        row(y, "gjj231", {"10001"}, "08", {{y == Y::This ? "x1" : "x16", y == Y::This ? "5" : "6"}});
+    }
+    remove(Y::Last, "gjj412");
+    model::globals().setLock(false);
+    answers = {ui::Answer::Yes};
+    shell::runCommand("数据校验 > 与上年数据核查(格式一) > 普通高等学校与上年数据核查(格式一)");
+    QWidget* w = windows::find("sndz");
+    ASSERT_NE(w, nullptr);
+    QAbstractItemModel* m = child<QTableView>(w, "grid")->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(m->index(0, 3).data().toString().toStdString(),
+              (engine::lastYearDir() / "gjj412").string() + ".dbf 不存在  无法检测");
+    click(w, "exit");
+    EXPECT_EQ(windows::find("sndz"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+
+    // No to the question runs nothing and leaves the menu free.
+    answers = {ui::Answer::No};
+    shell::runCommand("数据校验 > 与上年数据核查(格式一) > 成人高等学校与上年数据核查(格式一)");
+    EXPECT_EQ(windows::find("sndzcr"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(model::openTable("sndz").size(), 1u);
+}
+
 }  // namespace
 }  // namespace qv::lastyear::test
