@@ -3,6 +3,7 @@
 #include "model/globals.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,13 @@ void SheetWindow::addNotice(std::string_view text) { body()->addWidget(new QLabe
 
 void SheetWindow::finish(std::initializer_list<std::string_view> notices)
 {
+    // The controls placed above the folder row come before it in the tab
+    // order; the folder box's 浏览... is the widget made right after it.
+    QWidget* browse = folderBox()->nextInFocusChain();
+    QWidget* above = nullptr;
+    for (QWidget* w = browse->nextInFocusChain(); w != folderBox() && w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            above = w;
     body()->addLayout(folderRow());
     for (std::string_view n : notices)
         addNotice(n);
@@ -34,6 +42,10 @@ void SheetWindow::finish(std::initializer_list<std::string_view> notices)
             confirmed(*folder);
     })->setObjectName(QStringLiteral("ok"));
     addButton(shell::caption("返回", 'R'), [this] { cancel(); })->setObjectName(QStringLiteral("back"));
+    if (above) {
+        QWidget::setTabOrder(above, folderBox());
+        QWidget::setTabOrder(folderBox(), browse);
+    }
 }
 
 void SheetWindow::runAndLeave(const std::function<void()>& run)

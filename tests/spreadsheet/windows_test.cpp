@@ -178,7 +178,12 @@ TEST_F(Windows, OneBaseTablePickedFromTheList)
     EXPECT_EQ(files(folder), 0u);
 
     // Back from the folder box into the list: it drops down; a click picks.
-    QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("folder")), Qt::Key_Backtab);
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("folder"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Backtab);
+    EXPECT_TRUE(list->hasFocus());
     QTRY_VERIFY(list->view()->isVisible());
     QAbstractItemView* view = list->view();
     const QModelIndex item = view->model()->index(9, 0);
@@ -270,6 +275,12 @@ TEST_F(Windows, TheChosenTablesLoadByCtrlClick)
     click(w, "ok");
     EXPECT_EQ(texts().back(), "请选择要装入的.XLS文件！");
     EXPECT_TRUE(isOpen("xls1tabn"));
+    // The list stands above the folder box in the tab order too.
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("folder"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_Backtab);
+    EXPECT_TRUE(left->hasFocus());
 
     auto ctrlClick = [&](const char* name) {
         const auto found = left->findItems(QString::fromLatin1(name), Qt::MatchExactly);
