@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,27 @@ protected:
         W* c = w->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
         return c;
+    }
+
+    // Opens a window under the menu lock, as its menu bar does, and waits
+    // until it is the active window.
+    QWidget* shown(const std::string& name)
+    {
+        model::globals().setLock(true);
+        QWidget* w = windows::open(name);
+        EXPECT_NE(w, nullptr) << name;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+
+    // A mouse click on a button of a window.
+    void click(QWidget* w, const char* button)
+    {
+        auto* b = child<QPushButton>(w, button);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        flush();
     }
 
     // Appends schools (code, name, jurisdiction) to gjj11.
