@@ -207,6 +207,7 @@ ChosenLoad loadChosenTables(const std::vector<std::string>& tables, const fs::pa
     }
     const Doubles doubles = askAboutDoubles(pending);
     if (doubles == Doubles::Cancel) {
+        ui::clearWait();  // the note of the reading
         result.cancelled = true;
         return result;
     }
