@@ -10,6 +10,8 @@
 #include "forms/particulars.h"
 #include "forms/rows.h"
 
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <map>
@@ -134,6 +136,153 @@ protected:
     static QString shown(forms::EntryForm* f, int row, const std::string& field)
     {
         return f->model()->data(f->model()->index(row, column(f, field)), Qt::DisplayRole).toString();
+    }
+
+    using Cells = std::vector<long>;
+
+    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
+    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
+                         const std::string& school = "10001")
+    {
+        engine::Table t = model::openTable(table);
+        const std::size_t n = model::layout(table).values.size();
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            engine::Record r = t.record(i);
+            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
+                continue;
+            Cells out;
+            for (std::size_t c = 1; c <= n; ++c)
+                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
+            return out;
+        }
+        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
+        return {};
+    }
+
+    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
+    {
+        engine::Table t = model::openTable(table);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
+                return engine::trimRight(t.record(i).text("bhname"));
+        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
+        return {};
+    }
+
+    // The row numbers of a school in file order.
+    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
+    {
+        std::vector<std::string> out;
+        for (const std::string& s : order(table))
+            if (s.rfind(school + "/", 0) == 0)
+                out.push_back(s.substr(school.size() + 1));
+        return out;
+    }
+
+    static void subtotal(const std::string& table, const std::string& school = "10001")
+    {
+        EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
+    }
+
+    // Types into the widget that has the focus, as a person does.
+    static void keys(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+
+    // Shows the grid as the active window.
+    static void activate(forms::EntryForm* f)
+    {
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        f->view()->setFocus();
+    }
+
+    // The grid that is open now, shown and active.
+    forms::EntryForm* shownGrid(const std::string& table)
+    {
+        forms::EntryForm* f = grid(table);
+        if (f)
+            activate(f);
+        return f;
+    }
+
+    // A table without subtotals: F11 in its grid does nothing, and Alt+U
+    // saves the school's new rows and opens the chooser of table 211.
+    void expectNoSubtotalKey(const std::string& table, const std::string& school)
+    {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table, school);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        QTest::keyClick(f->view(), Qt::Key_F11);
+        flush();
+        EXPECT_EQ(grid(table), f);
+        EXPECT_EQ(rowsOf(table, school), 0u);
+        QTest::keyClick(f->view(), Qt::Key_U, Qt::AltModifier);
+        flush();
+        EXPECT_EQ(windows::find(table + "b"), nullptr);
+        EXPECT_NE(windows::find("gjj211a"), nullptr);
+        EXPECT_EQ(rowsOf(table, school), static_cast<std::size_t>(model::layout(table).rowCount));
+    }
+
+    // A mouse click on a cell of the grid, scrolled into view first with the arrow keys.
+    static void clickCell(forms::EntryForm* f, int r, const std::string& field)
+    {
+        forms::GridView* v = f->view();
+        const QModelIndex at = f->model()->index(r, column(f, field));
+        for (int i = 0; i < 100 && !v->viewport()->rect().contains(v->visualRect(at)); ++i) {
+            const QModelIndex now = v->currentIndex();
+            QTest::keyClick(v, now.row() < r ? Qt::Key_Down : now.column() < at.column() ? Qt::Key_Right : Qt::Key_Left);
+        }
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(at).center());
+        ASSERT_EQ(v->currentIndex(), at) << field << " of row " << r;
+    }
+
+    // Moving right along a row of a split grid to `field` scrolls it sideways:
+    // the left pane shows the row names beside the current cell. Scrolled back
+    // fully left with the scroll bar's arrow, the grid is whole again.
+    static void expectPaneWhileScrolled(forms::EntryForm* f, int row, const std::string& field, const QString& name)
+    {
+        auto* pane = f->findChild<QTableView*>("gridPane");
+        ASSERT_NE(pane, nullptr);
+        QScrollBar* sideways = f->view()->horizontalScrollBar();
+        clickCell(f, row, "x1");
+        for (int i = 0; i < 100 && f->view()->currentIndex().column() < column(f, field); ++i)
+            QTest::keyClick(f->view(), Qt::Key_Right);
+        flush();
+        EXPECT_EQ(f->view()->currentIndex().column(), column(f, field));
+        EXPECT_GT(sideways->value(), 0);
+        ASSERT_FALSE(pane->isHidden());
+        EXPECT_EQ(pane->model()->data(pane->model()->index(row, 0)).toString(), name);
+        EXPECT_FALSE(pane->isColumnHidden(0));
+        EXPECT_FALSE(pane->isColumnHidden(1));
+        EXPECT_TRUE(pane->isColumnHidden(2));
+        // The current cell is not hidden by the narrower grid.
+        EXPECT_TRUE(f->view()->viewport()->rect().contains(f->view()->visualRect(f->view()->currentIndex())));
+        scrollFullyLeft(sideways);
+        flush();
+        EXPECT_EQ(sideways->value(), 0);
+        EXPECT_TRUE(pane->isHidden());
+    }
+
+    // Clicks the left arrow of a sideways scroll bar until it is scrolled fully left.
+    static void scrollFullyLeft(QScrollBar* bar)
+    {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.singleStep = bar->singleStep();
+        opt.pageStep = bar->pageStep();
+        const QRect left = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, bar);
+        for (int i = 0; i < 100 && bar->value() > 0; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, left.center());
     }
 };
 

@@ -12,60 +12,14 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 
 namespace {
 
 using namespace qv;
 using test::StoredRow;
-using Cells = std::vector<long>;
 
 class NonDegreeTest : public test::FormsTest {
 protected:
-    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
-    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
-                         const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        const std::size_t n = model::layout(table).values.size();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            engine::Record r = t.record(i);
-            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
-                continue;
-            Cells out;
-            for (std::size_t c = 1; c <= n; ++c)
-                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
-            return out;
-        }
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
-                return engine::trimRight(t.record(i).text("bhname"));
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    // The row numbers of a school in file order.
-    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
-    {
-        std::vector<std::string> out;
-        for (const std::string& s : order(table))
-            if (s.rfind(school + "/", 0) == 0)
-                out.push_back(s.substr(school.size() + 1));
-        return out;
-    }
-
-    static void subtotal(const std::string& table, const std::string& school = "10001")
-    {
-        EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
-    }
-
     // A row whose cells x1.. are these values.
     static StoredRow row(const std::string& bh, const Cells& values, const std::string& school = "10001",
                          const std::string& name = {})
@@ -77,47 +31,9 @@ protected:
         return r;
     }
 
-    // Types into the widget that has the focus, as a person does.
-    static void keys(const QString& text)
-    {
-        for (QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-
     static void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
         QTest::keyClick(QApplication::focusWidget(), key, mods);
-    }
-
-    static void activate(QWidget* f)
-    {
-        f->show();
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    }
-
-    // The grid that is open now, shown and active with the focus in its cells.
-    forms::EntryForm* shownGrid(const std::string& table)
-    {
-        forms::EntryForm* f = grid(table);
-        if (f) {
-            activate(f);
-            f->view()->setFocus();
-        }
-        return f;
-    }
-
-    // A mouse click on a cell of the grid, scrolled into view first with the arrow keys.
-    static void clickCell(forms::EntryForm* f, int r, const std::string& field)
-    {
-        forms::GridView* v = f->view();
-        const QModelIndex at = f->model()->index(r, column(f, field));
-        for (int i = 0; i < 100 && !v->viewport()->rect().contains(v->visualRect(at)); ++i) {
-            const QModelIndex now = v->currentIndex();
-            QTest::keyClick(v, now.row() < r ? Qt::Key_Down : now.column() < at.column() ? Qt::Key_Right : Qt::Key_Left);
-        }
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(at).center());
-        ASSERT_EQ(v->currentIndex(), at) << field << " of row " << r;
     }
 };
 
@@ -197,7 +113,6 @@ TEST_F(NonDegreeTest, TheSubtotalsOf261And263NeverRemoveTheKeyRow)
     forms::EntryForm* f = openGrid("gjj263", "10002");
     ASSERT_NE(f, nullptr);
     activate(f);
-    f->view()->setFocus();
     press(Qt::Key_F11);
     flush();
     ASSERT_FALSE(messages.empty());
@@ -249,7 +164,6 @@ TEST_F(NonDegreeTest, LockedCellsFollowTheRowNumberAndRefuseTyping)
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         activate(f);
-        f->view()->setFocus();
         const int values = static_cast<int>(model::layout(c.table).values.size());
         for (int r = 0; r < f->model()->rowCount(); ++r) {
             const std::string bh = shown(f, r, "bh").toStdString();
@@ -328,13 +242,13 @@ TEST_F(NonDegreeTest, TheChainRunsFrom25Through261To264AndOnTo27)
             forms::EntryForm* f = openGrid(chain[i], "10002");
             ASSERT_NE(f, nullptr);
             activate(f);
-            f->view()->setFocus();
             press(key);
             flush();
             EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
             auto* chooser = dynamic_cast<forms::EntryForm*>(windows::find(window));
             ASSERT_NE(chooser, nullptr) << window;
-            activate(chooser);
+            chooser->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
             flush();
             EXPECT_EQ(chooser->findChild<shell::CodeCombo*>("school")->code(), "10002");
             shell::closeAllDialogs();
@@ -383,7 +297,6 @@ TEST_F(NonDegreeTest, CaptionsCommandsAndHotKeys)
         }
         // The check key hands the school and the grid's name to the table's check.
         activate(f);
-        f->view()->setFocus();
         press(Qt::Key_F8);
         flush();
         ASSERT_FALSE(checks.empty());
@@ -399,7 +312,6 @@ TEST_F(NonDegreeTest, CaptionsCommandsAndHotKeys)
     forms::EntryForm* f = openGrid("gjj263", "10002");
     ASSERT_NE(f, nullptr);
     activate(f);
-    f->view()->setFocus();
     press(Qt::Key_G, Qt::AltModifier);
     flush();
     EXPECT_EQ(std::count(waits.begin(), waits.end(), "正在保存数据，请稍候。。。"), 1);
@@ -416,20 +328,7 @@ TEST_F(NonDegreeTest, CaptionsCommandsAndHotKeys)
     shell::closeAllDialogs();
     flush();
 
-    // F11 in the grid of 264 does nothing; Alt+U saves and opens the first table.
-    f = openGrid("gjj264", "10002");
-    ASSERT_NE(f, nullptr);
-    activate(f);
-    f->view()->setFocus();
-    press(Qt::Key_F11);
-    flush();
-    EXPECT_EQ(grid("gjj264"), f);
-    EXPECT_EQ(rowsOf("gjj264", "10002"), 0u);
-    press(Qt::Key_U, Qt::AltModifier);
-    flush();
-    EXPECT_EQ(windows::find("gjj264b"), nullptr);
-    EXPECT_NE(windows::find("gjj211a"), nullptr);
-    EXPECT_EQ(rowsOf("gjj264", "10002"), 3u);
+    expectNoSubtotalKey("gjj264", "10002");
 }
 
 // The keyed figures through the grid: 生成小计 and 分校合并 from their keys.
@@ -439,7 +338,6 @@ TEST_F(NonDegreeTest, KeyedFiguresThroughSubtotalAndMerge)
     forms::EntryForm* f = openGrid("gjj261");
     ASSERT_NE(f, nullptr);
     activate(f);
-    f->view()->setFocus();
     const std::pair<int, const char*> typed[] = {{2, "x3"}, {2, "x9"}, {6, "x6"}, {12, "x9"}};
     int value = 10;
     for (const auto& [r, field] : typed) {
@@ -470,7 +368,6 @@ TEST_F(NonDegreeTest, KeyedFiguresThroughSubtotalAndMerge)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->model()->rowCount(), 12);
     activate(f);
-    f->view()->setFocus();
     ui::setMessageHandler([this](const ui::Message& m) {
         messages.push_back(m.text);
         return ui::Answer::Yes;
@@ -503,7 +400,6 @@ TEST_F(NonDegreeTest, EnterInTheLastColumnMovesToTheNextRow)
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         activate(f);
-        f->view()->setFocus();
         clickCell(f, c.row, c.last);
         keys(QStringLiteral("8"));
         press(Qt::Key_Return);
@@ -529,7 +425,6 @@ TEST_F(NonDegreeTest, Table261KeepsItsRowNamesInViewWhenScrolledSideways)
     forms::EntryForm* f = openGrid("gjj261");
     ASSERT_NE(f, nullptr);
     activate(f);
-    f->view()->setFocus();
     flush();
     auto* pane = f->findChild<QTableView*>("gridPane");
     ASSERT_NE(pane, nullptr);
@@ -547,35 +442,7 @@ TEST_F(NonDegreeTest, Table261KeepsItsRowNamesInViewWhenScrolledSideways)
     flush();
     ASSERT_GT(header->sectionSize(x8), 300);
     EXPECT_TRUE(pane->isHidden());
-    // Moving right along row 05 scrolls the grid: the left pane shows the row names.
-    clickCell(f, 4, "x1");
-    for (int i = 0; i < 8; ++i)
-        press(Qt::Key_Right);
-    flush();
-    EXPECT_EQ(f->view()->currentIndex().column(), column(f, "x9"));
-    EXPECT_GT(sideways->value(), 0);
-    ASSERT_FALSE(pane->isHidden());
-    EXPECT_EQ(pane->model()->data(pane->model()->index(4, 0)).toString(), QStringLiteral("法学"));
-    EXPECT_FALSE(pane->isColumnHidden(1));
-    EXPECT_TRUE(pane->isColumnHidden(2));
-    EXPECT_TRUE(f->view()->viewport()->rect().contains(f->view()->visualRect(f->view()->currentIndex())));
-    // Scrolled back fully to the left with the scroll bar's arrow, the grid is whole again.
-    QStyleOptionSlider opt;
-    opt.initFrom(sideways);
-    opt.orientation = Qt::Horizontal;
-    opt.minimum = sideways->minimum();
-    opt.maximum = sideways->maximum();
-    opt.sliderPosition = sideways->sliderPosition();
-    opt.sliderValue = sideways->value();
-    opt.singleStep = sideways->singleStep();
-    opt.pageStep = sideways->pageStep();
-    const QRect left =
-        sideways->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, sideways);
-    for (int i = 0; i < 40 && sideways->value() > 0; ++i)
-        QTest::mouseClick(sideways, Qt::LeftButton, {}, left.center());
-    flush();
-    EXPECT_EQ(sideways->value(), 0);
-    EXPECT_TRUE(pane->isHidden());
+    expectPaneWhileScrolled(f, 4, "x9", QStringLiteral("法学"));
 }
 
 }  // namespace

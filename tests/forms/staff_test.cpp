@@ -11,85 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 
 namespace {
 
 using namespace qv;
 using test::StoredRow;
-using Cells = std::vector<long>;
 
-class StaffTest : public test::FormsTest {
-protected:
-    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
-    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
-                         const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        const std::size_t n = model::layout(table).values.size();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            engine::Record r = t.record(i);
-            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
-                continue;
-            Cells out;
-            for (std::size_t c = 1; c <= n; ++c)
-                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
-            return out;
-        }
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
-                return engine::trimRight(t.record(i).text("bhname"));
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    // The row numbers of a school in file order.
-    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
-    {
-        std::vector<std::string> out;
-        for (const std::string& s : order(table))
-            if (s.rfind(school + "/", 0) == 0)
-                out.push_back(s.substr(school.size() + 1));
-        return out;
-    }
-
-    static void subtotal(const std::string& table, const std::string& school = "10001")
-    {
-        EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
-    }
-
-    // Types into the widget that has the focus, as a person does.
-    static void keys(const QString& text)
-    {
-        for (QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-
-    // Shows the grid as the active window.
-    static void activate(forms::EntryForm* f)
-    {
-        f->show();
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        f->view()->setFocus();
-    }
-
-    // The grid that is open now, shown and active.
-    forms::EntryForm* shownGrid(const std::string& table)
-    {
-        forms::EntryForm* f = grid(table);
-        if (f)
-            activate(f);
-        return f;
-    }
-};
+class StaffTest : public test::FormsTest {};
 
 // ---- the subtotals, table by table ----
 
@@ -432,38 +360,7 @@ TEST_F(StaffTest, Table31KeepsItsRowNamesInViewWhenScrolledSideways)
     EXPECT_EQ(sideways->value(), 0);
     EXPECT_TRUE(pane->isHidden());
 
-    // Moving right along row 03 scrolls the grid: the left pane shows the row names.
-    f->view()->setCurrentIndex(f->model()->index(2, column(f, "x1")));
-    for (int i = 0; i < 12; ++i)
-        QTest::keyClick(f->view(), Qt::Key_Right);
-    flush();
-    EXPECT_EQ(f->view()->currentIndex().column(), column(f, "x13"));
-    EXPECT_GT(sideways->value(), 0);
-    ASSERT_FALSE(pane->isHidden());
-    EXPECT_EQ(pane->model()->data(pane->model()->index(2, 0)).toString(), QStringLiteral("正高级"));
-    EXPECT_FALSE(pane->isColumnHidden(0));
-    EXPECT_FALSE(pane->isColumnHidden(1));
-    EXPECT_TRUE(pane->isColumnHidden(2));
-    // The current cell is not hidden by the narrower grid.
-    EXPECT_TRUE(f->view()->viewport()->rect().contains(f->view()->visualRect(f->view()->currentIndex())));
-
-    // Scrolled back fully to the left with the scroll bar's arrow, the grid is whole again.
-    QStyleOptionSlider opt;
-    opt.initFrom(sideways);
-    opt.orientation = Qt::Horizontal;
-    opt.minimum = sideways->minimum();
-    opt.maximum = sideways->maximum();
-    opt.sliderPosition = sideways->sliderPosition();
-    opt.sliderValue = sideways->value();
-    opt.singleStep = sideways->singleStep();
-    opt.pageStep = sideways->pageStep();
-    const QRect left =
-        sideways->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, sideways);
-    for (int i = 0; i < 20 && sideways->value() > 0; ++i)
-        QTest::mouseClick(sideways, Qt::LeftButton, {}, left.center());
-    flush();
-    EXPECT_EQ(sideways->value(), 0);
-    EXPECT_TRUE(pane->isHidden());
+    expectPaneWhileScrolled(f, 2, "x13", QStringLiteral("正高级"));
 
     // Table 32 has no split.
     QTest::keyClick(f->view(), Qt::Key_F6);
@@ -521,19 +418,7 @@ TEST_F(StaffTest, EachTableHasItsOwnSubtotalCommandAndAltUPressesTheFirstTable)
         flush();
     }
 
-    // F11 in the grid of table 38 does nothing; Alt+U opens the chooser of table 211.
-    forms::EntryForm* f = openGrid("gjj38");
-    ASSERT_NE(f, nullptr);
-    activate(f);
-    QTest::keyClick(f->view(), Qt::Key_F11);
-    flush();
-    EXPECT_EQ(grid("gjj38"), f);
-    EXPECT_EQ(rowsOf("gjj38", "10001"), 0u);
-    QTest::keyClick(f->view(), Qt::Key_U, Qt::AltModifier);
-    flush();
-    EXPECT_EQ(windows::find("gjj38b"), nullptr);
-    EXPECT_NE(windows::find("gjj211a"), nullptr);
-    EXPECT_EQ(rowsOf("gjj38", "10001"), 4u);
+    expectNoSubtotalKey("gjj38", "10001");
 }
 
 // The check key of a table whose check is not provided yet says so and
