@@ -367,9 +367,9 @@ QModelIndex GridModel::after(const QModelIndex& at)
         ownNameOpen_ = false;  // the own name closes at the end of a row
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
-        // A per-major row ends in the same cell of the next row, as does a
-        // table whose Enter keeps the column.
-        return index(at.row() + 1, p_.isPerMajor() || p_.enterKeepsColumn ? col : firstValueColumn());
+        // A per-major row ends in the same cell of the next row, a fixed
+        // row in the first cell of the next row that takes input.
+        return index(at.row() + 1, p_.isPerMajor() ? col : firstOpenColumn(at.row() + 1));
     }
     if (p_.isPerMajor()) {
         const int code = columnOf(p_.layout().keyField);
@@ -380,6 +380,14 @@ QModelIndex GridModel::after(const QModelIndex& at)
             return index(at.row(), code + 1);
     }
     return index(at.row(), col + 1);
+}
+
+int GridModel::firstOpenColumn(int row) const
+{
+    for (int c = firstValueColumn(); c < columnCount(); ++c)
+        if (!locked(index(row, c)))
+            return c;
+    return firstValueColumn();
 }
 
 void GridModel::reload()
@@ -570,7 +578,7 @@ void EntryForm::buildGrid()
             });
     if (model_->rowCount() > 0)
         view_->setCurrentIndex(model_->index(0, p_.isPerMajor() ? model_->columnOf(p_.layout().keyField)
-                                                                : model_->firstValueColumn()));
+                                                                : model_->firstOpenColumn(0)));
 }
 
 void EntryForm::buildButtons()
@@ -723,7 +731,7 @@ bool EntryForm::saveStep()
     }
     model_->reload();
     if (model_->rowCount() > 0)
-        view_->setCurrentIndex(model_->index(0, model_->firstValueColumn()));
+        view_->setCurrentIndex(model_->index(0, model_->firstOpenColumn(0)));
     showHeader();
     return true;
 }

@@ -220,7 +220,6 @@ void addNonDegree(std::vector<FormParticulars>& out)
         FormParticulars p = nonDegree(3);
         p.locked = {{{}, {"x1", "x2"}}};
         p.subtotals.sums = {{"01", kTotal, rows(2, 33)}};
-        p.enterKeepsColumn = true;
         out.push_back(p);
     }
     {

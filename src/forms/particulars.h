@@ -100,8 +100,6 @@ struct FormParticulars {
     std::vector<CommandText> commands;
     // The window caption has one blank after the form number, not two.
     bool oneBlankCaption = false;
-    // Enter in the last column moves down that column, not to the next row's first cell.
-    bool enterKeepsColumn = false;
 
     // Per-major grids only.
     struct PerMajor {

@@ -385,21 +385,28 @@ TEST_F(NonDegreeTest, KeyedFiguresThroughSubtotalAndMerge)
     EXPECT_EQ(cellsOf("gjj262", "05")[0], 12);
 }
 
-TEST_F(NonDegreeTest, EnterInTheLastColumnMovesToTheNextRow)
+// The grid opens on the first cell of its first row that takes input, and
+// Enter in the last column goes on to the first such cell of the next row.
+TEST_F(NonDegreeTest, EnterInTheLastColumnMovesToTheNextRowsFirstOpenCell)
 {
     struct Case {
         const char* table;
+        const char* opensIn;  // the column of the first row
         int row;
         const char* last;
         const char* landsIn;  // the column of the next row
     };
-    const Case cases[] = {{"gjj261", 3, "x9", "x1"}, {"gjj262", 4, "x16", "x1"}, {"gjj263", 5, "x3", "x3"},
-                          {"gjj264", 2, "x6", "x1"}};
+    const Case cases[] = {{"gjj261", "x3", 3, "x9", "x3"},
+                          {"gjj262", "x1", 4, "x16", "x1"},
+                          {"gjj263", "x3", 5, "x3", "x3"},
+                          {"gjj264", "x1", 2, "x6", "x1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         activate(f);
+        EXPECT_EQ(f->view()->currentIndex().row(), 0);
+        EXPECT_EQ(f->model()->field(f->view()->currentIndex().column()), c.opensIn);
         clickCell(f, c.row, c.last);
         keys(QStringLiteral("8"));
         press(Qt::Key_Return);
