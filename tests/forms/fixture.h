@@ -10,6 +10,7 @@
 #include "forms/particulars.h"
 #include "forms/rows.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -266,6 +267,39 @@ protected:
         flush();
         EXPECT_EQ(sideways->value(), 0);
         EXPECT_TRUE(pane->isHidden());
+    }
+
+    // Each one-column label of the caption block stands over its own column
+    // of the grid, as wide as it; at least `atLeast` of them.
+    void expectLabelsOverColumns(const std::string& table, int atLeast)
+    {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        flush();
+        QWidget* block = f->findChild<QWidget*>("captionBlock");
+        ASSERT_NE(block, nullptr);
+        // The labels in the order of the layout's caption cells.
+        const QList<QLabel*> labels = block->findChildren<QLabel*>();
+        const std::vector<model::CaptionCell>& caption = model::layout(table).caption;
+        ASSERT_EQ(labels.size(), static_cast<qsizetype>(caption.size()));
+        int checked = 0;
+        for (std::size_t i = 0; i < caption.size(); ++i) {
+            const model::CaptionCell& cell = caption[i];
+            QLabel* label = labels[static_cast<qsizetype>(i)];
+            ASSERT_EQ(label->text(), QString::fromStdString(cell.text));
+            if (cell.colSpan != 1 || cell.col < 2)
+                continue;
+            const int left = label->mapTo(f, QPoint(0, 0)).x();
+            const int column = f->view()->viewport()->mapTo(f, QPoint(f->view()->columnViewportPosition(cell.col), 0)).x();
+            EXPECT_NEAR(left, column, 3) << cell.text;
+            EXPECT_NEAR(label->width(), f->view()->columnWidth(cell.col), 3) << cell.text;
+            ++checked;
+        }
+        EXPECT_GE(checked, atLeast);
+        QTest::keyClick(f->view(), Qt::Key_F9);
+        flush();
     }
 
     // Clicks the left arrow of a sideways scroll bar until it is scrolled fully left.

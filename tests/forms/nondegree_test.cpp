@@ -427,6 +427,14 @@ TEST_F(NonDegreeTest, EnterInTheLastColumnMovesToTheNextRowsFirstOpenCell)
     }
 }
 
+TEST_F(NonDegreeTest, TheCaptionLabelsStandOverTheirColumns)
+{
+    expectLabelsOverColumns("gjj261", 9);
+    expectLabelsOverColumns("gjj262", 16);
+    expectLabelsOverColumns("gjj263", 3);
+    expectLabelsOverColumns("gjj264", 6);
+}
+
 TEST_F(NonDegreeTest, Table261KeepsItsRowNamesInViewWhenScrolledSideways)
 {
     forms::EntryForm* f = openGrid("gjj261");

@@ -472,33 +472,8 @@ TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 // caption block stands over its own column of the grid.
 TEST_F(StaffTest, TheCaptionLabelsStandOverTheirColumns)
 {
-    for (const char* table : {"gjj34", "gjj38"}) {
-        SCOPED_TRACE(table);
-        forms::EntryForm* f = openGrid(table);
-        ASSERT_NE(f, nullptr);
-        activate(f);
-        flush();
-        QWidget* block = f->findChild<QWidget*>("captionBlock");
-        ASSERT_NE(block, nullptr);
-        int checked = 0;
-        for (const model::CaptionCell& cell : model::layout(table).caption) {
-            if (cell.colSpan != 1 || cell.col < 2)
-                continue;
-            QLabel* label = nullptr;
-            for (QLabel* l : block->findChildren<QLabel*>())
-                if (l->text() == QString::fromStdString(cell.text))
-                    label = l;
-            ASSERT_NE(label, nullptr) << cell.text;
-            const int left = label->mapTo(f, QPoint(0, 0)).x();
-            const int column = f->view()->viewport()->mapTo(f, QPoint(f->view()->columnViewportPosition(cell.col), 0)).x();
-            EXPECT_NEAR(left, column, 3) << cell.text;
-            EXPECT_NEAR(label->width(), f->view()->columnWidth(cell.col), 3) << cell.text;
-            ++checked;
-        }
-        EXPECT_GE(checked, 6);
-        QTest::keyClick(f->view(), Qt::Key_F9);
-        flush();
-    }
+    for (const char* table : {"gjj34", "gjj38"})
+        expectLabelsOverColumns(table, 6);
 }
 
 }  // namespace
