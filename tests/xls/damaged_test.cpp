@@ -139,7 +139,7 @@ wb.save(sys.argv[1])
 // Files found by fuzzing that upset the reader behind ours.
 TEST(Damaged, KnownHostileFiles)
 {
-    const auto folder = std::filesystem::path(__FILE__).parent_path() / "hostile";
+    const std::filesystem::path folder = QUENVAR_XLS_HOSTILE;
     int seen = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         test::TempDir dir;
