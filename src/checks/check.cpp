@@ -185,9 +185,25 @@ Decimal Source::x(std::size_t rec, int i)
     return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
 }
 
+int Source::fieldIndex(std::string_view name) const
+{
+    for (const auto& [n, f] : names_)
+        if (n == name)
+            return f;
+    const int f = table_->fieldIndex(name);
+    names_.emplace_back(std::string(name), f);
+    return f;
+}
+
+int Source::field(std::string_view name) const
+{
+    const int f = fieldIndex(name);
+    return f >= 0 ? f : table_->field(name);
+}
+
 std::string Source::text(std::size_t rec, std::string_view field)
 {
-    return table_->record(rec).text(field);
+    return table_->record(rec).text(this->field(field));
 }
 
 std::string_view Source::raw(std::size_t rec, int field) const

@@ -83,7 +83,8 @@ public:
     std::string text(std::size_t rec, std::string_view field);
     // A field's stored bytes (GBK), for fast comparisons of codes.
     std::string_view raw(std::size_t rec, int field) const;
-    int field(std::string_view name) const { return table_->field(name); }
+    int field(std::string_view name) const;       // throws naming table and field
+    int fieldIndex(std::string_view name) const;  // -1 when missing
 
     Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields);
 
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<engine::Table> table_;
     std::vector<int> keyFields_;
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing
+    mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
     std::vector<std::size_t> order_;
 };
