@@ -253,28 +253,6 @@ bool Row::blank(std::string_view field) const
 
 // ---- Slots ----
 
-Slots::Slots(int count, int cols)
-    : count_(count), cols_(cols), v_(static_cast<std::size_t>(count) * static_cast<std::size_t>(cols))
-{
-}
-
-const Decimal& Slots::at(int slot, int col) const
-{
-    if (slot < 1 || slot > count_ || col < 1 || col > cols_)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
-}
-
-void Slots::add(int slot, int col, const Decimal& v)
-{
-    const_cast<Decimal&>(at(slot, col)) += v;
-}
-
-void Slots::clear()
-{
-    std::fill(v_.begin(), v_.end(), Decimal());
-}
-
 bool School::kindIn(std::string_view kinds) const
 {
     return !code.empty() && code[0] != ' ' && kinds.find(code[0]) != std::string_view::npos;
@@ -771,12 +749,7 @@ std::string checkedSchool()
 
 void appendToLog(const std::vector<std::string>& lines, bool fresh, std::string_view table)
 {
-    model::MessageLog log;
-    if (fresh)
-        log.start(kHeaderBlanks, headerTitle(table));
-    for (const std::string& l : lines)
-        log.append(l);
-    log.save();
+    model::appendFindings(lines, fresh, kHeaderBlanks, headerTitle(table));
 }
 
 void run(const CheckSpec& spec, bool chkFlag, bool allSchools)

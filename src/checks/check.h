@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/decimal.h"
+#include "engine/grid.h"
 #include "engine/table.h"
 
 #include <array>
@@ -129,18 +130,10 @@ private:
 };
 
 // The per-school matrix into which rows add their cells; 1-based.
-class Slots {
+class Slots : public engine::DecimalGrid {
 public:
-    Slots(int count, int cols);
-    const Decimal& at(int slot, int col) const;
-    void add(int slot, int col, const Decimal& v);
-    void clear();
-    int count() const { return count_; }
-    int cols() const { return cols_; }
-
-private:
-    int count_, cols_;
-    std::vector<Decimal> v_;
+    Slots(int count, int cols) : DecimalGrid(count, cols, "校验槽位") {}
+    int count() const { return rows(); }
 };
 
 // The school being checked, as the school-level rules see it.

@@ -237,25 +237,6 @@ Sponsor sponsorOf(std::string_view xxjbz)
     return Sponsor::None;
 }
 
-// ---- accumulator ----
-
-Accumulator::Accumulator(int rows, int cols)
-    : rows_(rows), cols_(cols), v_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
-{
-}
-
-const Decimal& Accumulator::at(int row, int col) const
-{
-    if (row < 1 || row > rows_ || col < 1 || col > cols_)
-        throw std::logic_error("汇总累加行列(" + std::to_string(row) + "," + std::to_string(col) + ")越界");
-    return v_[static_cast<std::size_t>((row - 1) * cols_ + (col - 1))];
-}
-
-void Accumulator::add(int row, int col, const Decimal& v)
-{
-    const_cast<Decimal&>(at(row, col)) += v;
-}
-
 // ---- the builder ----
 
 std::vector<std::string> inputTables(const Builder& b)
@@ -440,12 +421,7 @@ std::vector<RowName> rowNames(const std::string& table, const std::string& catal
 
 void writeLog(bool fresh, std::string_view headerCode, const std::vector<std::string>& lines)
 {
-    model::MessageLog log;
-    if (fresh)
-        log.start(kHeaderBlanks, headerTitle(headerCode));
-    for (const std::string& l : lines)
-        log.append(l);
-    log.save();
+    model::appendFindings(lines, fresh, kHeaderBlanks, headerTitle(headerCode));
 }
 
 void build(const Builder& b, bool fresh)

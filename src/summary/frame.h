@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/decimal.h"
+#include "engine/grid.h"
 #include "engine/table.h"
 
 #include <array>
@@ -182,17 +183,10 @@ Sponsor sponsorOf(std::string_view xxjbz);
 
 // ---- the accumulator ----
 
-class Accumulator {
+// Accumulator rows of K columns, counted from 1.
+class Accumulator : public engine::DecimalGrid {
 public:
-    Accumulator(int rows, int cols);
-    void add(int row, int col, const Decimal& v);
-    const Decimal& at(int row, int col) const;
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
-
-private:
-    int rows_, cols_;
-    std::vector<Decimal> v_;
+    Accumulator(int rows, int cols) : DecimalGrid(rows, cols, "汇总累加行列") {}
 };
 
 // ---- the builder ----

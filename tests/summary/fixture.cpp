@@ -58,20 +58,6 @@ void setFirst(const std::string& name, const Fields& fields)
     t.save();
 }
 
-void append(const std::string& table, const Fields& text, const Cells& cells)
-{
-    if (!engine::Table::exists(model::tablePath(table)))
-        model::createTable(table).save();
-    engine::Table t = engine::Table::open(model::tablePath(table), engine::OpenMode::Exclusive);
-    engine::Record r = t.appendBlank();
-    for (const auto& [f, v] : text)
-        if (t.hasField(f))
-            r.setText(f, v);
-    for (const auto& [i, v] : cells)
-        r.setNum("x" + std::to_string(i), engine::Decimal(v));
-    t.save();
-}
-
 }  // namespace
 
 Matrix matrix(int rows, int cols, std::initializer_list<Nonzero> cells)
@@ -118,29 +104,18 @@ std::string Root::path(const std::string& folder, const std::string& name) const
 
 void Root::school(const std::string& code, const Fields& fields)
 {
-    Fields f = schoolOf(code);
-    for (const auto& [k, v] : fields)
-        f[k] = v;
-    schools_[code] = f;
-    append("gjj11", f, {});
+    schools_.add(schoolOf(code), fields);
 }
 
 void Root::row(const std::string& table, const std::string& code, const std::string& key, const Cells& cells,
                const Fields& fields)
 {
-    Fields f;
-    if (auto known = schools_.find(code); known != schools_.end())
-        for (const std::string& h : model::schoolHeaderNames())
-            if (auto it = known->second.find(h); it != known->second.end())
-                f[h] = it->second;
-    f["xxdm"] = code;
-    const model::TableLayout& l = model::layout(table);
-    f[l.keyField] = key;
+    Fields f = schools_.row(code, model::layout(table).keyField, key);
     if (table == "gjj212")
         f["zydmdz"] = key;
     for (const auto& [k, v] : fields)
         f[k] = v;
-    append(table, f, cells);
+    qv::test::appendRow(table, f, cells);
 }
 
 void Root::level(const std::string& level, const std::string& dist, const std::string& distName,
@@ -162,16 +137,12 @@ std::vector<std::string> Root::run(const std::string& program, bool fresh)
 
 std::vector<std::string> Root::log()
 {
-    return model::MessageLog().lines();
+    return qv::test::logLines();
 }
 
 void Root::seedLog(const std::vector<std::string>& lines)
 {
-    model::MessageLog l;
-    l.clear();
-    for (const std::string& s : lines)
-        l.append(s);
-    l.save();
+    qv::test::seedLog(lines);
 }
 
 Matrix Root::figures(const std::string& table)

@@ -3,6 +3,7 @@
 // over them.
 #pragma once
 
+#include "support/rows.h"
 #include "support/tempdir.h"
 
 #include <initializer_list>
@@ -12,8 +13,8 @@
 
 namespace qv::summary::test {
 
-using Cells = std::map<int, long>;  // x<i> -> value
-using Fields = std::map<std::string, std::string>;
+using qv::test::Cells;
+using qv::test::Fields;
 using Matrix = std::vector<std::vector<long>>;
 
 // The cells of a table that are not zero: row, column (from 1), value.
@@ -55,7 +56,7 @@ public:
 
 private:
     qv::test::TempDir dir_;
-    std::map<std::string, Fields> schools_;
+    qv::test::Schools schools_;
 };
 
 // The header line of a builder's fresh log.
