@@ -10,8 +10,10 @@ class ByDiscipline : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* code : {"11001", "11002", "81001", "51001"})
-            root.school(code);
+        root.school("11001");
+        root.school("11002", {{"provcode", "12"}, {"provname", "天津市"}});
+        root.school("81001", {{"provcode", "12"}, {"provname", "天津市"}});
+        root.school("51001");
         root.row("gjj211", "11001", "112070101", {{1, 1}, {3, 2}, {5, 3}, {9, 4}});  // doctoral, discipline 7
         root.row("gjj211", "11001", "152450000", {{1, 10}});                          // professional master's
         root.row("gjj211", "81001", "152590000", {{5, 20}});
