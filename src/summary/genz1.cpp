@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <string>
 
-namespace qv::summary::window {
+namespace qv::summarywin {
 
 namespace {
 
@@ -95,4 +95,4 @@ void registerModule()
     windows::add("genz1", [](const progs::Args&) -> QWidget* { return new GenerationWindow; });
 }
 
-}  // namespace qv::summary::window
+}  // namespace qv::summarywin

@@ -8,9 +8,11 @@ namespace qv::summary {
 // Registers the builders and the runs in the program registry.
 void registerModule();
 
-namespace window {
+}  // namespace qv::summary
+
+namespace qv::summarywin {
+
 // Registers the window genz1.
 void registerModule();
-}  // namespace window
 
-}  // namespace qv::summary
+}  // namespace qv::summarywin

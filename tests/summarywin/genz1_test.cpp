@@ -24,7 +24,7 @@ protected:
         ShellTest::SetUp();
         shell::registerMessageWindows();
         summary::registerModule();
-        summary::window::registerModule();
+        summarywin::registerModule();
         shell::setControl("flag1", {{"level1", "1"}, {"dist1", "00"}, {"distna1", "全国"}});
         model::globals().setLock(false);
         row("gjj211", "11001", "zydm", "112070101", 3);
