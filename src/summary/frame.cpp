@@ -74,16 +74,19 @@ void writeOutput(const Builder& b, const std::vector<RowName>& names, const Figu
     engine::Table out = engine::Table::open(model::tablePath(b.table), engine::OpenMode::Exclusive);
     const int provcode = out.field("provcode"), provname = out.field("provname");
     const int bhname = out.field("bhname"), bh = out.field("bh");
-    std::vector<int> cells;
-    for (int k = 1; k <= b.cols; ++k)
-        cells.push_back(out.field("x" + std::to_string(k)));
+    std::vector<int> cells;  // -1: a text cell, left empty
+    for (int k = 1; k <= b.cols; ++k) {
+        const int c = out.field("x" + std::to_string(k));
+        cells.push_back(out.structure()[static_cast<std::size_t>(c)].type == engine::FieldType::Char ? -1 : c);
+    }
     out.zap();
     for (int i = 0; i < b.rows; ++i) {
         engine::Record r = out.appendBlank();
         r.setText(bhname, names[static_cast<std::size_t>(i)].bhname);
         r.setText(bh, names[static_cast<std::size_t>(i)].bh);
         for (int k = 0; k < b.cols; ++k)
-            r.setNum(cells[static_cast<std::size_t>(k)], f.rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
+            if (const int c = cells[static_cast<std::size_t>(k)]; c >= 0)
+                r.setNum(c, f.rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
         r.setText(provcode, stamp.code);
         r.setText(provname, stamp.name);
     }
@@ -162,6 +165,11 @@ int Rec::number(int from, int length) const
 int Rec::rowNumber() const
 {
     return valueOf(raw(F::bh));
+}
+
+int Rec::value(F field) const
+{
+    return valueOf(raw(field));
 }
 
 std::string Rec::text(F field) const
@@ -334,7 +342,8 @@ void checkLayout(const Builder& b)
         throw std::logic_error("汇总程序 " + b.program + " 与表 " + b.table + " 的格式不符：" + what);
     };
     const model::TableLayout& l = model::layout(b.table);
-    if (l.kind != model::TableKind::Summary)
+    const bool retiredSummary = l.kind == model::TableKind::Retired && l.name.starts_with("gjz");
+    if (l.kind != model::TableKind::Summary && !retiredSummary)
         fail("不是综表");
     if (l.rowCount != b.rows)
         fail("行数 " + std::to_string(b.rows) + "，格式为 " + std::to_string(l.rowCount));
@@ -431,7 +440,8 @@ void build(const Builder& b, bool fresh)
     const std::string& headerCode = b.header.empty() ? b.table : b.header;
 
     std::vector<std::string> lines;
-    const fs::path catalogue = engine::localDir() / l.catalogue;
+    const std::string& catalogueName = b.catalogue.empty() ? l.catalogue : b.catalogue;
+    const fs::path catalogue = engine::localDir() / catalogueName;
     if (!engine::Table::exists(catalogue))
         lines.push_back(missingLine(catalogue, b.table));
     std::vector<std::string> missing;
@@ -448,7 +458,8 @@ void build(const Builder& b, bool fresh)
 
     Figures f;
     try {
-        const std::vector<RowName> names = rowNames(b.table, l.catalogue, b.rows, l.key == model::RowKey::Bh3);
+        const bool inOrder = b.catalogue.empty() && l.key == model::RowKey::Bh3;
+        const std::vector<RowName> names = rowNames(b.table, catalogueName, b.rows, inOrder);
         f = compute(b, in);
         writeOutput(b, names, f, unitStamp());
     } catch (...) {

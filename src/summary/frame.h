@@ -93,6 +93,8 @@ public:
     int number(int from, int length) const;
     // The numeric value of bh (leading blanks skipped, digits read).
     int rowNumber() const;
+    // The numeric value of any code field, read the same way.
+    int value(F field) const;
     Decimal x(int i) const { return in_->x(rec_, i); }
     // A field as stored, UTF-8, for warning lines.
     std::string text(F field) const;
@@ -218,6 +220,8 @@ struct Builder {
     bool national = false;  // the national variant: kNationalExclusions left out of the list
     // Cells of an output row changed after the write map (row from 1).
     std::function<void(int row, std::vector<Decimal>& cells)> adjust;
+    // The row catalogue, where not the layout's; its rows are placed by number.
+    std::string catalogue;
 };
 
 // The tables a build needs, in the order tested: the sources, then the
@@ -230,7 +234,9 @@ Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::strin
 // for the schools whose provcode is `province`.
 Figures compute(const Builder& b, const Inputs& in, std::string_view province = {});
 
-// Throws std::logic_error when R, K or the write map do not fit the table's layout.
+// Throws std::logic_error when R, K or the write map do not fit the table's
+// layout (a summary table, or the retired summary gjz92). Text cells of the
+// output are written empty.
 void checkLayout(const Builder& b);
 
 // The frame's run with `fresh` (prov_flag): true empties the log and writes
