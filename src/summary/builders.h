@@ -42,6 +42,25 @@ const Family& graduatesBySponsor();
 // gjz12 and its national variant: institution counts.
 const Family& institutionCounts();
 
+// The tables 4x to 9x.
+// The row-for-row summaries: row i of gjz411 ... gjz91 sums the base rows numbered i.
+const Family& rowForRow();
+// gjz611 to gjz614: staff and full-time teachers by kind, type, nature and sponsor.
+const Family& staffSummaries();
+// gjz62: the other persons beside the staff, by kind.
+const Family& otherStaff();
+// gjz67, gjz68, gjz711, gjz712: chosen base rows over the filling kinds, then per kind.
+const Family& kindBlocks();
+// gjz511 and gjz512: the in-service students working for a degree.
+const Family& inServiceDegrees();
+// gjz921, gjz922 and gjz92: ownership of the private colleges.
+const Family& ownership();
+// gengjz921a: gjz921 again, its rows named from bhgjj by number; in no run.
+const Builder& landByNumber();
+// The kinds that fill the staff, teacher and asset tables, in their order:
+// '1' 0, '5' 1, '6' 2; -1 for any other.
+int fillingKind(char kind);
+
 // The institution list of gjz12 and gjz211 to gjz213: graduate rows 01 to 03
 // of gjj231 (carrying x16), row 01 of gjj261, gjj31 and gjj42.
 ListSpec graduateInstitutions();

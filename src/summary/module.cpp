@@ -71,11 +71,22 @@ void runAll(bool national, bool fresh)
     log.finish();
 }
 
-void registerModule()
+namespace {
+
+void registerFamilies(std::initializer_list<const Family*> families)
 {
-    for (const Family* f : {&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline()})
+    for (const Family* f : families)
         for (const Member& m : f->members())
             registerBuilder(m.program(), [f, program = m.program()]() -> const Builder& { return (*f)(program); });
+}
+
+}  // namespace
+
+void registerModule()
+{
+    registerFamilies({&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline()});
+    registerFamilies({&rowForRow(), &inServiceDegrees(), &staffSummaries(), &otherStaff(), &kindBlocks(), &ownership()});
+    registerBuilder("gengjz921a", landByNumber);
     progs::add("gengjz11", [](const progs::Args& a) { coverSheet(progs::flagArg(a, 0, true)); });
     progs::add("genzall", [](const progs::Args& a) { runAll(false, progs::flagArg(a, 0, true)); });
     progs::add("genzallqg", [](const progs::Args& a) { runAll(true, progs::flagArg(a, 0, true)); });

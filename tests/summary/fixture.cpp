@@ -152,8 +152,13 @@ Matrix Root::figures(const std::string& table)
     Matrix m;
     for (std::size_t i = 0; i < t.size(); ++i) {
         std::vector<long> row;
-        for (const model::Column& c : l.values)
-            row.push_back(static_cast<long>(t.record(i).num(c.field).toInt()));
+        for (const model::Column& c : l.values) {
+            const int f = t.field(c.field);
+            if (t.structure()[static_cast<std::size_t>(f)].type == engine::FieldType::Char)
+                row.push_back(engine::trim(t.record(i).text(f)).empty() ? 0 : -1);
+            else
+                row.push_back(static_cast<long>(t.record(i).num(f).toInt()));
+        }
         m.push_back(row);
     }
     return m;

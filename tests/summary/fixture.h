@@ -48,7 +48,8 @@ public:
     std::vector<std::string> log();
     void seedLog(const std::vector<std::string>& lines);
 
-    // The cells x1..xK of a summary table's rows.
+    // The cells x1..xK of a summary table's rows; a text cell reads 0 when
+    // empty, -1 otherwise.
     Matrix figures(const std::string& table);
     // One text field of every row of a table, trailing blanks removed.
     std::vector<std::string> column(const std::string& table, const std::string& field);

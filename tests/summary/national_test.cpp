@@ -3,6 +3,7 @@
 #include "summary/fixture.h"
 
 #include "model/progs.h"
+#include "summary/builders.h"
 #include "synth/synth.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,23 @@ TEST(NationalRun, ACleanYearGivesTheBuildersNothingToSay)
         EXPECT_EQ(log.front(), std::string(45, ' ') + "[数据汇总报告]");
         EXPECT_EQ(findings(log), std::vector<std::string>{});
         // Every table built has figures.
-        for (const char* table : {"gjz12", "gjz131", "gjz211", "gjz221"})
+        for (const char* table : {"gjz12", "gjz131", "gjz211", "gjz221", "gjz411", "gjz511", "gjz611", "gjz612",
+                                  "gjz62", "gjz67", "gjz711", "gjz721", "gjz91"})
             EXPECT_GT(root.figures(table)[0][0], 0) << table;
+        EXPECT_GT(root.figures("gjz921")[0][1], 0);
+        EXPECT_GT(root.figures("gjz922")[0][1], 0);
+    }
+}
+
+TEST(NationalRun, EveryTableFromFourOnHasItsBuilder)
+{
+    Root root;
+    for (bool national : {false, true}) {
+        const std::vector<std::string> run = runOrder(national);
+        ASSERT_EQ(run.size(), 79u);
+        EXPECT_EQ(run[24], "gengjz411");
+        for (std::size_t i = 24; i < run.size(); ++i)
+            EXPECT_TRUE(progs::has(run[i])) << run[i];
     }
 }
 

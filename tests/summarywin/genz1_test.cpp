@@ -128,10 +128,16 @@ TEST_F(SummaryWindows, Genz1SaysABuilderNotProvidedAndReturnClearsTheLock)
 {
     QWidget* w = openGenz1();
     ASSERT_NE(w, nullptr);
-    chooseWithKeys(w, 24);  // gjz411
-    QTest::mouseClick(child<QPushButton>(w, "generate"), Qt::LeftButton);
-    EXPECT_EQ(messages, std::vector<std::string>{"程序 gengjz411 尚未提供"});
-    ASSERT_NE(windows::find("genz1"), nullptr);
+    // The first table of the list whose builder is not provided, while there is one.
+    const std::vector<const model::TableLayout*> tables = model::summaryTables();
+    const auto absent = std::find_if(tables.begin(), tables.end(),
+                                     [](const model::TableLayout* l) { return !progs::has("gen" + l->name); });
+    if (absent != tables.end()) {
+        chooseWithKeys(w, static_cast<int>(absent - tables.begin()));
+        QTest::mouseClick(child<QPushButton>(w, "generate"), Qt::LeftButton);
+        EXPECT_EQ(messages, std::vector<std::string>{"程序 gen" + (*absent)->name + " 尚未提供"});
+        ASSERT_NE(windows::find("genz1"), nullptr);
+    }
 
     model::startReport(0, "kept");
     QTest::mouseClick(child<QPushButton>(w, "back"), Qt::LeftButton);
@@ -141,8 +147,9 @@ TEST_F(SummaryWindows, Genz1SaysABuilderNotProvidedAndReturnClearsTheLock)
     EXPECT_EQ(log(), std::vector<std::string>{"kept"});
 }
 
-// The run's lines in the order of the list: the builders' lines, then one
-// line for every builder not provided yet, the missing table of five.
+// The run's lines in the order of the list: the builders' lines (the missing
+// table of the nine that read it among them), one line for every builder
+// not provided yet.
 TEST_F(SummaryWindows, TheAllTablesRunBuildsInTheListsOrderWithOneLog)
 {
     std::filesystem::remove(model::tablePath("gjj27").string() + ".dbf");
@@ -159,10 +166,6 @@ TEST_F(SummaryWindows, TheAllTablesRunBuildsInTheListsOrderWithOneLog)
         EXPECT_EQ(lines.front(), kBlanks + "[数据汇总报告]");
         std::vector<std::string> expected;
         const std::string missing27 = model::tablePath("gjj27").string() + ".dbf 不存在  无法生成综表";
-        for (const char* t : {"gjz131", "gjz132", "gjz133", "gjz134", "gjz135"})
-            expected.push_back(missing27 + t);
-        expected.push_back("gjj211->学校(11001)->专业(112990101)==> 超界");  // 221
-        expected.push_back("gjj211->学校(11001)->专业(112990101)==> 超界");  // 222
         const bool national = std::string(path).find("国家级") != std::string::npos;
         for (const model::TableLayout* l : model::summaryTables()) {
             std::string program = "gen" + l->name;
@@ -171,6 +174,10 @@ TEST_F(SummaryWindows, TheAllTablesRunBuildsInTheListsOrderWithOneLog)
                     program += "qg";
             if (!progs::has(program))
                 expected.push_back("程序 " + program + " 尚未提供，本步未运行");
+            else if (l->name.starts_with("gjz13") || l->name.starts_with("gjz53"))
+                expected.push_back(missing27 + l->name);
+            else if (l->name == "gjz221" || l->name == "gjz222")
+                expected.push_back("gjj211->学校(11001)->专业(112990101)==> 超界");
         }
         expected.push_back("");
         expected.push_back("");
