@@ -11,7 +11,7 @@ using Cells = std::map<int, long>;  // x<i> -> value
 using Fields = std::map<std::string, std::string>;
 
 // Appends one row to a table of the install root (made from its layout when
-// missing): the text fields the table has, the cells x<i>.
+// missing): the text and memo fields the table has, the cells x<i>.
 void appendRow(const std::string& table, const Fields& text, const Cells& cells);
 
 // The message log's lines, trailing blanks removed; the log replaced by lines.
