@@ -163,6 +163,16 @@ TEST_F(Staff, OtherPrivateInstitutionsOfTypeFiftyOne)
     EXPECT_EQ(root.figures("gjz614"), matrix(2, 14, {{1, 1, 1}, {1, 3, 10}, {2, 1, 2}, {2, 3, 20}}));
 }
 
+TEST_F(Staff, WithoutTheTeacherTableTheOldTableStays)
+{
+    root.run("gengjz614");
+    const Matrix before = root.figures("gjz614");
+    root.remove("gjj35");
+    root.row("gjj31", "61001", "01", {{1, 1000}});
+    EXPECT_EQ(root.run("gengjz614"), withHeader("gjz614", {missing(root, "data", "gjj35", "gjz614")}));
+    EXPECT_EQ(root.figures("gjz614"), before);
+}
+
 TEST(StaffColumns, TheCellsOfBothTablesAndTheOtherPersons)
 {
     Root root;
