@@ -37,24 +37,6 @@ protected:
         Years::TearDown();
     }
 
-    QWidget* shown(const std::string& name)
-    {
-        model::globals().setLock(true);
-        QWidget* w = windows::open(name);
-        EXPECT_NE(w, nullptr) << name;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
-    }
-
-    void click(QWidget* w, const char* button)
-    {
-        auto* b = child<QPushButton>(w, button);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        flush();
-    }
-
     // Clicks into a box, replaces its text by typing and leaves it with Tab.
     static void type(QLineEdit* box, const QString& text)
     {

@@ -1,10 +1,9 @@
 #include "support/python.h"
 
+#include "support/pdftext.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace qv::test {
 
@@ -28,18 +27,12 @@ std::string runPython(const std::string& program, const std::vector<std::string>
     std::string cmd = "/usr/bin/python3 -W ignore " + quote(script.string());
     for (const std::string& a : args)
         cmd += " " + quote(a);
-    cmd += " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        return {};
-    }
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    const int rc = ::pclose(p);
-    EXPECT_EQ(rc, 0) << out;
+    // The exit status comes last, on a line of its own.
+    std::string out = commandOutput(cmd + " 2>&1; echo \"exit $?\"");
+    const std::size_t last = out.rfind("exit ");
+    const std::string status = last == std::string::npos ? std::string() : out.substr(last);
+    out.resize(last == std::string::npos ? out.size() : last);
+    EXPECT_EQ(status, "exit 0\n") << out;
     return out;
 }
 
