@@ -605,6 +605,8 @@ void EntryForm::buildHeader()
 void EntryForm::buildCaptionBlock()
 {
     const model::TableLayout& l = p_.layout();
+    if (l.caption.empty())
+        return;  // the grid's headers name the columns
     auto* block = new QWidget(this);
     block->setObjectName(QStringLiteral("captionBlock"));
     auto* grid = new QGridLayout(block);

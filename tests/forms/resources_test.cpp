@@ -306,6 +306,7 @@ TEST_F(ResourcesTest, EachFormHasItsOwnCommands)
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->windowTitle().toStdString(), c.caption);
+        EXPECT_LT(f->sizeHint().width(), 1280);  // the window fits the screen; a wide grid scrolls
         EXPECT_EQ(on(f, Qt::Key_F8), c.f8);
         EXPECT_EQ(on(f, Qt::Key_F9), "exit");
         EXPECT_EQ(on(f, Qt::Key_F10), "merge");
