@@ -9,6 +9,7 @@
 #include "forms/module.h"
 #include "forms/particulars.h"
 #include "forms/rows.h"
+#include "shell/dialogs.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -208,6 +209,24 @@ protected:
             f->view()->setFocus();
         else if (auto* memo = f->findChild<QPlainTextEdit*>())
             memo->setFocus();
+    }
+
+    // The chooser of a table over the pick list of every school, preset to
+    // `last` (the school last picked), shown and active.
+    forms::EntryForm* shownChooser(const std::string& table, const std::string& last = "10001")
+    {
+        shell::setControl("flag1", {{"level1", "1"}});
+        shell::buildPickList(engine::dataDir() / "gjj11");
+        shell::setControl("xxflag1", {{"combxxdm", last}});
+        windows::open(table + "a");
+        auto* f = dynamic_cast<forms::EntryForm*>(windows::find(table + "a"));
+        EXPECT_NE(f, nullptr) << table << "a is not open";
+        if (!f)
+            return nullptr;
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        flush();
+        return f;
     }
 
     // The grid that is open now, shown and active.

@@ -243,16 +243,10 @@ TEST_F(ResourcesTest, BranchMergeOf42SumsEachNumberOnceAndRecomputesNothing)
 
 TEST_F(ResourcesTest, TheChoosersOf411And412StartTheCalculatorOnF2AndThatOf42DoesNot)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
     for (const char* table : {"gjj411", "gjj412", "gjj42"}) {
         SCOPED_TRACE(table);
-        windows::open(std::string(table) + "a");
-        auto* f = dynamic_cast<forms::EntryForm*>(windows::find(std::string(table) + "a"));
+        forms::EntryForm* f = shownChooser(table);
         ASSERT_NE(f, nullptr);
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        flush();
         auto* combo = f->findChild<shell::CodeCombo*>("school");
         ASSERT_NE(combo, nullptr);
         combo->hidePopup();

@@ -493,15 +493,8 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
 // person does it without the mouse.
 TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
-    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
-    windows::open("gjj34a");
-    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj34a"));
+    forms::EntryForm* f = shownChooser("gjj34", "10002");
     ASSERT_NE(f, nullptr);
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    flush();
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked

@@ -594,15 +594,8 @@ TEST_F(SupplementsTest, Table93MergeKeepsTheFirstRowsFlagsJoinsTheExplanationsAn
 
 TEST_F(SupplementsTest, Table93ChooserTakesASchoolWhenOneIsChosenNotWhenTheListIsLeft)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
-    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
-    windows::open("gjj93a");
-    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj93a"));
+    forms::EntryForm* f = shownChooser("gjj93", "10002");
     ASSERT_NE(f, nullptr);
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    flush();
     EXPECT_FALSE(memoBox(f, "edtX1")->isEnabled());
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
