@@ -154,12 +154,12 @@ std::string line(const CodeRow& r, bool unit, std::string_view text)
 void runCodes(std::vector<std::string>& out, bool allSchools, bool withJgdm)
 {
     std::string stop;
-    std::unique_ptr<Source> counties = Source::open(engine::localDir(), "dqdm1", {"distcode"}, &stop);
+    std::shared_ptr<Source> counties = Source::open(engine::localDir(), "dqdm1", {"distcode"}, &stop);
     if (!counties) {
         out.push_back(stop);
         return;
     }
-    std::unique_ptr<Source> codes = Source::open(engine::dataDir(), "gjj11", {"xxdm"}, &stop);
+    std::shared_ptr<Source> codes = Source::open(engine::dataDir(), "gjj11", {"xxdm"}, &stop);
     if (!codes) {
         out.push_back(stop);
         return;

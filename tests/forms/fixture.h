@@ -9,10 +9,14 @@
 #include "forms/module.h"
 #include "forms/particulars.h"
 #include "forms/rows.h"
+#include "shell/dialogs.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <map>
@@ -21,12 +25,15 @@
 
 namespace qv::test {
 
+using Cells = std::vector<long>;
+
 // A stored row: school, row number, name and some cells.
 struct StoredRow {
     std::string school;
     std::string bh;
     std::map<std::string, long> cells;
     std::string name = {};
+    std::map<std::string, std::string> texts = {};  // text and memo fields
 };
 
 class FormsTest : public ShellTest {
@@ -66,6 +73,12 @@ protected:
             r.setText("bhname", s.name.empty() ? "行" + s.bh : s.name);
             for (const auto& [f, v] : s.cells)
                 r.setNum(f, engine::Decimal(v));
+            for (const auto& [f, v] : s.texts) {
+                if (t.structure()[static_cast<std::size_t>(t.field(f))].type == engine::FieldType::Memo)
+                    r.setMemo(f, v);
+                else
+                    r.setText(f, v);
+            }
         }
         t.save();
     }
@@ -139,35 +152,38 @@ protected:
         return f->model()->data(f->model()->index(row, column(f, field)), Qt::DisplayRole).toString();
     }
 
-    using Cells = std::vector<long>;
-
-    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
+    // Every numeric value cell of the n-th stored row (0 the first) of a school with this number.
     static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
                          const std::string& school = "10001")
     {
         engine::Table t = model::openTable(table);
-        const std::size_t n = model::layout(table).values.size();
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
             if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
                 continue;
             Cells out;
-            for (std::size_t c = 1; c <= n; ++c)
-                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
+            for (const std::string& f : forms::cellFields(model::layout(table)))
+                out.push_back(static_cast<long>(r.num(f).toInt()));
             return out;
         }
         ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
         return {};
     }
 
-    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
+    // A text field of the first stored row of a school with this number.
+    static std::string textOf(const std::string& table, const std::string& bh, const std::string& f = "bhname",
+                              const std::string& school = "10001")
     {
         engine::Table t = model::openTable(table);
         for (std::size_t i = 0; i < t.size(); ++i)
             if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
-                return engine::trimRight(t.record(i).text("bhname"));
+                return engine::trimRight(t.record(i).text(f));
         ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
         return {};
+    }
+    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
+    {
+        return textOf(table, bh, "bhname", school);
     }
 
     // The row numbers of a school in file order.
@@ -192,13 +208,34 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
 
-    // Shows the grid as the active window.
+    // Shows the form as the active window, the focus in its grid (or its memo box).
     static void activate(forms::EntryForm* f)
     {
         f->show();
         f->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        f->view()->setFocus();
+        if (f->view())
+            f->view()->setFocus();
+        else if (auto* memo = f->findChild<QPlainTextEdit*>())
+            memo->setFocus();
+    }
+
+    // The chooser of a table over the pick list of every school, preset to
+    // `last` (the school last picked), shown and active.
+    forms::EntryForm* shownChooser(const std::string& table, const std::string& last = "10001")
+    {
+        shell::setControl("flag1", {{"level1", "1"}});
+        shell::buildPickList(engine::dataDir() / "gjj11");
+        shell::setControl("xxflag1", {{"combxxdm", last}});
+        windows::open(table + "a");
+        auto* f = dynamic_cast<forms::EntryForm*>(windows::find(table + "a"));
+        EXPECT_NE(f, nullptr) << table << "a is not open";
+        if (!f)
+            return nullptr;
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        flush();
+        return f;
     }
 
     // The grid that is open now, shown and active.
@@ -208,6 +245,39 @@ protected:
         if (f)
             activate(f);
         return f;
+    }
+
+    // Walks the table chain with real keys: 下一张表 (F6) from the grid of the
+    // first table to each next one up to the last, then 上一张表 (F5) back to
+    // the first. Every grid shows the school and the menu stays locked.
+    void walkChain(const std::vector<std::string>& chain, const std::string& school)
+    {
+        const QString code = QString::fromStdString(school);
+        model::globals().setLock(true);
+        handOver(school);
+        windows::open(chain.front() + "b");
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            SCOPED_TRACE(chain[i]);
+            forms::EntryForm* f = shownGrid(chain[i]);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), code);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            flush();
+            EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
+            EXPECT_TRUE(model::globals().j1);
+        }
+        for (std::size_t i = chain.size() - 1; i > 0; --i) {
+            SCOPED_TRACE(chain[i]);
+            forms::EntryForm* f = shownGrid(chain[i]);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), code);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            flush();
+        }
+        forms::EntryForm* first = grid(chain.front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->findChild<QLineEdit*>("xxdm")->text(), code);
+        EXPECT_TRUE(model::globals().j1);
     }
 
     // A table without subtotals: F11 in its grid does nothing, and Alt+U

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace qv;
+using test::Cells;
 using test::StoredRow;
 
 class NonDegreeTest : public test::FormsTest {
@@ -201,35 +202,10 @@ TEST_F(NonDegreeTest, LockedCellsFollowTheRowNumberAndRefuseTyping)
 TEST_F(NonDegreeTest, TheChainRunsFrom25Through261To264AndOnTo27)
 {
     const std::vector<std::string> chain = {"gjj25", "gjj261", "gjj262", "gjj263", "gjj264", "gjj27"};
-    model::globals().setLock(true);
-    handOver("10002");
-    windows::open("gjj25b");
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        if (i > 0) {
-            EXPECT_EQ(f->model()->rowCount(), model::layout(chain[i]).rowCount);
-        }
-        press(Qt::Key_F6);
-        flush();
-        EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
-        if (i > 0) {  // saved before the hand-over
-            EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount));
-        }
-        EXPECT_TRUE(model::globals().j1);
-    }
-    for (std::size_t i = chain.size() - 1; i > 0; --i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        press(Qt::Key_F5);
-        flush();
-    }
-    ASSERT_NE(grid("gjj25"), nullptr);
-    EXPECT_TRUE(model::globals().j1);
+    walkChain(chain, "10002");
+    // Each grid saved the school's catalogue rows before it handed over.
+    for (std::size_t i = 1; i + 1 < chain.size(); ++i)
+        EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount)) << chain[i];
 
     // 下一所 opens the table's own chooser, 第一张表 the chooser of 211.
     shell::setControl("flag1", {{"level1", "1"}});

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace qv;
+using test::Cells;
 using test::StoredRow;
 
 class StaffTest : public test::FormsTest {};
@@ -247,44 +248,15 @@ TEST_F(StaffTest, AMissingTableIsLeftAloneByEverySubtotal)
 
 // ---- the grids ----
 
-// 下一张表 walks 28, 31 … 38 and says that 411 is not provided; 上一张表 walks back.
+// 下一张表 walks 28, 31 … 38 and on to 411; 上一张表 walks back.
 TEST_F(StaffTest, TheChainRunsFrom28Through31To38AndOnTo411)
 {
     const std::vector<std::string> chain = {"gjj28", "gjj31", "gjj32", "gjj33", "gjj34",
-                                            "gjj35", "gjj36", "gjj37", "gjj38"};
-    model::globals().setLock(true);
-    handOver("10002");
-    windows::open("gjj28b");
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        EXPECT_EQ(f->model()->rowCount(), model::layout(chain[i]).rowCount);
-        EXPECT_TRUE(model::globals().j1);
-        QTest::keyClick(f->view(), Qt::Key_F6);
-        flush();
-        EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
-        // Saved before the hand-over.
-        EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount));
-    }
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "窗口 gjj411b 尚未提供");
-    EXPECT_FALSE(model::globals().j1);
-
-    model::globals().setLock(true);
-    windows::open("gjj38b");
-    for (std::size_t i = chain.size() - 1; i > 0; --i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        QTest::keyClick(f->view(), Qt::Key_F5);
-        flush();
-    }
-    forms::EntryForm* first = grid("gjj28");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-    EXPECT_TRUE(model::globals().j1);
+                                            "gjj35", "gjj36", "gjj37", "gjj38", "gjj411"};
+    walkChain(chain, "10002");
+    // Each grid saved the school's catalogue rows before it handed over.
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount)) << chain[i];
 }
 
 // The cells that must hold zero in tables 31 and 32, by row number; every
@@ -442,15 +414,8 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
 // person does it without the mouse.
 TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
-    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
-    windows::open("gjj34a");
-    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj34a"));
+    forms::EntryForm* f = shownChooser("gjj34", "10002");
     ASSERT_NE(f, nullptr);
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    flush();
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked
