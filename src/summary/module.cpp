@@ -73,7 +73,9 @@ void runAll(bool national, bool fresh)
 
 void registerModule()
 {
-    for (const Family* f : {&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline()})
+    for (const Family* f : {&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline(),
+                            &graduatesByCategory(), &regularByDiscipline(), &collegeInstitutions(), &juniorByDiscipline(),
+                            &adultByDiscipline(), &networkByDiscipline()})
         for (const Member& m : f->members())
             registerBuilder(m.program(), [f, program = m.program()]() -> const Builder& { return (*f)(program); });
     progs::add("gengjz11", [](const progs::Args& a) { coverSheet(progs::flagArg(a, 0, true)); });

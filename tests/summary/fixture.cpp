@@ -76,6 +76,23 @@ Matrix operator+(Matrix a, const Matrix& b)
     return a;
 }
 
+Matrix operator-(Matrix a, const Matrix& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t k = 0; k < a[i].size(); ++k)
+            a[i][k] -= b.at(i).at(k);
+    return a;
+}
+
+Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells)
+{
+    Matrix m = matrix(rows, cols, {});
+    for (int r : at)
+        for (const auto& [c, v] : cells)
+            m.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(c - 1)) += v;
+    return m;
+}
+
 std::string header(const std::string& code)
 {
     return std::string(45, ' ') + code + "->数 据 汇 总 报 告";
@@ -127,6 +144,13 @@ void Root::level(const std::string& level, const std::string& dist, const std::s
 void Root::remove(const std::string& table)
 {
     fs::remove(model::tablePath(table).string() + ".dbf");
+}
+
+void Root::majors(const std::vector<std::pair<std::string, std::string>>& codes)
+{
+    remove("gxzydm");
+    for (const auto& [zydm, zydmdz] : codes)
+        qv::test::appendRow("gxzydm", {{"zydm", zydm}, {"zydmname", "专业" + zydm}, {"zydmdz", zydmdz}}, {});
 }
 
 std::vector<std::string> Root::run(const std::string& program, bool fresh)

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::summary::test {
@@ -25,6 +26,10 @@ struct Nonzero {
 Matrix matrix(int rows, int cols, std::initializer_list<Nonzero> cells);
 // Adds the cells of `b` to `a`, cell by cell.
 Matrix operator+(Matrix a, const Matrix& b);
+Matrix operator-(Matrix a, const Matrix& b);
+// A table of R rows and K cells with `cells` (column, value) added at each of `at`.
+using Placed = std::vector<std::pair<int, long>>;
+Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells);
 
 class Root {
 public:
@@ -42,6 +47,8 @@ public:
     void level(const std::string& level, const std::string& dist = "", const std::string& distName = "",
                const std::string& school = "");
     void remove(const std::string& table);  // deletes a table file
+    // gxzydm replaced by these majors: (zydm, zydmdz).
+    void majors(const std::vector<std::pair<std::string, std::string>>& codes);
 
     // Runs a program and returns the log's lines, trailing blanks removed.
     std::vector<std::string> run(const std::string& program, bool fresh = true);
