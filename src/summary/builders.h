@@ -62,6 +62,10 @@ const Family& collegeInstitutions();
 enum class Side { None, Undergraduate, Junior };
 using SideOf = std::function<Side(const Rec&)>;
 SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior);
+// The sides of gjj212 (212 to 214, 222 to 224) and of gjj213 (its twelve
+// major categories: groups 2, 5, 8 undergraduate, 3, 6, 9 junior college).
+const SideOf& regularSides();
+const SideOf& adultSides();
 // A test per side: records that have a side and for which `when` holds (no
 // `when`: every such record) go into row(record), with the side's cells.
 void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, const RowOf& row,

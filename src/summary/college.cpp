@@ -23,6 +23,18 @@ SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> ju
     };
 }
 
+const SideOf& regularSides()
+{
+    static const SideOf s = sides({"212", "213", "214"}, {"222", "223", "224"});
+    return s;
+}
+
+const SideOf& adultSides()
+{
+    static const SideOf s = sides({"322", "323", "352", "353", "382", "383"}, {"332", "333", "362", "363", "392", "393"});
+    return s;
+}
+
 void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, const RowOf& row,
                 const Cells& undergraduate, const Cells& junior)
 {
@@ -94,7 +106,7 @@ Builder regular(const Member& m)
     Builder b = memberBase(m, bySponsor ? 29 : 22, 12);
     b.sources = {{"gjj212", F::zydmdz}};
     b.accRows = 21 + s;
-    const SideOf side = sides({"212", "213", "214"}, {"222", "223", "224"});
+    const SideOf& side = regularSides();
     const SideCells c = sideCells({1, 3, 6, 12});
     const auto take = [&](const Pred& when, const RowOf& row) { takeBySide(b, 0, side, when, row, c.undergraduate, c.junior); };
 
@@ -190,8 +202,7 @@ Builder adult(const Member& m)
     Builder b = memberBase(m, privateColleges ? 29 : 28, 12);
     b.sources = {{"gjj213", F::zydm, "gxzydm"}};
     b.accRows = privateColleges ? 25 : 24;
-    const SideOf side =
-        sides({"322", "323", "352", "353", "382", "383"}, {"332", "333", "362", "363", "392", "393"});
+    const SideOf& side = adultSides();
     const SideCells c = sideCells({1, 3, 5, 12});
     const auto take = [&](const Pred& when, const RowOf& row) { takeBySide(b, 0, side, when, row, c.undergraduate, c.junior); };
 

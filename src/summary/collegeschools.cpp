@@ -120,7 +120,7 @@ Builder regular(const Member& m)
     b.list = listOf('1', '5', {"04", "05"});
     b.listPass = countRegular;
 
-    const SideOf side = sides({"212", "213", "214"}, {"222", "223", "224"});
+    const SideOf& side = regularSides();
     const Cells u = blocks({1, 3, 6, 12}, 3, 3, 1), j = blocks({1, 3, 6, 12}, 3, 3, 2);
     const auto take = [&](const RowOf& row) { takeBySide(b, 0, side, nullptr, row, u, j); };
     const auto type = [](const Rec& r) { return typeClass(r.kind(), r.raw(F::bxlx), true); };
@@ -195,8 +195,7 @@ Builder adult(const Member& m)
     b.list = listOf('5', '1', {"06", "07"});
     b.listPass = countAdult;
 
-    const SideOf side =
-        sides({"322", "323", "352", "353", "382", "383"}, {"332", "333", "362", "363", "392", "393"});
+    const SideOf& side = adultSides();
     const Cells u = blocks({1, 3, 5, 12}, 3, 3, 1), j = blocks({1, 3, 5, 12}, 3, 3, 2);
     const Pred ofKind = [](const Rec& r) { return r.kind() == '1' || r.kind() == '5'; };
     const auto sponsor = [](const Rec& r) { return sponsorRow(r.kind(), r.raw(F::xxjbz)); };

@@ -19,15 +19,9 @@ void collegeMajors(Root& root)
                  {"5902010", "5902010"}});
 }
 
-// The four (three) measures into the both-sides cells and those of one side.
-Placed undergraduate(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {2, g}, {4, e}, {5, e}, {7, s}, {8, s}, {10, p}, {11, p}};
-}
-Placed junior(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {3, g}, {4, e}, {6, e}, {7, s}, {9, s}, {10, p}, {12, p}};
-}
+// The four measures into the both-sides cells and those of one side.
+Placed undergraduate(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 1, {g, e, s, p}); }
+Placed junior(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 2, {g, e, s, p}); }
 
 class Adult : public ::testing::Test {
 protected:
@@ -104,13 +98,8 @@ TEST_F(Adult, EachMemberCountsItsKindByFormDisciplineAndMark)
         {"gjz322", regularSchools(29) + at(29, 12, {29}, undergraduate(0, 3)), regular},
         {"gjz323", kAdultSchools, {adult}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.table);
-        std::vector<std::string> log{header(c.table)};
-        log.insert(log.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(root.run("gen" + std::string(c.table)), log);
-        EXPECT_EQ(root.figures(c.table), c.expected);
-    }
+    for (const auto& c : cases)
+        expectBuild(root, "gen" + std::string(c.table), c.table, c.lines, c.expected);
 }
 
 TEST_F(Adult, WithoutTheCatalogueTheTableStays)
@@ -126,14 +115,9 @@ TEST_F(Adult, WithoutTheCatalogueTheTableStays)
 
 // ---- gjz331 ----
 
-Placed undergraduate3(long g, long e = 0, long s = 0)
-{
-    return {{1, g}, {2, g}, {4, e}, {5, e}, {7, s}, {8, s}};
-}
-Placed junior3(long g, long e = 0, long s = 0)
-{
-    return {{1, g}, {3, g}, {4, e}, {6, e}, {7, s}, {9, s}};
-}
+// Three measures.
+Placed undergraduate3(long g, long e = 0, long s = 0) { return triples(1, 1, {g, e, s}); }
+Placed junior3(long g, long e = 0, long s = 0) { return triples(1, 2, {g, e, s}); }
 
 TEST(Network, EveryKindByDisciplineClassAndMark)
 {
@@ -162,10 +146,10 @@ TEST(Network, EveryKindByDisciplineClassAndMark)
                             at(15, 9, {1, 7, 8}, junior3(100)) + at(15, 9, {15}, undergraduate3(1000)) +
                             at(15, 9, {2}, undergraduate3(2)) + at(15, 9, {2}, junior3(20)) +
                             at(15, 9, {1, 7}, undergraduate3(0, 0, 9));
-    EXPECT_EQ(root.run("gengjz331"),
-              (std::vector<std::string>{header("gjz331"), line("gjj214", "81001", "4521201011"),
-                                        line("gjj214", "61001", "4625101010"), line("gjj214", "11001", "4311201010")}));
-    EXPECT_EQ(root.figures("gjz331"), expected);
+    expectBuild(root, "gengjz331", "gjz331",
+                {line("gjj214", "81001", "4521201011"), line("gjj214", "61001", "4625101010"),
+                 line("gjj214", "11001", "4311201010")},
+                expected);
     EXPECT_EQ(root.column("gjz331", "bhname")[7], "  其中:外国语言文学");
 }
 

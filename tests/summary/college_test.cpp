@@ -49,14 +49,8 @@ protected:
 };
 
 // The four measures into the both-sides cells and those of one side.
-Placed undergraduate(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {2, g}, {4, e}, {5, e}, {7, s}, {8, s}, {10, p}, {11, p}};
-}
-Placed junior(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {3, g}, {4, e}, {6, e}, {7, s}, {9, s}, {10, p}, {12, p}};
-}
+Placed undergraduate(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 1, {g, e, s, p}); }
+Placed junior(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 2, {g, e, s, p}); }
 
 // Output rows of gjz311 to gjz313: 1 total, 2 women, 3 to 8 the forms, 9 to
 // 13 disciplines 01 to 05, 14 class 0502, 15 class 0504, 16 to 21 the
@@ -104,11 +98,7 @@ TEST_F(Regular, EachMemberCountsItsKindByFormDisciplineAndMark)
         {"gjz313", adultSchools(29) + kSponsors, {kSponsor51002, kSponsor51002, k51001, k51002, kSponsor51002}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.table);
-        std::vector<std::string> log{header(c.table)};
-        log.insert(log.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(root.run("gen" + std::string(c.table)), log);
-        EXPECT_EQ(root.figures(c.table), c.expected);
+        expectBuild(root, "gen" + std::string(c.table), c.table, c.lines, c.expected);
         EXPECT_EQ(root.column(c.table, "bhname")[13], "  其中:外国语言文学");
     }
 }
@@ -147,8 +137,7 @@ TEST_F(Regular, JuniorCollegeMajorsByTheirOwnDisciplineDigits)
     const Matrix expected = at(21, 12, {1, 11}, ofKind(1, 10, 20, 30, 40)) + at(21, 12, {1, 11}, ofKind(1, 5000)) +
                             at(21, 12, {2}, ofKind(1, 70)) + at(21, 12, {2}, ofKind(2, 1)) +
                             at(21, 12, {1, 11}, ofKind(1, 2)) + at(21, 12, {1, 13}, ofKind(2, 11, 12, 13, 14));
-    EXPECT_EQ(root.run("gengjz315"), std::vector<std::string>{header("gjz315")});
-    EXPECT_EQ(root.figures("gjz315"), expected);
+    expectBuild(root, "gengjz315", "gjz315", {}, expected);
 }
 
 TEST_F(Regular, NoJuniorCollegeRowsGiveRowsOfZeros)

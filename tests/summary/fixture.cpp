@@ -9,6 +9,8 @@
 #include "model/progs.h"
 #include "summary/summary.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace qv::summary::test {
@@ -91,6 +93,27 @@ Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells
         for (const auto& [c, v] : cells)
             m.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(c - 1)) += v;
     return m;
+}
+
+Placed triples(int first, int part, std::initializer_list<long> measures)
+{
+    Placed p;
+    for (const long v : measures) {
+        p.push_back({first, v});
+        p.push_back({first + part, v});
+        first += 3;
+    }
+    return p;
+}
+
+void expectBuild(Root& root, const std::string& program, const std::string& table, const std::vector<std::string>& lines,
+                 const Matrix& expected, const std::string& headerCode)
+{
+    SCOPED_TRACE(program);
+    std::vector<std::string> log{header(headerCode.empty() ? table : headerCode)};
+    log.insert(log.end(), lines.begin(), lines.end());
+    EXPECT_EQ(root.run(program), log);
+    EXPECT_EQ(root.figures(table), expected);
 }
 
 std::string header(const std::string& code)

@@ -30,6 +30,9 @@ Matrix operator-(Matrix a, const Matrix& b);
 // A table of R rows and K cells with `cells` (column, value) added at each of `at`.
 using Placed = std::vector<std::pair<int, long>>;
 Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells);
+// Measures in blocks of three cells from `first`: each into its block's
+// first cell (the total) and into the cell `part` (1 or 2) after it.
+Placed triples(int first, int part, std::initializer_list<long> measures);
 
 class Root {
 public:
@@ -65,6 +68,11 @@ private:
     qv::test::TempDir dir_;
     qv::test::Schools schools_;
 };
+
+// Runs `program` with a fresh log and expects its header (`headerCode`,
+// else the table's code), then `lines`, and `table` to hold `expected`.
+void expectBuild(Root& root, const std::string& program, const std::string& table, const std::vector<std::string>& lines,
+                 const Matrix& expected, const std::string& headerCode = "");
 
 // The header line of a builder's fresh log.
 std::string header(const std::string& code);

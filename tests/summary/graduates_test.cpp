@@ -79,14 +79,8 @@ TEST_F(ByDiscipline, AnEmptySourceGivesRowsOfZeros)
 // ---- gjz224 ----
 
 // The four measures into the both-groups cells and those of one group.
-Placed doctoral(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {2, g}, {4, e}, {5, e}, {7, s}, {8, s}, {10, p}, {11, p}};
-}
-Placed master(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{1, g}, {3, g}, {4, e}, {6, e}, {7, s}, {9, s}, {10, p}, {12, p}};
-}
+Placed doctoral(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 1, {g, e, s, p}); }
+Placed master(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 2, {g, e, s, p}); }
 
 TEST(ByCategory, ProfessionalDegreesOfEveryKindByCategory)
 {
@@ -112,9 +106,8 @@ TEST(ByCategory, ProfessionalDegreesOfEveryKindByCategory)
     const Matrix expected = at(21, 12, {1, 3}, doctoral(1, 2, 3, 4)) + at(21, 12, {1, 21}, master(10, 20, 30, 40)) +
                             at(21, 12, {1, 7}, master(100)) + at(21, 12, {2}, doctoral(7)) + at(21, 12, {2}, master(70)) +
                             at(21, 12, {1, 3}, doctoral(5));
-    EXPECT_EQ(root.run("gengjz224"), (std::vector<std::string>{header("gjz224"), "gjj211->学校(11001)->专业(144050000)==> 超界",
-                                                              "gjj211->学校(11001)->专业(1544A0000)==> 超界"}));
-    EXPECT_EQ(root.figures("gjz224"), expected);
+    expectBuild(root, "gengjz224", "gjz224",
+                {"gjj211->学校(11001)->专业(144050000)==> 超界", "gjj211->学校(11001)->专业(1544A0000)==> 超界"}, expected);
     EXPECT_EQ(root.column("gjz224", "bh")[20], "21");
 }
 

@@ -64,14 +64,8 @@ protected:
 // Count A and count B.
 Placed institutions(long a, long b) { return {{1, a}, {2, b}}; }
 // The four measures into the both-sides cells and those of one side.
-Placed undergraduate(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{3, g}, {4, g}, {6, e}, {7, e}, {9, s}, {10, s}, {12, p}, {13, p}};
-}
-Placed junior(long g, long e = 0, long s = 0, long p = 0)
-{
-    return {{3, g}, {5, g}, {6, e}, {8, e}, {9, s}, {11, s}, {12, p}, {14, p}};
-}
+Placed undergraduate(long g, long e = 0, long s = 0, long p = 0) { return triples(3, 1, {g, e, s, p}); }
+Placed junior(long g, long e = 0, long s = 0, long p = 0) { return triples(3, 2, {g, e, s, p}); }
 
 // ---- gjz314 ----
 
@@ -137,14 +131,9 @@ TEST_F(RegularBySchool, InstitutionsAndStudentsByTypeNatureAndSponsor)
         {"gengjz314qg", k314Institutions - k314School11413 + k314Students},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.program);
-        std::vector<std::string> log{header("gjz314")};
-        log.insert(log.end(), k314Lines.begin(), k314Lines.end());
-        EXPECT_EQ(root.run(c.program), log);
-        const Matrix m = root.figures("gjz314");
-        EXPECT_EQ(m, c.expected);
+        expectBuild(root, c.program, "gjz314", k314Lines, c.expected);
         // The central ones never exceed the institutions counted.
-        for (const std::vector<long>& r : m)
+        for (const std::vector<long>& r : root.figures("gjz314"))
             EXPECT_LE(r[1], r[0]);
     }
     EXPECT_EQ(root.column("gjz314", "bhname")[26], "成人高等学校");
@@ -216,13 +205,8 @@ TEST_F(AdultBySchool, InstitutionsAndStudentsBySponsorAndType)
         {"gengjz324", k324Institutions + k324Students},
         {"gengjz324qg", k324Institutions - k324School11413 + k324Students},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.program);
-        std::vector<std::string> log{header("gjz324")};
-        log.insert(log.end(), k324Lines.begin(), k324Lines.end());
-        EXPECT_EQ(root.run(c.program), log);
-        EXPECT_EQ(root.figures("gjz324"), c.expected);
-    }
+    for (const auto& c : cases)
+        expectBuild(root, c.program, "gjz324", k324Lines, c.expected);
     EXPECT_EQ(root.column("gjz324", "bhname")[23], "  其他机构");
 }
 
