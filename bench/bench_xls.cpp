@@ -67,7 +67,7 @@ void BM_CopyTableToSheet(benchmark::State& state)
 }
 BENCHMARK(BM_CopyTableToSheet)->Unit(benchmark::kMillisecond);
 
-// Reading such a sheet back (freexl, in its own process).
+// Reading such a sheet back.
 void BM_ReadSheet(benchmark::State& state)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quenvar-bench-xls-read";

@@ -1,15 +1,12 @@
-// Hostile .xls files: the reader (freexl behind our own checks) and the
-// template filler must refuse them with an XlsError, never crash.
+// Hostile .xls files: the reader and the template filler must refuse them
+// with an XlsError, never crash nor take more memory than the bytes justify.
 #include "xls/error.h"
 #include "xls/reader.h"
 #include "xls/template.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,16 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)wb.bytes();
     } catch (const qv::xls::XlsError&) {
     }
-
-    // freexl reads files by path.
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("fuzz_xls_" + std::to_string(::getpid()) + ".xls");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
     try {
-        (void)qv::xls::readWorkbook(file);
+        (void)qv::xls::readWorkbookBytes(bytes, "fuzz.xls");
     } catch (const qv::xls::XlsError&) {
     }
     return 0;

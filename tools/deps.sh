@@ -7,10 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreexl-dev
   python3 python3-xlrd python3-xlwt python3-dbfread python3-dbf
   poppler-utils fonts-noto-cjk
   clang libclang-rt-14-dev
+  eatmydata
 )
 
 missing=()

@@ -8,7 +8,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENVAR_BUILD_TESTS=ON -DQUENVAR_BUILD_BENCH=ON
 cmake --build "$here/build" -j "$(nproc)"
-ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
+# Every fresh install root the tests make writes a few hundred tables, each
+# synced to disk; the tests need no durability, so syncs are skipped.
+eatmydata ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
 # The table benchmarks at their smallest size, as a smoke run: no timing is checked.
 if [ -x "$here/build/bench/quenvar_bench" ]; then
   "$here/build/bench/quenvar_bench" --benchmark_filter='^BM_[A-Za-z]+/3$|^BM_SynthNational' \

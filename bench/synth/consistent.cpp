@@ -468,7 +468,7 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
 {
     std::vector<CatalogueRow> cat = catalogueRows(l);
     if (l.key == RowKey::OnePerSchool)
-        cat = {{"", ""}};
+        cat = {{"01", "总计"}};  // the school's one row is its key row
     const std::vector<Step> plan = l.key == RowKey::Bh ? planOf(l, cat) : std::vector<Step>{};
     std::set<std::string> made;  // rows the plan derives
     for (const Step& s : plan)
@@ -502,6 +502,8 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
             std::map<std::string, std::string> text;
             if (!l.keyField.empty())
                 text[l.keyField] = r.key;
+            else if (l.key == RowKey::OnePerSchool)
+                text["bh"] = r.key;
             if (!r.name.empty())
                 text["bhname"] = r.name;
             w.row(m.school, text, figures.at(r.key));

@@ -280,7 +280,7 @@ std::vector<PlannedRow> planRows(const TableLayout& l, const std::vector<Catalog
             rows.push_back({c.key, c.name, false});
         break;
     case RowKey::OnePerSchool:
-        rows.push_back({"", "", false});
+        rows.push_back({"01", "总计", false});  // the school's one row is its key row
         break;
     case RowKey::Zydm: {
         std::vector<std::string> groups;  // category codes of the major rows
@@ -324,7 +324,9 @@ void writeBaseTable(const TableLayout& l, const std::vector<School>& schools, in
     const std::vector<PlannedRow> plan = planRows(l, cat, majorRows, majors, totalRow);
     engine::Table t = model::createTable(l, model::tablePath(l.name));
     const std::vector<NumberField> numbers = numberFields(t, l, plan.size());
-    const int keyField = l.keyField.empty() ? -1 : t.field(l.keyField);
+    const int keyField = l.key == RowKey::OnePerSchool ? t.fieldIndex("bh")
+                         : l.keyField.empty()           ? -1
+                                                        : t.field(l.keyField);
     const int nameField = t.fieldIndex(l.key == RowKey::Zydm ? "zydmname1" : "bhname");
     const int nzField = t.fieldIndex("nz");
     std::vector<std::pair<int, std::string>> headerFields;

@@ -92,6 +92,11 @@ std::string headerTitle(std::string_view table)
     return std::string(table) + "->数 据 检 测 报 告";
 }
 
+std::string noSchoolLine(std::string_view table)
+{
+    return std::string(table) + "->没有选择要校验的学校，请先选择学校代码";
+}
+
 // ---- Source ----
 
 std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name, std::vector<std::string> keys,
@@ -132,7 +137,10 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         const int f = table_->fieldIndex(xName(i));
         if (f < 0)
             break;
-        xFields_.push_back(f);
+        const engine::FieldType t = table_->structure()[static_cast<std::size_t>(f)].type;
+        const bool number = t == engine::FieldType::Numeric || t == engine::FieldType::Float ||
+                            t == engine::FieldType::Integer || t == engine::FieldType::Currency;
+        xFields_.push_back(number ? f : -1);
     }
     const std::size_t n = table_->size();
     keys_.reserve(n);
@@ -180,7 +188,7 @@ std::optional<std::size_t> Source::seekExact(std::string_view key) const
 
 Decimal Source::x(std::size_t rec, int i)
 {
-    if (i <= 0 || i >= static_cast<int>(xFields_.size()))
+    if (!numeric(i))
         return Decimal();
     return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
 }
@@ -201,9 +209,19 @@ int Source::field(std::string_view name) const
     return f >= 0 ? f : table_->field(name);
 }
 
+bool Source::numeric(int i) const
+{
+    return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
+}
+
 std::string Source::text(std::size_t rec, std::string_view field)
 {
     return table_->record(rec).text(this->field(field));
+}
+
+std::string Source::memo(std::size_t rec, std::string_view field)
+{
+    return table_->record(rec).memo(field);
 }
 
 std::string_view Source::raw(std::size_t rec, int field) const
@@ -246,12 +264,20 @@ std::string Row::text(std::string_view field) const
     return src_->text(rec_, field);
 }
 
+std::string Row::trimmed(std::string_view field) const
+{
+    return engine::trim(src_->text(rec_, field));
+}
+
+std::string Row::memo(std::string_view field) const
+{
+    return src_->memo(rec_, field);
+}
+
 bool Row::blank(std::string_view field) const
 {
     return allBlank(src_->raw(rec_, src_->field(field)));
 }
-
-// ---- Slots ----
 
 bool School::kindIn(std::string_view kinds) const
 {
@@ -264,11 +290,18 @@ bool School::typeIn(std::initializer_list<std::string_view> types) const
     return std::any_of(types.begin(), types.end(), [&](std::string_view x) { return t == x; });
 }
 
+std::string School::last(std::string_view field) const
+{
+    if (!source || rows.empty())
+        return {};
+    return engine::trim(source->text(rows.back(), field));
+}
+
 // ---- sums ----
 
 Decimal ColSum::of(const Row& r) const
 {
-    Decimal s;
+    Decimal s = constant;
     for (const auto& [c, sign] : terms)
         s += sign < 0 ? -r.x(c) : r.x(c);
     return s;
@@ -276,7 +309,7 @@ Decimal ColSum::of(const Row& r) const
 
 Decimal ColSum::of(Source& src, std::size_t rec) const
 {
-    Decimal s;
+    Decimal s = constant;
     for (const auto& [c, sign] : terms) {
         const Decimal v = src.x(rec, c);
         s += sign < 0 ? -v : v;
@@ -287,6 +320,13 @@ Decimal ColSum::of(Source& src, std::size_t rec) const
 ColSum col(int c)
 {
     return ColSum{{{c, 1}}};
+}
+
+ColSum figure(Decimal v)
+{
+    ColSum s;
+    s.constant = v;
+    return s;
 }
 
 ColSum cols(std::initializer_list<int> cs)
@@ -308,6 +348,7 @@ ColSum colRange(int from, int to)
 ColSum operator+(ColSum a, const ColSum& b)
 {
     a.terms.insert(a.terms.end(), b.terms.begin(), b.terms.end());
+    a.constant += b.constant;
     return a;
 }
 
@@ -315,12 +356,13 @@ ColSum operator-(ColSum a, const ColSum& b)
 {
     for (const auto& [c, sign] : b.terms)
         a.terms.emplace_back(c, -sign);
+    a.constant -= b.constant;
     return a;
 }
 
 Decimal SlotSum::of(const Slots& s) const
 {
-    Decimal v;
+    Decimal v = constant;
     for (const Term& t : terms)
         v += t.sign < 0 ? -s.at(t.slot, t.col) : s.at(t.slot, t.col);
     return v;
@@ -347,9 +389,25 @@ SlotSum slotRange(int col, int from, int to)
     return s;
 }
 
+SlotSum slotFigure(Decimal v)
+{
+    SlotSum s;
+    s.constant = v;
+    return s;
+}
+
 SlotSum operator+(SlotSum a, const SlotSum& b)
 {
     a.terms.insert(a.terms.end(), b.terms.begin(), b.terms.end());
+    a.constant += b.constant;
+    return a;
+}
+
+SlotSum operator-(SlotSum a, const SlotSum& b)
+{
+    for (const SlotSum::Term& t : b.terms)
+        a.terms.push_back({t.slot, t.col, -t.sign});
+    a.constant -= b.constant;
     return a;
 }
 
@@ -362,6 +420,8 @@ bool holds(Op op, const Decimal& l, const Decimal& r)
         return l < r;
     case Op::Gt:
         return l > r;
+    case Op::Ge:
+        return l >= r;
     case Op::Eq:
         return l == r;
     case Op::NonzeroZero:
@@ -392,18 +452,68 @@ SchoolPred all(SchoolPred a, SchoolPred b)
     return [a = std::move(a), b = std::move(b)](const School& sc) { return a(sc) && b(sc); };
 }
 
+SchoolPred negate(SchoolPred a)
+{
+    return [a = std::move(a)](const School& sc) { return !a(sc); };
+}
+
+SchoolPred lastIn(std::string field, std::vector<std::string> values)
+{
+    return [field = std::move(field), values = std::move(values)](const School& sc) {
+        const std::string v = sc.last(field);
+        return std::find(values.begin(), values.end(), v) != values.end();
+    };
+}
+
 RowPred keyIs(std::string key)
 {
     return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
 }
 
-std::function<int(const Row&)> fixedRows(int n)
+RowPred rowKindIn(std::string kinds)
 {
-    return [n](const Row& r) {
+    return [kinds = std::move(kinds)](const Row& r) {
+        return r.kind() != ' ' && kinds.find(r.kind()) != std::string::npos;
+    };
+}
+
+RowPred both(RowPred a, RowPred b)
+{
+    return [a = std::move(a), b = std::move(b)](const Row& r) { return a(r) && b(r); };
+}
+
+RowPred anyBelowZero(int from, int to)
+{
+    return [from, to](const Row& r) {
+        const Decimal zero;
+        for (int c = from; c <= std::min(to, r.columns()); ++c)
+            if (r.x(c) < zero)
+                return true;
+        return false;
+    };
+}
+
+RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges)
+{
+    return [ranges = std::move(ranges)](const Row& r) {
         const std::string bh = r.bh();
-        if (bh.size() != 2 || bh[0] < '0' || bh[0] > '9' || bh[1] < '0' || bh[1] > '9')
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [&bh](const auto& range) { return bh >= range.first && bh <= range.second; });
+    };
+}
+
+std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
+{
+    const std::string top = (n < 10 ? "0" : "") + std::to_string(n);
+    return [n, numbers, top](const Row& r) {
+        const std::string bh = r.bh();
+        const bool digits = !bh.empty() && bh.size() <= 9 &&
+                            std::all_of(bh.begin(), bh.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
             return 0;
-        const int v = (bh[0] - '0') * 10 + (bh[1] - '0');
+        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > top)
+            return 0;
+        const int v = std::stoi(bh);
         return v >= 1 && v <= n ? v : 0;
     };
 }
@@ -429,6 +539,11 @@ void Context::add(std::string line)
 std::string Context::bracket(const std::string& code, std::string_view text) const
 {
     return spec_->table + "->学校[" + code + "]" + std::string(text);
+}
+
+std::string Context::bare(const std::string& code, std::string_view text) const
+{
+    return spec_->table + "->学校(" + code + ")" + std::string(text);
 }
 
 std::string Context::locus(const Row& row) const
@@ -506,8 +621,8 @@ private:
     // False when the program is to end (a school missing from gjj11).
     bool checkRow(School& school, std::optional<std::size_t> codeRec);
     void header(std::size_t codeRec);
+    void rowRules(const std::vector<RowRuleV>& rules);
     void schoolRules(School& school);
-    void cross(const CrossRule& rule, School& school);
 
     const CheckSpec& spec_;
     Context ctx_;
@@ -599,34 +714,51 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
         return false;
     }
     header(*codeRec);
+    rowRules(spec_.rows);
 
-    for (const RowRuleV& r : spec_.rows) {
+    const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
+    const bool inRange = spec_.accepted ? spec_.accepted(row) : slot >= 1;
+    if (!inRange)
+        ctx_.add(ctx_.rule(row, spec_.outOfRange));
+    rowRules(spec_.afterRange);
+    if (slot >= 1)
+        for (int c = 1; c <= row.columns(); ++c)
+            school.figures.add(slot, c, row.x(c));
+    return true;
+}
+
+void Runner::rowRules(const std::vector<RowRuleV>& rules)
+{
+    const Row& row = row_;
+    for (const RowRuleV& r : rules) {
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
             if (rr->when && !rr->when(row))
                 continue;
             const Decimal l = rr->left.of(row);
             const Decimal rv = rr->right.of(row);
-            if (holds(rr->op, l, rv))
-                ctx_.add(ctx_.rule(row, fill(rr->text, {l, rv})));
+            if (!holds(rr->op, l, rv))
+                continue;
+            const std::string text = fill(rr->text, {l, rv});
+            switch (rr->shape) {
+            case RowShape::Locus:
+                ctx_.add(ctx_.rule(row, text));
+                break;
+            case RowShape::Bare:
+                ctx_.add(ctx_.bare(row.code(), text));
+                break;
+            case RowShape::Bracket:
+                ctx_.add(ctx_.bracket(row.code(), text));
+                break;
+            }
         } else {
             std::get<RowFn>(r)(row, ctx_);
         }
     }
-
-    const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
-    if (slot < 1 || slot > school.figures.count()) {
-        ctx_.add(ctx_.rule(row, spec_.outOfRange));
-    } else {
-        const int n = std::min(row.columns(), school.figures.cols());
-        for (int c = 1; c <= n; ++c)
-            school.figures.add(slot, c, row.x(c));
-    }
-    return true;
 }
 
-void Runner::cross(const CrossRule& rule, School& school)
+void Context::cross(const CrossRule& rule, const School& school)
 {
-    Source* src = ctx_.source(rule.table, rule.folder, rule.silentWhenAbsent);
+    Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
     if (!src && !rule.silentWhenAbsent)
         return;
     std::vector<std::size_t> found;
@@ -641,7 +773,7 @@ void Runner::cross(const CrossRule& rule, School& school)
             anyMissing = true;
     }
     if (rule.missing == Missing::Line && anyMissing) {
-        ctx_.add(ctx_.school(school.code, rule.missingText));
+        add(this->school(school.code, rule.missingText));
         return;
     }
     if (rule.missing == Missing::Skip && found.empty())
@@ -650,10 +782,10 @@ void Runner::cross(const CrossRule& rule, School& school)
         Decimal theirs;
         for (std::size_t rec : found)
             theirs += c.theirs.of(*src, rec);
-        const Decimal mine = c.mine.of(school.figures) * Decimal(c.mineTimes);
-        theirs = theirs * Decimal(c.theirsTimes);
+        const Decimal mine = c.mine.of(school.figures) * c.mineTimes;
+        theirs = theirs * c.theirsTimes;
         if (holds(c.op, mine, theirs))
-            ctx_.add(ctx_.school(school.code, fill(c.text, {mine, theirs}), c.lineTable));
+            add(this->school(school.code, fill(c.text, {mine, theirs}), c.lineTable));
     }
 }
 
@@ -666,6 +798,8 @@ void Runner::schoolRules(School& school)
         } else if (const ColumnRules* cr = std::get_if<ColumnRules>(&r)) {
             for (int i = cr->first; i <= cr->last; ++i) {
                 for (const ColumnRule& c : cr->rules) {
+                    if (!c.columns.empty() && std::find(c.columns.begin(), c.columns.end(), i) == c.columns.end())
+                        continue;
                     Decimal l, rv;
                     for (int s : c.left)
                         l += school.figures.at(s, i);
@@ -679,12 +813,12 @@ void Runner::schoolRules(School& school)
             if (sr->when && !sr->when(school))
                 continue;
             const Decimal l = sr->left.of(school.figures);
-            const Decimal rv = sr->right.of(school.figures);
+            const Decimal rv = sr->right.of(school.figures) * sr->rightTimes;
             if (holds(sr->op, l, rv))
                 ctx_.add(ctx_.school(school.code, fill(sr->text, {l, rv})));
         } else if (const CrossRule* x = std::get_if<CrossRule>(&r)) {
             if (!x->when || x->when(school))
-                cross(*x, school);
+                ctx_.cross(*x, school);
         } else {
             std::get<SchoolFn>(r)(school, ctx_);
         }
@@ -700,11 +834,15 @@ void Runner::run(bool allSchools)
     std::size_t pos = 0;
     if (!allSchools) {
         const std::string chk = checkedSchool();
+        if (allBlank(chk)) {
+            ctx_.add(noSchoolLine(spec_.table));
+            return;
+        }
         const std::string chkRaw = ascii(chk) ? chk : engine::toGbk(chk);
         while (pos < n && !engine::eqBegins(codeAt(pos), chkRaw))
             ++pos;
         if (pos == n) {
-            if (!chk.empty() && chk[0] != ' ' && spec_.kinds.find(chk[0]) != std::string::npos)
+            if (chk[0] != ' ' && (spec_.kinds == "*" || spec_.kinds.find(chk[0]) != std::string::npos))
                 ctx_.add(ctx_.bracket(chk, " 不存在  无法校验"));
             return;
         }
@@ -714,17 +852,19 @@ void Runner::run(bool allSchools)
                                    return r.key().size() <= 3 || allBlank(std::string_view(r.key()).substr(3, 6));
                                })
                                               : RowPred();
-    School school{{}, {}, Slots(spec_.slotCount, spec_.cols)};
+    School school{{}, {}, Slots(), base_.get(), {}};
     while (pos < n) {
         const std::string_view code = codeAt(pos);
         load(order[pos]);
         school.code = row_.code_;
         school.bxlx = engine::trim(row_.text("bxlx"));
         school.figures.clear();
+        school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
         while (pos < n && codeAt(pos) == code) {
             if (row_.rec_ != order[pos])
                 load(order[pos]);
+            school.rows.push_back(row_.rec_);
             if (!checkRow(school, codeRec))
                 return;
             const std::size_t next = pos + 1;

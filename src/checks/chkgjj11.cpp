@@ -177,9 +177,10 @@ void runCodes(std::vector<std::string>& out, bool allSchools, bool withJgdm)
 
     const int xxdm = codes->field("xxdm");
     const int provcode = codes->field("provcode");
+    // The jurisdiction's rows: provcode equal to dist1; no jurisdiction, no row.
     std::vector<std::size_t> visible;
     for (std::size_t rec : codes->order())
-        if (level != "2" || engine::eqBegins(codes->raw(rec, provcode), dist))
+        if (level != "2" || (!dist.empty() && engine::eqExact(engine::trim(codes->raw(rec, provcode)), dist)))
             visible.push_back(rec);
 
     std::size_t pos = 0;

@@ -1,7 +1,8 @@
 // Check of table 211 (graduate students by major): nine cells; categories
 // 001, 002 and the groups 11 to 15, each a total, its women and three kinds.
 // The graduate classes (group 13) have their slots and count into the school
-// total, as the subtotal generator writes them.
+// total, as the subtotal generator writes them; the group rules cover the
+// groups 11, 12, 14 and 15 only.
 #include "checks/permajor.h"
 
 namespace qv::checks::tables {
@@ -60,9 +61,12 @@ std::vector<SchoolRule> schoolRules(Categories& c)
         sumOf(c, "001", {"110", "120", "130", "140", "150"}),
         sumOf(c, "002", {"111", "121", "131", "141", "151"}),
     };
-    for (const auto& [g, b] : groups())
+    for (const auto& [g, b] : groups()) {
+        if (g == "13")
+            continue;
         for (const ColumnRule& r : group(c, g + "0", g + "1", {g + "2", g + "3", g + "4"}))
             columns.push_back(r);
+    }
 
     std::vector<SchoolRule> s = graduateKinds();
     s.push_back(ColumnRules{1, 9, columns});
@@ -121,7 +125,7 @@ std::vector<SchoolRule> schoolRules(Categories& c)
 CheckSpec build()
 {
     Categories cats = categories();
-    CheckSpec s = spec("gjj211", "18", {{"yjzydm", "zydm"}}, 42, 12, cats, " 非正规招生形式");
+    CheckSpec s = spec("gjj211", "18", {{"yjzydm", "zydm"}}, cats, " 非正规招生形式");
     s.header.tails[3] = "请对该校的性质类别进行置换";
     s.format = {
         shortCode(9),

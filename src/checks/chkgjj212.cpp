@@ -157,7 +157,7 @@ std::vector<SchoolRule> schoolRules(Categories& c)
 CheckSpec build()
 {
     Categories cats = categories();
-    CheckSpec s = spec("gjj212", "15", {{"gxzydm", "zydm"}}, 20, 12, cats, "非正规招生形式");
+    CheckSpec s = spec("gjj212", "15", {{"gxzydm", "zydm"}}, cats, "非正规招生形式");
     s.header.tails[1] = "请置换";
     s.format = format();
     s.rows = rows();

@@ -122,7 +122,7 @@ CheckSpec build()
 {
     Categories cats = categories();
     std::vector<SchoolRule> school = schoolRules(cats);
-    CheckSpec s = spec("gjj213", "15", {{"gxzydm", "zydm"}}, std::max(45, cats.size()), 12, cats, "非正规招生形式");
+    CheckSpec s = spec("gjj213", "15", {{"gxzydm", "zydm"}}, cats, "非正规招生形式");
     s.header.tails[1] = "请置换";
     s.format = {
         shortCode(10),

@@ -72,7 +72,7 @@ std::vector<SchoolRule> schoolRules(Categories& c)
 CheckSpec build()
 {
     Categories cats = categories();
-    CheckSpec s = spec("gjj214", "15", {{"gxzydm", "zydm"}, {"ycjy", "xxdm"}}, 30, 12, cats, "非正规招生形式");
+    CheckSpec s = spec("gjj214", "15", {{"gxzydm", "zydm"}, {"ycjy", "xxdm"}}, cats, "非正规招生形式");
     s.format = {
         shortCode(10),
         emptyName("zydmname1", "标准专业名称"),

@@ -55,7 +55,7 @@ std::string rowName(int r)
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj221", "158", 20);
+    CheckSpec s = fixedRowSpec("gjj221", "158", 20, RowNumbers::TextRange);
     s.rows = {RowRule{{}, col(1), Op::Ne, colRange(2, 16), "列1[{}]<>列2+3+..+16[{}]"}};
 
     s.school.push_back(KindRule{cell(1, 1), "158", "民办的其他高等教育机构不应填报此表"});
@@ -72,7 +72,7 @@ CheckSpec build()
 
     for (const PerMajor& p : perMajor()) {
         const SchoolPred when = nonzero(cell(p.block, 1));
-        addNeeded(s, CrossRule{when, p.table, p.categories, p.missing, p.missingText,
+        s.school.push_back(CrossRule{when, p.table, p.categories, p.missing, p.missingText,
                                      {{cell(p.row, 1), Op::Ne, col(p.column), p.text}}});
     }
     return s;

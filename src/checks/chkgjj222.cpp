@@ -37,8 +37,7 @@ const std::vector<PerMajor>& perMajor()
 
 CheckSpec build()
 {
-    CheckSpec s = fixedRowSpec("gjj222", "158", 33);
-    s.slotCount = 33;
+    CheckSpec s = fixedRowSpec("gjj222", "158", 33, RowNumbers::TextRange);
     s.header.tails[0] = "请对码进行置换";
     s.rows = {
         RowRule{{}, col(1), Op::Ne, colRange(2, 7), "列1[{}]<>列2+3+4+5+6+7[{}]"},
@@ -53,7 +52,7 @@ CheckSpec build()
 
     for (const PerMajor& p : perMajor()) {
         const SchoolPred when = nonzero(cell(1, p.column));
-        addNeeded(s, CrossRule{when, p.table, p.categories, p.missing, p.missingText,
+        s.school.push_back(CrossRule{when, p.table, p.categories, p.missing, p.missingText,
                                      {{cell(1, p.column), Op::Ne, col(p.theirs), p.text}}});
     }
     return s;

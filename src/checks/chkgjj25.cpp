@@ -67,7 +67,7 @@ std::vector<SchoolRule> schoolRules(Categories& c)
 CheckSpec build()
 {
     Categories cats = categories();
-    CheckSpec s = spec("gjj25", "18", {{"yjzydm", "zydm"}}, 40, 12, cats, " 非正规招生形式");
+    CheckSpec s = spec("gjj25", "18", {{"yjzydm", "zydm"}}, cats, " 非正规招生形式");
     s.header.tails[3] = "请对该校的性质类别进行置换";
     s.format = {
         shortCode(9),

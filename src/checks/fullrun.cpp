@@ -122,14 +122,7 @@ bool checkAllTables(std::string_view first)
 
 void markFullCheck()
 {
-    const fs::path path = model::tablePath("gjj93");
-    if (!engine::Table::exists(path))
-        return;
-    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
-    if (t.size() == 0)
-        return;
-    t.record(0).setLogical("x2", true);
-    t.save();
+    model::markInGjj93("x2");
 }
 
 }  // namespace qv::checks

@@ -88,26 +88,19 @@ SchoolFn Categories::overRule() const
         Slots& figures = school.figures;
         for (const Spare& s : spare)
             for (int c = 1; c <= figures.cols(); ++c)
-                if (const Decimal& v = figures.at(s.from, c); v > Decimal(s.threshold))
+                if (const Decimal v = figures.at(s.from, c); v > Decimal(s.threshold))
                     figures.add(s.to, c, v);
     };
 }
 
-int Categories::size() const
-{
-    return spareFrom_ + static_cast<int>(spare_.size()) - 1;
-}
-
-CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> catalogues, int slotCount, int cols,
-               const Categories& cats, std::string outOfRange)
+CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> catalogues, const Categories& cats,
+               std::string outOfRange)
 {
     CheckSpec s;
     s.table = std::move(table);
     s.perMajor = true;
     s.catalogues = std::move(catalogues);
     s.kinds = std::move(kinds);
-    s.slotCount = slotCount;
-    s.cols = cols;
     s.slotOf = categorySlots(cats.list());
     s.outOfRange = std::move(outOfRange);
     return s;

@@ -25,8 +25,6 @@ public:
     int over(std::string_view code, int threshold);
     // Fills the spare slots; a school rule placed before the rules that read them.
     SchoolFn overRule() const;
-    // The slots the categories and the spare slots take.
-    int size() const;
 
 private:
     std::vector<CategorySlot> list_;
@@ -37,9 +35,9 @@ private:
     std::vector<Spare> spare_;
 };
 
-// A spec with the table's catalogues, kinds, slot array and categories.
-CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> catalogues, int slotCount, int cols,
-               const Categories& cats, std::string outOfRange);
+// A spec with the table's catalogues, kinds and categories.
+CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> catalogues, const Categories& cats,
+               std::string outOfRange);
 
 // A field of the row as stored (GBK bytes, blank padded); empty when the
 // table has no such field. Cheaper than Row::text for codes.

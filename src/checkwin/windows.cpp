@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <vector>
 
 namespace qv::checkwin {
 
@@ -25,31 +26,21 @@ namespace {
 
 constexpr const char* kWait = "正在进行数据校验,请稍候...";
 
-// The drop-down of the 31 checkable tables; nothing chosen at opening, no
-// typing, and it drops open when it gets the focus.
-class TableList : public QComboBox {
+// The drop-down of the 31 checkable tables.
+class TableList : public shell::EntryList {
 public:
-    explicit TableList(QWidget* parent) : QComboBox(parent)
-    {
-        setObjectName(QStringLiteral("tables"));
-        setEditable(false);
-        for (const checks::CheckEntry& e : checks::checkList())
-            addItem(QString::fromStdString(e.entry()));
-        setCurrentIndex(-1);
-    }
+    explicit TableList(QWidget* parent) : EntryList(entries(), parent) {}
 
     // The table code of the chosen entry; empty when none is chosen.
-    std::string table() const
-    {
-        return currentIndex() < 0 ? std::string() : checks::entryTable(currentText().toStdString());
-    }
+    std::string table() const { return checks::entryTable(chosen()); }
 
-protected:
-    void focusInEvent(QFocusEvent* e) override
+private:
+    static std::vector<std::string> entries()
     {
-        QComboBox::focusInEvent(e);
-        if (isVisible())
-            showPopup();
+        std::vector<std::string> v;
+        for (const checks::CheckEntry& e : checks::checkList())
+            v.push_back(e.entry());
+        return v;
     }
 };
 
@@ -60,7 +51,7 @@ bool checkOneTable(shell::Dialog& window, const std::string& table, bool allScho
 {
     const std::string program = "chk" + table;
     if (!progs::has(program)) {
-        ui::inform("程序 " + program + " 尚未提供");
+        ui::inform(progs::missingText(program));
         return false;
     }
     window.leave();

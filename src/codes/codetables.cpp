@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 
@@ -252,7 +253,7 @@ std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, st
     const int f = t.field(field);
     const std::string c = trim(code);
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (!t.record(i).deleted() && engine::eqExact(t.record(i).trimmed(f), c))
+        if (engine::eqExact(t.record(i).trimmed(f), c))
             return i;
     return std::nullopt;
 }
@@ -268,21 +269,9 @@ Header headerOf(const engine::Record& s)
 
 std::vector<std::string> baseTables(bool withCodeTable)
 {
-    engine::Table list = model::openTable("bhgjj1");
-    const int tabcode = list.field("tabcode");
-    const int bh = list.field("bh");
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        engine::Record r = list.record(i);
-        if (r.deleted())
-            continue;
-        const std::string name = engine::asciiLower(r.trimmed(tabcode));
-        if (!name.starts_with("gjj") || r.trimmed(bh) != "01")
-            continue;
-        if (!withCodeTable && name == "gjj11")
-            continue;
-        out.push_back(name);
-    }
+    std::vector<std::string> out = model::tableList("gjj");
+    if (!withCodeTable)
+        out.erase(std::remove(out.begin(), out.end(), "gjj11"), out.end());
     return out;
 }
 

@@ -80,8 +80,8 @@ bool telephoneComplete(std::string_view phone);
 // to 29 of the trimmed text.
 std::string sponsorNamePart(std::string_view sponsorText);
 
-// The first row (deleted ones skipped) whose `field`, trimmed, equals `code`
-// exactly: the look-up of a code in a code table.
+// The first row whose `field`, trimmed, equals `code` exactly: the look-up of
+// a code in a code table (rows marked deleted count until a pack).
 std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, std::string_view code);
 
 // ---- the school header ----

@@ -120,11 +120,29 @@ void addDisabledButtons(shell::Dialog& d, const EditorSpec& spec)
     for (const ButtonSpec& b : spec.buttons) {
         if (b.action == Action::Exit)
             continue;
-        QPushButton* p = b.caption.empty() ? d.addPictureButton("calc2.ico", [] {})
-                                           : d.addButton(shell::Caption{shell::parseCaption(b.caption).text, {}, {}},
-                                                         [] {});
+        const QString text = shell::parseCaption(b.caption).text;
+        QPushButton* p = text.isEmpty() ? d.addPictureButton("calc2.ico", [] {})
+                                        : d.addButton(shell::Caption{text + qs(b.shownAfter), {}, {}}, [] {});
         p->setToolTip(qs(b.tooltip));
         p->setEnabled(false);
+    }
+}
+
+// The institution editor's three lists for a code: the type texts of its
+// kind, the nature texts and the sponsor list; nothing chosen.
+void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, const std::string& code)
+{
+    for (const std::string& t : schoolTypesOfKind(code))
+        type->addItem(qs(t));
+    for (const std::string& t : natureTexts())
+        nature->addItem(qs(t));
+    engine::Table sponsors = model::openTable("xxjbzcode");
+    const int name = sponsors.field("xxjbzname");
+    for (std::size_t i = 0; i < sponsors.size(); ++i)
+        sponsor->addItem(qs(sponsors.record(i).trimmed(name)));
+    for (QComboBox* c : {type, nature, sponsor}) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
     }
 }
 
@@ -138,6 +156,22 @@ QString qs(std::string_view s)
 void unlock()
 {
     model::globals().setLock(false);
+}
+
+std::array<std::string, 10> loadSchoolVariables()
+{
+    std::array<std::string, 10> v;
+    engine::Table t = model::openTable("xxflag1");
+    if (t.size() > 0) {
+        const engine::Record r = t.record(0);
+        const auto& names = model::schoolHeaderNames();
+        for (std::size_t i = 0; i < v.size() && i < names.size(); ++i)
+            v[i] = names[i] == "xz" ? engine::trimRight(r.text(names[i])) : r.trimmed(names[i]);
+    }
+    auto& d = model::globals().d;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        d[i + 1] = v[i];
+    return v;
 }
 
 void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
@@ -178,6 +212,14 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
         form->addRow(qs(spec.typeLabel), box_);
         connect(box_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.chooser, [this] { typed(); }); });
     }
+    if (spec.schoolParts && spec.jgdmBox) {
+        // The editor's organisation-code box over the empty row, greyed.
+        auto* jgdm = new shell::MaskedEdit("9999999999", this);
+        jgdm->setObjectName(QStringLiteral("jgdm"));
+        jgdm->setEnabled(false);
+        form->addRow(QStringLiteral("机构代码(10位)"), jgdm);
+        form->addRow(QString(), new QLabel(QStringLiteral("(请从'Pellorin'的'Sarvotek'中获取)"), this));
+    }
     // The editor's layout over the empty row, greyed.
     QTableWidget* grid = makeGrid(spec.chooserColumns.empty() ? spec.columns : spec.chooserColumns, this);
     grid->setRowCount(1);
@@ -205,21 +247,17 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
 }
 
 // The institution chooser shows the editor's boxes and lists over the empty
-// row: greyed boxes, lists that drop down but offer nothing to choose.
+// row, greyed; or, where the spec gives the lists' items, lists that drop
+// down but offer nothing to choose.
 void CodeChooser::addSchoolBoxes()
 {
     static const std::vector<std::pair<const char*, const char*>> boxes = {
         {"办学类型", "将办学类型修改为："}, {"学校性质类别", "将学校性质类别修改为："},
         {"学校举办者", "将学校举办者修改为："}, {"XZ", nullptr}};
-    static const QStringList types = QStringLiteral(
-        "10培养研究生的科研机构,11普通高等学校：大学,12普通高等学校：学院,13普通高等学校：高职（专科）,"
-        "21普通高等学校：,41成人高等学校：,42成人高等学校：,43成人高等学校：,44成人高等学校：,45成人高等学校：,"
-        "46成人高等学校：,49成人高等学校：,51,52").split(QLatin1Char(','));
-    static const QStringList natures = QStringLiteral(
-        "01综合大学,02理工院校,03农林院校,04林业院校,05医药院校,06师范院校,07语文院校,08财经院校,09政法院校,"
-        "10体育院校,11艺术院校,12民族院校,13高职院校").split(QLatin1Char(','));
+    const bool greyed = spec_.chooserTypes.empty() && spec_.chooserNatures.empty();
     auto* lists = new QGridLayout;
     body()->addLayout(lists);
+    std::array<QComboBox*, 3> combos{};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const int r = static_cast<int>(i);
         auto* box = new QLineEdit(this);
@@ -231,13 +269,22 @@ void CodeChooser::addSchoolBoxes()
             continue;
         auto* list = new QComboBox(this);
         list->setObjectName(QStringLiteral("list%1").arg(r));
-        list->addItems(i == 0 ? types : i == 1 ? natures : QStringList());
-        list->setCurrentIndex(-1);
-        // Read-only: a choice falls back to no value.
-        connect(list, &QComboBox::activated, list, [list] { list->setCurrentIndex(-1); });
+        if (greyed) {
+            list->setEnabled(false);
+        } else {
+            for (const std::string& t : i == 0 ? spec_.chooserTypes : i == 1 ? spec_.chooserNatures
+                                                                           : std::vector<std::string>{})
+                list->addItem(qs(t));
+            list->setCurrentIndex(-1);
+            // Read-only: a choice falls back to no value.
+            connect(list, &QComboBox::activated, list, [list] { list->setCurrentIndex(-1); });
+        }
+        combos[i] = list;
         lists->addWidget(new QLabel(QString::fromUtf8(boxes[i].second), this), r, 2);
         lists->addWidget(list, r, 3);
     }
+    if (greyed)
+        fillSchoolLists(combos[0], combos[1], combos[2], "");
 }
 
 void CodeChooser::showEvent(QShowEvent* e)
@@ -364,10 +411,16 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
     }
     for (const ButtonSpec& b : spec.buttons) {
         const Action a = b.action;
-        QPushButton* p = b.caption.empty() ? addPictureButton("calc2.ico", [this, a] { run(a); })
-                                           : addButton(b.caption, [this, a] { run(a); });
-        if (b.caption.empty())
-            bindKey(QKeySequence(Qt::Key_F2), p);
+        const shell::Caption c = shell::parseCaption(b.caption);
+        QPushButton* p = nullptr;
+        if (c.text.isEmpty()) {
+            p = addPictureButton("calc2.ico", [this, a] { run(a); });
+            if (!c.function.isEmpty())
+                bindKey(c.function, p);
+        } else {
+            p = addButton(c, [this, a] { run(a); });
+            p->setText(p->text() + qs(b.shownAfter));
+        }
         p->setToolTip(qs(b.tooltip));
         if (b.alwaysDisabled)
             p->setEnabled(false);
@@ -428,9 +481,7 @@ void CodeEditor::load()
     if (spec_.onEditorOpen)
         spec_.onEditorOpen();
     const int key = table_->field(spec_.codeField);
-    auto offered = [this](std::size_t i) {
-        return !table_->record(i).deleted() && (!spec_.inView || spec_.inView(table_->record(i)));
-    };
+    auto offered = [this](std::size_t i) { return !spec_.inView || spec_.inView(table_->record(i)); };
     view_.clear();
     for (std::size_t i = 0; i < table_->size(); ++i)
         if (offered(i) && engine::eqExact(table_->record(i).trimmed(key), code_))
@@ -446,27 +497,20 @@ void CodeEditor::load()
         view_.push_back(r.index());
     }
     if (spec_.schoolParts) {
+        loadSchoolVariables();
         const std::string level = shell::controlText("flag1", "level1");
         const std::string dist = shell::controlText("flag1", "dist1");
         provEditable_ = level == "1" && dist == "00";
-        // A stored school keeps its own jurisdiction; a new one takes the
-        // jurisdiction chosen at start.
-        if (isNew_ && !provEditable_) {
+        // The row takes the jurisdiction chosen at start, a stored row too
+        // (a save stores it); at national level for the whole country the
+        // code is keyed.
+        if (!provEditable_) {
             engine::Record r = table_->record(view_.front());
             r.setText("provcode", dist);
             r.setText("provname", shell::controlText("flag1", "distna1"));
         }
-        for (const std::string& t : schoolTypesOfKind(code_))
-            typeList_->addItem(qs(t));
-        for (const std::string& t : natureTexts())
-            natureList_->addItem(qs(t));
+        fillSchoolLists(typeList_, natureList_, sponsorList_, code_);
         natureList_->setEnabled(!code_.empty() && code_[0] == '1');
-        engine::Table sponsors = model::openTable("xxjbzcode");
-        for (std::size_t i = 0; i < sponsors.size(); ++i)
-            if (!sponsors.record(i).deleted())
-                sponsorList_->addItem(qs(sponsors.record(i).trimmed("xxjbzname")));
-        for (QComboBox* c : {typeList_, natureList_, sponsorList_})
-            c->setCurrentIndex(-1), c->setEditText(QString());
         engine::Record r = table_->record(view_.front());
         typeStored_->setText(qs(r.trimmed("bxlxname")));
         natureStored_->setText(qs(r.trimmed("xzlbname")));

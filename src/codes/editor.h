@@ -6,6 +6,7 @@
 #include "codes/codetables.h"
 #include "shell/frame.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,11 +30,14 @@ namespace qv::codes {
 enum class Action { Calculator, Browse, Next, Check, Print, Save, SaveReplace, Cancel, Exit, Merge };
 
 struct ButtonSpec {
-    std::string caption;  // stored form: "下一所\<N|F4"; empty: the calculator picture
+    // Stored form: "下一所\<N|F4"; without text ("" or "|F2"): the calculator
+    // picture, pressed by its function key where one is given.
+    std::string caption;
     std::string tooltip;
     Action action;
     bool needsSaved = false;      // enabled only once the school was saved (savecod1)
     bool alwaysDisabled = false;  // shown, never enabled
+    std::string shownAfter = {};  // shown after the hot-key letter: "|F10"
 };
 
 struct GridColumn {
@@ -64,6 +68,9 @@ struct EditorSpec {
     std::function<bool(const engine::Record&)> inView;
     bool addsMissing = true;
     std::vector<GridColumn> chooserColumns;  // the chooser's grid (empty: columns)
+    // The institution chooser's type and nature lists over the empty row:
+    // empty, the editor's lists greyed; else these items, read-only.
+    std::vector<std::string> chooserTypes, chooserNatures;
     bool chooserMaximised = false;
     std::function<void()> onEditorOpen;
     std::string pickLabel, typeLabel, codeLabel;
@@ -203,6 +210,10 @@ void registerEditors();
 
 // The school picked: xxdm1.chkxxdm, delxxdm, xxdm and flag1.xxdm.
 void setCurrentSchool(const std::string& code);
+
+// The school variables d1..d10 loaded from the hand-over record xxflag1 (the
+// school header's fields; xz keeps its leading blanks). Returns them.
+std::array<std::string, 10> loadSchoolVariables();
 
 // Helpers of the code tables' windows.
 QString qs(std::string_view s);

@@ -125,7 +125,7 @@ bool detectExcessCodes()
         const int type = t.field("bxlx");
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
-            if (!r.deleted() && r.trimmed(key) == s.keyValue)
+            if (r.trimmed(key) == s.keyValue)
                 keepFirst(withData, seen, {r.trimmed(code), {}, r.text(type), {}});
         }
     }
@@ -134,8 +134,7 @@ bool detectExcessCodes()
     std::vector<std::size_t> order;
     const int code = gjj11.field("xxdm");
     for (std::size_t i = 0; i < gjj11.size(); ++i)
-        if (!gjj11.record(i).deleted())
-            order.push_back(i);
+        order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return gjj11.record(a).trimmed(code) < gjj11.record(b).trimmed(code);
     });
@@ -197,8 +196,7 @@ std::optional<std::size_t> deleteExcessCodes()
         engine::Table list = engine::Table::open(listPath());
         const int f = list.field("xxdm");
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!list.record(i).deleted())
-                codes.push_back(list.record(i).trimmed(f));
+            codes.push_back(list.record(i).trimmed(f));
     }
     engine::Table gjj11 = model::openTable("gjj11", engine::OpenMode::Exclusive);
     const int key = gjj11.field("xxdm");

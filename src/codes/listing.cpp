@@ -18,15 +18,16 @@ using engine::trim;
 
 namespace {
 
-// local/combtemp in a pick list's layout: the live rows of `from` that `keep`
-// accepts, sorted by their code field, each written by `fill`.
+// local/combtemp in a pick list's layout: the rows of `from` that `keep`
+// accepts (rows marked deleted too, until a pack), sorted by their code
+// field, each written by `fill`.
 void writePickList(engine::Table& from, std::string_view layoutName, int code,
                    const std::function<bool(const engine::Record&)>& keep,
                    const std::function<void(engine::Record& to, const engine::Record& row)>& fill)
 {
     std::vector<std::pair<std::string, std::size_t>> rows;
     for (std::size_t i = 0; i < from.size(); ++i)
-        if (!from.record(i).deleted() && (!keep || keep(from.record(i))))
+        if (!keep || keep(from.record(i)))
             rows.emplace_back(from.record(i).text(code), i);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     engine::Table to = model::createTable(model::layout(layoutName), engine::localDir() / "combtemp");
@@ -113,10 +114,11 @@ int fillSchoolListing(const fs::path& codeTable, int format)
         engine::Table print = engine::Table::create(engine::localDir() / "pxdm", pxdmStructure());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             engine::Record s = sorted.record(i);
-            // An empty comparison value selects every row.
+            // An empty comparison value selects every row, but in format one
+            // an empty current school selects none: no school is chosen.
             if (level == "2" && !dist.empty() && !engine::eqExact(s.trimmed("provcode"), dist))
                 continue;
-            if (level == "3" && !school.empty() && !engine::eqExact(s.trimmed("xxdm"), school))
+            if (level == "3" && (school.empty() ? format == 1 : !engine::eqExact(s.trimmed("xxdm"), school)))
                 continue;
             engine::Record p = print.appendBlank();
             p.setNum("xh", engine::Decimal(++written));

@@ -111,11 +111,8 @@ const EditorSpec& schoolSpec()
             {"dzxx", "单位电子信箱"},              {"tbrdzxx", "填表人电子信箱"},
             {"xxxz", "校长"},                      {"tbr", "填表人"},
         };
-        e.chooserColumns = e.columns;
-        e.chooserColumns[4].header = "学校(机构)所属省市代码";
-        e.chooserColumns[5].header = "学校(机构)所属省市名称";
         e.buttons = {
-            {"", "计算器，功能键F2", Action::Calculator},
+            {"|F2", "计算器，功能键F2", Action::Calculator},
             {"浏览\\<B|F3", "保存并浏览表中全部数据，功能键ALT+B", Action::Browse, true},
             {"下一所\\<N|F4", "保存，进入下一所学校，功能键ALT+N", Action::Next, true},
             {"代码校验\\<T|F5", "保存并进行代码校验，功能键ALT+T", Action::Check, true},
@@ -123,7 +120,7 @@ const EditorSpec& schoolSpec()
             {"保存置换\\<S|F7", "保存，同步置换，同步删除，功能键ALT+S", Action::SaveReplace},
             {"作废\\<C|F8", "作废本次输入或修改，重新输入，功能键ALT+C", Action::Cancel},
             {"退出\\<X|F9", "退出本表，功能键ALT+X", Action::Exit},
-            {"分校合并\\<M|F10", "保存，分校合并高基11表，功能键F10或ALT+M", Action::Merge, true},
+            {"分校合并\\<M|F10", "保存，分校合并高基11表，功能键F10或ALT+M", Action::Merge, true, false, "|F10"},
         };
         e.codeControl = "xxdm";
         e.usesSavedFlag = true;
@@ -135,8 +132,9 @@ const EditorSpec& schoolSpec()
     return s;
 }
 
-// The national pair: no organisation-code box, a lighter 保存置换, and the
-// chain going on through the general pair.
+// The national pair: no organisation-code box, a lighter 保存置换, the
+// chain going on through the general pair, and a chooser of its own grid
+// headings and read-only lists.
 const EditorSpec& nationalSchoolSpec()
 {
     static const EditorSpec s = [] {
@@ -148,6 +146,16 @@ const EditorSpec& nationalSchoolSpec()
         e.nextChooser = "gjj11a";
         e.jgdmBox = false;
         e.contactsOnReplace = false;
+        e.chooserColumns = e.columns;
+        e.chooserColumns[4].header = "学校(机构)所属省市代码";
+        e.chooserColumns[5].header = "学校(机构)所属省市名称";
+        e.chooserTypes = {"10培养研究生的科研机构", "11普通高等学校：大学", "12普通高等学校：学院",
+                          "13普通高等学校：高职（专科）", "21普通高等学校：", "41成人高等学校：",
+                          "42成人高等学校：", "43成人高等学校：", "44成人高等学校：", "45成人高等学校：",
+                          "46成人高等学校：", "49成人高等学校：", "51", "52"};
+        e.chooserNatures = {"01综合大学", "02理工院校", "03农林院校", "04林业院校", "05医药院校",
+                            "06师范院校", "07语文院校", "08财经院校", "09政法院校", "10体育院校",
+                            "11艺术院校", "12民族院校", "13高职院校"};
         return e;
     }();
     return s;

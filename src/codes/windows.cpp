@@ -95,13 +95,9 @@ public:
         static constexpr std::array<const char*, 10> labels = {
             "学校代码", "学校名称", "学校地址代码", "学校行政辖区代码", "学校行政辖区名称",
             "办学类型", "学校性质类别", "学校举办者", "学校举办者名称", "XZ"};
-        engine::Table t = model::openTable("xxflag1");
-        engine::Record r = t.record(0);
-        auto& d = model::globals().d;
+        const std::array<std::string, 10> values = loadSchoolVariables();
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const std::string v = i == 9 ? engine::trimRight(r.text(kHeaderFields[i])) : r.trimmed(kHeaderFields[i]);
-            d[i + 1] = v;
-            auto* box = new QLineEdit(qs(v), this);
+            auto* box = new QLineEdit(qs(values[i]), this);
             box->setReadOnly(true);
             box->setObjectName(QString::fromLatin1(kHeaderFields[i]));
             form->addRow(QString::fromUtf8(labels[i]), box);
@@ -141,8 +137,7 @@ public:
         prov_->setObjectName(QStringLiteral("prov"));
         engine::Table p = model::openTable("prov");
         for (std::size_t i = 0; i < p.size(); ++i)
-            if (!p.record(i).deleted())
-                prov_->addItem(qs(p.record(i).trimmed("bhm")), qs(p.record(i).trimmed("uprov")));
+            prov_->addItem(qs(p.record(i).trimmed("bhm")), qs(p.record(i).trimmed("uprov")));
         // bhm keeps its inner blanks ("全  部"); the last choice is kept in recj.
         const int at = prov_->findText(qs(engine::trim(model::globals().recj)));
         prov_->setCurrentIndex(at >= 0 ? at : 0);

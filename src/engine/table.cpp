@@ -24,6 +24,12 @@ std::function<void(const fs::path&)>& beforeReplaceHook()
     return hook;
 }
 
+std::function<void(int)>& replaceStepHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 std::uint32_t le32(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -117,7 +123,12 @@ Header parseHeader(const std::string& file, const char* data, std::size_t avail,
     h.recLen = le16(data + 10);
     if (h.headerLen < 33 || h.headerLen > fileSize)
         badFile(file, "文件头长度与文件不符");
-    const std::size_t limit = std::min<std::size_t>(h.headerLen, avail);
+    // The descriptors end with 0x0D, or fill their part of the header exactly
+    // (other writers leave the mark out); the later variants keep the 263-byte
+    // container backlink behind them.
+    const bool backlink = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+    const std::size_t end = h.headerLen - (backlink && h.headerLen >= 32 + 263 ? 263 : 0);
+    const std::size_t limit = std::min<std::size_t>(end, avail);
     std::size_t pos = 32;
     int offset = 1;
     bool terminated = false;
@@ -190,12 +201,11 @@ Header parseHeader(const std::string& file, const char* data, std::size_t avail,
         h.fields.push_back(std::move(sf));
         pos += 32;
     }
-    if (!terminated)
+    if (!terminated && pos != end)
         badFile(file, "字段说明没有结束标志");
     if (h.fields.empty())
         badFile(file, "没有字段");
-    const bool backlink = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
-    if (pos + 1 + (backlink ? 263 : 0) > h.headerLen)
+    if (pos + (terminated ? 1 : 0) + (backlink ? 263 : 0) > h.headerLen)
         badFile(file, "文件头长度与字段说明不符");
     if (static_cast<std::uint32_t>(offset) != h.recLen)
         badFile(file, "记录长度与字段宽度之和不符");
@@ -269,51 +279,201 @@ void lockOrThrow(int fd, OpenMode mode, const std::string& table)
     }
 }
 
-// A file being written beside its target; removed unless kept.
+// A lock on a folder. A save replaces files under an exclusive one; making
+// and locking a temporary file and opening a table with its memo file take a
+// shared one. So a reader never sees half of a pair switch, and the sweep of
+// stale temporary files never takes one that is still being written.
+class FolderLock {
+public:
+    FolderLock(const fs::path& dir, int op) : dir_(dir.empty() ? fs::path(".") : dir)
+    {
+        fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return;  // no folder: the missing file is reported by the caller
+            throw TableError(sysError("无法打开文件夹 " + dir_.string()));
+        }
+        take(op);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void exclusive()
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_UN);
+        take(LOCK_EX);
+    }
+
+private:
+    void take(int op)
+    {
+        while (fd_ >= 0 && ::flock(fd_, op) != 0) {
+            if (errno == EINTR)
+                continue;
+            const std::string what = sysError("无法锁定文件夹 " + dir_.string());
+            ::close(fd_);
+            fd_ = -1;
+            throw TableError(what);
+        }
+    }
+
+    fs::path dir_;
+    int fd_ = -1;
+};
+
+// A file being written beside its target, locked by its writer while it
+// lives; removed unless kept.
 struct TempFile {
     fs::path path;
     int fd = -1;
     bool keep = false;
-    TempFile(const fs::path& target)
+    explicit TempFile(const fs::path& target)
     {
         std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        fd = ::mkstemp(tmpl.data());
+        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
         if (fd < 0)
             throw TableError(sysError("无法在 " + target.parent_path().string() + " 建立临时文件"));
         path = tmpl;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const std::string what = sysError("无法锁定临时文件 " + path.string());
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw TableError(what);
+        }
         ::fchmod(fd, 0644);
     }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
     {
         if (fd >= 0)
             ::close(fd);
-        if (!keep) {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
+        if (!keep)
+            ::unlink(path.c_str());
     }
     void sync()
     {
         if (::fsync(fd) != 0)
             throw TableError(sysError("无法写入文件 " + path.string()));
     }
+    // Renames the file; it stays ours (removed on failure) under the new name.
+    void moveTo(const fs::path& to, const std::string& what)
+    {
+        if (::rename(path.c_str(), to.c_str()) != 0)
+            throw TableError(sysError(what));
+        path = to;
+    }
 };
 
 void syncDir(const fs::path& dir)
 {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// Reads a whole small file (memo files).
-std::string readWhole(const fs::path& p)
+bool present(const fs::path& p)
 {
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    if (fd < 0)
-        throw TableError(sysError("无法打开文件 " + p.string()));
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+void removeFile(const fs::path& p)
+{
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+        throw TableError(sysError("无法删除文件 " + p.string()));
+}
+
+// The names a save of table `stem` gives its new files just before the
+// switch (see Table::Impl::writeFiles).
+fs::path stagedTable(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".dbf.new"); }
+fs::path stagedMemo(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".fpt.new"); }
+
+std::vector<fs::path> filesOf(const fs::path& dir)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path());
+    if (ec)
+        throw TableError("无法读取文件夹 " + dir.string() + "（" + ec.message() + "）");
+    return out;
+}
+
+// Puts a switched table's staged memo file in place as stem.fpt; memo files
+// of the old table under other names go first, while the staged file still
+// marks the switch as unfinished.
+void placeMemo(const fs::path& dir, const std::string& stem, const std::function<void()>& step)
+{
+    const std::string fpt = stem + ".fpt";
+    const std::string dbt = stem + ".dbt";
+    for (const fs::path& p : filesOf(dir)) {
+        const std::string name = p.filename().string();
+        const std::string lower = asciiLower(name);
+        if ((lower == fpt && name != fpt) || lower == dbt) {
+            removeFile(p);
+            step();
+        }
+    }
+    const fs::path staged = stagedMemo(dir, stem);
+    if (::rename(staged.c_str(), (dir / fpt).c_str()) != 0)
+        throw TableError(sysError("无法替换备注文件 " + (dir / fpt).string()));
+    step();
+}
+
+// Finishes or undoes a save of table `stem` that stopped in its pair switch.
+// Called under the folder's exclusive lock.
+void settlePair(const fs::path& dir, const std::string& stem)
+{
+    if (present(stagedTable(dir, stem))) {
+        // stopped before the switch: the old pair stands
+        removeFile(stagedTable(dir, stem));
+        removeFile(stagedMemo(dir, stem));
+    } else if (present(stagedMemo(dir, stem))) {
+        // stopped after it: the new table's memo file goes in place
+        placeMemo(dir, stem, [] {});
+    }
+}
+
+// Removes the temporary files of saves of table `stem` that never finished:
+// ".stem.dbf.XXXXXX" and ".stem.fpt.XXXXXX" that no writer holds locked.
+// Called under the folder's exclusive lock.
+void sweepTemporaries(const fs::path& dir, const std::string& stem)
+{
+    for (const fs::path& p : filesOf(dir)) {
+        const std::string name = p.filename().string();
+        const std::string lower = asciiLower(name);
+        const std::size_t prefix = stem.size() + 6;  // "." stem ".dbf."
+        if (lower.size() != prefix + 6 || lower[0] != '.' || lower.compare(1, stem.size(), stem) != 0)
+            continue;
+        const std::string ext = lower.substr(1 + stem.size(), 5);
+        if (ext != ".dbf." && ext != ".fpt.")
+            continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        const bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool gone = !stale || ::unlink(p.c_str()) == 0 || errno == ENOENT;
+        const std::string what = gone ? std::string() : sysError("无法删除文件 " + p.string());
+        ::close(fd);
+        if (!gone)
+            throw TableError(what);
+    }
+}
+
+// Reads the whole of an open file (memo files).
+std::string readWhole(int fd, const fs::path& p)
+{
     std::string out;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -323,15 +483,12 @@ std::string readWhole(const fs::path& p)
         const ssize_t r = ::read(fd, buf, sizeof buf);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0) {
-            ::close(fd);
+        if (r < 0)
             throw TableError(sysError("无法读取文件 " + p.string()));
-        }
         if (r == 0)
             break;
         out.append(buf, static_cast<std::size_t>(r));
     }
-    ::close(fd);
     return out;
 }
 
@@ -404,6 +561,10 @@ namespace testing {
 void setBeforeReplace(std::function<void(const fs::path&)> hook)
 {
     beforeReplaceHook() = std::move(hook);
+}
+void setReplaceStep(std::function<void(int)> hook)
+{
+    replaceStepHook() = std::move(hook);
 }
 }  // namespace testing
 
@@ -561,7 +722,7 @@ void Table::Impl::setMemoText(std::size_t i, int field, std::string gbk)
     putMemoPointer(p, w, extraBase + static_cast<std::uint32_t>(extras.size() - 1));
 }
 
-void Table::Impl::writeFiles()
+void Table::Impl::writeFiles(bool fresh)
 {
     if (inMemory)
         throw TableError("表 " + tableName + " 不是从文件打开的，不能保存");
@@ -602,23 +763,36 @@ void Table::Impl::writeFiles()
     }
     header[32 + 32 * nf] = 0x0D;
 
+    // Replacing a table with a memo file: the pair switches so that a crash at
+    // any point leaves the old pair or the new one.
+    // - The memo file read from disk is kept as it is, with the new texts
+    //   appended behind it. It replaces the old memo file first, then the table
+    //   file replaces the old table, which still reads its texts in between.
+    // - When the memo file is rebuilt (most of a large one no longer in use, a
+    //   .dbt, a new table made over an old one), the new table and memo files
+    //   are renamed to the staged names .stem.dbf.new, then .stem.fpt.new. The
+    //   switch is the rename of the staged table over the old table; then the
+    //   old memo files go and the staged one becomes stem.fpt. Until the
+    //   switch the old pair stands untouched. A save or open of the table that
+    //   finds the staged table file removes both staged files (the old pair
+    //   stands); one that finds only the staged memo file finishes the switch.
+    // Temporary files of saves that never got this far are swept by the next
+    // save of the table.
     const fs::path dir = path.parent_path();
     fs::path memoTarget;
     if (hasMemo) {
         if (!memoPath.empty() && asciiLower(memoPath.extension().string()) == ".fpt")
             memoTarget = memoPath;
         else
-            memoTarget = dir / (lowerStem(path) + ".fpt");
+            memoTarget = dir / (tableName + ".fpt");
     }
 
-    // The memo image and the new pointers. A memo file read from disk is kept
-    // as it is, with the new texts appended behind it: should the table file
-    // not be replaced after the memo file was, the old table still finds its
-    // memos. It is rebuilt once most of a large file is no longer in use.
+    // The memo image and the new pointers.
     std::string memoImage;
     std::vector<std::uint32_t> newPointers;  // per record, per memo field
     std::vector<int> memoFields;
     std::uint32_t block = 64;
+    bool staged = false;
     if (hasMemo) {
         for (int f = 0; f < static_cast<int>(fields.size()); ++f)
             if (fields[static_cast<std::size_t>(f)].type == FieldType::Memo)
@@ -635,6 +809,9 @@ void Table::Impl::writeFiles()
                 }
             keep = used * 2 >= memoData.size();
         }
+        staged = !keep;
+        if (staged)
+            memoTarget = dir / (tableName + ".fpt");
         if (keep) {
             block = memoBlock;
             memoImage = memoData;
@@ -672,13 +849,18 @@ void Table::Impl::writeFiles()
         memoImage[7] = static_cast<char>(block & 0xFF);
     }
 
+    // Declared in this order, so that on a failure the staged memo file goes
+    // before the staged table file, both under the folder's lock.
+    std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
+    TempFile tmp(path);
     std::optional<TempFile> memoTmp;
-    if (hasMemo) {
+    if (hasMemo)
         memoTmp.emplace(memoTarget);
+    lock.reset();
+    if (hasMemo) {
         writeAll(memoTmp->fd, memoImage.data(), memoImage.size(), memoTarget);
         memoTmp->sync();
     }
-    TempFile tmp(path);
     writeAll(tmp.fd, header.data(), header.size(), path);
     if (!hasMemo) {
         writeAll(tmp.fd, recs.data(), count * static_cast<std::size_t>(recLen), path);
@@ -698,44 +880,84 @@ void Table::Impl::writeFiles()
     }
     writeAll(tmp.fd, "\x1A", 1, path);
     tmp.sync();
-    if (fd >= 0 || !inMemory)
-        lockOrThrow(tmp.fd, mode, tableName);
     if (beforeReplaceHook())
         beforeReplaceHook()(path);
 
-    if (memoTmp) {
-        if (::rename(memoTmp->path.c_str(), memoTarget.c_str()) != 0)
-            throw TableError(sysError("无法替换备注文件 " + memoTarget.string()));
-        memoTmp->keep = true;
+    lock.emplace(dir, LOCK_EX);
+    settlePair(dir, tableName);
+    sweepTemporaries(dir, tableName);
+    lockOrThrow(tmp.fd, mode, tableName);
+    int steps = 0;
+    const auto step = [&steps] {
+        if (replaceStepHook())
+            replaceStepHook()(steps++);
+    };
+    step();
+    if (fresh) {
+        // the old table under another letter case takes the new one's name first
+        if (const std::optional<fs::path> old = Table::find(dir, tableName); old && *old != path) {
+            if (::rename(old->c_str(), path.c_str()) != 0)
+                throw TableError(sysError("无法替换表文件 " + old->string()));
+            step();
+        }
     }
-    if (::rename(tmp.path.c_str(), path.c_str()) != 0)
-        throw TableError(sysError("无法替换表文件 " + path.string()));
-    tmp.keep = true;
-    syncDir(dir);
 
     // the new file is ours now
-    if (fd >= 0)
-        ::close(fd);
-    fd = tmp.fd;
-    tmp.fd = -1;
-    if (hasMemo) {
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            for (int f : memoFields)
-                putMemoPointer(rec(i) + offsets[static_cast<std::size_t>(f)], fields[static_cast<std::size_t>(f)].width,
-                               newPointers[k++]);
-        if (!memoPath.empty() && memoPath != memoTarget) {
-            std::error_code ec;
-            fs::remove(memoPath, ec);
+    const auto adopt = [&] {
+        tmp.keep = true;
+        if (fd >= 0)
+            ::close(fd);
+        fd = tmp.fd;
+        tmp.fd = -1;
+        if (hasMemo) {
+            memoTmp->keep = true;
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                for (int f : memoFields)
+                    putMemoPointer(rec(i) + offsets[static_cast<std::size_t>(f)],
+                                   fields[static_cast<std::size_t>(f)].width, newPointers[k++]);
+            memoData = std::move(memoImage);
+            memoBlock = block;
+            dbtMemo = false;
+            extras.clear();
+            extraBase = static_cast<std::uint32_t>(memoData.size() / memoBlock + 1);
+            memoPath = memoTarget;
         }
-        memoData = std::move(memoImage);
-        memoBlock = block;
-        dbtMemo = false;
-        extras.clear();
-        extraBase = static_cast<std::uint32_t>(memoData.size() / memoBlock + 1);
-        memoPath = memoTarget;
+        modified = false;
+    };
+    if (staged) {
+        tmp.moveTo(stagedTable(dir, tableName), "无法替换表文件 " + path.string());
+        step();
+        memoTmp->moveTo(stagedMemo(dir, tableName), "无法替换备注文件 " + memoTarget.string());
+        step();
+        syncDir(dir);
+        if (::rename(tmp.path.c_str(), path.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + path.string()));
+        adopt();
+        step();
+        placeMemo(dir, tableName, step);
+    } else {
+        if (memoTmp) {
+            memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());
+            memoTmp->keep = true;
+            step();
+        }
+        if (::rename(tmp.path.c_str(), path.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + path.string()));
+        adopt();
+        step();
+        if (fresh && !hasMemo) {
+            // memo files of the old table
+            for (const fs::path& p : filesOf(dir)) {
+                const std::string lower = asciiLower(p.filename().string());
+                if (lower == tableName + ".fpt" || lower == tableName + ".dbt") {
+                    removeFile(p);
+                    step();
+                }
+            }
+        }
     }
-    modified = false;
+    syncDir(dir);
 }
 
 // ---- Table ----
@@ -760,7 +982,16 @@ bool Table::exists(const fs::path& path)
 
 Table Table::open(const fs::path& path, OpenMode mode)
 {
-    const std::optional<fs::path> found = find(path.parent_path(), path.filename().string());
+    // the table and its memo file are opened under the folder's lock, after a
+    // save that stopped in its pair switch was settled
+    const fs::path dir = path.parent_path();
+    std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
+    const std::string stem = lowerStem(path);
+    if (present(stagedTable(dir, stem)) || present(stagedMemo(dir, stem))) {
+        lock->exclusive();
+        settlePair(dir, stem);
+    }
+    const std::optional<fs::path> found = find(dir, path.filename().string());
     if (!found)
         throw TableError("表文件 " + path.string() + " 不存在");
     const std::string file = found->string();
@@ -782,6 +1013,26 @@ Table Table::open(const fs::path& path, OpenMode mode)
         throw TableError(sysError("无法读取表文件 " + file));
     const Header h = parseHeader(file, head.data(), head.size(), size);
     d->buildLayout(h.fields);
+    struct MemoFile {
+        int fd = -1;
+        ~MemoFile()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } memoFile;
+    if (d->hasMemo) {
+        const std::string memoName = found->stem().string() + (h.version == 0x83 ? ".dbt" : ".fpt");
+        std::optional<fs::path> memo = findCaseless(dir, memoName);
+        if (!memo)
+            throw TableError("表 " + d->tableName + " 的备注文件 " + memoName + " 不存在");
+        d->memoPath = *memo;
+        memoFile.fd = ::open(memo->c_str(), O_RDONLY | O_CLOEXEC);
+        if (memoFile.fd < 0)
+            throw TableError(sysError("无法打开文件 " + memo->string()));
+    }
+    lock.reset();
+
     d->count = h.count;
     const std::size_t bytes = std::size_t(h.count) * h.recLen;
     d->recs.resize(bytes);
@@ -796,13 +1047,8 @@ Table Table::open(const fs::path& path, OpenMode mode)
         done += static_cast<std::size_t>(r);
     }
     if (d->hasMemo) {
-        const std::string stem = found->stem().string();
-        std::optional<fs::path> memo = findCaseless(found->parent_path(), stem + (h.version == 0x83 ? ".dbt" : ".fpt"));
-        if (!memo)
-            throw TableError("表 " + d->tableName + " 的备注文件 " + stem + (h.version == 0x83 ? ".dbt" : ".fpt") + " 不存在");
-        d->memoPath = *memo;
-        d->memoData = readWhole(*memo);
-        loadMemo(*d, memo->string(), h.version);
+        d->memoData = readWhole(memoFile.fd, d->memoPath);
+        loadMemo(*d, d->memoPath.string(), h.version);
     }
     return Table(std::move(d));
 }
@@ -889,20 +1135,11 @@ Table writeNew(Table t)
         }
     }
     try {
-        d->writeFiles();
+        d->writeFiles(true);
     } catch (...) {
         if (oldFd >= 0)
             ::close(oldFd);
         throw;
-    }
-    std::error_code ec;
-    if (old && *old != d->path)
-        fs::remove(*old, ec);
-    // memo files of the old table that the new one does not use
-    const std::string stem = old ? old->stem().string() : d->tableName;
-    for (const char* ext : {".fpt", ".dbt"}) {
-        if (std::optional<fs::path> m = findCaseless(dir, stem + ext); m && *m != d->memoPath)
-            fs::remove(*m, ec);
     }
     if (oldFd >= 0)
         ::close(oldFd);
@@ -1148,6 +1385,12 @@ Decimal Record::num(int field) const
             return v;
     }
     return numOther(field);
+}
+
+bool Record::blank(int field) const
+{
+    QV_CELL(field);
+    return std::all_of(p, p + f.width, [](char c) { return c == ' '; });
 }
 
 void Record::notANumber(int field) const

@@ -2,8 +2,9 @@
 //
 // A table is read whole into memory on open and written back whole, through a
 // new file renamed over the old one, on save(): a crash never leaves half a
-// table. Records are kept as their raw on-disk bytes; fields are decoded on
-// access.
+// table, nor a table beside another's memo file (a save stopped between the
+// two is finished or undone when the table is next opened or saved). Records
+// are kept as their raw on-disk bytes; fields are decoded on access.
 #pragma once
 
 #include "engine/decimal.h"
@@ -79,6 +80,7 @@ public:
     bool logical(int field) const;         // L: T/t/Y/y are true
     std::string memo(int field) const;     // M: the memo's text, UTF-8
     std::string display(int field) const;  // any type as the platform shows it
+    bool blank(int field) const;           // every stored byte a blank (a number never written)
 
     std::string text(std::string_view name) const;
     std::string trimmed(std::string_view name) const;
@@ -161,9 +163,11 @@ public:
     void zap();                          // drops every record
 
     // Writes the table atomically (new file beside it, renamed over the old,
-    // memo file likewise, memo first). Nothing is written when the table is
-    // unchanged. While buffering, save() is commit(). The file is written in the
-    // 0x30 dialect with the GBK mark (0xF5 when a memo field holds text pointers).
+    // memo file likewise; see Table::Impl::writeFiles for how the pair
+    // switches). Temporary files that earlier saves of this table left behind
+    // are removed. Nothing is written when the table is unchanged. While
+    // buffering, save() is commit(). The file is written in the 0x30 dialect
+    // with the GBK mark (0xF5 when a memo field holds text pointers).
     void save();
     bool modified() const;
 
@@ -245,6 +249,10 @@ namespace testing {
 // Called with the table file's path after the new files are written and before
 // they replace the old ones; a hook that throws makes the save fail there.
 void setBeforeReplace(std::function<void(const fs::path&)> hook);
+// Called with 0 when a save starts replacing files (after the hook above),
+// then after each rename or removal with its number; a test stops the process
+// there to see what a crash at that point leaves.
+void setReplaceStep(std::function<void(int)> hook);
 }  // namespace testing
 
 }  // namespace qv::engine

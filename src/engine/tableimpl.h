@@ -128,7 +128,9 @@ struct Table::Impl {
     void setMemoText(std::size_t i, int field, std::string gbk);
 
     void buildLayout(std::vector<StoredField> all);
-    void writeFiles();  // the atomic save
+    // The atomic save. `fresh`: a new table replacing whatever table file and
+    // memo files had its name.
+    void writeFiles(bool fresh = false);
 };
 
 struct TableAccess {

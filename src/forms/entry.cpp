@@ -1,6 +1,7 @@
 #include "forms/entry.h"
 
 #include "forms/majors.h"
+#include "forms/pane.h"
 
 #include "engine/paths.h"
 #include "engine/text.h"
@@ -144,6 +145,30 @@ std::string categoriesOf(const FormParticulars& p, const std::string& school, bo
     return notice;
 }
 
+// Enter or Tab in the chooser's school list leaves it, as a click elsewhere
+// does; every other control of the chooser is disabled, so the focus could
+// not move on. Keys in the dropped list go to the list and choose a school.
+class LeaveOnKey : public QObject {
+public:
+    LeaveOnKey(QObject* parent, std::function<void()> leave) : QObject(parent), leave_(std::move(leave)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+                leave_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> leave_;
+};
+
 }  // namespace
 
 // ---- model ----
@@ -207,7 +232,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Cell kind = cell(index.column());
-    const bool readOnly = kind == Cell::Name || (kind == Cell::Value && p_.isLocked("", field(index.column())));
+    const bool readOnly = kind == Cell::Name || (kind == Cell::Value && locked(index));
     if (role == Qt::BackgroundRole)
         return readOnly || !buffer_ ? QVariant(kGrey) : QVariant();
     if (role == Qt::ForegroundRole)
@@ -253,10 +278,17 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (kind != Cell::Value)
         return f | Qt::ItemIsEditable;
+    return locked(index) ? f : f | Qt::ItemIsEditable;
+}
+
+bool GridModel::locked(const QModelIndex& index) const
+{
     // Locked cells follow the row's own number, not its place in the grid.
-    const std::optional<std::size_t> rec = buffer_->recordAt(index.row());
-    const std::string key = rec ? buffer_->table().record(*rec).trimmed(p_.layout().keyField) : std::string();
-    return p_.isLocked(key, field(index.column())) ? f : f | Qt::ItemIsEditable;
+    std::string key;
+    if (buffer_)
+        if (const std::optional<std::size_t> rec = buffer_->recordAt(index.row()))
+            key = buffer_->table().record(*rec).trimmed(p_.layout().keyField);
+    return p_.isLocked(key, field(index.column()));
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -437,6 +469,9 @@ void EntryForm::buildHeader()
                     [this] { shell::guard(objectName().toStdString(), [this] { enterCombo(); }); });
             connect(combo_, &shell::CodeCombo::left, this,
                     [this] { shell::guard(objectName().toStdString(), [this] { leaveCombo(); }); });
+            combo_->installEventFilter(new LeaveOnKey(combo_, [this] {
+                shell::guard(objectName().toStdString(), [this] { leaveCombo(); });
+            }));
             col->addWidget(combo_);
         } else {
             auto* box = new QLineEdit(this);
@@ -481,6 +516,9 @@ void EntryForm::buildCaptionBlock()
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
         grid->setColumnMinimumWidth(c, columnWidth(l, c));
+    // The room the window has beyond the grid's columns stays right of the
+    // labels, so that each label stands over its own column.
+    grid->setColumnStretch(columns, 1);
     for (const model::CaptionCell& cell : l.caption) {
         auto* label = new QLabel(qs(cell.text), block);
         label->setAlignment(Qt::AlignCenter);
@@ -503,7 +541,17 @@ void EntryForm::buildGrid()
     for (int c = 0; c < model_->columnCount(); ++c)
         view_->setColumnWidth(c, columnWidth(p_.layout(), c));
     view_->setMinimumHeight(320);
-    body()->addWidget(view_, 1);
+    if (mode_ == Mode::Grid && p_.splitGrid) {
+        auto* panes = new QHBoxLayout;
+        panes->setSpacing(0);
+        pane_ = new SplitPane(view_, model_->firstValueColumn(), this);
+        panes->addWidget(pane_);
+        panes->addWidget(view_, 1);
+        body()->addLayout(panes, 1);
+        pane_->attach(model_);
+    } else {
+        body()->addWidget(view_, 1);
+    }
     if (mode_ == Mode::Chooser) {
         view_->setEnabled(false);
         return;
@@ -528,10 +576,14 @@ void EntryForm::buildButtons()
 {
     const bool grid = mode_ == Mode::Grid;
     const std::string step = objectName().toStdString();
-    auto add = [&](const Command& c, std::function<void()> action) {
-        QPushButton* b = addButton(c.caption, grid ? std::move(action) : std::function<void()>([] {}));
+    // A command as the table has it; nullptr when its grid lacks it.
+    auto add = [&](const Command& c, std::function<void()> action, std::string tooltip = {}) -> QPushButton* {
+        const std::optional<CommandText> t = p_.command({c.name, c.caption, tooltip.empty() ? c.tooltip : tooltip});
+        if (!t)
+            return nullptr;
+        QPushButton* b = addButton(t->caption, grid ? std::move(action) : std::function<void()>([] {}));
         b->setObjectName(QString::fromLatin1(c.name));
-        b->setToolTip(qs(c.tooltip));
+        b->setToolTip(qs(t->tooltip));
         b->setEnabled(grid);
         return b;
     };
@@ -560,7 +612,14 @@ void EntryForm::buildButtons()
         handOver(
             [p, school = buffer_->school()[0]] {
                 shell::setControl("xxdm1", {{"chkxxdm", school}, {"chkform", p->gridName()}});
-                progs::run(p->checkProgram(), true, false);
+                try {
+                    progs::run(p->checkProgram(), true, false);
+                } catch (const progs::Missing& e) {
+                    // A check not provided yet is said; the saved rows are keyed on.
+                    ui::inform(e.what());
+                    windows::open(p->gridName());
+                    return;
+                }
                 shell::openWindow("bxxerr1");
             },
             p->isPerMajor());
@@ -573,7 +632,7 @@ void EntryForm::buildButtons()
         exit_->setToolTip(qs(kChooserExit.tooltip));
     }
     // The branch merge of a per-major table is its category subtotals after the question.
-    QPushButton* merge = add(kMerge, [this, p] {
+    add(kMerge, [this, p] {
         handOver(
             [p, school = buffer_->school()[0]] {
                 if (ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
@@ -587,8 +646,7 @@ void EntryForm::buildButtons()
                     });
             },
             true, false);
-    });
-    merge->setToolTip(qs(p_.mergeTooltip()));
+    }, p_.mergeTooltip());
     if (p_.isPerMajor()) {
         add(kGenerate, [this, p] {
             handOver(
@@ -673,6 +731,8 @@ void EntryForm::leaveStep()
 {
     view_->commitEditor();
     model_ = nullptr;
+    if (pane_)
+        pane_->attach(nullptr);
     view_->setModel(nullptr);
     buffer_->leave();
     buffer_.reset();
@@ -766,7 +826,7 @@ void EntryForm::leaveCombo()
         gjj11.emplace(model::openTable("gjj11"));
         const int f = gjj11->field("xxdm");
         for (std::size_t i = 0; i < gjj11->size() && !found; ++i)
-            if (!gjj11->record(i).deleted() && engine::eqExact(gjj11->record(i).trimmed(f), code))
+            if (engine::eqExact(gjj11->record(i).trimmed(f), code))
                 found = i;
     }
     if (!found) {

@@ -21,6 +21,8 @@ class CodeCombo;
 
 namespace qv::forms {
 
+class SplitPane;
+
 // The grid's model over the buffer's rows in memory; without a buffer it
 // shows the chooser's one blank row.
 class GridModel : public QAbstractTableModel {
@@ -38,6 +40,7 @@ public:
     // a major, the row code, another text (years of study) or a value.
     enum class Cell { Name, OwnName, Code, Text, Value };
     Cell cell(int column) const;
+    bool locked(const QModelIndex& index) const;  // a value cell that refuses input
 
     int firstValueColumn() const { return static_cast<int>(p_.layout().rowColumns.size()); }
     int columnOf(std::string_view field) const;  // -1 when the grid has no such column
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<EntryBuffer> buffer_;
     GridModel* model_ = nullptr;
     GridView* view_ = nullptr;
+    SplitPane* pane_ = nullptr;  // the split grid's left pane
     shell::CodeCombo* combo_ = nullptr;
     QPushButton* exit_ = nullptr;
     QLineEdit* rowNumber_ = nullptr;

@@ -133,6 +133,8 @@ CategoryRun categorySubtotals(const std::vector<Row>& rows, const FormParticular
             Row k = r;
             if (major)
                 setInRowSums(k, plan.inRow, fields);
+            if (allZero(k))
+                continue;  // no figures to keep
             run.unplaced.push_back(r.key);
             kept.push_back(std::move(k));
             continue;

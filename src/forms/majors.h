@@ -30,8 +30,8 @@ struct CategoryRun {
 
 // In memory: detail rows (a detail category and a major part) and women rows
 // (a women category, no major part) are summed into the summary rows; earlier
-// summary rows are rebuilt; every other row is kept as it was and named in
-// `unplaced`. All-zero summary and detail rows are dropped, except that the
+// summary rows are rebuilt; every other row that holds a figure is kept as it
+// was and named in `unplaced`. All-zero rows are dropped, except that the
 // first summary row (the key row) stays whenever any other row stays.
 CategoryRun categorySubtotals(const std::vector<Row>& rows, const FormParticulars& p,
                               const std::vector<std::pair<std::string, std::string>>& summary);

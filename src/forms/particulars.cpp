@@ -101,6 +101,90 @@ void graduate(FormParticulars& p)
     p.perMajor.majorWidth = 6;
 }
 
+// The staff and teacher tables 31 to 38, between 28 and 411 in the chain.
+void addStaff(std::vector<FormParticulars>& out)
+{
+    const std::vector<std::string> chain = {"gjj28",  "gjj31", "gjj32", "gjj33", "gjj34", "gjj35",
+                                            "gjj36",  "gjj37", "gjj38", "gjj411"};
+    auto staff = [&](std::size_t at) {
+        FormParticulars p;
+        p.table = chain[at];
+        p.previous = chain[at - 1] + "b";
+        p.next = chain[at + 1] + "b";
+        p.commands = {{"subtotal", "生成小计\\<U|F11", "保存，自动求小计、总计，功能键F11或ALT+U"}};
+        return p;
+    };
+    {
+        // Rows 01 and 08 total x1..x9 of their titles; row 01 keeps the
+        // keyed x10..x13, row 08 holds none.
+        FormParticulars p = staff(1);
+        p.subtotals.sums = {{"01", "合  计:总  计", rows(3, 7), cells(1, 9), cells(10, 13)},
+                            {"08", "其中聘任制:小  计", rows(10, 14), cells(1, 9), {}}};
+        p.subtotals.carried = {"02", "09"};
+        p.subtotals.inRow = {{"x2", cells(3, 6)}, {"x1", cells(3, 9)}};
+        p.locked = {{rows(3, 14), {"x13"}}, {rows(5, 14), {"x11", "x12"}}, {rows(8, 14), {"x10"}}};
+        p.splitGrid = true;
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = staff(2);
+        p.subtotals.sums = {{"01", kTotal, rows(3, 7)}};
+        p.subtotals.carried = {"02"};
+        p.subtotals.inRow = {{"x1", {"x2", "x3"}}, {"x5", {"x6", "x7"}}, {"x9", {"x10", "x12", "x13", "x14"}}};
+        p.locked = {{{"06", "07"}, {"x4", "x8"}}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = staff(3);
+        p.subtotals.sums = {{"01", "1.专任教师", rows(3, 7)}, {"08", "2.聘请校外教师", rows(10, 14)}};
+        p.subtotals.carried = {"02", "09", "15", "16"};
+        p.subtotals.inRow = {{"x1", {"x2", "x5", "x8", "x11"}}};
+        out.push_back(p);
+    }
+    {
+        // The education rows 08 to 19 are added where the school lacks them.
+        FormParticulars p = staff(4);
+        p.subtotals.sums = {{"01", " 总  计", rows(3, 7)}};
+        p.subtotals.carried = join({"02"}, rows(8, 19));
+        const char* const doctor = "    其中获：博士学位";
+        const char* const master = "            硕士学位";
+        p.subtotals.added = {"02",
+                             {{"08", "按学历(学位)分：博士研究生"}, {"09", doctor}, {"10", master},
+                              {"11", "硕士研究生"}, {"12", doctor}, {"13", master},
+                              {"14", "本科"}, {"15", doctor}, {"16", master},
+                              {"17", "专科及以下"}, {"18", doctor}, {"19", master}}};
+        p.subtotals.inRow = {{"x1", cells(2, 10)}};
+        out.push_back(p);
+    }
+    {
+        // Row 01 totals the discipline rows; the part rows enter no sum.
+        FormParticulars p = staff(5);
+        p.subtotals.sums = {{"01", " 总  计", {"03", "04", "05", "06", "08", "11", "12", "13", "15", "17", "18"}}};
+        p.subtotals.carried = {"02", "07", "09", "10", "14", "16"};
+        p.subtotals.inRow = {{"x1", cells(2, 6)}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = staff(6);
+        p.subtotals.carriesEveryRow = true;
+        p.subtotals.inRow = {{"x2", {"x3", "x6", "x8"}}, {"x10", cells(11, 13)}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = staff(7);
+        p.subtotals.sums = {{"01", " 总  计", {"03", "04", "05"}}, {"02", "其中：女", {"07", "09", "11"}}};
+        p.subtotals.carried = {"06", "08", "10"};
+        p.subtotals.inRow = {{"x1", cells(2, 10)}};
+        out.push_back(p);
+    }
+    {
+        // Every cell is keyed: no subtotals, and Alt+U is the first table's alone.
+        FormParticulars p = staff(8);
+        p.commands = {{"subtotal", "", ""}};
+        out.push_back(p);
+    }
+}
+
 std::vector<FormParticulars> build()
 {
     std::vector<FormParticulars> out;
@@ -130,7 +214,7 @@ std::vector<FormParticulars> build()
     }
     {
         FormParticulars p = perMajor("gjj214", "gjj213b", "gjj221b", "是否招收网络本科、专科（高职）学生？... ");
-        p.perMajor.readOnly = {"x4"};
+        p.locked = {{{}, {"x4"}}};
         p.perMajor.plan = categoryPlan({{{"45", "23"}}, {{"46", "2"}}}, {});
         out.push_back(p);
     }
@@ -196,7 +280,7 @@ std::vector<FormParticulars> build()
         p.table = "gjj27";
         p.previous = "gjj264b";
         p.next = "gjj28b";
-        p.locked = {{"02", "x1"}, {"02", "x2"}};
+        p.locked = {{{"02"}, {"x1", "x2"}}};
         p.subtotals.sums = {{"03", "进修及培训:总  计", rows(4, 7)}};
         p.subtotals.carried = join(rows(1, 2), rows(8, 12));
         out.push_back(p);
@@ -206,12 +290,13 @@ std::vector<FormParticulars> build()
         p.table = "gjj28";
         p.previous = "gjj27b";
         p.next = "gjj31b";
-        p.locked = {{"06", "x2"}, {"07", "x2"}};
+        p.locked = {{{"06", "07"}, {"x2"}}};
         p.subtotals.sums = {{"01", kTotal, rows(3, 7)}};
         p.subtotals.carried = join(rows(2, 2), rows(8, 18));
         p.subtotals.inRow = {{"x5", cells(6, 10)}};
         out.push_back(p);
     }
+    addStaff(out);
     return out;
 }
 
@@ -235,12 +320,20 @@ std::string FormParticulars::mergeTooltip() const
 
 bool FormParticulars::isLocked(std::string_view key, std::string_view field) const
 {
-    const auto& ro = perMajor.readOnly;
-    if (std::find(ro.begin(), ro.end(), field) != ro.end())
-        return true;
     const std::string k = engine::trim(key);
+    auto in = [](const std::vector<std::string>& list, std::string_view v) {
+        return list.empty() || std::find(list.begin(), list.end(), v) != list.end();
+    };
     return std::any_of(locked.begin(), locked.end(),
-                       [&](const LockedCell& c) { return c.key == k && c.field == field; });
+                       [&](const LockedCells& c) { return in(c.rows, k) && in(c.fields, field); });
+}
+
+std::optional<CommandText> FormParticulars::command(CommandText pair) const
+{
+    for (const CommandText& c : commands)
+        if (c.command == pair.command)
+            return c.caption.empty() ? std::nullopt : std::optional<CommandText>(c);
+    return pair;
 }
 
 const std::vector<FormParticulars>& allParticulars()

@@ -5,8 +5,10 @@
 
 #include "model/layout.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::forms {
@@ -16,6 +18,18 @@ struct SumRow {
     std::string key;                   // row number of the sum row: "01"
     std::string name;                  // text written into its row name
     std::vector<std::string> details;  // row numbers it totals
+    // The cells it totals; empty: every value cell. Of the other cells those
+    // in `kept` come from the school's former row of this number (zero when
+    // it has none) and the rest are zero.
+    std::vector<std::string> summed = {};
+    std::vector<std::string> kept = {};
+};
+
+// Rows a school gets when it lacks them: each a copy of the school's row
+// `from` with its own number and name and zero cells; none without that row.
+struct AddedRows {
+    std::string from;                                       // "02"
+    std::vector<std::pair<std::string, std::string>> rows;  // row number, name
 };
 
 // A cell set, in every row that stays, to the sum of other cells of the row.
@@ -25,10 +39,13 @@ struct InRowSum {
 };
 
 // Subtotal generation: sum rows are rebuilt, detail and carried rows kept,
-// in-row sums recomputed; every other row of the school is dropped.
+// missing rows added, in-row sums recomputed; every other row of the school
+// is dropped unless every row is carried.
 struct SubtotalRules {
     std::vector<SumRow> sums;
     std::vector<std::string> carried;
+    bool carriesEveryRow = false;
+    AddedRows added;
     std::vector<InRowSum> inRow;
 };
 
@@ -42,10 +59,21 @@ struct CategoryPlan {
     std::vector<InRowSum> inRow;                      // set on every collected row
 };
 
-// A value cell that refuses input in the row with this row number.
-struct LockedCell {
-    std::string key;    // "02"
-    std::string field;  // "x1"
+// Value cells that refuse input: the cells of `fields` (every value column
+// when empty) in the rows numbered `rows` (every row when empty). A lock goes
+// by the row's own number, not by its place in the grid.
+struct LockedCells {
+    std::vector<std::string> rows;    // "02"
+    std::vector<std::string> fields;  // "x1"
+};
+
+// A command of the grid as a table has it where it differs from the pair:
+// its stored caption (hot key after \<, function key after |) and tooltip.
+// An empty caption: the table's grid lacks the command.
+struct CommandText {
+    std::string command;  // the button's name: "subtotal", "merge" ...
+    std::string caption;  // "生成小计\<U|F11"
+    std::string tooltip;
 };
 
 // How the grid builds and keys a school's rows.
@@ -65,8 +93,11 @@ struct FormParticulars {
     std::string nextSchool;  // empty: the table's own chooser
     bool noMergeTooltip = false;
 
-    std::vector<LockedCell> locked;
+    std::vector<LockedCells> locked;
     SubtotalRules subtotals;
+    // The grid keeps its row columns in view while it is scrolled sideways.
+    bool splitGrid = false;
+    std::vector<CommandText> commands;
 
     // Per-major grids only.
     struct PerMajor {
@@ -77,7 +108,6 @@ struct FormParticulars {
         int majorWidth = 6;            // places of the major part after the category code
         bool fillsOwnName = true;      // the lookup fills a blank own name
         bool mapsCodes = false;        // the mapped major code and name after every save
-        std::vector<std::string> readOnly;  // value columns no row may change: "x4"
         CategoryPlan plan;             // the category subtotals (F10 after the question, F12)
     };
     PerMajor perMajor;
@@ -94,6 +124,9 @@ struct FormParticulars {
     std::string mergeTooltip() const;  // empty: the button has none
     std::string lastValueField() const;  // Enter there moves to the next row
     bool isLocked(std::string_view key, std::string_view field) const;
+    // The caption and tooltip of a command: the table's own where it sets
+    // them, else the pair's; nullopt when the table's grid lacks it.
+    std::optional<CommandText> command(CommandText pair) const;
 };
 
 // Every table with an entry form pair, in chain order.

@@ -36,6 +36,14 @@ void stableSortOnKey(std::vector<Row>& rows)
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
 }
 
+std::size_t cellIndex(const std::vector<std::string>& cellFields, const std::string& f)
+{
+    auto it = std::find(cellFields.begin(), cellFields.end(), f);
+    if (it == cellFields.end())
+        throw engine::TableError("小计规则中的字段 " + f + " 不在表的数值列中");
+    return static_cast<std::size_t>(it - cellFields.begin());
+}
+
 constexpr std::size_t kPadding = static_cast<std::size_t>(-1);
 
 }  // namespace
@@ -50,12 +58,7 @@ std::optional<engine::Table> openExisting(const model::TableLayout& layout)
 
 void setInRowSums(Row& row, const std::vector<InRowSum>& sums, const std::vector<std::string>& cellFields)
 {
-    auto cell = [&](const std::string& f) -> engine::Decimal& {
-        auto it = std::find(cellFields.begin(), cellFields.end(), f);
-        if (it == cellFields.end())
-            throw engine::TableError("小计规则中的字段 " + f + " 不在表的数值列中");
-        return row.cells[static_cast<std::size_t>(it - cellFields.begin())];
-    };
+    auto cell = [&](const std::string& f) -> engine::Decimal& { return row.cells[cellIndex(cellFields, f)]; };
     for (const InRowSum& s : sums) {
         engine::Decimal total;
         for (const std::string& t : s.terms)
@@ -125,6 +128,45 @@ std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layo
     return out;
 }
 
+namespace {
+
+// A sum row's cells outside its summed ones: the kept ones from the school's
+// former row of its number, the rest zero.
+void restrictCells(Row& total, const SumRow& s, const std::vector<Row>& rows,
+                   const std::vector<std::string>& cellFields)
+{
+    if (s.summed.empty())
+        return;
+    const Row* former = nullptr;
+    for (const Row& r : rows)
+        if (r.key == s.key) {
+            former = &r;
+            break;
+        }
+    std::vector<engine::Decimal> cells(total.cells.size());
+    for (const std::string& f : s.summed) {
+        const std::size_t c = cellIndex(cellFields, f);
+        cells[c] = total.cells[c];
+    }
+    for (const std::string& f : s.kept) {
+        const std::size_t c = cellIndex(cellFields, f);
+        cells[c] = former ? former->cells[c] : engine::Decimal();
+    }
+    total.cells = std::move(cells);
+}
+
+// True when the rules build or keep any of these rows.
+bool keepsAny(const SubtotalRules& rules, const std::vector<Row>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
+        return rules.carriesEveryRow || contains(rules.carried, r.key) || r.key == rules.added.from ||
+               std::any_of(rules.sums.begin(), rules.sums.end(),
+                           [&](const SumRow& s) { return contains(s.details, r.key); });
+    });
+}
+
+}  // namespace
+
 std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rules,
                           const std::vector<std::string>& cellFields)
 {
@@ -150,12 +192,14 @@ std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rul
             }
         }
         if (total) {
+            restrictCells(*total, s, rows, cellFields);
             total->key = s.key;
             total->name = s.name;
             out.push_back(*total);
             summed.push_back(true);
         } else {
-            // Nothing to total: the rows keyed under the sum row's number stay.
+            // Nothing to total: the rows keyed under the sum row's number
+            // stay, so the school never loses its key row.
             for (std::size_t i = 0; i < rows.size(); ++i)
                 if (!taken[i] && rows[i].key == s.key)
                     gather(i, false);
@@ -166,8 +210,24 @@ std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rul
             if (!taken[i] && contains(s.details, rows[i].key))
                 gather(i, true);
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!taken[i] && contains(rules.carried, rows[i].key))
+        if (!taken[i] && (rules.carriesEveryRow || contains(rules.carried, rows[i].key)))
             gather(i, true);
+
+    // The rows added where the school lacks them, copies of its row `from`.
+    const AddedRows& added = rules.added;
+    const auto from = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == added.from; });
+    if (!added.from.empty() && from != rows.end()) {
+        for (const auto& [key, name] : added.rows) {
+            if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; }))
+                continue;
+            Row r = *from;
+            r.key = key;
+            r.name = name;
+            r.cells.assign(r.cells.size(), engine::Decimal());
+            out.push_back(std::move(r));
+            summed.push_back(true);
+        }
+    }
 
     for (std::size_t i = 0; i < out.size(); ++i)
         if (summed[i])
@@ -226,13 +286,8 @@ std::string generateSubtotals(const FormParticulars& p, std::string_view school)
         return {};
     const std::vector<Row> old = schoolRows(*t, layout, school);
     const SubtotalRules& rules = p.subtotals;
-    const bool any = std::any_of(old.begin(), old.end(), [&](const Row& r) {
-        return contains(rules.carried, r.key) || std::any_of(rules.sums.begin(), rules.sums.end(), [&](const SumRow& s) {
-                   return contains(s.details, r.key);
-               });
-    });
     // Nothing to total or keep: the rows stay rather than the school losing them all.
-    if (!any)
+    if (!keepsAny(rules, old))
         return "此学校" + layout.form + "没有可以汇总的数据行，数据没有改动，未生成小计。";
     replaceSchoolRows(*t, layout, school, subtotal(old, rules, cellFields(layout)));
     t->save();

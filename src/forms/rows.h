@@ -41,9 +41,10 @@ std::vector<std::string> cellFields(const model::TableLayout& layout);
 std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layout, std::string_view school);
 
 // Subtotal generation over rows in memory: sum rows rebuilt from their detail
-// rows, detail and carried rows kept, in-row sums set, everything sorted on
-// the row number (stable). A sum row none of whose details exists keeps the
-// rows keyed under its number as they were.
+// rows, detail and carried rows kept, missing rows added, in-row sums set,
+// everything sorted on the row number (stable). A sum row none of whose
+// details exists keeps the rows keyed under its number as they were, so a
+// school never loses its key row.
 std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rules,
                           const std::vector<std::string>& cellFields);
 

@@ -6,6 +6,8 @@
 #include "model/shipped.h"
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +101,28 @@ void writeBytes(const fs::path& path, std::string_view bytes)
     fs::rename(tmp, path);
 }
 
+// The table files of a folder, by lower-case name: read once, so that a
+// first start does not scan a filling folder once for every table.
+class Present {
+public:
+    bool has(const fs::path& dir, const std::string& name)
+    {
+        auto it = byDir_.find(dir);
+        if (it == byDir_.end()) {
+            std::set<std::string> names;
+            std::error_code ec;
+            for (fs::directory_iterator e(dir, ec), end; !ec && e != end; e.increment(ec))
+                if (e->is_regular_file(ec))
+                    names.insert(engine::asciiLower(e->path().filename().string()));
+            it = byDir_.emplace(dir, std::move(names)).first;
+        }
+        return it->second.count(engine::asciiLower(name) + ".dbf") > 0;
+    }
+
+private:
+    std::map<fs::path, std::set<std::string>> byDir_;
+};
+
 }  // namespace
 
 std::vector<std::string> installShipped()
@@ -107,11 +131,12 @@ std::vector<std::string> installShipped()
     for (const fs::path& p : engine::ensureTree())
         made.push_back(fs::relative(p, engine::root()).string());
 
+    Present present;
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
         const fs::path path = engine::root() / l.folder / l.name;
-        if (engine::Table::exists(path))
+        if (present.has(path.parent_path(), l.name))
             continue;
         // Built beside its place and renamed in, so that a failed fill leaves
         // no half-made table for the next start to take as installed.

@@ -43,12 +43,14 @@ const std::vector<TableLayout>& layouts()
     static const std::vector<TableLayout> all = [] {
         std::vector<TableLayout> v;
         tables::addControlLayouts(v);
+        tables::addComparisonLayouts(v);
         tables::addCodeLayouts(v);
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);
         tables::addOtherBaseLayouts(v);
         tables::addSummaryLayouts(v);
         tables::addTranscriptionLayouts(v);
+        tables::addPrintLayouts(v);
         return v;
     }();
     return all;
@@ -104,6 +106,18 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     if (!engine::Table::exists(p))
         throw engine::TableError("表文件 " + (layout(name).folder + "/" + layout(name).name) + ".dbf 不存在");
     return engine::Table::open(p, mode);
+}
+
+void markInGjj93(std::string_view field)
+{
+    const fs::path path = tablePath("gjj93");
+    if (!engine::Table::exists(path))
+        return;
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    if (t.size() == 0)
+        return;
+    t.record(0).setLogical(field, true);
+    t.save();
 }
 
 const std::vector<const TableLayout*>& summaryTables()

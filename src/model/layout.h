@@ -22,6 +22,8 @@ enum class TableKind {
     PickList,   // combtemp and its kin, rebuilt before a chooser opens
     Log,        // the message log
     Summary,    // gjzNNN
+    Result,     // findings tables that programs refill in local (the full listing sndz)
+
     Transcription,  // glgjzNNN, glgjjNNN: a summary by province, a base table by group
     Print,      // pgjjNNN, pgjzNNN, gjjNNNfk: a copy of the rows to print
     Other,
@@ -93,7 +95,8 @@ const engine::Structure& schoolHeader();
 const std::vector<std::string>& schoolHeaderNames();
 
 // Every layout, in a fixed order (control tables, code tables, catalogues,
-// base tables in the order of the table list).
+// base tables and summary tables in the order of the table list, then the
+// transcription and the print tables).
 const std::vector<TableLayout>& layouts();
 const TableLayout* findLayout(std::string_view name);  // nullptr when unknown
 const TableLayout& layout(std::string_view name);      // throws engine::TableError
@@ -108,6 +111,12 @@ engine::Table createTable(std::string_view name);  // at tablePath(name)
 
 // Opens a table of the install root by name (shared unless told otherwise).
 engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::OpenMode::Shared);
+
+// Sets a logical field of the first record of data/gjj93 to true, the
+// installation's check flags (x2 the full check has been run, x3 the
+// comparison with last year's data); nothing when the table is missing or
+// has no record.
+void markInGjj93(std::string_view field);
 
 // The 79 summary tables in the order of the all-tables run, 高综11 first.
 const std::vector<const TableLayout*>& summaryTables();

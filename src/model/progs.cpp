@@ -32,11 +32,16 @@ std::vector<std::string> names()
     return out;
 }
 
+std::string missingText(std::string_view name)
+{
+    return "程序 " + std::string(name) + " 尚未提供";
+}
+
 void run(std::string_view name, const Args& args)
 {
     auto it = registry().find(name);
     if (it == registry().end())
-        throw Missing("程序 " + std::string(name) + " 尚未提供");
+        throw Missing(missingText(name));
     it->second(args);
 }
 

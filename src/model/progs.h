@@ -27,7 +27,10 @@ void add(std::string_view name, Program program);
 bool has(std::string_view name);
 std::vector<std::string> names();  // sorted
 
-// Runs a program; an unknown name throws Missing ("程序 xxx 尚未提供").
+// The message of a name without a program: "程序 xxx 尚未提供".
+std::string missingText(std::string_view name);
+
+// Runs a program; an unknown name throws Missing (missingText()).
 void run(std::string_view name, const Args& args = {});
 
 template <typename... A>

@@ -149,8 +149,7 @@ private:
         engine::Table t = model::openTable("gjj11");
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
-            if (!r.deleted())
-                provinceOf_[r.trimmed("xxdm")] = r.trimmed("provcode");
+            provinceOf_[r.trimmed("xxdm")] = r.trimmed("provcode");
         }
         school_->reload();
     }

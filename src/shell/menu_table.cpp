@@ -33,7 +33,7 @@ struct Form {
     std::vector<std::string_view> blankBatch;  // layouts of the all-forms print
     bool perMajor = false;         // keyed by major code
     bool transcribed = true;       // in the base transcription and overlay runs
-    bool checked = true;           // in the full check run
+    bool checked = true;           // has a check: its grid's check key returns through bxxerr1
 };
 
 const std::vector<Form>& forms()
@@ -218,15 +218,11 @@ std::vector<MenuLine> groupSubmenus(Make make)
 
 // ---- the runs ----
 
-// The full check run: one check per base table but 93; `first` replaces the
-// institution-code check.
+// The full check run: the checks program runs the check of every table of
+// its list in order, `first` in place of the institution-code check.
 std::vector<Step> fullCheck(bool allSchools, const std::string& first = "chkgjj11")
 {
-    std::vector<Step> s;
-    for (const Form& f : forms())
-        if (f.checked)
-            s.push_back(prog(f.num == "11" ? first : "chk" + gjj(f), {false, allSchools}));
-    return s;
+    return {prog("fullcheck", {allSchools, first})};
 }
 
 std::vector<Step> summaryRun(bool national)

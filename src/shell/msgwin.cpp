@@ -33,16 +33,6 @@ namespace qv::shell {
 
 namespace {
 
-// The desktop trash. Qt builds the trash inside the user's data folder and,
-// when that folder is missing (a fresh account), beside the working folder
-// instead; make sure the data folder is there first.
-void moveToTrash(const std::filesystem::path& file)
-{
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    if (!QFile::moveToTrash(QString::fromStdString(file.string())))
-        throw std::runtime_error("无法将文件 " + file.string() + " 移到回收站");
-}
-
 void unlock() { model::globals().setLock(false); }
 
 void reportWriterLines(const std::vector<std::string>& lines)
@@ -145,6 +135,16 @@ int writeTrailer(const MessageWindowSpec& w)
     return n;
 }
 
+// The desktop trash. Qt builds the trash inside the user's data folder and,
+// when that folder is missing (a fresh account), beside the working folder
+// instead; make sure the data folder is there first.
+void moveToTrash(const std::filesystem::path& file)
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (!QFile::moveToTrash(QString::fromStdString(file.string())))
+        throw std::runtime_error("无法将文件 " + file.string() + " 移到回收站");
+}
+
 LinePrinter setLinePrinter(LinePrinter printer)
 {
     LinePrinter old = std::move(linePrinter());
@@ -228,45 +228,74 @@ void MessageWindow::send()
     openWindow("sendgjj");
 }
 
-// ---- LogToSpreadsheet ----
+// ---- FolderExport ----
 
-LogToSpreadsheet::LogToSpreadsheet(QWidget* parent) : Dialog("excelxxerr", "数据传送到EXCEL", parent)
+FolderExport::FolderExport(std::string_view name, std::string_view title, QWidget* parent)
+    : Dialog(name, title, parent)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("数据传送到："), this));
+    row_ = new QHBoxLayout;
+    label_ = new QLabel(QStringLiteral("数据传送到："), this);
+    row_->addWidget(label_);
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QStringLiteral("folder"));
     folder_->setMinimumWidth(360);
-    row->addWidget(folder_);
-    addButton("浏览...", [this] { browse(); }, row);
-    body()->addLayout(row);
-    body()->addWidget(new QLabel(QStringLiteral("将数据校验信息传送到名为“数据校验信息.xls”的EXCEL文件中"), this));
-    body()->addWidget(new QLabel(QStringLiteral("在按“确定”之前，用户应关闭所有打开的Excel表。"), this));
-    addButton(caption("确定", 'Y'), [this] { confirm(); });
-    addButton(caption("返回", 'R'), [this] { cancel(); });
+    row_->addWidget(folder_);
+    addButton("浏览...", [this] { browse(); }, row_);
 }
 
-void LogToSpreadsheet::browse()
+void FolderExport::setFolderLabel(std::string_view text)
+{
+    label_->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+void FolderExport::browse()
 {
     const QString start = QString::fromStdString(engine::xlsDir().string());
     const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
     folder_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
 }
 
-void LogToSpreadsheet::confirm()
+std::optional<std::filesystem::path> FolderExport::chosenFolder() const
 {
     namespace fs = std::filesystem;
     const std::string text = engine::trim(folder_->text().toStdString());
     if (text.empty()) {
         ui::warn("请按《浏览》按钮，选择数据存放路径！");
-        return;
+        return std::nullopt;
     }
     const fs::path folder(text);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         ui::warn("目录不存在,请重新选择数据存放路径！");
-        return;
+        return std::nullopt;
     }
+    return folder;
+}
+
+void FolderExport::cancel()
+{
+    unlock();
+    leave();
+}
+
+// ---- LogToSpreadsheet ----
+
+LogToSpreadsheet::LogToSpreadsheet(QWidget* parent) : FolderExport("excelxxerr", "数据传送到EXCEL", parent)
+{
+    body()->addLayout(folderRow());
+    body()->addWidget(new QLabel(QStringLiteral("将数据校验信息传送到名为“数据校验信息.xls”的EXCEL文件中"), this));
+    body()->addWidget(new QLabel(QStringLiteral("在按“确定”之前，用户应关闭所有打开的Excel表。"), this));
+    addButton(caption("确定", 'Y'), [this] { confirm(); });
+    addButton(caption("返回", 'R'), [this] { cancel(); });
+}
+
+void LogToSpreadsheet::confirm()
+{
+    namespace fs = std::filesystem;
+    const std::optional<fs::path> chosen = chosenFolder();
+    if (!chosen)
+        return;
+    const fs::path& folder = *chosen;
     hide();
     struct Leave {
         LogToSpreadsheet* w;
@@ -296,12 +325,6 @@ void LogToSpreadsheet::confirm()
     }
     ui::wait("完成！", ui::WaitEnd::KeyOrClick);
     unlock();
-}
-
-void LogToSpreadsheet::cancel()
-{
-    unlock();
-    leave();
 }
 
 void registerMessageWindows()

@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -83,21 +86,47 @@ private:
     QTableWidget* grid_ = nullptr;
 };
 
+// Moves a file to the desktop trash; an error naming the file when it cannot.
+void moveToTrash(const std::filesystem::path& file);
+
+// The frame of the windows that write spreadsheet files into a folder the
+// user chooses: the folder box "数据传送到：" with its browse button (the
+// chooser starts in the install root's xls), the two tests of the folder,
+// and the return button's leaving.
+class FolderExport : public Dialog {
+    Q_OBJECT
+public:
+    FolderExport(std::string_view name, std::string_view title, QWidget* parent = nullptr);
+
+    QLineEdit* folderBox() const { return folder_; }
+    // The label before the folder box (the load windows: "数据来源：").
+    void setFolderLabel(std::string_view text);
+    void browse();   // 浏览...
+    void cancel();   // 返回: clears the lock, leaves the window
+
+protected:
+    // The row of the label, the folder box and 浏览..., for the window to place.
+    QHBoxLayout* folderRow() const { return row_; }
+    // The folder in the box; an empty box ("请按《浏览》按钮，选择数据存放路径！")
+    // and a folder that does not exist ("目录不存在,请重新选择数据存放路径！")
+    // are refused with their messages and give nullopt.
+    std::optional<std::filesystem::path> chosenFolder() const;
+
+private:
+    QLabel* label_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+};
+
 // The file name excelxxerr writes.
 inline constexpr std::string_view kLogWorkbook = "数据校验信息.xls";
 
-class LogToSpreadsheet : public Dialog {
+class LogToSpreadsheet : public FolderExport {
     Q_OBJECT
 public:
     explicit LogToSpreadsheet(QWidget* parent = nullptr);
 
-    QLineEdit* folderBox() const { return folder_; }
-    void browse();   // 浏览...
     void confirm();  // 确定
-    void cancel();   // 返回
-
-private:
-    QLineEdit* folder_ = nullptr;
 };
 
 // Registers the message windows and excelxxerr under their names.

@@ -2,7 +2,9 @@
 //
 // A window or program that is not registered yet is reported with the
 // registry's message and the lock is cleared; a program of a batch that is
-// missing writes a line saying so into the log and the batch goes on.
+// missing writes a line saying so into the log and the batch goes on, but for
+// the first program of a batch without a run header, which starts the report
+// itself: that one is reported and the batch does not run.
 #pragma once
 
 #include "shell/menu_table.h"
@@ -22,7 +24,9 @@ void windowCommand(const Command& c);
 // picture, the message window (which clears the lock on exit).
 void batchCommand(const Command& c);
 // Lock, print preparations and layouts (preview or printer), idle picture
-// where the command asks for it, unlock.
+// where the command asks for it, unlock. A print that fails (a program,
+// layout or table missing) is skipped and the others go on; the failed ones
+// are listed at the end.
 void reportCommand(const Command& c);
 // The commands outside the patterns.
 void specialCommand(const Command& c);

@@ -34,8 +34,6 @@ void buildPickList(const fs::path& codeTable)
     std::vector<std::pair<std::string, std::size_t>> rows;
     for (std::size_t i = 0; i < from.size(); ++i) {
         engine::Record r = from.record(i);
-        if (r.deleted())
-            continue;
         if (level != "1" && !engine::eqExact(r.trimmed(provcode), dist))
             continue;
         rows.emplace_back(r.text(xxdm), i);
@@ -131,7 +129,7 @@ private:
             const int f = t.field("xxdm");
             for (std::size_t i = 0; i < t.size() && !found; ++i) {
                 engine::Record r = t.record(i);
-                found = !r.deleted() && engine::eqExact(r.trimmed(f), code);
+                found = engine::eqExact(r.trimmed(f), code);
             }
         }
         if (!found) {

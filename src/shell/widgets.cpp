@@ -6,12 +6,14 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -155,8 +157,6 @@ void CodeCombo::reload()
         const int nf = nameField_.empty() ? -1 : t.field(nameField_);
         for (std::size_t i = 0; i < t.size(); ++i) {
             engine::Record r = t.record(i);
-            if (r.deleted())
-                continue;
             std::string code = r.trimmed(cf);
             std::string name = nf >= 0 ? r.trimmed(nf) : std::string();
             if (keep_ && !keep_(code, name))
@@ -237,6 +237,35 @@ void CodeCombo::focusOutEvent(QFocusEvent* e)
     QComboBox::focusOutEvent(e);
     if (movesWithinWindow(e))
         emit left();
+}
+
+// ---- EntryList ----
+
+EntryList::EntryList(const std::vector<std::string>& entries, QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("tables"));
+    setEditable(false);
+    for (const std::string& e : entries)
+        addItem(qs(e));
+    setCurrentIndex(-1);
+}
+
+std::string EntryList::chosen() const
+{
+    return currentIndex() < 0 ? std::string() : currentText().toStdString();
+}
+
+void EntryList::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;  // back from its own list
+    // Dropped once the events of the window's opening are through, so that
+    // the window is the active one when the list closes again.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && hasFocus() && window()->isActiveWindow() && !view()->isVisible())
+            showPopup();
+    });
 }
 
 // ---- MaskedEdit ----

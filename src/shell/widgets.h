@@ -96,6 +96,22 @@ private:
     bool filling_ = false;
 };
 
+// ---- the table lists of the single-table windows ----
+
+// A drop-down of list entries ("gjj231  学生变动情况" ...): choose only, no
+// typing, nothing chosen at opening; it drops open whenever it gets the
+// focus, as if the user had pressed the space bar. objectName "tables".
+class EntryList : public QComboBox {
+    Q_OBJECT
+public:
+    EntryList(const std::vector<std::string>& entries, QWidget* parent = nullptr);
+    // The chosen entry; empty when none is chosen.
+    std::string chosen() const;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+};
+
 // ---- text boxes with input masks ----
 
 // A text box with the platform's mask: '9' a digit, 'X' any character, 'A' a

@@ -137,6 +137,18 @@ double getF64(std::string_view s, std::size_t at)
     return v;
 }
 
+double rkValue(std::uint32_t rk)
+{
+    double v;
+    if (rk & 0x02) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
 void Stream::rec(std::uint16_t id, std::string_view data)
 {
     Bytes h;
@@ -227,81 +239,102 @@ std::uint32_t intern(std::vector<SstString>& sst, SstIndex& index, std::string_v
     return it->second;
 }
 
+bool Parts::atEnd()
+{
+    while (p_ < parts_.size() && at_ >= parts_[p_].size()) {
+        ++p_;
+        at_ = 0;
+    }
+    return p_ >= parts_.size();
+}
+
+bool Parts::take(std::size_t n, std::string* into)
+{
+    while (n > 0) {
+        if (atEnd())
+            return false;
+        const std::size_t k = std::min(n, parts_[p_].size() - at_);
+        if (into)
+            into->append(parts_[p_].substr(at_, k));
+        at_ += k;
+        n -= k;
+    }
+    return true;
+}
+
+bool Parts::string(SstString& st, bool shortLength)
+{
+    std::string h;
+    if (!take(shortLength ? 2 : 3, &h))
+        return false;
+    const std::size_t cch = shortLength ? static_cast<unsigned char>(h[0]) : get16(h, 0);
+    const std::uint8_t flags = static_cast<std::uint8_t>(h.back());
+    std::size_t cbExt = 0;
+    if (flags & 0x08) {
+        std::string r;
+        if (!take(2, &r))
+            return false;
+        st.runCount = get16(r, 0);
+    }
+    if (flags & 0x04) {
+        std::string r;
+        if (!take(4, &r))
+            return false;
+        cbExt = get32(r, 0);
+    }
+    bool wide = flags & 0x01;
+    st.chars.reserve(cch);
+    while (st.chars.size() < cch) {
+        if (at_ >= parts_[p_].size()) {
+            ++p_;
+            at_ = 0;
+            if (p_ >= parts_.size() || parts_[p_].empty())
+                return false;
+            wide = parts_[p_][0] & 0x01;
+            at_ = 1;
+            continue;
+        }
+        if (wide) {
+            if (at_ + 2 > parts_[p_].size())
+                return false;
+            st.chars.push_back(static_cast<char16_t>(get16(parts_[p_], at_)));
+            at_ += 2;
+        } else {
+            st.chars.push_back(static_cast<unsigned char>(parts_[p_][at_]));
+            at_ += 1;
+        }
+    }
+    return take(std::size_t{st.runCount} * 4, &st.runs) && take(cbExt, &st.ext);
+}
+
 bool readSst(const std::vector<std::string_view>& parts, std::vector<SstString>& out)
 {
     if (parts.empty() || parts[0].size() < 8)
         return false;
-    std::size_t p = 0, at = 8;
     const std::uint32_t unique = get32(parts[0], 4);
-    auto atEnd = [&] {
-        while (p < parts.size() && at >= parts[p].size()) {
-            ++p;
-            at = 0;
-        }
-        return p >= parts.size();
-    };
-    // Bytes that may run over a record boundary with no flag byte.
-    auto take = [&](std::size_t n, std::string* into) {
-        while (n > 0) {
-            if (atEnd())
-                return false;
-            const std::size_t k = std::min(n, parts[p].size() - at);
-            if (into)
-                into->append(parts[p].substr(at, k));
-            at += k;
-            n -= k;
-        }
-        return true;
-    };
+    Parts in(parts, 8);
     for (std::uint32_t i = 0; i < unique; ++i) {
-        if (atEnd())
+        if (in.atEnd())
             break;  // fewer strings than announced
-        std::string h;
-        if (!take(3, &h))
-            return false;
         SstString st;
-        const std::size_t cch = get16(h, 0);
-        std::uint8_t flags = static_cast<std::uint8_t>(h[2]);
-        std::size_t cbExt = 0;
-        if (flags & 0x08) {
-            std::string r;
-            if (!take(2, &r))
-                return false;
-            st.runCount = get16(r, 0);
-        }
-        if (flags & 0x04) {
-            std::string r;
-            if (!take(4, &r))
-                return false;
-            cbExt = get32(r, 0);
-        }
-        bool wide = flags & 0x01;
-        st.chars.reserve(cch);
-        while (st.chars.size() < cch) {
-            if (at >= parts[p].size()) {
-                ++p;
-                at = 0;
-                if (p >= parts.size() || parts[p].empty())
-                    return false;
-                wide = parts[p][0] & 0x01;
-                at = 1;
-                continue;
-            }
-            if (wide) {
-                if (at + 2 > parts[p].size())
-                    return false;
-                st.chars.push_back(static_cast<char16_t>(get16(parts[p], at)));
-                at += 2;
-            } else {
-                st.chars.push_back(static_cast<unsigned char>(parts[p][at]));
-                at += 1;
-            }
-        }
-        if (!take(std::size_t{st.runCount} * 4, &st.runs) || !take(cbExt, &st.ext))
+        if (!in.string(st))
             return false;
         out.push_back(std::move(st));
     }
     return true;
+}
+
+CivilDate civilDate(long days)
+{
+    // By the Julian day number of the date.
+    const long a = days + 2415020 + 32044;
+    const long b = (4 * a + 3) / 146097;
+    const long c = a - 146097 * b / 4;
+    const long d = (4 * c + 3) / 1461;
+    const long e = c - 1461 * d / 4;
+    const long m = (5 * e + 2) / 153;
+    return {100 * b + d - 4800 + m / 10, static_cast<int>(m + 3 - 12 * (m / 10)),
+            static_cast<int>(e - (153 * m + 2) / 5 + 1)};
 }
 
 std::string dimensions(const Rows& rows)

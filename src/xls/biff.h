@@ -1,5 +1,5 @@
 // BIFF8 records: byte helpers, the shared string table and cell blocks. Used
-// by the workbook writer and the template filler.
+// by the workbook writer, the template filler and the reader.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,9 @@ struct Bytes {
 std::uint16_t get16(std::string_view s, std::size_t at);
 std::uint32_t get32(std::string_view s, std::size_t at);
 double getF64(std::string_view s, std::size_t at);
+// The number an RK value stands for (30 bits, integer or the high bits of a
+// double, either perhaps divided by 100).
+double rkValue(std::uint32_t rk);
 
 // The workbook stream being built.
 struct Stream {
@@ -70,10 +73,39 @@ std::uint32_t intern(std::vector<SstString>& sst, SstIndex& index, std::string_v
 // Writes SST (with CONTINUE records) and EXTSST.
 void writeSst(Stream& out, const std::vector<SstString>& strings, std::uint32_t references);
 
-// Reads an SST record's data with its CONTINUE records' data (each given
-// apart, since a string split over records restarts with a flag byte).
-// Returns false when the bytes are damaged.
+// A record's data followed by its CONTINUE records' data, each given apart:
+// the characters of a string that runs over into the next record restart
+// there with a flag byte of their own. Every read is false when the bytes
+// end first.
+class Parts {
+public:
+    Parts(const std::vector<std::string_view>& parts, std::size_t at) : parts_(parts), at_(at) {}
+    bool atEnd();
+    // `n` bytes that may run over a record boundary with no flag byte;
+    // appended to `into` unless it is null.
+    bool take(std::size_t n, std::string* into);
+    // An XLUnicodeString (16-bit length) with its runs and phonetic block, or
+    // with `shortLength` a ShortXLUnicodeString (8-bit length).
+    bool string(SstString& out, bool shortLength = false);
+
+private:
+    const std::vector<std::string_view>& parts_;
+    std::size_t p_ = 0;
+    std::size_t at_;
+};
+
+// Reads an SST record's data with its CONTINUE records' data. Returns false
+// when the bytes are damaged.
 bool readSst(const std::vector<std::string_view>& parts, std::vector<SstString>& out);
+
+// The civil date `days` after 31 December 1899 (day numbers of the 1900 date
+// system, once the 29 February 1900 that never was is taken out).
+struct CivilDate {
+    long year;
+    int month, day;
+};
+CivilDate civilDate(long days);
+constexpr long kLastSerialDay = 2958465;  // 31 December 9999, the last day a spreadsheet shows
 
 // A cell of a sheet.
 struct Cell {

@@ -251,13 +251,6 @@ public:
         const std::size_t entries = dir.size() / 128;
         if (entries == 0)
             fail("目录为空");
-        // A name is at most 32 UTF-16 characters with its terminator; a
-        // longer one makes readers behind us read past the entry.
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::size_t len = get16(dir, i * 128 + 64);
-            if (len > 64 || len % 2 != 0)
-                fail("目录项名称长度不正确");
-        }
         auto entryName = [&](std::size_t i) {
             std::string n;
             const std::size_t len = std::min<std::size_t>(get16(dir, i * 128 + 64), 64);

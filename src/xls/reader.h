@@ -1,25 +1,29 @@
 // Reading every cell of .xls workbooks (BIFF5 and BIFF8, ours or another
-// program's) through freexl. The container and record framing are checked
-// here first, and freexl reads in a process of its own, so that a hostile
-// file it cannot cope with ends as an error rather than a crash.
+// program's) with our own parser. The container and every record are checked
+// before a value is taken from them; rows and columns stay inside the
+// format's limits, and what a read holds is bounded by the bytes of the file.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::xls {
 
 struct CellValue {
     enum Kind { Empty, Number, Text } kind = Empty;
-    double number = 0;
-    std::string text;  // UTF-8; dates and times as freexl gives them ("2024-05-01")
+    double number = 0;  // logical cells 1 or 0
+    // UTF-8. Numbers shown as dates or times are given as "2024-05-01",
+    // "18:00:00" or "2024-05-01 18:00:00"; formulas by their last result.
+    std::string text;
 };
 
 struct SheetValues {
     std::string name;
-    int columns = 0;                           // width of the sheet
-    std::vector<std::vector<CellValue>> rows;  // each up to its last cell with a value
+    int columns = 0;                           // up to the last column holding a cell
+    std::vector<std::vector<CellValue>> rows;  // up to the last row holding a cell; each
+                                               // up to its last cell with a value
 
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return columns; }
@@ -28,9 +32,12 @@ struct SheetValues {
 };
 
 // Throws XlsError naming the file when it is missing, damaged, protected by
-// a password or not a workbook. (freexl refuses cells outside a sheet's
-// declared dimensions and shared strings of no characters.)
+// a password or not a workbook, and when its records do not add up: a sheet
+// or cell beyond 65,536 rows or 256 columns, a record cut short or pointing
+// at what is not there, more than the file's bytes can hold.
 std::vector<SheetValues> readWorkbook(const std::filesystem::path& file);
+// The same from bytes already read (`name` names them in errors).
+std::vector<SheetValues> readWorkbookBytes(std::string_view bytes, const std::string& name);
 SheetValues readFirstSheet(const std::filesystem::path& file);
 
 }  // namespace qv::xls

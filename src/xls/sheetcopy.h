@@ -19,12 +19,30 @@ constexpr int kPlainSheetRows = 16384;
 // included, when empty) with the given fields (all when empty), in stored
 // order, to a new workbook at `to`: row 1 the field names in lower case;
 // character fields as text (trailing blanks removed, leading zeros kept),
-// numeric fields as numbers, dates, logical and memo fields as the platform
+// numeric fields as numbers (a number never written as 0, or as an empty cell
+// with BlankNumbers::Empty), dates, logical and memo fields as the platform
 // shows them. Returns the records written. Throws XlsError naming the file
 // when more rows than kPlainSheetRows would result or the file cannot be
 // written (an old file is replaced whole or not at all).
+enum class BlankNumbers { Zero, Empty };
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
-                        const std::vector<std::string>& fields = {});
+                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero);
+
+// The sheets one workbook of plain copies is split over at the most.
+constexpr int kMaxSheets = 256;
+
+// The same without the limit of one sheet: the records are split over as
+// many sheets as they need, each opening with the field-name row and
+// holding at most `rowsPerSheet` rows; the first sheet is named after the
+// table, the next ones "<table>_2", "<table>_3" ... Memo fields go as their
+// text, so that appending the file brings them back. Throws XlsError naming
+// the file when more than kMaxSheets sheets would be needed.
+struct SheetsWritten {
+    std::size_t records = 0;
+    int sheets = 1;
+};
+SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
+                           const std::vector<std::string>& fields = {}, int rowsPerSheet = kPlainSheetRows);
 
 enum class Columns {
     ByPosition,  // column 1 into the first field, 2 into the second ...; row 1 is data too
@@ -41,5 +59,10 @@ enum class Columns {
 // nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
+
+// The same over every sheet of the file, by position: a plain copy split
+// over several sheets comes in whole (each sheet's field-name row is a row
+// like the others, for `cond` to drop).
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {});
 
 }  // namespace qv::xls

@@ -2,6 +2,7 @@
 // small spec over table 212's layout.
 #include "checks/check.h"
 #include "checks/fixture.h"
+#include "checks/studentchecks.h"
 
 #include "engine/paths.h"
 #include "model/progs.h"
@@ -27,6 +28,14 @@ TEST(CheckEngine, NumbersRenderRightAlignedInTenRounded)
     EXPECT_EQ(fill("列3[{}]<列4[{}]", {engine::Decimal(1), engine::Decimal(20)}), "列3[         1]<列4[        20]");
 }
 
+// The college major catalogue with one major.
+void majorCatalogue()
+{
+    engine::Table cat = engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)});
+    cat.appendBlank().setText("zydm", "0101011");
+    cat.save();
+}
+
 CheckSpec perMajorSpec()
 {
     CheckSpec s;
@@ -34,8 +43,6 @@ CheckSpec perMajorSpec()
     s.perMajor = true;
     s.catalogues = {{"gxzydm", "zydm"}};
     s.kinds = "15";
-    s.slotCount = 20;
-    s.cols = 12;
     s.slotOf = categorySlots({{"001", 1, 0}, {"212", 5, 6}});
     s.outOfRange = "非正规招生形式";
     s.rows = {RowFn([](const Row& r, Context& c) {
@@ -50,11 +57,7 @@ TEST(CheckEngine, PerMajorRowsSlotsAndRepeatedSummaryRows)
 {
     Root r;
     r.school("10001");
-    {
-        engine::Table cat = engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)});
-        cat.appendBlank().setText("zydm", "0101011");
-        cat.save();
-    }
+    majorCatalogue();
     const auto major = [&](const std::string& zydm, long x1) {
         r.row("gjj212", "10001", "", {{1, x1}}, {{"zydm", zydm}, {"zydmname1", "名称"}, {"zydmname2", "名称"}});
     };
@@ -85,12 +88,34 @@ TEST(CheckEngine, PerMajorRowsSlotsAndRepeatedSummaryRows)
 namespace qv::checks::test {
 namespace {
 
+// The slot array is the engine's: a spec names slots as high as it likes,
+// and a slot no row reached reads zero.
+TEST(CheckEngine, SlotsGrowToWhatTheRowsAndRulesUse)
+{
+    Root r;
+    r.school("10001");
+    majorCatalogue();
+    r.row("gjj212", "10001", "", {{1, 4}, {12, 3}}, {{"zydm", "212"}, {"zydmname1", "名称"}, {"zydmname2", "名称"}});
+    CheckSpec s = perMajorSpec();
+    s.slotOf = categorySlots({{"212", 45, 46}});
+    s.school = {ColumnRules{1, 12, {{{45}, Op::Ne, {46, 90}, "行212[{}]<>行212分专业之和[{}]"}}},
+                SlotRule{{}, cell(45, 12), Op::Gt, cell(120, 1), "列12[{}]>[{}]"}};
+    run(s, true, true);
+    const std::string p = "gjj212->学校(10001)->";
+    EXPECT_EQ(r.log(), (std::vector<std::string>{
+                           header("gjj212"),
+                           p + "列号[1]==>行212[         4]<>行212分专业之和[         0]",
+                           p + "列号[12]==>行212[         3]<>行212分专业之和[         0]",
+                           p + "列12[         3]>[         0]",
+                       }));
+}
+
 TEST(CheckEngine, EveryCheckAnswersToBothNames)
 {
     Root r;
-    for (const char* t : {"gjj11", "gjj231", "gjj232", "gjj27", "gjj28"}) {
-        EXPECT_TRUE(progs::has(std::string("chk") + t)) << t;
-        EXPECT_TRUE(progs::has(std::string("bchk") + t)) << t;
+    for (const CheckEntry& e : checkList()) {
+        EXPECT_TRUE(progs::has("chk" + e.table)) << e.table;
+        EXPECT_TRUE(progs::has("bchk" + e.table)) << e.table;
     }
     EXPECT_TRUE(progs::has("chkgjj11_nj"));
 }

@@ -1,10 +1,12 @@
 // The checks of tables 232, 27 and 28, and what the fixed-row checks share.
-#include "checks/fixture.h"
+#include "checks/students.h"
 
 #include "engine/paths.h"
 #include "engine/table.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv::checks::test {
 namespace {
@@ -165,6 +167,41 @@ TEST(Gjj28, SchoolsWithForeignStudentsLastYear)
     }
     EXPECT_EQ(r.run("chkgjj28", true, true),
               (std::vector<std::string>{header("gjj28"), "gjj28->学校(10003)->去年有留学生，今年无。请核实"}));
+}
+
+// A row number is accepted by its value where the table's rule takes any
+// number lying from "01" to the last row in text order, and as two digits
+// elsewhere.
+TEST(FixedRowChecks, RowNumbersInTheTextRangeOrAsTwoDigits)
+{
+    struct Case {
+        const char* table;
+        const char* bh;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"gjj221", "1", true},   {"gjj221", "2", true},   {"gjj221", "01", true},  {"gjj221", "5", false},
+        {"gjj221", "21", false}, {"gjj221", "0", false},  {"gjj221", "1a", false}, {"gjj222", "3", true},
+        {"gjj222", "4", false},  {"gjj261", "1", true},   {"gjj261", "2", false},  {"gjj262", "1", false},
+        {"gjj262", "06", true},  {"gjj263", "3", true},   {"gjj263", "33", true},  {"gjj263", "4", false},
+        {"gjj264", "3", false},  {"gjj231", "1", false},  {"gjj231", "09", true},  {"gjj24", "1", false},
+    };
+    for (const Case& c : cases) {
+        StudentRoot r;
+        r.school("10001");
+        r.row(c.table, "10001", c.bh, {{1, 5}});
+        const std::vector<std::string> lines = r.run("chk" + std::string(c.table), true, true);
+        const std::string out = std::string(c.table) + "->学校(10001)->编号(" + c.bh + ")==> 超界";
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), out) == lines.end(), c.accepted) << c.table << " " << c.bh;
+    }
+    // Row "1" of 221 adds into the slot of row 01.
+    StudentRoot r;
+    r.school("10001");
+    r.row("gjj221", "10001", "1", {{1, 5}, {2, 5}});
+    const std::vector<std::string> lines = r.run("chkgjj221", true, true);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "gjj221->学校(10001)->列号[1]==>行1[         5]<>行3+5+7+9+11+13+15+17+19[         0]"),
+              lines.end());
 }
 
 // Which kinds get the one-school stop line when they have no rows.

@@ -69,6 +69,24 @@ std::string header(const std::string& table)
     return std::string(45, ' ') + table + "->数 据 检 测 报 告";
 }
 
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+{
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+        ++i;
+    if (i == actual.size() && i == expected.size())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult r = ::testing::AssertionFailure();
+    r << "the logs differ from line " << i << " on (" << actual.size() << " lines, " << expected.size()
+      << " expected)\n";
+    for (std::size_t k = i; k < std::max(actual.size(), expected.size()); ++k) {
+        r << "  " << k << ": " << (k < actual.size() ? actual[k] : "<none>") << "\n";
+        if (k >= expected.size() || k >= actual.size() || actual[k] != expected[k])
+            r << "  " << k << "  expected " << (k < expected.size() ? expected[k] : "<none>") << "\n";
+    }
+    return r;
+}
+
 Root::Root()
 {
     engine::setRoot(dir_.path());

@@ -111,6 +111,13 @@ TEST(Gjj11, LevelOfUseNarrowsTheSchools)
     r.level("2", "12");
     EXPECT_EQ(r.run("chkgjj11", true, true),
               (std::vector<std::string>{header("gjj11"), "gjj11->学校(10002)->填表人项==> 非正规"}));
+    // The jurisdiction is compared whole: "1" selects no school of "11" or
+    // "12", and no jurisdiction selects none.
+    for (const char* dist : {"1", ""}) {
+        r.level("2", dist);
+        EXPECT_EQ(r.run("chkgjj11", true, true), std::vector<std::string>{header("gjj11")}) << dist;
+    }
+    r.level("2", "12");
     r.checked("10001");
     EXPECT_EQ(r.run("chkgjj11", true, false),
               (std::vector<std::string>{header("gjj11"), "gjj11->学校[10001] 不存在  无法校验"}));

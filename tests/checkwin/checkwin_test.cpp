@@ -286,6 +286,7 @@ TEST_F(CheckWindows, TheListDropsOpenWhenItGetsTheFocus)
 {
     QWidget* w = open("check");
     w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     child<shell::OptionGroup>(w, "range")->option(1)->click();
     auto* list = w->findChild<QComboBox*>(QStringLiteral("tables"));
     list->setFocus(Qt::TabFocusReason);

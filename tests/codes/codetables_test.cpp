@@ -159,6 +159,24 @@ TEST(DeletionMark, AnyCaseAfterBlanks)
 
 class CodeTablesTest : public CodesTest {};
 
+TEST_F(CodeTablesTest, RowsMarkedDeletedCountUntilAPack)
+{
+    addSchool("10001", "甲大学", "11");
+    addSchool("10002", "乙大学", "11");
+    markDeleted("gjj11", 0);
+    // The look-up of a code, the school pick list and the unit editors' pick lists.
+    engine::Table gjj11 = model::openTable("gjj11");
+    EXPECT_EQ(codes::firstRow(gjj11, "xxdm", "10001"), std::optional<std::size_t>(0));
+    setLevel("2", "11", "北京");
+    progs::run("combtemp", std::string("\\Quenvar\\data\\gjj11"));
+    EXPECT_EQ(column("combtemp", "xxdm"), (std::vector<std::string>{"10001", "10002"}));
+    const std::size_t units = model::openTable("prov_cod").size();
+    ASSERT_GT(units, 1u);
+    markDeleted("prov_cod", 1);
+    progs::run("combtem1", std::string("\\Quenvar\\local\\prov_cod"));
+    EXPECT_EQ(column("combtemp", "code1").size(), units);
+}
+
 TEST_F(CodeTablesTest, HeaderPushWritesEveryBaseTableAndOnlyTheSchoolsRows)
 {
     addSchool("10001", "北方大学", "11", "11普通高等学校：本科院校：大学", "811北京市其他部门");

@@ -134,7 +134,7 @@ TEST_F(EditorTest, NewSchoolIsStoredWithItsDerivedCodesAndPushedIntoTheBaseTable
     EXPECT_FALSE(model::globals().j1);
 }
 
-TEST_F(EditorTest, AStoredSchoolKeepsItsOwnJurisdiction)
+TEST_F(EditorTest, AStoredSchoolTakesTheJurisdictionChosenAtStart)
 {
     addSchool("10001", "甲大学", "12");
     setLevel("2", "11", "北京");
@@ -146,17 +146,17 @@ TEST_F(EditorTest, AStoredSchoolKeepsItsOwnJurisdiction)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(field("xxflag1", "xxmc"), "甲大学");
     EXPECT_EQ(field("xxflag1", "bxlxname"), "11普通高等学校：本科院校：大学");
-    EXPECT_EQ(e->cell(0, "provcode"), "12");
-    EXPECT_EQ(e->cell(0, "provname"), "省12");
+    EXPECT_EQ(e->cell(0, "provcode"), "11");
+    EXPECT_EQ(e->cell(0, "provname"), "北京");
     fillSchool(e);
-    e->setCell(0, "provname", "省12");
     messages.clear();
     ui::setMessageHandler([this](const ui::Message& m) {
         messages.push_back(m.text);
         return ui::Answer::No;
     });
     e->run(Action::SaveReplace);
-    EXPECT_EQ(column("gjj11", "provcode"), std::vector<std::string>{"12"});
+    EXPECT_EQ(column("gjj11", "provcode"), std::vector<std::string>{"11"});
+    EXPECT_EQ(column("gjj11", "provname"), std::vector<std::string>{"北京"});
     EXPECT_EQ(column("gjj11", "xxdm").size(), 1u);
     // No to the push: the window stays and the saved-only buttons open up.
     EXPECT_TRUE(e->isVisible());
@@ -587,6 +587,17 @@ TEST_F(SchoolEditorTest, UnsavedCodesAndTypedMarksLeaveNoTrace)
     e->run(codes::Action::Next);
     EXPECT_NE(window<codes::CodeChooser>("gjj11a"), nullptr);
     EXPECT_EQ(column("gjj11", "xxmc"), std::vector<std::string>{"甲大学"});
+}
+
+TEST_F(SchoolEditorTest, AStoredRowMarkedDeletedIsEditedUntilAPack)
+{
+    setLevel("1", "00", "全国");
+    addSchool("10001", "甲大学", "11");
+    markDeleted("gjj11", 0);
+    auto* e = openOn("10001", false);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->view(), std::vector<std::size_t>{0});
+    EXPECT_EQ(e->cell(0, "xxmc"), "甲大学");
 }
 
 TEST_F(SchoolEditorTest, CellsTakeNoMoreThanTheirFieldsBytes)

@@ -139,6 +139,22 @@ TEST_F(ExcessTest, ReportCountsEachCodeOnceAndListsTheCodesWithoutKeyRows)
     EXPECT_FALSE(model::globals().j1);
 }
 
+TEST_F(ExcessTest, RowsMarkedDeletedCountUntilAPack)
+{
+    addSchool("10001", "甲大学", "11");
+    addSchool("10002", "乙大学", "11");
+    keyRow("gjj211", "10001", "11", "001");
+    markDeleted("gjj211", 0);  // 10001's key row
+    markDeleted("gjj11", 1);   // 10002's code
+    ASSERT_TRUE(codes::detectExcessCodes());
+    const std::vector<std::string> lines = log();
+    const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("本套数据中收录的单位总数——>[         1]个"));
+    EXPECT_TRUE(has("代码表中收录的单位总数——>[         2]个"));
+    EXPECT_TRUE(has("代码(10002)---->乙大学"));
+    EXPECT_FALSE(has("代码(10001)---->甲大学"));
+}
+
 TEST_F(ExcessTest, WithoutExcessCodesTheListIsEmpty)
 {
     addSchool("10001", "甲大学", "11");

@@ -86,6 +86,14 @@ protected:
         });
     }
 
+    // Marks a row deleted, the table not packed.
+    static void markDeleted(const std::string& table, std::size_t record)
+    {
+        engine::Table t = model::openTable(table, engine::OpenMode::Exclusive);
+        t.setDeleted(record, true);
+        t.save();
+    }
+
     static engine::Table openAny(const std::string& table)
     {
         return model::findLayout(table) ? model::openTable(table) : engine::Table::open(engine::localDir() / table);

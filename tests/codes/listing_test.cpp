@@ -40,6 +40,10 @@ TEST_F(ListingTest, CoversTheSchoolsOfTheLevelNumberedInCodeOrder)
     shell::setControl("flag1", {{"xxdm", "19999"}});
     EXPECT_EQ(codes::fillSchoolListing(model::tablePath("gjj11"), 1), 0);
     EXPECT_TRUE(listed().empty());
+    // No current school: no school is listed, not every one.
+    shell::setControl("flag1", {{"xxdm", ""}});
+    EXPECT_EQ(codes::fillSchoolListing(model::tablePath("gjj11"), 1), 0);
+    EXPECT_TRUE(listed().empty());
 
     // Any other level leaves the print table as it is.
     shell::setControl("flag1", {{"level1", "4"}});

@@ -1,11 +1,9 @@
 // Buffered editing, atomic replacement of table files, and file locks.
+#include "child.h"
 #include "engine/table.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -227,33 +225,16 @@ TEST(EngineLocks, AnotherProcessHoldingTheTable)
 {
     TempDir dir;
     { threeRows(dir); }
-    int toChild[2], toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            Table t = Table::open(dir / "gjj24");
-            char c = 'o';
-            if (::write(toParent[1], &c, 1) == 1 && ::read(toChild[0], &c, 1) == 1)
-                rc = 0;
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    test::Child child([&](const test::Child::Pause& pause) {
+        Table t = Table::open(dir / "gjj24");
+        pause();
+    });
+    ASSERT_TRUE(child.paused());
     EXPECT_THROW(Table::open(dir / "gjj24", OpenMode::Exclusive), TableError);
     EXPECT_NO_THROW(Table::open(dir / "gjj24"));
-    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    child.resume();
+    EXPECT_TRUE(child.succeeded());
     EXPECT_NO_THROW(Table::open(dir / "gjj24", OpenMode::Exclusive));
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
-        ::close(fd);
 }
 
 }  // namespace

@@ -35,13 +35,15 @@ struct FieldSpec {
     unsigned char flags = 0;
 };
 
-// A table file: `records` are whole raw records (deleted flag first).
+// A table file: `records` are whole raw records (deleted flag first). Without
+// `terminated` the field descriptors fill the header, with no 0x0D behind them.
 inline std::string dbfFile(unsigned char version, const std::vector<FieldSpec>& fields,
                            const std::vector<std::string>& records, unsigned char codePage = 0,
-                           unsigned char tableFlags = 0)
+                           unsigned char tableFlags = 0, bool terminated = true)
 {
     const bool backlink = version == 0x30 || version == 0x31 || version == 0x32;
-    const unsigned headerLen = 32 + 32 * static_cast<unsigned>(fields.size()) + 1 + (backlink ? 263 : 0);
+    const unsigned headerLen =
+        32 + 32 * static_cast<unsigned>(fields.size()) + (terminated ? 1 : 0) + (backlink ? 263 : 0);
     unsigned recLen = 1;
     for (const FieldSpec& f : fields)
         recLen += static_cast<unsigned>(f.width);
@@ -68,7 +70,8 @@ inline std::string dbfFile(unsigned char version, const std::vector<FieldSpec>& 
         out += d;
         offset += static_cast<unsigned>(f.width);
     }
-    out += '\x0D';
+    if (terminated)
+        out += '\x0D';
     if (backlink)
         out += std::string(263, '\0');
     for (const std::string& r : records) {

@@ -181,6 +181,65 @@ TEST(EngineRead, FoxProTwoWithTextPointersAndFloat)
     EXPECT_EQ(again[1].num("ratio"), Decimal::parse("0.001"));
 }
 
+TEST(EngineRead, FieldDescriptorsFillingTheHeaderWithoutTheEndMark)
+{
+    // other writers leave out the 0x0D when the descriptors fill the header
+    struct Case {
+        unsigned char version;
+        std::string memoName;
+    } cases[] = {{0x03, ""}, {0x83, "nomark.dbt"}, {0x30, "nomark.fpt"}, {0xF5, "nomark.fpt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.version));
+        std::vector<std::uint32_t> ptr;
+        std::string memo;
+        std::vector<FieldSpec> fields = {{"XXDM", 'C', 5}, {"X1", 'N', 4, 1}};
+        std::vector<std::string> records = {" 10001 2.5", "*10002-1.0"};
+        if (!c.memoName.empty()) {
+            memo = c.version == 0x83 ? test::dbtFile({"\xB1\xB8\xD7\xA2"}, ptr) : test::fptFile(64, {"\xB1\xB8\xD7\xA2"}, ptr);
+            const bool binary = c.version == 0x30;
+            fields.push_back({"NOTE", 'M', binary ? 4 : 10});
+            records[0] += binary ? test::le32(ptr[0]) : test::textPointer(ptr[0]);
+            records[1] += binary ? test::le32(0) : test::textPointer(0);
+        }
+        const std::string dbf = dbfFile(c.version, fields, records, 0x7A, 0, false);
+        const std::size_t headerLen = 32 + 32 * fields.size() + (c.version == 0x30 ? 263 : 0);
+        ASSERT_EQ(static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8, headerLen);
+        ASSERT_NE(dbf[32 + 32 * fields.size()], '\x0D');
+        TempDir dir;
+        test::writeFile(dir / "nomark.dbf", dbf);
+        if (!memo.empty())
+            test::writeFile(dir / c.memoName, memo);
+        Table t = Table::open(dir / "nomark");
+        ASSERT_EQ(t.structure().size(), fields.size());
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[0].text("xxdm"), "10001");
+        EXPECT_EQ(t[0].num("x1"), Decimal::parse("2.5"));
+        EXPECT_TRUE(t[1].deleted());
+        EXPECT_EQ(t[1].num("x1"), Decimal::parse("-1"));
+        if (!memo.empty()) {
+            EXPECT_EQ(t[0].memo("note"), "备注");
+            EXPECT_EQ(t[1].memo("note"), "");
+        }
+        EXPECT_EQ(Table::openBytes("nomark.dbf", dbf, memo)[0].text("xxdm"), "10001");
+
+        // saved, it has the mark
+        t.appendBlank().setText("xxdm", "10003");
+        t.save();
+        const std::string b = test::readFile(dir / "nomark.dbf");
+        EXPECT_EQ(b[32 + 32 * fields.size()], '\x0D');
+        Table again = Table::open(dir / "nomark");
+        EXPECT_EQ(again.size(), 3u);
+        if (!memo.empty()) {
+            EXPECT_EQ(again[0].memo("note"), "备注");
+        }
+    }
+    // descriptors that stop short of the header's end are still refused
+    std::string cut = dbfFile(0x03, {{"XXDM", 'C', 5}}, {" 10001"}, 0, 0, false);
+    cut.replace(8, 2, test::le16(32 + 32 + 8));
+    cut.insert(64, std::string(8, '\0'));
+    EXPECT_THROW(Table::openBytes("cut.dbf", cut), TableError);
+}
+
 TEST(EngineRead, AReceivedTableWithAnIndexFileBesideIt)
 {
     // the structural index flag and the .cdx are ignored; the engine writes neither

@@ -322,12 +322,12 @@ TEST_F(EntryTest, ChainKeysOpenTheNeighbourOrTheRegistrysMessage)
     shell::closeAllDialogs();
     flush();
 
-    f = openGrid("gjj28");
-    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F6)));  // gjj31b is not built here
+    f = openGrid("gjj38");
+    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F6)));  // gjj411b is not built here
     flush();
     ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find("gjj31b"), std::string::npos);
-    EXPECT_EQ(rowsOf("gjj28", "10001"), 18u);  // saved before the hand-over
+    EXPECT_NE(messages.back().find("gjj411b"), std::string::npos);
+    EXPECT_EQ(rowsOf("gjj38", "10001"), 4u);  // saved before the hand-over
 }
 
 TEST_F(EntryTest, CommandsCarryTheirCaptionsTooltipsAndKeys)

@@ -253,6 +253,8 @@ TEST_F(MajorsTest, Table211SumsCategoriesAndKeepsRowsItCannotPlace)
                             {"10001", "110010101", {8}},
                             {"10001", "111010101", {9}},
                             {"10001", "115010101", {10}},
+                            {"10001", "116010101", {}},  // unplaced and all zero: dropped
+                            {"10001", "160", {0}},
                             {"10001", "112", {11}},
                             {"10002", "112010101", {70}}});
     const forms::CategoryRun r = run("gjj211");
@@ -420,6 +422,32 @@ TEST_F(MajorsTest, Table212MapsItsCodesAfterEverySaveButAMergeAnsweredNo)
     flush();
     EXPECT_EQ(text("gjj212", "001", "zydmdz"), "001");
     EXPECT_NE(windows::find("gjj212a"), nullptr);
+}
+
+// With the shipped catalogue a junior-college major gets the undergraduate
+// major it is counted under, so its mapped code carries a discipline.
+TEST_F(MajorsTest, Table212MapsJuniorCollegeMajorsOfTheShippedCatalogue)
+{
+    struct Case {
+        const char* code;
+        const char* mapped;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"2225901080", "2220806050", "计算机科学与技术"},  // 软件技术
+        {"2226302010", "2221007010", "护理学"},            // 护理
+        {"2226601030", "2220502070", "日语"},              // 应用日语
+    };
+    forms::EntryForm* f = openGrid("gjj212");
+    ASSERT_NE(f, nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        enter(f, static_cast<int>(i), "zydm", cases[i].code);
+    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F7)));
+    flush();
+    for (const Case& c : cases) {
+        EXPECT_EQ(text("gjj212", c.code, "zydmdz"), c.mapped);
+        EXPECT_EQ(text("gjj212", c.code, "zydmnamedz"), c.name);
+    }
 }
 
 TEST_F(MajorsTest, GridKeysRunTheGeneratorAndAMissingCatalogueReopensTheGrid)

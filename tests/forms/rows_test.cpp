@@ -195,8 +195,14 @@ TEST_F(RowsTest, EveryTableOfThePairHasItsWindowsAndSoundRules)
             for (const std::string& t : s.terms)
                 EXPECT_TRUE(cells.count(t)) << t;
         }
-        for (const forms::LockedCell& l : p.locked)
-            EXPECT_TRUE(cells.count(l.field));
+        for (const forms::LockedCells& l : p.locked)
+            for (const std::string& f : l.fields)
+                EXPECT_TRUE(cells.count(f)) << f;
+        const auto inRules = [&](const std::string& f) { EXPECT_TRUE(cells.count(f)) << f; };
+        for (const forms::SumRow& s : p.subtotals.sums) {
+            std::for_each(s.summed.begin(), s.summed.end(), inRules);
+            std::for_each(s.kept.begin(), s.kept.end(), inRules);
+        }
     }
     EXPECT_EQ(forms::particulars("gjj28").mergeTooltip(), "保存，分校合并高基28表，功能键F10或ALT+M");
     EXPECT_EQ(forms::particulars("gjj221").browseTitle(), "浏览高基221");

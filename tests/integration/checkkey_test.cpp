@@ -35,6 +35,20 @@ TEST_F(CheckKeyTest, EveryGridChecksItsSchoolAndComesBackFromTheMessageWindow)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10001"));
         ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F8)));
+        if (!progs::has("bchk" + table)) {
+            // A check not provided yet is said, and the grid comes back on the saved rows.
+            flush();
+            ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+            EXPECT_EQ(messages.back(), "程序 bchk" + table + " 尚未提供");
+            EXPECT_EQ(field("xxdm1", "chkform"), table + "b");
+            forms::EntryForm* back = grid(table);
+            ASSERT_NE(back, nullptr);
+            EXPECT_GT(back->model()->rowCount(), 0);
+            EXPECT_TRUE(model::globals().j1);
+            shell::closeAllDialogs();
+            flush();
+            continue;
+        }
         shell::MessageWindow* w = messageWindow("bxxerr1");
         ASSERT_NE(w, nullptr) << (messages.empty() ? std::string() : messages.back());
         EXPECT_TRUE(messages.empty()) << messages.front();

@@ -8,6 +8,7 @@
 
 #include "forms/entry.h"
 #include "model/msglog.h"
+#include "shell/dialogs.h"
 #include "shell/menu.h"
 #include "shell/menu_table.h"
 #include "shell/msgwin.h"
@@ -30,10 +31,13 @@ protected:
         app::registerModules();
         shell::setControl("flag1", {{"level1", "1"}, {"dist1", "00"}, {"distna1", "全国"}});
         model::globals().setLock(false);
+        // A removable medium stands in for drive A:, so that its views never wait.
+        oldProbe_ = shell::setMediumProbe([this] { return std::optional<std::filesystem::path>(root / "medium"); });
     }
 
     void TearDown() override
     {
+        shell::setMediumProbe(oldProbe_);
         shell::setLayoutRunner({});
         ShellTest::TearDown();
     }
@@ -158,6 +162,9 @@ protected:
             out.push_back(lines[i]);
         return out;
     }
+
+private:
+    shell::MediumProbe oldProbe_;
 };
 
 }  // namespace qv::test

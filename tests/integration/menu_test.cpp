@@ -3,6 +3,7 @@
 // leaves the menu locked without a window that holds the lock.
 #include "fixture.h"
 
+#include "checks/studentchecks.h"
 #include "report/report.h"
 
 #include <QApplication>
@@ -93,6 +94,43 @@ TEST_F(MenuCommandTest, EveryWindowCommandOpensItsWindowOrSaysItIsNotProvided)
     EXPECT_GE(opened, 30);
 }
 
+TEST_F(MenuCommandTest, TheMenusFullCheckRunsFollowTheChecksList)
+{
+    struct Call {
+        std::string program;
+        bool fresh, allSchools;
+    };
+    std::vector<Call> calls;
+    const checks::CheckRunner old = checks::setCheckRunner(
+        [&](const std::string& program, bool fresh, bool all) { calls.push_back({program, fresh, all}); });
+    const auto expected = [](const std::string& first, bool all) {
+        std::vector<Call> out;
+        for (const checks::CheckEntry& e : checks::checkList())
+            out.push_back({e.table == "gjj11" ? first : "chk" + e.table, false, all});
+        return out;
+    };
+    const auto same = [](const std::vector<Call>& a, const std::vector<Call>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Call& x, const Call& y) {
+                   return x.program == y.program && x.fresh == y.fresh && x.allSchools == y.allSchools;
+               });
+    };
+
+    shell::runCommand("数据校验 > 单一学校校验 > 全部校验");
+    flush();
+    EXPECT_TRUE(same(calls, expected("chkgjj11", false)));
+    EXPECT_NE(windows::find("xxerr1"), nullptr);
+    leaveAll();
+
+    calls.clear();
+    ui::setMessageHandler([](const ui::Message&) { return ui::Answer::Yes; });  // check before the upload
+    shell::runCommand("数据管理 > 数据上报 > 全部基表数据上报");
+    flush();
+    EXPECT_TRUE(same(calls, expected("chkgjj11_nj", true)));
+    EXPECT_NE(windows::find("sderrgjj"), nullptr);
+    leaveAll();
+    checks::setCheckRunner(old);
+}
+
 TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
 {
     int ran = 0;
@@ -101,6 +139,15 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
         SCOPED_TRACE(path);
         run(path, c);
         auto* w = dynamic_cast<shell::MessageWindow*>(windows::find(c.window));
+        if (!w && c.headerTitle.empty() && !progs::has(c.steps.front().name)) {
+            // The program that starts the report is not built: said, unlocked.
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back(), progs::missingText(c.steps.front().name));
+            EXPECT_FALSE(model::globals().j1);
+            ++ran;
+            leaveAll();
+            continue;
+        }
         ASSERT_NE(w, nullptr) << path << ": " << c.window << (messages.empty() ? "" : " " + messages.back());
         EXPECT_TRUE(model::globals().j1);
         // Each program of the run ran or left its line.
@@ -115,29 +162,26 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
     }
     EXPECT_GE(ran, 10);
 
-    std::vector<std::string> layouts;
-    // Each layout is rendered, to a PDF instead of the preview.
-    shell::setLayoutRunner([&](const std::string& layout, shell::Output) {
-        layouts.push_back(layout);
-        report::runReport(layout, report::Destination::Pdf, 0, 0, root / "report.pdf");
-    });
+    // Every preview and print-out is written to a PDF file instead.
+    report::setCapture(root / "captured");
     int reports = 0;
     for (const auto& [path, command] : commands({shell::Pattern::Report})) {
         SCOPED_TRACE(path);
-        // A layout not shipped yet is said by the report writer; the menu is unlocked.
-        const std::string error = attempt(*command);
-        if (!error.empty()) {
-            EXPECT_TRUE(error.rfind("报表格式文件 reports/", 0) == 0 && error.find(".qvr 不存在") != std::string::npos)
-                << error;
-        }
+        EXPECT_EQ(attempt(*command), "");
         EXPECT_FALSE(model::globals().j1);
+        // Only the layouts of the basic-situation tables are not provided yet:
+        // the command names the one it could not print.
+        const bool basic = path.find("基本情况表打印") != std::string::npos;
         for (const std::string& m : messages)
-            EXPECT_NE(m.find("尚未提供"), std::string::npos) << m;
+            EXPECT_TRUE(basic && m.rfind("以下报表未能打印：", 0) == 0 && m.find(".qvr 不存在") != std::string::npos) << m;
         ++reports;
         leaveAll();
     }
     EXPECT_GE(reports, 10);
-    EXPECT_FALSE(layouts.empty());
+    // The blank forms, continuation sheets, one school's tables (twice),
+    // the summary tables and the overlay tables, at least.
+    EXPECT_GE(report::captures().size(), 33u + 5 + 2 * 33 + 77 + 78 + 27);
+    report::setCapture({});
 }
 
 // The commands outside the patterns (but those that start a desktop program):

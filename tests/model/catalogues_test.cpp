@@ -1,7 +1,10 @@
 // The shipped catalogues: their layouts and the rows built into the program.
+#include "engine/paths.h"
 #include "engine/text.h"
+#include "model/install.h"
 #include "model/layout.h"
 #include "model/shipped.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +268,7 @@ TEST(GraduateMajors, SixDigitCodesOfTheTwelveDisciplines)
 {
     const Tsv t = catalogue("yjzydm");
     const auto codes = column(t, "zydm");
-    EXPECT_GT(codes.size(), 300u);
+    EXPECT_EQ(codes.size(), 393u);  // 12 groups; no professional-degree rows
     EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
     for (const auto& r : t.rows) {
@@ -285,48 +288,140 @@ TEST(GraduateMajors, SixDigitCodesOfTheTwelveDisciplines)
 
 // College majors: seven places, the six digits of the catalogue code and '0',
 // or a letter for a major outside the catalogue; the first tells the level.
-TEST(CollegeMajors, SevenPlaceCodesWithTheirLevelAndMappedCode)
+TEST(CollegeMajors, SevenPlaceCodesWithTheirLevel)
 {
     const Tsv t = catalogue("gxzydm");
     const auto codes = column(t, "zydm");
-    EXPECT_GT(codes.size(), 200u);
     EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
-    std::size_t undergraduate = 0, juniorCollege = 0;
     for (const auto& r : t.rows) {
         const std::string& c = r.at("zydm");
         ASSERT_EQ(c.size(), 7u) << c;
         EXPECT_TRUE(std::all_of(c.begin(), c.begin() + 6, [](char ch) { return ch >= '0' && ch <= '9'; })) << c;
-        EXPECT_TRUE(c[6] == '0' || (c[6] >= 'A' && c[6] <= 'Z')) << c;
         EXPECT_NE(c.substr(4, 2), "99") << c;  // new majors are the user's
         if (c[0] == '0' || c[0] == '1') {
-            ++undergraduate;
             EXPECT_GE(c.substr(0, 2), "01") << c;
             EXPECT_LE(c.substr(0, 2), "11") << c;
+            EXPECT_TRUE(c[6] == '0' || c[6] == 'W' || c[6] == 'S' || c[6] == 'Y') << c;
         } else if (c[0] == '5' || c[0] == '6') {
-            ++juniorCollege;
             EXPECT_GE(c.substr(0, 2), "51") << c;
-            EXPECT_LE(c.substr(0, 2), "67") << c;
+            EXPECT_LE(c.substr(0, 2), "69") << c;
+            EXPECT_EQ(c[6], '0') << c;
         } else {
             ADD_FAILURE() << "no level: " << c;
         }
         EXPECT_FALSE(r.at("zydmname").empty()) << c;
-        // No correspondence table is shipped: every major maps to itself.
-        EXPECT_EQ(r.at("zydmdz"), c);
-        EXPECT_EQ(r.at("zydmnamedz"), r.at("zydmname")) << c;
     }
-    EXPECT_GT(undergraduate, 0u);
-    EXPECT_GT(juniorCollege, 0u);
 
     std::map<std::string, std::string> byCode;
     for (const auto& r : t.rows)
         byCode[r.at("zydm")] = r.at("zydmname");
     const std::vector<std::pair<std::string, std::string>> known = {
-        {"0301010", "法学"},     {"0502010", "英语"},   {"0806050", "计算机科学与技术"},
-        {"080611W", "软件工程"}, {"1102030", "会计学"}, {"5901080", "软件技术"},
+        {"0301010", "法学"},         {"0502010", "英语"},     {"0806050", "计算机科学与技术"},
+        {"080611W", "软件工程"},     {"080305Y", "机械工程及自动化"}, {"0901010", "农学"},
+        {"1003010", "临床医学"},     {"1102030", "会计学"},   {"5101010", "作物生产技术"},
+        {"5901080", "软件技术"},     {"6302010", "护理"},     {"6901010", "司法助理"},
     };
     for (const auto& [code, name] : known)
         EXPECT_EQ(byCode[code], name) << code;
+}
+
+// The whole undergraduate catalogue of 1998 (its own counts per discipline),
+// its guiding majors (Y) and the majors outside it whose letter is known; the
+// junior-college catalogue of 2004 with the majors added to it, every class.
+TEST(CollegeMajors, HoldTheWholeCatalogues)
+{
+    const Tsv t = catalogue("gxzydm");
+    std::map<std::string, int> catalogueMajors, lettered, classes;
+    int juniorCollege = 0;
+    for (const auto& r : t.rows) {
+        const std::string& c = r.at("zydm");
+        if (c[0] == '5' || c[0] == '6') {
+            ++juniorCollege;
+            ++classes[c.substr(0, 4)];
+        } else if (c[6] == '0') {
+            ++catalogueMajors[c.substr(0, 2)];
+        } else {
+            ++lettered[std::string(1, c[6])];
+        }
+    }
+    const std::map<std::string, int> own = {
+        {"01", 3}, {"02", 4}, {"03", 12}, {"04", 9}, {"05", 66}, {"06", 5},
+        {"07", 30}, {"08", 70}, {"09", 16}, {"10", 16}, {"11", 18},
+    };
+    EXPECT_EQ(catalogueMajors, own);
+    EXPECT_EQ(lettered, (std::map<std::string, int>{{"S", 5}, {"W", 2}, {"Y", 9}}));
+    EXPECT_EQ(juniorCollege, 714);
+    EXPECT_EQ(classes.size(), 78u);  // 19 groups, 78 classes
+    EXPECT_EQ(classes.begin()->first, "5101");
+    EXPECT_EQ(classes.rbegin()->first, "6903");
+}
+
+// Each major's mapped code: an undergraduate major maps to itself, a
+// junior-college major to the undergraduate catalogue major it is counted
+// under, so places 1 and 2 of the mapped code are an undergraduate discipline.
+TEST(CollegeMajors, MappedCodeIsAnUndergraduateMajor)
+{
+    const Tsv t = catalogue("gxzydm");
+    std::map<std::string, std::string> undergraduate;
+    for (const auto& r : t.rows)
+        if (r.at("zydm")[0] == '0' || r.at("zydm")[0] == '1')
+            undergraduate[r.at("zydm")] = r.at("zydmname");
+    std::map<std::string, std::string> mapped;
+    for (const auto& r : t.rows) {
+        const std::string& c = r.at("zydm");
+        const std::string& to = r.at("zydmdz");
+        mapped[c] = to;
+        if (undergraduate.count(c)) {
+            EXPECT_EQ(to, c);
+            EXPECT_EQ(r.at("zydmnamedz"), r.at("zydmname")) << c;
+            continue;
+        }
+        ASSERT_TRUE(undergraduate.count(to)) << c << " -> " << to;
+        EXPECT_EQ(to[6], '0') << c << " -> " << to;  // a catalogue major, never the mark '1'
+        EXPECT_EQ(r.at("zydmnamedz"), undergraduate[to]) << c;
+    }
+    const std::vector<std::pair<std::string, std::string>> known = {
+        {"5901010", "0806050"},  // 计算机应用技术 -> 计算机科学与技术 (工学)
+        {"5101010", "0901010"},  // 作物生产技术 -> 农学 (农学)
+        {"6302010", "1007010"},  // 护理 -> 护理学 (医学)
+        {"6202010", "1102040"},  // 财务管理: the undergraduate major of the same name
+        {"6601030", "0502070"},  // 应用日语 -> 日语 (class 0502)
+        {"6601120", "0501010"},  // 文秘 -> 汉语言文学
+        {"6701010", "0504080"},  // 艺术设计 (class 0504)
+        {"6901010", "0301010"},  // 司法助理 -> 法学 (法学)
+    };
+    for (const auto& [code, to] : known)
+        EXPECT_EQ(mapped[code], to) << code;
+}
+
+// After the first start the major catalogues hold every shipped row, codes and
+// names as shipped; the pilot-school list is installed empty.
+TEST(CollegeMajors, InstalledWithEveryRow)
+{
+    test::TempDir dir;
+    engine::setRoot(dir.path());
+    installShipped();
+
+    const std::vector<std::pair<std::string, std::size_t>> counts = {
+        {"gxzydm", 979}, {"yjzydm", 393}, {"ycjy", 0}, {"lxs", 0},
+    };
+    for (const auto& [name, rows] : counts) {
+        if (rows > 0)
+            EXPECT_EQ(catalogue(name).rows.size(), rows) << name;
+        engine::Table t = openTable(name);
+        EXPECT_EQ(t.size(), rows) << name;
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> installed;
+    openTable("gxzydm").forEach([&](engine::Record& r) {
+        installed[r.trimmed("zydm")] = {r.trimmed("zydmname"), r.trimmed("zydmdz")};
+    });
+    for (const auto& r : catalogue("gxzydm").rows) {
+        const auto& got = installed[r.at("zydm")];
+        EXPECT_EQ(got.first, r.at("zydmname")) << r.at("zydm");
+        EXPECT_EQ(got.second, r.at("zydmdz")) << r.at("zydm");
+    }
 }
 
 // A table's start row is the first record whose tabcode begins with the

@@ -239,6 +239,7 @@ TEST_F(InstalledTables, TableListFindsLayoutsAndCatalogueRows)
         ASSERT_NE(t, nullptr) << name;
         EXPECT_TRUE(engine::Table::exists(tablePath(t->name))) << t->name;
         EXPECT_EQ(rowsOf[t->catalogue][name], t->rowCount) << t->name;
+        EXPECT_TRUE(engine::Table::exists(tablePath("p" + name))) << name;
     });
     EXPECT_EQ(walked, 1 + 31 + 79);
     EXPECT_EQ(summaries, 79);

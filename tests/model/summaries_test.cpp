@@ -346,6 +346,109 @@ TEST(TranscriptionTables, BaseByGroupHeadLabelRowCodeAndCells)
     EXPECT_EQ(transcriptionOf("gjj93"), nullptr);
 }
 
+// A print table holds every field of the tables whose rows it takes, each at
+// least as wide as there; its report layouts are named.
+TEST(PrintTables, HoldTheFieldsOfEverySourceAndNameTheirLayouts)
+{
+    const auto holds = [](const TableLayout& p, const TableLayout& src) {
+        for (const engine::Field& f : src.fields) {
+            const engine::Field* g = fieldOf(p, f.name);
+            ASSERT_NE(g, nullptr) << p.name << " lacks " << f.name << " of " << src.name;
+            EXPECT_EQ(g->type, f.type) << p.name << "." << f.name;
+            EXPECT_GE(g->width - g->decimals, f.width - f.decimals) << p.name << "." << f.name;
+            EXPECT_GE(g->decimals, f.decimals) << p.name << "." << f.name;
+        }
+    };
+    const std::vector<std::string> baseList = {
+        "gjj11",  "gjj211", "gjj212", "gjj213", "gjj214", "gjj221", "gjj222", "gjj231", "gjj232", "gjj24", "gjj25",
+        "gjj261", "gjj262", "gjj263", "gjj264", "gjj27",  "gjj28",  "gjj31",  "gjj32",  "gjj33",  "gjj34", "gjj35",
+        "gjj36",  "gjj37",  "gjj38",  "gjj411", "gjj412", "gjj42",  "gjj91",  "gjj921", "gjj922", "gjj93",
+    };
+    for (const std::string& name : baseList) {
+        const TableLayout* p = printTableOf(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->kind, TableKind::Print);
+        EXPECT_EQ(p->folder, "local");
+        EXPECT_EQ(p->source, name);
+        holds(*p, layout(name));
+        if (const TableLayout* t = transcriptionOf(name))
+            holds(*p, *t);
+        EXPECT_NE(std::find(p->reports.begin(), p->reports.end(), "p" + name), p->reports.end()) << name;
+    }
+    for (const TableLayout* s : summaryTables()) {
+        const TableLayout* p = printTableOf(s->name);
+        ASSERT_NE(p, nullptr) << s->name;
+        holds(*p, *s);
+        if (const TableLayout* t = transcriptionOf(s->name))
+            holds(*p, *t);
+        EXPECT_FALSE(p->reports.empty()) << s->name;
+    }
+    for (const char* t : {"gjj211", "gjj212", "gjj213", "gjj214", "gjj25"}) {
+        const TableLayout* fk = disciplineTableOf(t);
+        ASSERT_NE(fk, nullptr) << t;
+        EXPECT_EQ(fk->name, std::string(t) + "fk");
+        EXPECT_EQ(fk->folder, "local");
+        holds(*printTableOf(t), *fk);
+        holds(*fk, layout(t));
+    }
+    const auto reports = [](const char* table) { return layout(table).reports; };
+    EXPECT_EQ(reports("pgjj213"), (std::vector<std::string>{"epgjj213", "epgjj213k", "epgjj213kx", "epgjj213x",
+                                                            "pgjj213", "pgjj213fk", "glpgjj213"}));
+    EXPECT_EQ(reports("pgjj261"), (std::vector<std::string>{"epgjj261k", "pgjj261", "glpgjj261"}));
+    EXPECT_EQ(reports("pgjj91"), (std::vector<std::string>{"epgjj91", "pgjj91", "pgjj91x"}));
+    EXPECT_EQ(reports("pgjj921"), (std::vector<std::string>{"epgjj921k", "pgjj921"}));
+    EXPECT_EQ(reports("pgjz12"), (std::vector<std::string>{"pgjz12", "pgjz12gl"}));
+    EXPECT_EQ(reports("pgjz11"), (std::vector<std::string>{"pgjz12"}));
+    EXPECT_EQ(reports("pgjz91"), (std::vector<std::string>{"pgjz91", "pgjz91gl", "pgjz91glx"}));
+    EXPECT_EQ(reports("pgjz922"), (std::vector<std::string>{"pgjz922k", "pgjz922"}));
+    EXPECT_EQ(reports("pgjz4121"), (std::vector<std::string>{"pgjz4121"}));
+    EXPECT_EQ(printTableOf("gjj41"), nullptr);
+}
+
+// The header templates of the summary tables (their transcriptions are
+// written into the same ones) and the start rows of excelh agree with the
+// layouts: column A takes the row name, the caption block ends right above
+// the column-number row, the data start below it.
+TEST(SummaryTemplates, AgreeWithTheLayoutsAndTheStartRows)
+{
+    std::map<std::string, int> start;
+    for (const auto& r : tsvLines(shippedFile("catalogues/excelh.tsv")))
+        if (r.at(0) != "tabcode")
+            start[r.at(0)] = std::stoi(r.at(1));
+    for (const TableLayout* l : summaryTables()) {
+        SCOPED_TRACE(l->name);
+        std::map<std::string, std::vector<std::string>> lines;
+        for (const auto& r : tsvLines(shippedFile("templates/bt" + l->name + ".tsv")))
+            if (!r.empty() && r[0].rfind("#", 0) != 0)
+                lines[r[0]] = std::vector<std::string>(r.begin() + 1, r.end());
+        ASSERT_FALSE(lines.empty());
+        const auto number = [&](const char* key) { return lines.count(key) ? std::stoi(lines[key].at(0)) : 0; };
+        if (l->name == "gjz11") {
+            EXPECT_FALSE(start.count(l->name));
+            EXPECT_EQ(lines["textcols"], std::vector<std::string>{"A:D"});
+            const auto all = tsvLines(shippedFile("templates/btgjz11.tsv"));
+            std::vector<std::vector<std::string>> maps;
+            for (const auto& r : all)
+                if (r.at(0) == "map")
+                    maps.push_back(r);
+            EXPECT_EQ(maps, (std::vector<std::vector<std::string>>{{"map", "7", "1", "4"}, {"map", "11", "5", "8"}}));
+            continue;
+        }
+        ASSERT_TRUE(start.count(l->name));
+        EXPECT_EQ(number("start"), start.at(l->name));
+        EXPECT_EQ(number("first"), l->sheetField);
+        EXPECT_EQ(l->fields.at(static_cast<std::size_t>(l->sheetField - 1)).name, "bhname");
+        EXPECT_EQ(number("caption") + l->captionRows, number("numbers"));
+        EXPECT_EQ(number("numbers") + 1, number("start"));
+        EXPECT_GT(number("caption"), number("title"));
+    }
+    // The base tables' transcriptions start where their base tables do.
+    for (const TableLayout* b : transcribedBaseTables())
+        EXPECT_TRUE(start.count(b->name)) << b->name;
+    for (const char* b : {"gjj921", "gjj922"})
+        EXPECT_TRUE(start.count(b)) << b;
+}
+
 TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
 {
     std::set<std::string> seen;
@@ -355,7 +458,7 @@ TEST(Layouts, NamesAreUniqueAndFitTheTableFormat)
         int record = 1;
         std::set<std::string> fields;
         for (const auto& f : l.fields) {
-            EXPECT_LE(f.name.size(), 10u) << l.name << "." << f.name;
+            EXPECT_LE(engine::gbkWidth(f.name), 10) << l.name << "." << f.name;
             EXPECT_TRUE(fields.insert(f.name).second) << l.name << "." << f.name;
             record += f.width;
         }

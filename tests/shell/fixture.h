@@ -16,6 +16,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,27 @@ protected:
         return c;
     }
 
+    // Opens a window under the menu lock, as its menu bar does, and waits
+    // until it is the active window.
+    QWidget* shown(const std::string& name)
+    {
+        model::globals().setLock(true);
+        QWidget* w = windows::open(name);
+        EXPECT_NE(w, nullptr) << name;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+
+    // A mouse click on a button of a window.
+    void click(QWidget* w, const char* button)
+    {
+        auto* b = child<QPushButton>(w, button);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        flush();
+    }
+
     // Appends schools (code, name, jurisdiction) to gjj11.
     static void addSchools(const std::vector<std::array<std::string, 3>>& rows)
     {
@@ -85,6 +110,43 @@ protected:
     }
 
     static std::string field(const char* table, const char* name) { return shell::controlText(table, name); }
+
+    // The texts of a window's labels, then of its buttons.
+    static QStringList texts(QWidget* w)
+    {
+        QStringList out;
+        for (auto* l : w->findChildren<QLabel*>())
+            out << l->text();
+        for (auto* b : w->findChildren<QPushButton*>())
+            out << b->text();
+        return out;
+    }
+
+    static void alt(QWidget* w, Qt::Key key)
+    {
+        QTest::keyClick(w, key, Qt::AltModifier);
+        flush();
+    }
+
+    // Ctrl+Click on items of the left list of a multi-select window.
+    static void pick(QWidget* w, const std::vector<std::string>& items)
+    {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
+        ASSERT_NE(list, nullptr);
+        for (const std::string& i : items) {
+            const auto found = list->findItems(QString::fromStdString(i), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << i;
+            list->scrollToItem(found[0]);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(found[0]).center());
+        }
+    }
+
+    static bool isOpen(const char* name)
+    {
+        flush();
+        return windows::find(name) != nullptr;
+    }
 
     TempDir root;
     std::unique_ptr<shell::MainWindow> main;

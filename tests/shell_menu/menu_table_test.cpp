@@ -186,7 +186,7 @@ TEST(MenuTable, CommandsOfEveryPad)
         {"数据校验 > 查数据库中的校数", Pattern::Special, "xxerr9", "datacl"},
         {"数据校验 > 全部数据校验（不校验机构代码）", Pattern::Window, "check_nj", ""},
         {"数据校验 > 单一学校校验 > 选择学校代码", Pattern::Chooser, "dmcheckx", ""},
-        {"数据校验 > 单一学校校验 > 全部校验", Pattern::Batch, "xxerr1", "chkgjj11"},
+        {"数据校验 > 单一学校校验 > 全部校验", Pattern::Batch, "xxerr1", "fullcheck"},
         {"数据校验 > 与上年数据核查(格式一) > 普通高等学校与上年数据核查(格式一)", Pattern::Special, "sndz", "chkgxhis1a"},
         {"数据校验 > 与上年数据核查(格式二) > 研究生培养机构与上年数据核查", Pattern::Window, "flag2yj", ""},
         {"数据校验 > 数据校验信息传送到EXCEL", Pattern::Window, "excelxxerr", ""},
@@ -217,7 +217,7 @@ TEST(MenuTable, CommandsOfEveryPad)
         {"数据管理 > 数据清空 > 全部综表、过录表、打印表数据清空", Pattern::Window, "delzallx", ""},
         {"数据管理 > 数据删除 > 选择学校代码", Pattern::Chooser, "delxxdm", ""},
         {"数据管理 > 数据删除 > 删除一所学校的代码", Pattern::Window, "del1dm", ""},
-        {"数据管理 > 数据上报 > 全部基表数据上报", Pattern::Special, "sderrgjj", "chkgjj11_nj"},
+        {"数据管理 > 数据上报 > 全部基表数据上报", Pattern::Special, "sderrgjj", "fullcheck"},
         {"数据管理 > 数据上报 > 基表单表数据上报 > 高基11 代码上报", Pattern::Window, "sendtabn", ""},
         {"数据管理 > 数据接收 > 基表单表数据接收 > 高基11 代码接收", Pattern::Window, "rececd", ""},
         {"数据管理 > 数据接收 > 全部基表数据接收(只接收科研机构)", Pattern::Window, "recej_nt8", ""},
@@ -345,25 +345,17 @@ TEST(MenuTable, BaseRunsPassPathsAndFlagsForTwentySevenTables)
     EXPECT_EQ(text(t.steps.back().args[1]), "\\Quenvar\\data\\gjj42.dbf");
 }
 
-TEST(MenuTable, CheckRunsHaveThirtyOneChecksWithTheirFlags)
+TEST(MenuTable, CheckRunsAreTheFullCheckRunWithTheirFlags)
 {
+    // The checks' own list gives the run its order; the menu names the run.
     const Command& one = command("数据校验 > 单一学校校验 > 全部校验");
     const Command& upload = command("数据管理 > 数据上报 > 全部基表数据上报");
-    const auto a = programs(one), b = programs(upload);
-    ASSERT_EQ(a.size(), 31u);
-    ASSERT_EQ(b.size(), 31u);
-    EXPECT_EQ(a[0], "chkgjj11");
-    EXPECT_EQ(b[0], "chkgjj11_nj");
-    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()), std::vector<std::string>(b.begin() + 1, b.end()));
-    EXPECT_EQ(a.back(), "chkgjj922");
-    for (const Step& s : one.steps) {
-        EXPECT_FALSE(progs::flagArg(s.args, 0, true));
-        EXPECT_FALSE(progs::flagArg(s.args, 1, true));
-    }
-    for (const Step& s : upload.steps) {
-        EXPECT_FALSE(progs::flagArg(s.args, 0, true));
-        EXPECT_TRUE(progs::flagArg(s.args, 1, false));
-    }
+    ASSERT_EQ(programs(one), std::vector<std::string>{"fullcheck"});
+    ASSERT_EQ(programs(upload), std::vector<std::string>{"fullcheck"});
+    EXPECT_FALSE(progs::flagArg(one.steps[0].args, 0, true));
+    EXPECT_EQ(progs::textArg(one.steps[0].args, 1), "chkgjj11");
+    EXPECT_TRUE(progs::flagArg(upload.steps[0].args, 0, false));
+    EXPECT_EQ(progs::textArg(upload.steps[0].args, 1), "chkgjj11_nj");
     EXPECT_EQ(one.headerBlanks, 45);
     EXPECT_EQ(upload.headerBlanks, 25);
     EXPECT_EQ(upload.headerTitle, "[基表数据检测报告]");

@@ -110,28 +110,31 @@ TEST_F(PatternTest, BatchRunsItsProgramsUnderTheRunPictureAndOpensItsMessageWind
 
 TEST_F(PatternTest, BatchLogsEveryMissingProgramAndGoesOn)
 {
-    dummyProgram("chkgjj11", "gjj11->学校(10001)==>学校名称不能为空");
-    dummyProgram("chkgjj211");
-    runCommand("数据校验 > 单一学校校验 > 全部校验");
-    EXPECT_EQ(names(), (std::vector<std::string>{"chkgjj11", "chkgjj211"}));
+    dummyProgram("gengjz11", "gjz11->汇总的一行");
+    dummyProgram("gengjz12");
+    runCommand("数据汇总 > 全部数据汇总");
+    EXPECT_EQ(names(), (std::vector<std::string>{"gengjz11", "gengjz12"}));
     const auto lines = logLines();
-    ASSERT_EQ(lines.size(), 1u + 1u + 29u + 3u);
-    EXPECT_EQ(lines[0], blanks(45) + "[基表数据检测报告]");
-    EXPECT_EQ(lines[1], "gjj11->学校(10001)==>学校名称不能为空");
-    EXPECT_EQ(lines[2], "程序 chkgjj212 尚未提供，本步未运行");
-    EXPECT_EQ(lines[30], "程序 chkgjj922 尚未提供，本步未运行");
-    EXPECT_EQ(lines.back(), blanks(45) + "***本次校验共有[ 30 ]条警示信息***");
-    ASSERT_NE(messageWindow("xxerr1"), nullptr);
-    EXPECT_EQ(messageWindow("xxerr1")->findings(), 30);
+    ASSERT_EQ(lines.size(), 1u + 1u + 77u + 3u);
+    EXPECT_EQ(lines[0], blanks(45) + "[数据汇总报告]");
+    EXPECT_EQ(lines[1], "gjz11->汇总的一行");
+    EXPECT_EQ(lines[2], "程序 gengjz131 尚未提供，本步未运行");
+    EXPECT_EQ(lines[78], "程序 gengjz922 尚未提供，本步未运行");
+    EXPECT_EQ(lines.back(), blanks(45) + "***本次汇总共有[ 78 ]条警示信息，未生成正确综表！***");
+    ASSERT_NE(messageWindow("xxerr2"), nullptr);
+    EXPECT_EQ(messageWindow("xxerr2")->findings(), 78);
 }
 
-TEST_F(PatternTest, BatchWhoseReportProgramIsMissingNeverShowsSuccess)
+TEST_F(PatternTest, BatchWhoseReportProgramIsMissingSaysSoAndKeepsTheLastReport)
 {
     writeLog({"old header", "old line"});
     runCommand("数据汇总 > 基本情况表生成 > 成人高校基本情况(成人本专科)");  // gencrjbqk missing
-    EXPECT_EQ(logLines(), (std::vector<std::string>{blanks(45) + "gencrjbqk", "程序 gencrjbqk 尚未提供，本步未运行", "", "",
-                                                    blanks(45) + "***本次汇总共有[ 1 ]条警示信息，未生成正确综表！***"}));
-    EXPECT_TRUE(model::globals().j1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "程序 gencrjbqk 尚未提供");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"old header", "old line"}));
+    EXPECT_EQ(messageWindow("xxerr2"), nullptr);
+    EXPECT_EQ(MainWindow::instance()->runPicture(), "aaaa.gif");
+    EXPECT_FALSE(model::globals().j1);
 }
 
 TEST_F(PatternTest, ReportPreviewsOverItsPreparationAndThenClearsTheLock)
@@ -232,23 +235,19 @@ TEST_F(PatternTest, UploadAnsweredNoOpensTheSendWindowAtOnce)
 
 TEST_F(PatternTest, UploadAnsweredYesChecksFirstAndShowsTheFindings)
 {
-    dummyProgram("chkgjj11_nj");
+    dummyProgram("fullcheck", "gjj11->学校(10001)->邮政编码==> 非正规编码");
     answers = {ui::Answer::Yes};
     runCommand("数据管理 > 数据上报 > 全部基表数据上报");
-    ASSERT_FALSE(calls().empty());
-    EXPECT_EQ(calls()[0].name, "chkgjj11_nj");
+    // The full check run over every school, without the institution-code rules.
+    ASSERT_EQ(names(), std::vector<std::string>{"fullcheck"});
     EXPECT_EQ(calls()[0].pictureAtCall, "cccc.gif");
-    EXPECT_FALSE(progs::flagArg(calls()[0].args, 0, true));
-    EXPECT_TRUE(progs::flagArg(calls()[0].args, 1, false));
+    EXPECT_TRUE(progs::flagArg(calls()[0].args, 0, false));
+    EXPECT_EQ(progs::textArg(calls()[0].args, 1), "chkgjj11_nj");
     const auto lines = logLines();
     EXPECT_EQ(lines.front(), blanks(25) + "[基表数据检测报告]");
     MessageWindow* w = messageWindow("sderrgjj");
     ASSERT_NE(w, nullptr);
-    // One line for each check not registered (the registry lives for the whole run).
-    int missing = 0;
-    for (const Step& s : findCommand("数据管理 > 数据上报 > 全部基表数据上报")->steps)
-        missing += progs::has(s.name) ? 0 : 1;
-    EXPECT_EQ(w->findings(), missing);
+    EXPECT_EQ(w->findings(), 1);
     EXPECT_EQ(MainWindow::instance()->runPicture(), "aaaa.gif");
     EXPECT_TRUE(model::globals().j1);
 }

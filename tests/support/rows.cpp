@@ -12,9 +12,15 @@ void appendRow(const std::string& table, const Fields& text, const Cells& cells)
         model::createTable(table).save();
     engine::Table t = engine::Table::open(model::tablePath(table), engine::OpenMode::Exclusive);
     engine::Record r = t.appendBlank();
-    for (const auto& [f, v] : text)
-        if (t.hasField(f))
-            r.setText(f, v);
+    for (const auto& [f, v] : text) {
+        const int i = t.fieldIndex(f);
+        if (i < 0)
+            continue;
+        if (t.structure()[static_cast<std::size_t>(i)].type == engine::FieldType::Memo)
+            r.setMemo(i, v);
+        else
+            r.setText(i, v);
+    }
     for (const auto& [i, v] : cells)
         r.setNum("x" + std::to_string(i), engine::Decimal(v));
     t.save();

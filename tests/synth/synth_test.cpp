@@ -86,6 +86,16 @@ TEST_F(SynthTest, SchoolsRowsAndTotalsAgree)
         EXPECT_EQ(cells, fixed.summed.at(school)) << school;
 }
 
+// The supplement table holds one row '01' per school.
+TEST_F(SynthTest, OneRowPerSchoolUnderRowOne)
+{
+    synth::makeNational(synth::Options{2, 5, 3, {"gjj91"}});
+    engine::Table t = model::openTable("gjj91");
+    ASSERT_EQ(t.size(), 2u);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        EXPECT_EQ(t.record(i).trimmed("bh"), "01");
+}
+
 TEST_F(SynthTest, SameSeedSameData)
 {
     const auto bytes = [] {

@@ -1,4 +1,4 @@
-// The .xls writer: what independent readers (xlrd, freexl) make of its files.
+// The .xls writer: what an independent reader (xlrd) and ours make of its files.
 #include "engine/text.h"
 #include "xlstest.h"
 #include "xls/biff.h"
@@ -113,40 +113,43 @@ sys.stdout.buffer.write(('%d %d %d %s' % (len(vals), len(vals[7]), len(vals[11])
 TEST(Workbook, Excel5WorkbooksAreRead)
 {
     using xls::biff::Bytes;
-    xls::biff::Stream st;
-    auto bof = [](unsigned type) { return Bytes().u16(0x0500).u16(type).u16(0x0DBB).u16(0x07CC).s; };
-    st.rec(xls::biff::id::Bof, bof(0x0005));
-    st.rec(xls::biff::id::Codepage, Bytes().u16(936).s);
-    for (int i = 0; i < 16; ++i)  // BIFF5 XF records
-        st.rec(xls::biff::id::Xf, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).u16(0x20).u32(0).u32(0).s);
-    const std::string gbkName = engine::toGbk("第一页");
-    Bytes bs;
-    bs.u32(0).u16(0).u8(static_cast<unsigned>(gbkName.size()));
-    bs.s += gbkName;
-    const std::size_t sheetAt = st.pos() + 4;
-    st.rec(xls::biff::id::Boundsheet, bs.s);
-    st.rec(xls::biff::id::Eof, {});
-    const std::uint32_t at = static_cast<std::uint32_t>(st.pos());
-    for (int k = 0; k < 4; ++k)
-        st.bytes[sheetAt + k] = static_cast<char>((at >> (8 * k)) & 0xFF);
-    st.rec(xls::biff::id::Bof, bof(0x0010));
-    st.rec(xls::biff::id::Dimensions, Bytes().u16(0).u16(2).u16(0).u16(3).u16(0).s);
-    auto label = [&](unsigned r, unsigned c, const std::string& utf8) {
-        const std::string g = engine::toGbk(utf8);
-        Bytes b;
-        b.u16(r).u16(c).u16(15).u16(static_cast<unsigned>(g.size()));
-        b.s += g;
-        st.rec(xls::biff::id::Label, b.s);
+    auto build = [](unsigned codepage) {
+        xls::biff::Stream st;
+        auto bof = [](unsigned type) { return Bytes().u16(0x0500).u16(type).u16(0x0DBB).u16(0x07CC).s; };
+        st.rec(xls::biff::id::Bof, bof(0x0005));
+        st.rec(xls::biff::id::Codepage, Bytes().u16(codepage).s);
+        for (int i = 0; i < 16; ++i)  // BIFF5 XF records
+            st.rec(xls::biff::id::Xf, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).u16(0x20).u32(0).u32(0).s);
+        const std::string gbkName = engine::toGbk("第一页");
+        Bytes bs;
+        bs.u32(0).u16(0).u8(static_cast<unsigned>(gbkName.size()));
+        bs.s += gbkName;
+        const std::size_t sheetAt = st.pos() + 4;
+        st.rec(xls::biff::id::Boundsheet, bs.s);
+        st.rec(xls::biff::id::Eof, {});
+        const std::uint32_t at = static_cast<std::uint32_t>(st.pos());
+        for (int k = 0; k < 4; ++k)
+            st.bytes[sheetAt + k] = static_cast<char>((at >> (8 * k)) & 0xFF);
+        st.rec(xls::biff::id::Bof, bof(0x0010));
+        st.rec(xls::biff::id::Dimensions, Bytes().u16(0).u16(2).u16(0).u16(3).u16(0).s);
+        auto label = [&](unsigned r, unsigned c, const std::string& utf8) {
+            const std::string g = engine::toGbk(utf8);
+            Bytes b;
+            b.u16(r).u16(c).u16(15).u16(static_cast<unsigned>(g.size()));
+            b.s += g;
+            st.rec(xls::biff::id::Label, b.s);
+        };
+        label(0, 0, "xxdm");
+        label(0, 1, "xxmc");
+        label(1, 0, "00123");
+        label(1, 1, "北京大学");
+        st.rec(xls::biff::id::Number, Bytes().u16(1).u16(2).u16(15).f64(42.5).s);
+        st.rec(xls::biff::id::Eof, {});
+        return xls::cfb::write("Book", st.bytes);
     };
-    label(0, 0, "xxdm");
-    label(0, 1, "xxmc");
-    label(1, 0, "00123");
-    label(1, 1, "北京大学");
-    st.rec(xls::biff::id::Number, Bytes().u16(1).u16(2).u16(15).f64(42.5).s);
-    st.rec(xls::biff::id::Eof, {});
     test::TempDir dir;
     const auto file = dir / "old.xls";
-    test::writeFile(file, xls::cfb::write("Book", st.bytes));
+    test::writeFile(file, build(936));
 
     const auto sheets = xls::readWorkbook(file);
     ASSERT_EQ(sheets.size(), 1u);
@@ -155,6 +158,15 @@ TEST(Workbook, Excel5WorkbooksAreRead)
     EXPECT_EQ(sheets[0].at(2, 1).text, "00123");
     EXPECT_EQ(sheets[0].at(2, 2).text, "北京大学");
     EXPECT_DOUBLE_EQ(sheets[0].at(2, 3).number, 42.5);
+
+    // Texts in a code page we cannot read are refused, not garbled.
+    test::writeFile(file, build(950));
+    try {
+        xls::readWorkbook(file);
+        ADD_FAILURE() << "read";
+    } catch (const xls::XlsError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string() + "（代码页 950 不受支持"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Workbook, SameContentGivesSameBytes)

@@ -1,6 +1,7 @@
 #include "xlstest.h"
 
 #include "support/tempdir.h"
+#include "xls/cfb.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,33 @@ std::string xlrdCell(const std::vector<std::string>& cells, int row, int col)
 bool xlrdReady()
 {
     return std::system("/usr/bin/python3 -c 'import xlrd, xlwt' >/dev/null 2>&1") == 0;
+}
+
+std::string editStream(const std::string& xlsBytes, const StreamEdit& edit)
+{
+    const std::string before = xls::cfb::readStream(xlsBytes, {"Workbook"}, "edit");
+    std::vector<xls::biff::Record> recs;
+    EXPECT_TRUE(xls::biff::splitRecords(before, recs));
+    std::string stream = before;
+    edit(stream, recs);
+    return xls::cfb::write("Workbook", stream);
+}
+
+std::string withRecords(const std::string& xlsBytes, const std::string& records)
+{
+    return editStream(xlsBytes, [&](std::string& stream, const std::vector<xls::biff::Record>& recs) {
+        for (auto r = recs.rbegin(); r != recs.rend(); ++r)
+            if (r->id == xls::biff::id::Eof) {
+                stream.insert(r->offset, records);
+                return;
+            }
+        ADD_FAILURE() << "no EOF";
+    });
+}
+
+std::string record(std::uint16_t id, const std::string& data)
+{
+    return xls::biff::Bytes().u16(id).u16(static_cast<unsigned>(data.size())).s + data;
 }
 
 }  // namespace qv::xlstest

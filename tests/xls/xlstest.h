@@ -2,7 +2,10 @@
 // (xlwt) of the system's Python, and small record helpers.
 #pragma once
 
+#include "xls/biff.h"
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +25,16 @@ std::vector<std::string> xlrdCells(const std::filesystem::path& file);
 std::string xlrdCell(const std::vector<std::string>& cells, int row, int col);
 
 bool xlrdReady();  // /usr/bin/python3 with xlrd and xlwt
+
+// An .xls file's bytes with its workbook stream changed by `edit`, which is
+// given the stream and its records (offsets as they were before the edit).
+using StreamEdit = std::function<void(std::string& stream, const std::vector<xls::biff::Record>& records)>;
+std::string editStream(const std::string& xlsBytes, const StreamEdit& edit);
+
+// The same with records put just before the EOF of the last sheet.
+std::string withRecords(const std::string& xlsBytes, const std::string& records);
+
+// One record, its header included.
+std::string record(std::uint16_t id, const std::string& data);
 
 }  // namespace qv::xlstest

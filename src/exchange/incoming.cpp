@@ -1,0 +1,143 @@
+#include "exchange/incoming.h"
+
+#include "engine/paths.h"
+#include "engine/text.h"
+
+#include <algorithm>
+
+namespace qv::exchange {
+
+using engine::FieldType;
+
+namespace {
+
+// Types that convert into each other on a receive.
+enum class Kind { Text, Number, Logical, Date, Memo, Other };
+
+Kind kindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Char: return Kind::Text;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Currency:
+    case FieldType::Double: return Kind::Number;
+    case FieldType::Logical: return Kind::Logical;
+    case FieldType::Date: return Kind::Date;
+    case FieldType::Memo: return Kind::Memo;
+    default: return Kind::Other;
+    }
+}
+
+std::string typeName(FieldType t)
+{
+    return std::string(1, static_cast<char>(t));
+}
+
+bool listed(const std::vector<std::string>& l, const std::string& name)
+{
+    return std::find(l.begin(), l.end(), name) != l.end();
+}
+
+}  // namespace
+
+Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
+                      const StructureRule& rule)
+{
+    Incoming in;
+    in.file = exchangeFile(folder, name);
+    if (!engine::Table::exists(in.file)) {
+        in.status = Incoming::Status::Missing;
+        return in;
+    }
+    if (sameFolder(in.file.parent_path(), local.path().parent_path()))
+        throw engine::TableError("数据来源目录 " + folder.string() + " 是本机的数据目录，不能从中接收");
+    try {
+        in.table = engine::Table::open(in.file);
+    } catch (const engine::TableError& e) {
+        in.status = Incoming::Status::Damaged;
+        in.detail = e.what();
+        return in;
+    }
+    const engine::Table& t = *in.table;
+    auto mismatch = [&](std::string what) {
+        in.status = Incoming::Status::Mismatch;
+        in.detail = std::move(what);
+        in.table.reset();
+    };
+    for (const engine::Field& f : local.structure()) {
+        const int j = t.fieldIndex(f.name);
+        if (j < 0) {
+            const bool needed = rule.allFields ? !listed(rule.optional, f.name) : listed(rule.required, f.name);
+            if (needed) {
+                mismatch("缺少字段 " + f.name);
+                return in;
+            }
+            continue;
+        }
+        const engine::Field& g = t.structure()[static_cast<std::size_t>(j)];
+        if (kindOf(g.type) != kindOf(f.type) || kindOf(f.type) == Kind::Other) {
+            mismatch("字段 " + f.name + " 的类型为 " + typeName(g.type) + "，本机为 " + typeName(f.type));
+            return in;
+        }
+    }
+    for (const std::string& r : rule.required)
+        if (!t.hasField(r)) {
+            mismatch("缺少字段 " + r);
+            return in;
+        }
+    if (rule.sameFieldCount && t.structure().size() != local.structure().size()) {
+        mismatch("字段数为 " + std::to_string(t.structure().size()) + "，本机为 " +
+                 std::to_string(local.structure().size()));
+        return in;
+    }
+    in.status = Incoming::Status::Ok;
+    return in;
+}
+
+RowFit::RowFit(const engine::Table& local, const engine::Table& incoming, const std::vector<std::string>& only)
+{
+    for (const engine::Field& f : local.structure()) {
+        if (!only.empty() && !listed(only, f.name))
+            continue;
+        const int j = incoming.fieldIndex(f.name);
+        if (j < 0)
+            continue;
+        const engine::Field& g = incoming.structure()[static_cast<std::size_t>(j)];
+        const bool number = kindOf(f.type) == Kind::Number;
+        const bool wider = f.type == FieldType::Char && g.type == FieldType::Char && g.width > f.width;
+        if (number || wider)
+            checks_.push_back({j, f, number, wider});
+    }
+}
+
+std::string RowFit::problem(const engine::Record& row) const
+{
+    for (const Check& c : checks_) {
+        if (c.wider) {
+            const std::string v = engine::trimRight(row.text(c.from));
+            if (engine::gbkWidth(v) > c.to.width)
+                return "字段 " + c.to.name + " 的内容“" + v + "”超过本机宽度 " + std::to_string(c.to.width);
+            continue;
+        }
+        engine::Decimal v;
+        try {
+            v = row.num(c.from);
+        } catch (const engine::TableError&) {
+            const engine::Table& t = row.table();
+            const std::string raw(t.rawRecord(row.index()) + t.fieldOffset(c.from),
+                                  static_cast<std::size_t>(t.structure()[static_cast<std::size_t>(c.from)].width));
+            return "字段 " + c.to.name + " 的内容“" + engine::trim(engine::fromGbk(raw)) + "”不是数值";
+        }
+        if (c.to.type == FieldType::Integer)
+            continue;  // none of ours
+        const int d = c.to.decimals;
+        if (!(v.rounded(d) == v) || static_cast<int>(v.toString(d).size()) > c.to.width)
+            return "字段 " + c.to.name + " 的数值 " + v.toString() + " 超出本机的宽度 " + std::to_string(c.to.width) +
+                   (d > 0 ? "（小数 " + std::to_string(d) + " 位）" : "");
+    }
+    return {};
+}
+
+}  // namespace qv::exchange

@@ -1,0 +1,53 @@
+// An exchange file as a receive reads it: opened without trust. The file may
+// be missing, damaged (not a table, a memo pointer outside its memo file), of
+// another structure than ours, or hold values our fields cannot take; each is
+// told, and nothing of ours is written for it.
+#pragma once
+
+#include "exchange/exchange.h"
+
+namespace qv::exchange {
+
+struct Incoming {
+    enum class Status { Ok, Missing, Damaged, Mismatch };
+    Status status = Status::Missing;
+    fs::path file;                       // the file read (folder/<name>.dbf when missing)
+    std::optional<engine::Table> table;  // Ok: the table, read whole
+    std::string detail;                  // Damaged, Mismatch: what is wrong
+};
+
+// What the structure test asks of an incoming table against ours.
+struct StructureRule {
+    // Fields the incoming table must hold: every field of ours when empty
+    // and `allFields`; else these (a field both hold must always be of a
+    // type that converts: text, number, logical, date, memo).
+    bool allFields = true;
+    std::vector<std::string> required;
+    std::vector<std::string> optional;  // of ours, need not be there (with allFields)
+    bool sameFieldCount = false;        // the field counts must match too
+};
+
+// Opens `<name>.dbf` of the folder (any letter case) and tests it against
+// `local`. The exchange folder must not be our data folder.
+Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
+                      const StructureRule& rule);
+
+// Whether the values of an incoming row fit our fields unchanged: numbers
+// that are numbers and fit width and decimals, texts that fit the width.
+class RowFit {
+public:
+    RowFit(const engine::Table& local, const engine::Table& incoming, const std::vector<std::string>& only = {});
+    // "" when the row fits; else what does not fit ("字段 x1 的值 123456 ...").
+    std::string problem(const engine::Record& row) const;
+
+private:
+    struct Check {
+        int from;
+        engine::Field to;
+        bool number;
+        bool wider;  // text wider than ours
+    };
+    std::vector<Check> checks_;
+};
+
+}  // namespace qv::exchange

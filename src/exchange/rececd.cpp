@@ -1,0 +1,347 @@
+// The merge of the institution codes of another level (gjj11.dbf of an
+// exchange folder) into data/gjj11, with its receipt report.
+#include "exchange/incoming.h"
+#include "exchange/receive.h"
+
+#include "engine/paths.h"
+#include "engine/text.h"
+#include "model/msglog.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace qv::exchange {
+
+using engine::trim;
+
+namespace {
+
+// The fields a same school's row takes; jgdm stays as it was.
+const std::vector<std::string>& overwriteFields()
+{
+    static const std::vector<std::string> f = {
+        "xxdm", "xxmc",     "ywmc", "xxqhm",    "xxdz", "provcode", "provname", "yzbm",
+        "lxdh", "czdh",     "zydz", "dzxx",     "tbrdzxx", "xxxz",  "tbr",      "bxlxname",
+        "bxlx", "xzlbname", "xzlb", "xxjbzname", "xxjbz", "xz",
+    };
+    return f;
+}
+
+// Units by kind and type, the five lines of a report block.
+struct Counts {
+    std::size_t total = 0, research = 0, regular = 0, regularSchools = 0, adult = 0, adultSchools = 0, fifth = 0;
+
+    void add(const std::string& code, const std::string& bxlx, char fifthKind)
+    {
+        ++total;
+        const char k = code.empty() ? ' ' : code[0];
+        if (k == '8')
+            ++research;
+        if (k == '1') {
+            ++regular;
+            if (bxlx != "21")
+                ++regularSchools;
+        }
+        if (k == '5') {
+            ++adult;
+            if (bxlx != "49")
+                ++adultSchools;
+        }
+        if (k == fifthKind)
+            ++fifth;
+    }
+
+    std::vector<std::string> block(const std::string& label) const
+    {
+        return {
+            label + n10(total) + "]个",
+            "        其中科研机构单位数[" + n10(research) + "]所",
+            "        其中普通高校单位数[" + n10(regular) + "]个   其中普通高校中计校数学校[" + n10(regularSchools) + "]所",
+            "        其中成人高校单位数[" + n10(adult) + "]个   其中成人高校中计校数学校[" + n10(adultSchools) + "]所",
+            "        其中民办的其他高等教育机构数[" + n10(fifth) + "]所",
+        };
+    }
+};
+
+enum class Mark { New, Same, Duplicate, Refused };
+
+struct Code {
+    std::string code;
+    std::size_t row = 0;  // the incoming row
+    Mark mark = Mark::New;
+    std::string problem;  // Refused
+};
+
+}  // namespace
+
+const std::vector<CodeMergeSpec>& codeMerges()
+{
+    static const std::vector<CodeMergeSpec> specs = [] {
+        std::vector<CodeMergeSpec> v;
+        CodeMergeSpec n;
+        n.name = "rececd_n";
+        v.push_back(n);
+
+        CodeMergeSpec nt = n;
+        nt.name = "rececd_nt";
+        nt.kinds = "15";
+        nt.compareNature = true;
+        v.push_back(nt);
+
+        CodeMergeSpec cg = nt;
+        cg.name = "rececd_ncg";
+        cg.kinds = "5";
+        cg.compareTrimmed = false;
+        cg.sameFieldCount = true;
+        v.push_back(cg);
+
+        CodeMergeSpec df = n;
+        df.name = "rececddf";
+        df.localSponsorsOnly = true;
+        df.trimNames = false;
+        df.compareTrimmed = false;
+        df.compareTypeAndSponsor = false;
+        df.sameFieldCount = true;
+        df.replaceWhole = true;
+        df.shortDuplicateLine = true;
+        df.fifthKind = '9';
+        v.push_back(df);
+
+        CodeMergeSpec r8 = n;
+        r8.name = "rececd_nt8";
+        r8.kinds = "8";
+        v.push_back(r8);
+        return v;
+    }();
+    return specs;
+}
+
+const CodeMergeSpec& codeMerge(std::string_view name)
+{
+    return variantNamed(codeMerges(), name, "代码接收程序");
+}
+
+namespace {
+
+void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& folder, std::string_view folderText)
+{
+    const fs::path localPath = engine::dataDir() / "gjj11";
+    if (!engine::Table::exists(localPath)) {
+        log.append((engine::dataDir() / "gjj11.dbf").string() + "--->不存在，无法接收！");
+        return;
+    }
+    if (sameFolder(folder, engine::dataDir()))
+        throw engine::TableError("数据来源目录 " + folder.string() + " 是本机的数据目录，不能从中接收");
+    engine::Table local = engine::Table::open(localPath, engine::OpenMode::Exclusive);
+
+    StructureRule rule;
+    rule.allFields = false;
+    rule.required = overwriteFields();
+    Incoming in = openIncoming(folder, "gjj11", local, rule);
+    const std::string bracket = (folder / "gjj11").string();
+    switch (in.status) {
+    case Incoming::Status::Missing:
+        log.spacer();
+        log.append(in.file.string() + "--->不存在，无法接收！");
+        log.append("gjj11--->请先将该表数据拷入[" + std::string(folderText) + "]目录中，再做接收！");
+        return;
+    case Incoming::Status::Damaged:
+        log.spacer();
+        log.append(in.file.string() + "--->文件已损坏，无法接收！");
+        log.append("        " + in.detail);
+        return;
+    case Incoming::Status::Mismatch:
+        log.spacer();
+        log.append("????[" + bracket + "] 与本机的该表结构不匹配 接收失败????");
+        log.append("        " + in.detail);
+        return;
+    case Incoming::Status::Ok: break;
+    }
+    engine::Table& src = *in.table;
+
+    const int sCode = src.field("xxdm"), sName = src.field("xxmc"), sProv = src.field("provcode"),
+              sType = src.field("bxlx"), sSponsor = src.field("xxjbz"), sNature = src.field("xzlb");
+    const int lCode = local.field("xxdm"), lName = local.field("xxmc"), lProv = local.field("provcode"),
+              lType = local.field("bxlx"), lSponsor = local.field("xxjbz"), lNature = local.field("xzlb");
+
+    // The incoming names as the merge reads them: without leading blanks, in
+    // memory only; the exchange file is never written.
+    auto inName = [&](std::size_t i) {
+        const std::string n = stored(src.record(i), sName);
+        return spec.trimNames ? engine::trimLeft(n) : n;
+    };
+
+    Counts before;
+    for (std::size_t i = 0; i < local.size(); ++i)
+        if (!local.record(i).deleted())
+            before.add(codeOf(local.record(i), lCode), local.record(i).trimmed(lType), spec.fifthKind);
+
+    // The accepted rows: the level filter, the kinds and the sponsors.
+    const Level level = readLevel();
+    const LevelFilter passes(level, src);
+    std::vector<Code> accepted;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        engine::Record r = src.record(i);
+        if (r.deleted() || !passes(r))
+            continue;
+        const std::string code = codeOf(r, sCode);
+        if (!spec.kinds.empty() && spec.kinds.find(code[0]) == std::string::npos)
+            continue;
+        if (spec.localSponsorsOnly && (level.level == "3" || !(sponsorOf(r, sSponsor) > "810")))
+            continue;
+        accepted.push_back({code, i, Mark::New, {}});
+    }
+    std::set<std::string> distinct;
+    for (const Code& c : accepted)
+        distinct.insert(c.code);
+    if (distinct.size() != accepted.size()) {
+        log.spacer();
+        log.append("????[" + bracket + "]  表内数据有重复记录 接收失败????");
+        log.spacer();
+        log.append(std::string(20, ' ') + "请删除重复记录后,再做接收!");
+        return;
+    }
+    if (spec.sameFieldCount && src.structure().size() != local.structure().size()) {
+        log.spacer();
+        log.append("????[" + bracket + "] 与本机的该表结构不匹配 接收失败????");
+        log.append("        字段数为 " + std::to_string(src.structure().size()) + "，本机为 " +
+                   std::to_string(local.structure().size()));
+        return;
+    }
+
+    // Marks against the local rows of each code.
+    std::map<std::string, std::vector<std::size_t>> localRows;
+    for (std::size_t i = 0; i < local.size(); ++i)
+        if (!local.record(i).deleted())
+            localRows[codeOf(local.record(i), lCode)].push_back(i);
+    auto sameName = [&](const std::string& a, const std::string& b) {
+        return spec.compareTrimmed ? trim(a) == trim(b) : engine::eqExact(a, b);
+    };
+    const RowFit fitsNew(local, src);
+    const RowFit fitsKnown(local, src, overwriteFields());
+    for (Code& c : accepted) {
+        engine::Record r = src.record(c.row);
+        auto it = localRows.find(c.code);
+        if (it != localRows.end()) {
+            c.mark = Mark::Same;
+            for (std::size_t li : it->second) {
+                engine::Record l = local.record(li);
+                bool differs = !sameName(inName(c.row), stored(l, lName)) || r.trimmed(sProv) != l.trimmed(lProv);
+                if (spec.compareTypeAndSponsor)
+                    differs = differs || r.trimmed(sType) != l.trimmed(lType) || r.trimmed(sSponsor) != l.trimmed(lSponsor);
+                if (spec.compareNature)
+                    differs = differs || r.trimmed(sNature) != l.trimmed(lNature);
+                if (differs)
+                    c.mark = Mark::Duplicate;
+            }
+        }
+        if (c.mark == Mark::New || c.mark == Mark::Same) {
+            c.problem = (c.mark == Mark::Same && !spec.replaceWhole ? fitsKnown : fitsNew).problem(r);
+            if (!c.problem.empty())
+                c.mark = Mark::Refused;
+        }
+    }
+
+    Counts received, replaced, added;
+    bool legend = false;
+    bool allNew = true;
+    for (const Code& c : accepted) {
+        const std::string type = src.record(c.row).trimmed(sType);
+        if (c.mark == Mark::New || c.mark == Mark::Same)
+            received.add(c.code, type, spec.fifthKind);
+        if (c.mark == Mark::Same)
+            replaced.add(c.code, type, spec.fifthKind);
+        if (c.mark == Mark::New)
+            added.add(c.code, type, spec.fifthKind);
+        legend = legend || c.mark == Mark::Same || c.mark == Mark::Duplicate;
+        allNew = allNew && c.mark == Mark::New;
+    }
+    for (const auto& [counts, label] :
+         std::vector<std::pair<const Counts*, const char*>>{{&before, "机中原有的数据—>            单位总数["},
+                                                            {&received, "本次接收的数据(含覆盖数据)—>单位总数["},
+                                                            {&replaced, "本次覆盖的数据—>            单位总数["},
+                                                            {&added, "本次接收的数据(不含覆盖数据)—>单位总数["}})
+        for (const std::string& line : counts->block(label))
+            log.append(line);
+    if (legend) {
+        log.spacer();
+        log.append("%%标记‘已覆盖’时，此单位数据在本机中已经存在，并被新接收的此单位的数据覆盖%%");
+        log.append("%%标记‘可能重代码’时,在本机中有相同学校代码数据,但学校名称或省码不同,未被系统接收%%");
+        log.append("           %% 请用Harnel统一制定的学校编码置换待接收目录数据中5位学校代码 %%");
+        log.spacer();
+    }
+
+    const int nameWidth = src.structure()[static_cast<std::size_t>(sName)].width;
+    auto append = [&](const Code& c) {
+        engine::Record to = local.appendBlank();
+        to.assignByName(src.record(c.row));
+        to.setText(lName, inName(c.row));
+    };
+    if (allNew) {
+        for (const Code& c : accepted)  // in the order of the incoming file
+            append(c);
+    } else {
+        std::vector<const Code*> byCode;
+        for (const Code& c : accepted)
+            byCode.push_back(&c);
+        std::sort(byCode.begin(), byCode.end(), [](const Code* a, const Code* b) { return a->code < b->code; });
+        for (const Code* c : byCode) {
+            engine::Record r = src.record(c->row);
+            const std::string code = stored(r, sCode);
+            const std::string name = engine::fitWidth(inName(c->row), nameWidth);
+            switch (c->mark) {
+            case Mark::New: append(*c); break;
+            case Mark::Same:
+                if (spec.replaceWhole) {
+                    for (std::size_t li : localRows[c->code])
+                        local.setDeleted(li, true);
+                    append(*c);
+                } else {
+                    engine::Record to = local.record(localRows[c->code].front());
+                    for (const std::string& f : overwriteFields())
+                        to.setText(f, r.text(f));
+                    to.setText(lName, inName(c->row));
+                }
+                log.append("已覆盖==>代码(" + code + ")—>" + name);
+                break;
+            case Mark::Duplicate: {
+                if (spec.shortDuplicateLine) {
+                    log.append("可能重代码==>代码(" + code + ")—>" + name);
+                    break;
+                }
+                engine::Record l = local.record(localRows[c->code].front());
+                auto details = [&](const engine::Record& x, int type, int nature, int sponsor) {
+                    return spec.compareNature ? ")—>办学类型(" + stored(x, type) + ")—>性质类别 " + stored(x, nature) +
+                                                    " 学校举办者 " + stored(x, sponsor)
+                                              : ")—>办学类型(" + stored(x, type) + ")—> 学校举办者 " + stored(x, sponsor);
+                };
+                log.append("可能重代码==>待接收数据 代码(" + code + ")—>(" + name + ")—>省市 " + stored(r, sProv));
+                log.append("可能重代码==>待接收数据 代码(" + code + details(r, sType, sNature, sSponsor));
+                log.append("可能重代码==>本机库中数据 代码(" + stored(l, lCode) + ")—>(" + stored(l, lName) + ")—>省市 " +
+                           stored(l, lProv));
+                log.append("可能重代码==>本机库中数据 代码(" + code + details(l, lType, lNature, lSponsor));
+                break;
+            }
+            case Mark::Refused:
+                log.append("数据有误==>代码(" + code + ")—>" + name);
+                log.append("        " + c->problem + "，此单位未被系统接收");
+                break;
+            }
+        }
+    }
+    local.pack();
+    local.save();
+}
+
+}  // namespace
+
+void mergeCodes(const CodeMergeSpec& spec, const fs::path& folder, std::string_view folderText)
+{
+    model::MessageLog log;
+    log.start(30, "[ 高基11--->gjj11 数据接收报告 ]");
+    merge(log, spec, folder, folderText);
+    log.save();
+}
+
+}  // namespace qv::exchange

@@ -1,0 +1,218 @@
+#include "exchange/send.h"
+
+#include "engine/paths.h"
+#include "engine/text.h"
+#include "model/layout.h"
+#include "model/messages.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace qv::exchange {
+
+using engine::trim;
+
+namespace {
+
+constexpr const char* kSending = "正在上报数据，请稍候。。。";
+constexpr const char* kDone = "上报完成！";
+
+bool untranscribed(const std::string& t)
+{
+    return t == "gjj11" || t == "gjj91" || t == "gjj921" || t == "gjj922" || t == "gjj93";
+}
+
+void removeFiles(const fs::path& file, const std::function<void(const fs::path&)>& trash)
+{
+    trash(file);
+    // the memo file goes with its table, so that the bin holds a table that opens
+    const std::string stem = engine::asciiLower(file.stem().string());
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string n = engine::asciiLower(e.path().filename().string());
+        if (n == stem + ".fpt" || n == stem + ".dbt")
+            trash(e.path());
+    }
+}
+
+}  // namespace
+
+std::vector<SendItem> sendItems(SendWalk walk, const std::vector<std::string>& chosen)
+{
+    std::vector<SendItem> out;
+    auto data = [&](const std::string& t) { out.push_back({t, engine::dataDir() / t}); };
+    auto local = [&](const std::string& t) { out.push_back({"gl" + t, engine::localDir() / ("gl" + t)}); };
+    switch (walk) {
+    case SendWalk::BaseTables:
+        for (const std::string& t : tableWalk("gjj"))
+            data(t);
+        break;
+    case SendWalk::ChosenTables:
+    case SendWalk::OneTable:
+        for (const std::string& t : chosen) {
+            if (!isBaseTable(t))
+                throw engine::TableError("表 " + t + " 不是基表，不能上报");
+            data(engine::asciiLower(trim(t)));
+        }
+        break;
+    case SendWalk::SummaryTables:
+        for (const std::string& t : tableWalk("gjz"))
+            data(t);
+        break;
+    case SendWalk::BaseTranscriptions:
+        for (const std::string& t : tableWalk("gjj"))
+            if (!untranscribed(t))
+                local(t);
+        break;
+    case SendWalk::SummaryTranscriptions:
+        for (const std::string& t : tableWalk("gjz"))
+            local(t);
+        break;
+    }
+    return out;
+}
+
+bool filteredWalk(SendWalk walk)
+{
+    return walk == SendWalk::BaseTables || walk == SendWalk::ChosenTables || walk == SendWalk::OneTable;
+}
+
+void recordSendLevel(const Level& level)
+{
+    model::recordLevelChoice(level);
+}
+
+std::optional<engine::Condition> recordedRows()
+{
+    const auto [bs, name] = model::recordedLevelChoice();
+    if (bs == "g")
+        return engine::Condition{};
+    if (bs == "x" || bs == "s") {
+        if (name.empty()) {
+            ui::warn(bs == "x" ? "没有设定本校的学校代码，无法上报！" : "没有设定本省的省码，无法上报！");
+            return std::nullopt;
+        }
+        const std::string field = bs == "x" ? "xxdm" : "provcode";
+        return engine::Condition([field, name](const engine::Record& r) { return r.trimmed(field) == name; });
+    }
+    ui::warn("没有设定使用级别，无法上报！");
+    return std::nullopt;
+}
+
+void warnUncheckedFlags()
+{
+    bool checked = false;
+    bool compared = false;
+    const fs::path p = model::tablePath("gjj93");
+    if (engine::Table::exists(p)) {
+        engine::Table t = engine::Table::open(p);
+        if (t.size() > 0 && t.hasField("x2") && t.hasField("x3")) {
+            checked = t.record(0).logical("x2");
+            compared = t.record(0).logical("x3");
+        }
+    }
+    if (!checked)
+        ui::warn("未进行全部数据校验，建议先校验！");
+    if (!compared)
+        ui::warn("未进行与上年数据核查，建议先核查！");
+}
+
+std::uintmax_t sendBytes(const std::vector<SendItem>& items, const engine::Condition* rows)
+{
+    std::uintmax_t n = 0;
+    for (const SendItem& i : items) {
+        if (!engine::Table::exists(i.source))
+            continue;
+        if (!rows) {
+            n += tableBytes(i.source);
+            continue;
+        }
+        engine::Table from = engine::Table::open(i.source);
+        const fs::path scratch = engine::tempDir() / i.table;
+        engine::copyTo(from, scratch, *rows);
+        n += tableBytes(scratch);
+    }
+    return n;
+}
+
+std::uintmax_t freeBytes(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::space_info s = fs::space(folder, ec);
+    return ec ? 0 : s.available;
+}
+
+SendResult sendTables(const SendJob& job)
+{
+    SendResult result;
+    if (job.items.empty())
+        return result;
+    bool confirmEach = true;
+    if (job.askOverwriteAll && engine::Table::exists(job.folder / job.items.front().table)) {
+        switch (ui::ask("您选择的数据存放路径中，上报文件已存在！是否全部覆盖？", ui::Buttons::YesNoCancel,
+                        ui::Answer::No)) {
+        case ui::Answer::Yes:
+            if (job.notes)
+                ui::wait(kSending);
+            for (const SendItem& i : job.items)
+                if (std::optional<fs::path> f = engine::Table::find(job.folder, i.table))
+                    removeFiles(*f, job.trash);
+            confirmEach = false;
+            break;
+        case ui::Answer::No:
+            break;
+        default:
+            result.cancelled = true;
+            return result;
+        }
+    } else if (job.notes) {
+        ui::wait(kSending);
+    }
+
+    for (const SendItem& i : job.items) {
+        if (!engine::Table::exists(i.source)) {
+            result.missing.push_back(i.table);
+            continue;
+        }
+        const fs::path target = job.folder / i.table;
+        if (confirmEach) {
+            if (std::optional<fs::path> old = engine::Table::find(job.folder, i.table)) {
+                if (ui::ask("文件 " + old->string() + " 已存在，是否覆盖？", ui::Buttons::YesNo, ui::Answer::No) !=
+                    ui::Answer::Yes) {
+                    result.kept.push_back(i.table);
+                    continue;
+                }
+            }
+        }
+        try {
+            engine::Table from = engine::Table::open(i.source);
+            if (job.rows)
+                engine::copyTo(from, target, *job.rows);
+            else
+                engine::copyTo(from, target);
+        } catch (const std::exception& e) {
+            result.failure = "上报文件 " + (job.folder / (i.table + ".dbf")).string() + " 写入失败：" + e.what();
+            break;
+        }
+        result.written.push_back(i.table);
+    }
+
+    ui::clearWait();
+    if (!result.missing.empty()) {
+        std::string text = "以下表不存在，未上报：";
+        for (const std::string& m : result.missing)
+            text += "\n" + m;
+        ui::warn(text);
+    }
+    if (!result.failure.empty()) {
+        ui::warn(result.failure + (result.written.empty() ? "" : "\n已写入的上报文件保留在目录中，其余的表未上报。"));
+        return result;
+    }
+    if (result.written.empty())
+        ui::inform("本次没有写入任何上报文件！");
+    else if (job.notes)
+        ui::wait(kDone);
+    return result;
+}
+
+}  // namespace qv::exchange

@@ -1,0 +1,11 @@
+#include "transcription/module.h"
+
+namespace qv::transcription {
+
+void registerModule()
+{
+    registerPrograms();
+    registerBaseWindows();
+}
+
+}  // namespace qv::transcription

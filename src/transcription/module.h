@@ -1,0 +1,11 @@
+// Registration of the transcriptions: the base-table engine gglgjjal, the
+// grouping window djgllevl and the single-table windows glj1 and djj1.
+#pragma once
+
+namespace qv::transcription {
+
+void registerModule();       // programs and windows
+void registerPrograms();     // the programs alone (no windows)
+void registerBaseWindows();  // djgllevl, glj1, djj1
+
+}  // namespace qv::transcription

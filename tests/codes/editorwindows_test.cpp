@@ -1,0 +1,230 @@
+// What the code editors' windows show and which keys they answer, driven
+// through the shown windows.
+#include "fixture.h"
+
+#include "model/globals.h"
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace qv::test {
+namespace {
+
+using codes::Action;
+using codes::CodeChooser;
+using codes::CodeEditor;
+
+class EditorWindowTest : public CodesTest {
+protected:
+    void TearDown() override
+    {
+        if (!path_.isNull())
+            qputenv("PATH", path_);
+        CodesTest::TearDown();
+    }
+
+    // Opens an editor as its chooser does: the code in its hand-over field.
+    CodeEditor* openEditor(const char* name, const char* field, const std::string& code)
+    {
+        shell::setControl("xxflag1", {{field, code}});
+        windows::open(name);
+        auto* e = window<CodeEditor>(name);
+        EXPECT_NE(e, nullptr) << name;
+        if (e)
+            EXPECT_TRUE(QTest::qWaitForWindowActive(e)) << name;
+        return e;
+    }
+
+    CodeChooser* openChooser(const char* name)
+    {
+        model::globals().setLock(true);
+        progs::run("combtemp", std::string("\\Quenvar\\data\\gjj11"));
+        windows::open(name);
+        return window<CodeChooser>(name);
+    }
+
+    static void press(QWidget* w, Qt::Key key)
+    {
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key);
+        flush();
+    }
+
+    // No calculator on the path: starting one says so.
+    void withoutCalculator()
+    {
+        path_ = qgetenv("PATH");
+        qputenv("PATH", QByteArray((root.path() / "nobin").string().c_str()));
+    }
+
+    static std::vector<std::string> headers(QWidget* w)
+    {
+        std::vector<std::string> out;
+        auto* grid = w->findChild<QTableWidget*>();
+        if (!grid)
+            return out;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            out.push_back(grid->horizontalHeaderItem(c)->text().toStdString());
+        return out;
+    }
+
+    static QPushButton* buttonShowing(QWidget* w, const QString& text)
+    {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+    QByteArray path_;
+};
+
+TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
+{
+    withoutCalculator();
+    addSchool("10001", "甲大学", "11");
+    struct Case {
+        const char* editor;
+        const char* field;
+        const char* code;
+        bool f2;
+    };
+    const Case cases[] = {
+        {"gjj11b", "xxdm", "10001", true},    {"gjj11bqg", "xxdm", "10001", true},
+        {"prov_codb", "provcode", "11", false}, {"xxjbzb", "xxjbz", "360", false},
+        {"yjxzyb", "zydmcode", "", false},     {"gxxzyb", "zydmcode", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        CodeEditor* e = openEditor(c.editor, c.field, c.code);
+        ASSERT_NE(e, nullptr);
+        messages.clear();
+        press(e, Qt::Key_F2);
+        EXPECT_EQ(!messages.empty(), c.f2);
+        // The picture button starts it by the mouse in every one of them.
+        messages.clear();
+        QTest::mouseClick(e->button(Action::Calculator), Qt::LeftButton);
+        flush();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("没有找到计算器程序"), std::string::npos);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+TEST_F(EditorWindowTest, TheMergeButtonShowsItsFunctionKey)
+{
+    addSchool("10001", "甲大学", "11");
+    setSchool("10001", true);
+    for (const char* name : {"gjj11b", "gjj11bqg"}) {
+        SCOPED_TRACE(name);
+        CodeEditor* e = openEditor(name, "xxdm", "10001");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->button(Action::Merge)->text(), QStringLiteral("分校合并&M|F10"));
+        EXPECT_EQ(e->button(Action::Next)->text(), QStringLiteral("下一所&N"));
+        shell::closeAllDialogs();
+        flush();
+    }
+    for (const char* name : {"gjj11a", "gjj11aqg"}) {
+        SCOPED_TRACE(name);
+        CodeChooser* c = openChooser(name);
+        ASSERT_NE(c, nullptr);
+        QPushButton* merge = buttonShowing(c, QStringLiteral("分校合并M|F10"));
+        ASSERT_NE(merge, nullptr);
+        EXPECT_FALSE(merge->isEnabled());
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+TEST_F(EditorWindowTest, EachInstitutionChooserShowsItsOwnLayout)
+{
+    CodeChooser* c = openChooser("gjj11a");
+    ASSERT_NE(c, nullptr);
+    std::vector<std::string> h = headers(c);
+    ASSERT_EQ(h.size(), 14u);
+    EXPECT_EQ(h[4], "学校(机构)行政辖区代码");
+    EXPECT_EQ(h[5], "学校(机构)行政辖区名称");
+    auto* jgdm = c->findChild<QLineEdit*>(QStringLiteral("jgdm"));
+    ASSERT_NE(jgdm, nullptr);
+    EXPECT_TRUE(jgdm->isVisible());
+    EXPECT_FALSE(jgdm->isEnabled());
+    for (const char* list : {"list0", "list1", "list2"}) {
+        auto* l = c->findChild<QComboBox*>(QString::fromLatin1(list));
+        ASSERT_NE(l, nullptr) << list;
+        EXPECT_FALSE(l->isEnabled()) << list;
+    }
+    EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list1"))->count(), 12);
+    shell::closeAllDialogs();
+    flush();
+
+    c = openChooser("gjj11aqg");
+    ASSERT_NE(c, nullptr);
+    h = headers(c);
+    ASSERT_EQ(h.size(), 14u);
+    EXPECT_EQ(h[4], "学校(机构)所属省市代码");
+    EXPECT_EQ(h[5], "学校(机构)所属省市名称");
+    EXPECT_EQ(c->findChild<QLineEdit*>(QStringLiteral("jgdm")), nullptr);
+    auto* types = c->findChild<QComboBox*>(QStringLiteral("list0"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->isEnabled());
+    EXPECT_EQ(types->count(), 14);
+    EXPECT_EQ(types->itemText(0), QStringLiteral("10培养研究生的科研机构"));
+    EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list1"))->count(), 13);
+}
+
+TEST_F(EditorWindowTest, TheInstitutionEditorsLoadTheSchoolVariables)
+{
+    addSchool("10001", "甲大学", "11");
+    const std::array<std::pair<const char*, const char*>, 10> header = {{
+        {"xxdm", "10001"}, {"xxmc", "甲大学"}, {"xxqhm", "110108"}, {"provcode", "11"}, {"provname", "北京"},
+        {"bxlx", "11"}, {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "Harnel"}, {"xz", "1"},
+    }};
+    for (const char* name : {"gjj11b", "gjj11bqg"}) {
+        SCOPED_TRACE(name);
+        model::resetGlobals();
+        for (const auto& [f, v] : header)
+            shell::setControl("xxflag1", {{f, v}});
+        CodeEditor* e = openEditor(name, "xxdm", "10001");
+        ASSERT_NE(e, nullptr);
+        for (std::size_t i = 0; i < header.size(); ++i)
+            EXPECT_EQ(model::globals().d[i + 1], header[i].second) << "d" << i + 1;
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+// The jurisdiction cells follow the jurisdiction chosen at start, for a
+// stored school too; at national level for the whole country they keep the
+// stored values and the code is keyed.
+TEST_F(EditorWindowTest, TheNationalEditorStoresTheJurisdictionChosenAtStart)
+{
+    addSchool("10001", "甲大学", "12");
+    setLevel("1", "00", "全国");
+    setSchool("10001", false);
+    CodeEditor* e = openEditor("gjj11bqg", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cell(0, "provcode"), "12");
+    EXPECT_EQ(e->cell(0, "provname"), "省12");
+    shell::closeAllDialogs();
+    flush();
+
+    setLevel("2", "11", "北京");
+    e = openEditor("gjj11bqg", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cell(0, "provcode"), "11");
+    EXPECT_EQ(e->cell(0, "provname"), "北京");
+    EXPECT_FALSE(e->grid()->item(0, 4)->flags() & Qt::ItemIsEditable);
+    messages.clear();
+    press(e, Qt::Key_F7);  // 保存置换, the push answered Yes
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "本次编辑如果修改了学校名称、性质，则必须同步置换数据中的学校名称性质！是否置换？");
+    EXPECT_EQ(column("gjj11", "provcode"), std::vector<std::string>{"11"});
+    EXPECT_EQ(column("gjj11", "provname"), std::vector<std::string>{"北京"});
+}
+
+}  // namespace
+}  // namespace qv::test

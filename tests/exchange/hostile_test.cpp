@@ -1,0 +1,268 @@
+// Receiving never trusts the incoming file: each hostile file gives a line of
+// the receipt report and the file is skipped or the school refused; nothing
+// of ours is half written. Files of another dBASE variant and letter case open.
+#include "fixture.h"
+
+#include "engine/dbfbytes.h"
+#include "engine/text.h"
+#include "exchange/receive.h"
+
+#include <fstream>
+#include <functional>
+
+namespace qv::test {
+namespace {
+
+class HostileTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        folder = root / "in";
+        fs::create_directories(folder);
+        setLevel("1", "00", "全国");
+        addSchool(a);
+        addSchool(b);
+        for (const char* t : {"gjj231", "gjj91"})
+            addRows(t, a, 1);
+    }
+
+    void receive(const std::string& table)
+    {
+        shell::setControl("xxflag1", {{"sendtab", table}});
+        exchange::mergeBaseTables(exchange::baseMerge("recetabn"), folder, folder.string());
+    }
+
+    // Overwrites bytes of a field of a record of a table file.
+    static void patch(const fs::path& file, std::size_t record, const std::string& field, const std::string& with)
+    {
+        int offset = 0, header = 0, length = 0;
+        {
+            engine::Table t = engine::Table::open(file);
+            offset = t.fieldOffset(t.field(field));
+            length = t.recordLength();
+        }
+        std::string b = readFile(file);
+        header = static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8);
+        b.replace(static_cast<std::size_t>(header) + record * static_cast<std::size_t>(length) +
+                      static_cast<std::size_t>(offset),
+                  with.size(), with);
+        writeFile(file, b);
+    }
+
+    static engine::Structure layoutWith(const std::string& table, const std::function<void(engine::Structure&)>& edit)
+    {
+        engine::Structure s = model::layout(table).fields;
+        edit(s);
+        return s;
+    }
+
+    static int width(const std::string& table, const std::string& field)
+    {
+        for (const engine::Field& f : model::layout(table).fields)
+            if (f.name == field)
+                return f.width;
+        return 0;
+    }
+
+    School a{"10001", "甲大学", "11"};
+    School b{"10002", "乙大学", "11"};
+    fs::path folder;
+};
+
+TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::string table;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> lines;  // after the title, "%" the file's path
+    };
+    const std::vector<Case> cases = {
+        {"a field missing", "gjj231",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {a, b}, layoutWith("gjj231", [](engine::Structure& s) { s.pop_back(); }));
+         },
+         {"????[%] 与本机的该表结构不匹配 接收失败????", "        缺少字段 x16"}},
+        {"a field of another type", "gjj231",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {}, layoutWith("gjj231", [](engine::Structure& s) {
+                          for (engine::Field& x : s)
+                              if (x.name == "x1")
+                                  x = engine::C("x1", 10);
+                      }));
+         },
+         {"????[%] 与本机的该表结构不匹配 接收失败????", "        字段 x1 的类型为 C，本机为 N"}},
+        {"not a table", "gjj231", [](const fs::path& f) { writeFile(f / "gjj231.dbf", "这不是表文件，只是一段文字。"); },
+         {"????[%] 文件已损坏 接收失败????"}},
+        {"a memo pointer outside its memo file", "gjj91",
+         [&](const fs::path& f) {
+             incoming(f, "gjj91", {a, b});
+             patch(f / "gjj91.dbf", 1, "x34", std::string("\x00\x00\x00\x7F", 4));
+         },
+         {"????[%] 文件已损坏 接收失败????"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        k.make(folder);
+        const std::string ours = bytes(engine::dataDir() / (k.table + ".dbf"));
+        const std::string memo = k.table == "gjj91" ? bytes(engine::dataDir() / "gjj91.fpt") : "";
+        receive(k.table);
+        const std::vector<std::string> report = tableReport(k.table);
+        ASSERT_GE(report.size(), k.lines.size());
+        for (std::size_t i = 0; i < k.lines.size(); ++i) {
+            std::string want = k.lines[i];
+            if (const std::size_t at = want.find('%'); at != std::string::npos)
+                want.replace(at, 1, (folder / (k.table + ".dbf")).string());
+            EXPECT_EQ(report[i], want);
+        }
+        EXPECT_EQ(bytes(engine::dataDir() / (k.table + ".dbf")), ours);
+        if (!memo.empty())
+            EXPECT_EQ(bytes(engine::dataDir() / "gjj91.fpt"), memo);
+    }
+}
+
+TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)
+{
+    const std::vector<std::string> before = rowsOf("gjj231", "10001");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string detail;  // the start of the line below the mark
+    };
+    const int w = width("gjj231", "x1");
+    const std::vector<Case> cases = {
+        {"a number wider than ours",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {a, b}, layoutWith("gjj231", [w](engine::Structure& s) {
+                          for (engine::Field& x : s)
+                              if (x.name == "x1")
+                                  x = engine::N("x1", w + 6);
+                      }));
+             engine::Table t = engine::Table::open(f / "gjj231", engine::OpenMode::Exclusive);
+             t.record(1).setNum("x1", engine::Decimal::parse("1" + std::string(static_cast<std::size_t>(w), '0')));
+             t.save();
+         },
+         "        第 2 条记录字段 x1 的数值 1" + std::string(static_cast<std::size_t>(w), '0') + " 超出本机的宽度 " +
+             std::to_string(w)},
+        {"a number with more decimals than ours",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {a, b}, layoutWith("gjj231", [w](engine::Structure& s) {
+                          for (engine::Field& x : s)
+                              if (x.name == "x3")
+                                  x = engine::N("x3", w, 2);
+                      }));
+             engine::Table t = engine::Table::open(f / "gjj231", engine::OpenMode::Exclusive);
+             t.record(0).setNum("x3", engine::Decimal::parse("2.5"));
+             t.save();
+         },
+         "        第 1 条记录字段 x3 的数值 2.5 超出本机的宽度"},
+        {"a number field holding text",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {a, b});
+             patch(f / "gjj231.dbf", 0, "x2", "abc");
+         },
+         "        第 1 条记录字段 x2 的内容“abc"},
+        {"a name wider than ours",
+         [&](const fs::path& f) {
+             incoming(f, "gjj231", {a, b}, layoutWith("gjj231", [](engine::Structure& s) {
+                          for (engine::Field& x : s)
+                              if (x.name == "xxmc")
+                                  x = engine::C("xxmc", 100);
+                      }));
+             engine::Table t = engine::Table::open(f / "gjj231", engine::OpenMode::Exclusive);
+             t.record(2).setText("xxmc", std::string(70, 'x'));
+             t.save();
+         },
+         "        第 3 条记录字段 xxmc 的内容“" + std::string(70, 'x') + "”超过本机宽度 60"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        k.make(folder);
+        receive("gjj231");
+        EXPECT_EQ(rowsOf("gjj231", "10001"), before);
+        EXPECT_EQ(rowsOf("gjj231", "10002").size(), 3u);
+        EXPECT_TRUE(logHas("数据有误==>代码(10001)—>甲大学"));
+        const auto l = log();
+        const auto at = std::find(l.begin(), l.end(), "数据有误==>代码(10001)—>甲大学");
+        ASSERT_NE(at, l.end());
+        ASSERT_NE(at + 1, l.end());
+        EXPECT_EQ((at + 1)->rfind(k.detail, 0), 0u) << *(at + 1);
+        EXPECT_NE((at + 1)->find("此单位未被系统接收"), std::string::npos);
+        // the counts leave the refused school out
+        EXPECT_TRUE(logHas("本次接收的数据(含覆盖数据)—>单位总数[         1]个"));
+        // clear what the case received
+        deleteCode("gjj231", "10002");
+    }
+}
+
+TEST_F(HostileTest, RowsOfAReceivedSchoolOutsideTheJurisdictionRefuseTheSchool)
+{
+    setLevel("2", "11", "北京");
+    incoming(folder, "gjj231", {a, b});
+    {
+        engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
+        t.record(2).setText("provcode", "12");  // a row of school a
+        t.save();
+    }
+    const std::vector<std::string> before = rowsOf("gjj231", "10001");
+    receive("gjj231");
+    EXPECT_EQ(rowsOf("gjj231", "10001"), before);
+    EXPECT_EQ(rowsOf("gjj231", "10002").size(), 3u);
+    EXPECT_TRUE(logHas("        有 1 条记录的省码、举办者或学校代码不在本次接收的范围内，此单位未被系统接收"));
+}
+
+TEST_F(HostileTest, ATableCodeThatIsNotABaseTableIsRefused)
+{
+    for (const char* code : {"../gjj231", "gjj11", "xxerr1"}) {
+        receive(code);
+        EXPECT_EQ(log().back(), "表 " + std::string(code) + " 不是可接收的基表，无法接收");
+    }
+    EXPECT_THROW(exchange::mergeBaseTables(exchange::baseMerge("recej_n"), engine::dataDir(), "data"),
+                 engine::TableError);
+}
+
+TEST_F(HostileTest, AFileOfAnotherVariantAndLetterCaseIsReceived)
+{
+    // dBASE III, no code-page mark, upper-case names, GBK text
+    const engine::Structure fields = model::layout("gjj231").fields;
+    std::vector<FieldSpec> specs;
+    for (const engine::Field& f : fields)
+        specs.push_back({engine::asciiUpper(f.name), static_cast<char>(f.type), f.width, f.decimals});
+    auto record = [&](const std::string& bh, int x) {
+        std::string r = " ";
+        for (const engine::Field& f : fields) {
+            std::string v;
+            if (f.name == "xxdm")
+                v = "10002";
+            else if (f.name == "xxmc")
+                v = engine::toGbk("乙大学");
+            else if (f.name == "provcode")
+                v = "11";
+            else if (f.name == "bh")
+                v = bh;
+            else if (f.type == engine::FieldType::Numeric)
+                v = std::to_string(x);
+            if (f.type == engine::FieldType::Numeric)
+                v.insert(0, static_cast<std::size_t>(f.width) - v.size(), ' ');
+            else
+                v.resize(static_cast<std::size_t>(f.width), ' ');
+            r += v;
+        }
+        return r;
+    };
+    writeFile(folder / "GJJ231.DBF", dbfFile(0x03, specs, {record("01", 7), record("02", 3)}));
+    receive("gjj231");
+    EXPECT_TRUE(logHas("本次接收的数据(不含覆盖数据)—>单位总数[         1]个"));
+    engine::Table t = model::openTable("gjj231");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t.record(2).trimmed("xxmc"), "乙大学");
+    EXPECT_EQ(t.record(3).num("x1"), engine::Decimal(3));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,270 @@
+// Sending tables upward: the level filter, the exchange files in our dialect
+// with their memo files, the overwrite question and confirmations, the flag
+// warnings, the space a send needs, and the sends that write nothing or fail.
+#include "fixture.h"
+
+#include "exchange/send.h"
+
+#include <deque>
+
+namespace qv::test {
+namespace {
+
+class SendTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        folder = root / "ex";
+        fs::create_directories(folder);
+        for (const School& s : {a, b, c}) {
+            addSchool(s);
+            for (const char* t : {"gjj211", "gjj231", "gjj91", "gjj93"})
+                addRows(t, s);
+        }
+        ui::setMessageHandler([this](const ui::Message& m) {
+            messages.push_back(m.text);
+            if (m.buttons == ui::Buttons::Ok)
+                return ui::Answer::Ok;
+            asked.push_back(m.text);
+            if (answers.empty())
+                return m.defaultAnswer;
+            const ui::Answer x = answers.front();
+            answers.pop_front();
+            return x;
+        });
+    }
+
+    exchange::SendResult send(exchange::SendWalk walk, const std::vector<std::string>& chosen = {})
+    {
+        std::optional<engine::Condition> rows;
+        if (exchange::filteredWalk(walk)) {
+            exchange::recordSendLevel(exchange::readLevel());
+            rows = exchange::recordedRows();
+            if (!rows)
+                return {};
+        }
+        exchange::SendJob job;
+        job.items = exchange::sendItems(walk, chosen);
+        job.folder = folder;
+        job.rows = rows && *rows ? &*rows : nullptr;
+        job.askOverwriteAll = walk != exchange::SendWalk::OneTable;
+        job.notes = walk != exchange::SendWalk::OneTable;
+        job.trash = [this](const fs::path& p) {
+            trashed.push_back(p.filename().string());
+            fs::remove(p);
+        };
+        return exchange::sendTables(job);
+    }
+
+    bool said(const std::string& text) const
+    {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+
+    School a{"10001", "甲大学", "11"};
+    School b{"10002", "乙大学", "11"};
+    School c{"50003", "丙学院", "12"};
+    fs::path folder;
+    std::deque<ui::Answer> answers;
+    std::vector<std::string> asked;
+    std::vector<std::string> trashed;
+};
+
+TEST_F(SendTest, EveryLevelSendsItsRowsOfEveryBaseTableInOurDialectWithMemos)
+{
+    struct Case {
+        std::string level, dist, school;
+        std::set<std::string> codes;
+    };
+    for (const Case& k : std::vector<Case>{{"3", "11", "10002", {"10002"}},
+                                           {"2", "11", "10001", {"10001", "10002"}},
+                                           {"1", "00", "10001", {"10001", "10002", "50003"}}}) {
+        SCOPED_TRACE(k.level);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        setLevel(k.level, k.dist, "", k.school);
+        const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+        EXPECT_EQ(r.written.size(), 32u);
+        for (const std::string& t : exchange::choiceTables()) {
+            ASSERT_TRUE(fs::exists(folder / (t + ".dbf"))) << t;
+            EXPECT_EQ(static_cast<unsigned char>(bytes(folder / (t + ".dbf"))[0]), 0x30) << t;
+            EXPECT_EQ(bytes(folder / (t + ".dbf"))[29], '\x7A') << t;
+        }
+        for (const char* t : {"gjj11", "gjj231", "gjj91", "gjj93"}) {
+            EXPECT_EQ(codes(t, folder), k.codes) << t;
+            for (const std::string& code : k.codes)
+                EXPECT_EQ(rowsOf(t, code, folder), rowsOf(t, code)) << t << " " << code;
+        }
+        EXPECT_TRUE(fs::exists(folder / "gjj91.fpt"));
+        EXPECT_TRUE(fs::exists(folder / "gjj93.fpt"));
+        EXPECT_EQ(live("gjj221", folder), 0u);
+        EXPECT_EQ(waits.back(), "上报完成！");
+    }
+}
+
+TEST_F(SendTest, TheOneTableSendTakesTheRowsItsLabelNames)
+{
+    setLevel("3", "11", "", "10001");
+    send(exchange::SendWalk::OneTable, {"gjj231"});
+    EXPECT_EQ(codes("gjj231", folder), std::set<std::string>{"10001"});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(fs::exists(folder / "gjj211.dbf"));
+    EXPECT_THROW(send(exchange::SendWalk::OneTable, {"../gjj231"}), engine::TableError);
+}
+
+TEST_F(SendTest, ASchoolLevelSendWithoutASchoolIsRefused)
+{
+    setLevel("3", "11", "", "");
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(said("没有设定本校的学校代码，无法上报！"));
+    EXPECT_FALSE(fs::exists(folder / "gjj11.dbf"));
+}
+
+TEST_F(SendTest, YesToTheOverwriteQuestionBinsTheOldFilesWithTheirMemosAndWritesAll)
+{
+    setLevel("1", "00");
+    test::writeFile(folder / "GJJ11.DBF", "old");
+    test::writeFile(folder / "gjj91.dbf", "old");
+    test::writeFile(folder / "gjj91.fpt", "old memo");
+    answers = {ui::Answer::Yes};
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    EXPECT_EQ(asked, std::vector<std::string>{"您选择的数据存放路径中，上报文件已存在！是否全部覆盖？"});
+    std::sort(trashed.begin(), trashed.end());
+    EXPECT_EQ(trashed, (std::vector<std::string>{"GJJ11.DBF", "gjj91.dbf", "gjj91.fpt"}));
+    EXPECT_EQ(r.written.size(), 32u);
+    EXPECT_EQ(codes("gjj11", folder).size(), 3u);
+    EXPECT_EQ(rowsOf("gjj91", "10001", folder), rowsOf("gjj91", "10001"));
+}
+
+TEST_F(SendTest, NoToEveryQuestionLeavesTheFolderAndSaysNothingWasWritten)
+{
+    setLevel("1", "00");
+    // every file of the walk is there already
+    send(exchange::SendWalk::BaseTables);
+    const std::string before = bytes(folder / "gjj231.dbf");
+    addRows("gjj231", {"10009", "新学校"});
+    messages.clear();
+    asked.clear();
+    answers = std::deque<ui::Answer>(33, ui::Answer::No);
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    EXPECT_EQ(asked.size(), 33u);  // the question, then each file
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(r.kept.size(), 32u);
+    EXPECT_EQ(bytes(folder / "gjj231.dbf"), before);
+    EXPECT_TRUE(said("本次没有写入任何上报文件！"));
+    EXPECT_NE(waits.back(), "上报完成！");
+
+    messages.clear();
+    asked.clear();
+    answers = {ui::Answer::Cancel};
+    EXPECT_TRUE(send(exchange::SendWalk::BaseTables).cancelled);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(bytes(folder / "gjj231.dbf"), before);
+}
+
+TEST_F(SendTest, WithoutTheFirstFileEachExistingFileIsConfirmedOnItsOwn)
+{
+    setLevel("1", "00");
+    test::writeFile(folder / "gjj231.dbf", "old");
+    answers = {ui::Answer::No};
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("gjj231.dbf 已存在，是否覆盖？"), std::string::npos) << asked[0];
+    EXPECT_EQ(r.kept, std::vector<std::string>{"gjj231"});
+    EXPECT_EQ(bytes(folder / "gjj231.dbf"), "old");
+    EXPECT_EQ(r.written.size(), 31u);
+    EXPECT_EQ(waits.back(), "上报完成！");
+}
+
+TEST_F(SendTest, TheFlagWarningsFollowTheFirstRecordOfGjj93)
+{
+    struct Case {
+        bool empty, checked, compared;
+        std::vector<std::string> said;
+    };
+    for (const Case& k : std::vector<Case>{
+             {true, false, false, {"未进行全部数据校验，建议先校验！", "未进行与上年数据核查，建议先核查！"}},
+             {false, true, false, {"未进行与上年数据核查，建议先核查！"}},
+             {false, true, true, {}}}) {
+        {
+            engine::Table t = model::openTable("gjj93", engine::OpenMode::Exclusive);
+            if (k.empty) {
+                t.zap();
+            } else {
+                if (t.size() == 0)
+                    t.appendBlank();
+                t.record(0).setLogical("x2", k.checked);
+                t.record(0).setLogical("x3", k.compared);
+            }
+            t.save();
+        }
+        messages.clear();
+        exchange::warnUncheckedFlags();
+        EXPECT_EQ(messages, k.said);
+    }
+}
+
+TEST_F(SendTest, TheSpaceOfASendCountsMemoFilesOfTheFilteredCopies)
+{
+    setLevel("3", "11", "", "10001");
+    exchange::recordSendLevel(exchange::readLevel());
+    const std::optional<engine::Condition> rows = exchange::recordedRows();
+    ASSERT_TRUE(rows);
+    const auto items = exchange::sendItems(exchange::SendWalk::ChosenTables, {"gjj91", "gjj231"});
+    const std::uintmax_t n = exchange::sendBytes(items, &*rows);
+    const fs::path temp = engine::tempDir();
+    EXPECT_EQ(n, fs::file_size(temp / "gjj91.dbf") + fs::file_size(temp / "gjj91.fpt") + fs::file_size(temp / "gjj231.dbf"));
+    EXPECT_EQ(codes("gjj91", temp), std::set<std::string>{"10001"});
+    // whole tables: the files of data, memo included
+    const auto whole = exchange::sendItems(exchange::SendWalk::OneTable, {"gjj91"});
+    EXPECT_EQ(exchange::sendBytes(whole, nullptr),
+              fs::file_size(engine::dataDir() / "gjj91.dbf") + fs::file_size(engine::dataDir() / "gjj91.fpt"));
+}
+
+TEST_F(SendTest, AWriteThatFailsStopsTheSendAndIsReported)
+{
+    setLevel("1", "00");
+    engine::testing::setBeforeReplace([](const fs::path& p) {
+        if (p.filename() == "gjj231.dbf")
+            throw engine::TableError("磁盘已满");
+    });
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    engine::testing::setBeforeReplace({});
+    EXPECT_NE(r.failure.find("gjj231.dbf 写入失败：磁盘已满"), std::string::npos) << r.failure;
+    EXPECT_EQ(r.written.size(), 7u);  // gjj11, 211 .. 222
+    EXPECT_FALSE(fs::exists(folder / "gjj231.dbf"));
+    EXPECT_FALSE(fs::exists(folder / "gjj232.dbf"));
+    EXPECT_NE(messages.back().find("写入失败"), std::string::npos);
+    EXPECT_TRUE(std::find(waits.begin(), waits.end(), "上报完成！") == waits.end());
+}
+
+TEST_F(SendTest, TablesThatAreNotThereAreNamedAndANothingWrittenSendSaysSo)
+{
+    for (const char* t : {"gjz11.dbf", "gjz12.dbf"})
+        fs::remove(engine::dataDir() / t);
+    exchange::SendResult r = send(exchange::SendWalk::SummaryTables);
+    EXPECT_EQ(r.missing, (std::vector<std::string>{"gjz11", "gjz12"}));
+    EXPECT_EQ(r.written.size(), exchange::sendItems(exchange::SendWalk::SummaryTables).size() - 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "以下表不存在，未上报：\ngjz11\ngjz12");
+    EXPECT_EQ(waits.back(), "上报完成！");
+
+    // the transcription walks: gl before the table's code, five base tables left out
+    const auto items = exchange::sendItems(exchange::SendWalk::BaseTranscriptions);
+    EXPECT_EQ(items.size(), 27u);
+    EXPECT_EQ(items.front().table, "glgjj211");
+    EXPECT_EQ(items.front().source, engine::localDir() / "glgjj211");
+    EXPECT_EQ(exchange::sendItems(exchange::SendWalk::SummaryTranscriptions).front().table, "glgjz11");
+    for (const auto& i : items)
+        fs::remove(fs::path(i.source.string() + ".dbf"));
+    messages.clear();
+    r = send(exchange::SendWalk::BaseTranscriptions);
+    EXPECT_TRUE(r.written.empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "本次没有写入任何上报文件！");
+}
+
+}  // namespace
+}  // namespace qv::test

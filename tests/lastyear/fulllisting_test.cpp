@@ -1,0 +1,373 @@
+// The full listings of format one over two years' tables, row by row.
+#include "lastyear/fixture.h"
+#include "lastyear/fulllisting.h"
+
+#include "engine/paths.h"
+#include "engine/table.h"
+#include "engine/text.h"
+#include "model/layout.h"
+#include "model/progs.h"
+
+#include <map>
+#include <set>
+
+namespace qv::lastyear::test {
+namespace {
+
+using Y = Year;
+
+// A row of local/sndz as "编号|学校代码|学校名称|内容|上年|本年|差|增长率",
+// texts trimmed, a number left empty as nothing.
+std::string line(engine::Record r)
+{
+    const engine::Structure& st = r.table().structure();
+    std::string out;
+    for (std::size_t k = 0; k < st.size(); ++k) {
+        const int f = static_cast<int>(k);
+        std::string v;
+        if (st[k].type == engine::FieldType::Char)
+            v = engine::trim(r.text(f));
+        else if (!r.blank(f))
+            v = r.num(f).toString(k == 0 ? 0 : 2);
+        out += (k ? "|" : "") + v;
+    }
+    return out;
+}
+
+class Listings : public Years {
+protected:
+    static std::vector<std::string> listing()
+    {
+        engine::Table t = model::openTable("sndz");
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            out.push_back(line(t.record(i)));
+        return out;
+    }
+
+    static std::vector<std::string> run(const char* program)
+    {
+        progs::run(program);
+        return listing();
+    }
+
+    // The rows of one section number.
+    static std::vector<std::string> section(const std::vector<std::string>& rows, int number)
+    {
+        std::vector<std::string> out;
+        const std::string mark = std::to_string(number) + "|";
+        for (const std::string& r : rows)
+            if (r.rfind(mark, 0) == 0)
+                out.push_back(r);
+        return out;
+    }
+
+    static std::vector<std::string> head(const std::vector<std::string>& rows, std::size_t n)
+    {
+        return {rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(n, rows.size()))};
+    }
+
+    // Every 编号 stands for one label.
+    static void numbersUnique(const std::vector<std::string>& rows)
+    {
+        std::map<std::string, std::set<std::string>> labels;
+        for (const std::string& r : rows) {
+            std::vector<std::string> f;
+            std::size_t from = 0, bar;
+            while ((bar = r.find('|', from)) != std::string::npos) {
+                f.push_back(r.substr(from, bar - from));
+                from = bar + 1;
+            }
+            labels[f[0]].insert(f[3]);
+        }
+        for (const auto& [number, set] : labels)
+            EXPECT_EQ(set.size(), 1u) << "编号 " << number;
+    }
+
+    static std::string stop(Y y, const char* table)
+    {
+        return "|||" + (dir(y) / table).string() + ".dbf 不存在  无法检测||||";
+    }
+
+    static std::size_t comparisonRecords()
+    {
+        return engine::Table::open(comparisonTablePath()).size();
+    }
+
+    // Schools of every kind in one or both years.
+    static void regularYears()
+    {
+        const School a{"10001", "甲大学", "11", "360"};
+        row(Y::This, "gjj231", a, "04", {{"x1", "95"}, {"x16", "100"}});
+        row(Y::This, "gjj31", a, "01", {{"x1", "50"}});
+        row(Y::This, "gjj36", a, "01", {{"x1", "10"}, {"x14", "12"}});
+        row(Y::This, "gjj411", a, "01", {{"x4", "100.5"}, {"x5", "0.5"}});
+        row(Y::This, "gjj42", a, "01", {{"x1", "1000.6"}});
+        row(Y::Last, "gjj231", a, "04", {{"x16", "90"}});
+        row(Y::Last, "gjj31", a, "01");
+        row(Y::Last, "gjj36", a, "01", {{"x14", "10"}});
+        row(Y::Last, "gjj411", a, "01", {{"x4", "100"}});
+        row(Y::Last, "gjj42", a, "01", {{"x1", "1000"}});
+
+        row(Y::This, "gjj31", {"10002", "新学院", "14", "911"}, "01");
+        row(Y::Last, "gjj31", {"10003", "旧学院", "22", "999"}, "01");
+
+        School d{"10004", "丁学院", "14", "911"};
+        d.category = "02";
+        row(Y::This, "gjj31", d, "01");
+        row(Y::This, "gjj411", d, "01", {{"x4", "5.01"}});
+        row(Y::Last, "gjj31", {"10004", "丁学院", "13", "360"}, "01");
+        row(Y::Last, "gjj411", {"10004", "丁学院", "13", "360"}, "01", {{"x4", "5"}});
+
+        // An adult institution with regular students; a private one with a key
+        // row (not gathered) and junior-college students (figures only).
+        const School e{"50001", "成人学院", "41", "911"};
+        row(Y::This, "gjj231", e, "04", {{"x1", "6"}, {"x16", "8"}});
+        row(Y::Last, "gjj231", e, "04", {{"x16", "7"}});
+        row(Y::This, "gjj31", {"60001", "民办机构", "51", "999"}, "01");
+        row(Y::This, "gjj231", {"60001", "民办机构", "51", "999"}, "05", {{"x16", "3"}});
+    }
+};
+
+// ---- regular institutions ----
+
+TEST_F(Listings, RegularListingCountsChangesChecksAndIndicators)
+{
+    regularYears();
+    const std::vector<std::string> rows = run("chkgxhis1a");
+    EXPECT_EQ(head(rows, 25), (std::vector<std::string>{
+                                  "1|||数据中收录的单位总数|3|3||",
+                                  "2|||学校总数|3|3||",
+                                  "3|||本科院校|2|1||",
+                                  "4|||其中：独立学院|1|0||",
+                                  "5|||专科院校|1|2||",
+                                  "6|||其中：高等职业学校|0|2||",
+                                  // The adult institution (sponsor 911) is in no sponsor count.
+                                  "7|||中央部委所属|2|1||",
+                                  "8|||地方所属|0|2||",
+                                  "9|||民办|1|0||",
+                                  "10|||另有其他机构数|0|0||",
+                                  "12|10002|新学院|今年新增加的学校|无|有||",
+                                  "13|10003|旧学院|今年已撤并的学校|有|无||",
+                                  "14|10004|丁学院|办学类型与上年不同的学校|13|14||",
+                                  "15|10004|丁学院|性质类别与上年不同的学校|01|02||",
+                                  "16|10004|丁学院|学校举办者与上年不同的学校|360|911||",
+                                  "17|10001|甲大学|上学年报表(普通本科)在校生<>上年在校生|90|95||",
+                                  "17|50001|成人学院|上学年报表(普通本科)在校生<>上年在校生|7|6||",
+                                  "21|10004|丁学院|学校产权图书 - 当年新增<>上年图书|5.00|5.01||",
+                                  "23|10001|甲大学|学校产权建筑面积-当年新增<>上年建筑面积|1000|1001||",
+                                  // Real figures; no rate over a last year of 0.
+                                  "24|10001|甲大学|在校生数（普通本科）|90|100|10.00|11.11",
+                                  "24|10004|丁学院|在校生数（普通本科）|0|0|0.00|",
+                                  "24|50001|成人学院|在校生数（普通本科）|7|8|1.00|14.29",
+                                  "25|10001|甲大学|在校生数（普通专科）|0|0|0.00|",
+                                  "25|10004|丁学院|在校生数（普通专科）|0|0|0.00|",
+                                  "25|50001|成人学院|在校生数（普通专科）|0|0|0.00|",
+                              }));
+    EXPECT_EQ(section(rows, 26), (std::vector<std::string>{"26|10001|甲大学|教职工|0|50|50.00|",
+                                                           "26|10004|丁学院|教职工|0|0|0.00|"}));
+    EXPECT_EQ(section(rows, 27)[0], "27|10001|甲大学|专任教师|10|12|2.00|20.00");
+    EXPECT_EQ(section(rows, 30), (std::vector<std::string>{"30|10001|甲大学|学校产权图书|100.00|100.50|0.50|0.50",
+                                                           "30|10004|丁学院|学校产权图书|5.00|5.01|0.01|0.20"}));
+    EXPECT_EQ(section(rows, 47)[0], "47|10001|甲大学|学校产权建筑面积|1000|1001|0.60|0.06");
+    EXPECT_EQ(section(rows, 48)[0], "48|10001|甲大学|非学校产权独立使用建筑面积|0|0|0.00|");
+    // Sections 26 to 48 hold the two regular schools in both years; nothing follows.
+    for (int n = 26; n <= 48; ++n)
+        EXPECT_EQ(section(rows, n).size(), 2u) << n;
+    EXPECT_EQ(rows.size(), 25u + 23u * 2u);
+    numbersUnique(rows);
+
+    // The text forms: whole numbers in ten characters, two decimals in fourteen.
+    engine::Table t = model::openTable("sndz");
+    EXPECT_EQ(t.record(0).text("上年"), fixed(Decimal(3), 10) + std::string(4, ' '));
+    EXPECT_EQ(t.record(17).text("本年"), std::string(10, ' ') + "5.01");
+    // This year's schools by code, last year's alone, then the figure-only record.
+    EXPECT_EQ(comparisonRecords(), 6u);
+}
+
+TEST_F(Listings, AMissingTableLeavesTheStopRowAloneAndTheOnlineRowsDoNotFollowIt)
+{
+    regularYears();
+    fillListing(3);
+    remove(Y::This, "gjj261");
+    EXPECT_EQ(run("chkgxhis1a"), std::vector<std::string>{stop(Y::This, "gjj261")});
+    EXPECT_EQ(comparisonRecords(), 0u);
+    EXPECT_EQ(run("chkgxhis1a1"), std::vector<std::string>{stop(Y::This, "gjj261")});
+}
+
+TEST_F(Listings, LastYearsMissingTeachersStopAfterStaffAndStudentsAreRead)
+{
+    regularYears();
+    remove(Y::Last, "gjj36");
+    EXPECT_EQ(run("chkgxhis1a"), std::vector<std::string>{stop(Y::Last, "gjj36")});
+    engine::Table t = engine::Table::open(comparisonTablePath());
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(t.record(0).trimmed("hcode"), "10001");
+    EXPECT_EQ(t.record(0).num("hx2"), Decimal(90));  // last year's gjj231
+    EXPECT_EQ(t.record(0).num("cz2"), Decimal(12));  // every figure of this year
+    EXPECT_EQ(t.record(0).num("hz2"), Decimal(0));
+}
+
+TEST_F(Listings, OnlineRowsFollowTheRegularRowsNumberedOnFromThem)
+{
+    const School a{"10001"}, g{"10005"}, e{"50001", {}, "41", "911"};
+    for (Y y : {Y::This, Y::Last})
+        for (const School& s : {a, g, e})
+            row(y, "gjj231", s, "04");
+    row(Y::This, "gjj231", a, "08", {{"x1", "40"}});
+    row(Y::Last, "gjj231", a, "08", {{"x16", "41"}});
+    row(Y::This, "gjj231", a, "09", {{"x1", "20"}});
+    row(Y::Last, "gjj231", a, "09", {{"x16", "20"}});
+    row(Y::This, "gjj231", g, "08", {{"x1", "30"}});
+    row(Y::Last, "gjj231", g, "08", {{"x16", "31"}});
+    row(Y::This, "gjj231", e, "09", {{"x1", "5"}});
+    row(Y::Last, "gjj231", e, "09", {{"x16", "4"}});
+    row(Y::This, "gjj231", {"10006"}, "04");  // new: no online row
+    row(Y::This, "gjj231", {"10006"}, "08", {{"x1", "9"}});
+
+    const std::size_t regularRows = run("chkgxhis1a").size();
+    const std::vector<std::string> rows = run("chkgxhis1a1");
+    ASSERT_EQ(rows.size(), regularRows + 3);
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 3, rows.end()),
+              (std::vector<std::string>{"49|10001|学校10001|上学年报表(网络本科)在校生<>上年在校生|41|40||",
+                                        "49|10005|学校10005|上学年报表(网络本科)在校生<>上年在校生|31|30||",
+                                        "50|50001|学校50001|上学年报表(网络专科)在校生<>上年在校生|4|5||"}));
+    numbersUnique(rows);
+    EXPECT_EQ(fullListing("chkgxhis1a1").firstSection, fullListing("chkgxhis1a").lastSection() + 1);
+
+    // Standing alone after a listing without a stop row, the online rows stop
+    // at this year's missing teachers.
+    fillListing(2);
+    remove(Y::This, "gjj36");
+    const std::vector<std::string> stopped = run("chkgxhis1a1");
+    ASSERT_EQ(stopped.size(), 3u);
+    EXPECT_EQ(stopped[2], stop(Y::This, "gjj36"));
+}
+
+// ---- adult institutions ----
+
+TEST_F(Listings, AdultListingGathersTheSameRowsInBothYears)
+{
+    School p{"50001", "职工大学", "46", "911"};
+    p.category = "02";
+    const School pLast{"50001", "职工大学", "45", "911"};
+    row(Y::This, "gjj231", p, "06", {{"x1", "100"}, {"x16", "110"}});
+    row(Y::Last, "gjj231", pLast, "06", {{"x16", "90"}});  // its only row last year
+    row(Y::Last, "gjj231", pLast, "07");
+    const School q{"10001", "普通大学", "11", "360"};
+    row(Y::This, "gjj31", q, "01");
+    row(Y::This, "gjj231", q, "06", {{"x1", "20"}, {"x16", "25"}});
+    row(Y::Last, "gjj31", q, "01");
+    row(Y::Last, "gjj231", q, "06", {{"x16", "20"}});
+    row(Y::This, "gjj31", {"50002", "新成人学院", "41", "360"}, "01");
+    row(Y::Last, "gjj31", {"50003", "旧农民学院", "42", "811"}, "01");
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj31", {"50004", "其他机构", "49", "911"}, "01");
+        row(y, "gjj31", {"60001", "民办机构", "51", "999"}, "01");
+    }
+
+    const std::vector<std::string> rows = run("chkcrhis1a");
+    EXPECT_EQ(head(rows, 24), (std::vector<std::string>{
+                                  "1|||数据中收录的单位总数|3|3||",
+                                  "2|||学校总数|2|2||",
+                                  "3|||职工高校|0|1||",
+                                  "4|||农民高校|1|0||",
+                                  "5|||管理干部学院|0|0||",
+                                  "6|||教育学院|0|0||",
+                                  "7|||独立函授学院属|1|0||",
+                                  "8|||广播电视大学|0|1||",
+                                  // The regular and private institutions are in no sponsor count.
+                                  "9|||中央部委所属|0|1||",
+                                  "10|||地方所属|2|1||",
+                                  "11|||民办|0|0||",
+                                  "12|||另有其他机构数|1|1||",
+                                  "14|50002|新成人学院|今年新增加的学校|无|有||",
+                                  "15|50003|旧农民学院|今年已撤并的学校|有|无||",
+                                  "16|50001|职工大学|办学类型与上年不同的学校|45|46||",
+                                  "18|50001|职工大学|上学年报表(成人本科)在校生<>上年在校生|90|100||",
+                                  "25|10001|普通大学|在校生数（成人本科）|20|25|5.00|25.00",
+                                  "25|50001|职工大学|在校生数（成人本科）|90|110|20.00|22.22",
+                                  "25|50004|其他机构|在校生数（成人本科）|0|0|0.00|",
+                                  "25|60001|民办机构|在校生数（成人本科）|0|0|0.00|",
+                                  "26|10001|普通大学|在校生数（成人专科）|0|0|0.00|",
+                                  "26|50001|职工大学|在校生数（成人专科）|0|0|0.00|",
+                                  "26|50004|其他机构|在校生数（成人专科）|0|0|0.00|",
+                                  "26|60001|民办机构|在校生数（成人专科）|0|0|0.00|",
+                              }));
+    EXPECT_EQ(section(rows, 27), (std::vector<std::string>{"27|50001|职工大学|教职工|0|0|0.00|",
+                                                           "27|50004|其他机构|教职工|0|0|0.00|"}));
+    EXPECT_EQ(section(rows, 49)[0], "49|50001|职工大学|非学校产权独立使用建筑面积|0|0|0.00|");
+    EXPECT_EQ(rows.size(), 24u + 23u * 2u);
+    numbersUnique(rows);
+}
+
+TEST_F(Listings, AdultListingStopsAtLastYearsAssetsAfterReadingTheRest)
+{
+    row(Y::This, "gjj231", {"50001", {}, "41"}, "06", {{"x16", "5"}});
+    row(Y::Last, "gjj231", {"50001", {}, "41"}, "06", {{"x16", "4"}});
+    remove(Y::Last, "gjj412");
+    EXPECT_EQ(run("chkcrhis1a"), std::vector<std::string>{stop(Y::Last, "gjj412")});
+    engine::Table t = engine::Table::open(comparisonTablePath());
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t.record(0).num("hx2"), Decimal(4));
+}
+
+// ---- private other institutions ----
+
+TEST_F(Listings, PrivateListingRowByRow)
+{
+    const School v{"60001", "甲机构", "51", "999"};
+    row(Y::This, "gjj261", v, "01", {{"x9", "30"}});
+    row(Y::This, "gjj411", v, "01", {{"x4", "10.01"}});
+    row(Y::This, "gjj42", v, "01", {{"x1", "500"}});
+    row(Y::This, "gjj42", v, "02", {{"x1", "200"}});
+    row(Y::Last, "gjj31", v, "01");
+    row(Y::Last, "gjj411", v, "01", {{"x4", "10"}});
+    row(Y::Last, "gjj42", v, "02", {{"x1", "100"}});
+    row(Y::This, "gjj31", {"60002", "新机构", "51", "999"}, "01");
+    // Type 51 under another kind's code: counted, listed nowhere.
+    for (Y y : {Y::This, Y::Last})
+        row(y, "gjj31", {"10001", "挂靠机构", "51", "999"}, "01");
+    // This year only in tables that place no school on a list.
+    const School z{"60004", "停办机构", "52", "999"};
+    row(Y::This, "gjj36", z, "01", {{"x14", "3"}});
+    row(Y::This, "gjj412", z, "01", {{"x1", "3"}});
+    row(Y::Last, "gjj31", z, "01");
+    // gjj231 is not read.
+    remove(Y::This, "gjj231");
+    remove(Y::Last, "gjj231");
+
+    const std::vector<std::string> rows = run("chkmbhis1");
+    EXPECT_EQ(head(rows, 7), (std::vector<std::string>{
+                                 "1|||数据中收录的机构总数|3|3||",
+                                 "3|60002|新机构|今年新增加的学校|无|有||",
+                                 "4|60004|停办机构|今年已撤并的学校|有|无||",
+                                 "7|60001|甲机构|学校产权图书 - 当年新增<>上年图书|10.00|10.01||",
+                                 "9|60001|甲机构|学校产权建筑面积-当年新增<>上年建筑面积|0|500||",
+                                 "10|60001|甲机构|自考助学班在校生数|0|30|30.00|",
+                                 "11|60001|甲机构|教职工|0|0|0.00|",
+                             }));
+    EXPECT_EQ(section(rows, 34), std::vector<std::string>{"34|60001|甲机构|学校产权教学及辅助用房|100|200|100.00|100.00"});
+    EXPECT_EQ(section(rows, 35), std::vector<std::string>{"35|60001|甲机构|非学校产权独立使用教学及辅助用房|0|0|0.00|"});
+    EXPECT_EQ(rows.size(), 5u + 26u);
+    numbersUnique(rows);
+}
+
+TEST_F(Listings, PrivateListingTestsTeachersBeforeTheLists)
+{
+    row(Y::This, "gjj31", {"60001", {}, "51", "999"}, "01", {{"x1", "9"}});
+    row(Y::Last, "gjj31", {"60001", {}, "51", "999"}, "01");
+    remove(Y::This, "gjj36");
+    EXPECT_EQ(run("chkmbhis1"), std::vector<std::string>{stop(Y::This, "gjj36")});
+    EXPECT_EQ(comparisonRecords(), 0u);
+
+    model::createTable(model::layout("gjj36"), dir(Y::This) / "gjj36").save();
+    remove(Y::Last, "gjj36");
+    EXPECT_EQ(run("chkmbhis1"), std::vector<std::string>{stop(Y::Last, "gjj36")});
+    engine::Table t = engine::Table::open(comparisonTablePath());
+    ASSERT_EQ(t.size(), 1u);  // this year's list, no figures read
+    EXPECT_EQ(t.record(0).num("cz5"), Decimal(0));
+}
+
+}  // namespace
+}  // namespace qv::lastyear::test
