@@ -18,6 +18,8 @@ protected:
         };
         school("11001", "11", "01", "360");
         school("11413", "11", "01", "360");
+        // 11002 and 11010: central schools of types 14 and 22 outside the
+        // nature categories, counted in neither of the rows of those types.
         school("11002", "14", "13", "301");
         school("11003", "22", "05", "999");
         school("11004", "21", "02", "");
@@ -26,6 +28,7 @@ protected:
         school("11007", "12", "04", "911");
         school("11008", "11", "01", "360");
         school("11009", "21", "02", "931");
+        school("11010", "22", "13", "301");
         school("51001", "41", "", "360");
         school("51002", "41", "", "800");
         school("51003", "49", "", "931");
@@ -52,6 +55,7 @@ protected:
         students("11004", "06", 0);
         students("11003", "07", 1);
         students("11009", "06", 3);
+        students("11010", "02", 0);
         root.row("gjj31", "11007", "01", {});
         root.row("gjj31", "51001", "01", {});
         root.row("gjj42", "11008", "02", {});
@@ -102,9 +106,9 @@ protected:
 Matrix table314(std::initializer_list<int> rows, const Placed& cells) { return at(27, 14, rows, cells); }
 
 const Matrix k314Institutions =
-    table314({3}, institutions(4, 2)) + table314({5}, institutions(3, 2)) + table314({7}, institutions(2, 1)) +
+    table314({3}, institutions(5, 3)) + table314({5}, institutions(3, 2)) + table314({7}, institutions(2, 1)) +
     table314({8}, institutions(2, 2)) + table314({10, 11, 12, 19}, institutions(1, 0)) + table314({10}, institutions(0, 1)) +
-    table314({1, 2, 20, 21}, institutions(3, 3)) + table314({1, 2, 20, 22}, institutions(1, 1)) +
+    table314({1, 2, 20, 21}, institutions(3, 3)) + table314({1, 2, 20, 22}, institutions(2, 2)) +
     table314({1, 2, 23, 24}, institutions(1, 0)) + table314({1, 2, 26}, institutions(1, 0)) +
     table314({1, 27}, institutions(1, 1)) + table314({6}, institutions(1, 1)) + table314({4}, institutions(1, 0));
 // 11413: types 11, 12, 22, nature category 01, Harnel.
