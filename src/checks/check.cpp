@@ -635,8 +635,8 @@ Source& Context::catalogue(std::string_view name)
 std::string Context::level()
 {
     if (!level_) {
-        engine::Table t = model::openTable("flag1");
-        level_ = t.size() > 0 ? t.record(0).trimmed("level1") : std::string();
+        const std::shared_ptr<engine::Table> t = model::sharedTable(model::tablePath("flag1"));
+        level_ = t->size() > 0 ? t->record(0).trimmed("level1") : std::string();
     }
     return *level_;
 }

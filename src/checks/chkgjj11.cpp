@@ -6,6 +6,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/readcache.h"
 
 #include <functional>
 #include <optional>
@@ -166,10 +167,10 @@ void runCodes(std::vector<std::string>& out, bool allSchools, bool withJgdm)
     }
     std::string level, dist;
     {
-        engine::Table flag1 = model::openTable("flag1");
-        if (flag1.size() > 0) {
-            level = flag1.record(0).trimmed("level1");
-            dist = engine::toGbk(flag1.record(0).trimmed("dist1"));
+        const std::shared_ptr<engine::Table> flag1 = model::sharedTable(model::tablePath("flag1"));
+        if (flag1->size() > 0) {
+            level = flag1->record(0).trimmed("level1");
+            dist = engine::toGbk(flag1->record(0).trimmed("dist1"));
         }
     }
     if (level == "3")

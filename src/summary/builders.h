@@ -41,6 +41,37 @@ const Family& graduatesByDiscipline();
 const Family& graduatesBySponsor();
 // gjz12 and its national variant: institution counts.
 const Family& institutionCounts();
+// gjz224: professional-degree graduate students by category.
+const Family& graduatesByCategory();
+// gjz311 to gjz313: regular students of gjj212 by form and discipline.
+const Family& regularByDiscipline();
+// gjz315: regular junior-college students by discipline.
+const Family& juniorByDiscipline();
+// gjz321 to gjz323: adult students of gjj213 by form and discipline.
+const Family& adultByDiscipline();
+// gjz331: network students of gjj214 by discipline.
+const Family& networkByDiscipline();
+// gjz314, gjz324 and their national variants: institutions and students by
+// school type, nature category and sponsor.
+const Family& collegeInstitutions();
+
+// ---- the college per-major tables ----
+
+// The side of a row: a major row of an undergraduate or a junior-college
+// category; summary rows and other categories have none.
+enum class Side { None, Undergraduate, Junior };
+using SideOf = std::function<Side(const Rec&)>;
+SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior);
+// The sides of gjj212 (212 to 214, 222 to 224) and of gjj213 (its twelve
+// major categories: groups 2, 5, 8 undergraduate, 3, 6, 9 junior college).
+const SideOf& regularSides();
+const SideOf& adultSides();
+// A test per side: records that have a side and for which `when` holds (no
+// `when`: every such record) go into row(record), with the side's cells.
+void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, const RowOf& row,
+                const Cells& undergraduate, const Cells& junior);
+// The line of a school whose sponsor is in no group: "<table>->学校(<xxdm>)的学校举办者码==>超界".
+std::string sponsorLine(const Rec& r);
 
 // The tables 4x to 9x.
 // The row-for-row summaries: row i of gjz411 ... gjz91 sums the base rows numbered i.

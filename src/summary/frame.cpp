@@ -57,7 +57,7 @@ int valueOf(std::string_view s)
 // A table of the build's sources: made once per run, shared by every builder.
 std::shared_ptr<const Input> inputOf(const std::string& table)
 {
-    const fs::path path = engine::dataDir() / table;
+    const fs::path path = model::tablePath(table);
     return model::derived<Input>(path, "summary.Input", [&](std::shared_ptr<engine::Table> t) {
         return std::make_shared<Input>(table, std::move(t));
     });
@@ -136,6 +136,11 @@ Decimal Input::x(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+bool Input::deleted(std::size_t rec) const
+{
+    return table_->rawRecord(rec)[0] == '*';
+}
+
 char Rec::kind() const
 {
     const std::string_view c = xxdm();
@@ -162,6 +167,14 @@ int Rec::number(int from, int length) const
     return valueOf(at(from, length));
 }
 
+int Rec::digits(int from, int length) const
+{
+    const std::string_view s = at(from, length);
+    if (static_cast<int>(s.size()) != length || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return valueOf(s);
+}
+
 int Rec::rowNumber() const
 {
     return valueOf(raw(F::bh));
@@ -175,6 +188,40 @@ int Rec::value(F field) const
 std::string Rec::text(F field) const
 {
     return utf8(raw(field));
+}
+
+Cells blocks(std::initializer_list<int> from, int first, int width, int part)
+{
+    Cells c;
+    for (int cell : from) {
+        c.push_back({cell, first});
+        c.push_back({cell, first + part});
+        first += width;
+    }
+    return c;
+}
+
+MajorMap majorMap(const Input& catalogue)
+{
+    MajorMap map;
+    for (std::size_t i = 0, n = catalogue.size(); i < n; ++i)
+        if (!catalogue.deleted(i))
+            map.try_emplace(std::string(trimmed(catalogue.raw(i, F::zydm)).substr(0, 7)),
+                            std::string(trimmed(catalogue.raw(i, F::zydmdz))));
+    return map;
+}
+
+std::string_view mappedCode(std::string_view code, const MajorMap& map, std::string& buffer)
+{
+    if (code.size() <= 3 || (code[3] != '5' && code[3] != '6'))
+        return code;
+    const auto it = map.find(std::string(trimmed(code.substr(3, 7))));
+    if (it == map.end() || it->second.empty())
+        return code;
+    buffer.assign(code.substr(0, 3));
+    buffer += it->second;
+    buffer.resize(std::max(code.size(), buffer.size()), ' ');
+    return buffer;
 }
 
 std::vector<WriteMap> oneEach(int n)
@@ -245,6 +292,16 @@ Sponsor sponsorOf(std::string_view xxjbz)
     return Sponsor::None;
 }
 
+int band(Sponsor s)
+{
+    return s == Sponsor::None ? 0 : static_cast<int>(s) + 1;
+}
+
+bool central(Sponsor s)
+{
+    return s == Sponsor::Harnel || s == Sponsor::OtherCentral;
+}
+
 // ---- the builder ----
 
 std::vector<std::string> inputTables(const Builder& b)
@@ -254,8 +311,11 @@ std::vector<std::string> inputTables(const Builder& b)
         if (std::find(out.begin(), out.end(), t) == out.end())
             out.push_back(t);
     };
-    for (const SourceSpec& s : b.sources)
+    for (const SourceSpec& s : b.sources) {
         add(s.table);
+        if (!s.mappedBy.empty())
+            add(s.mappedBy);
+    }
     if (b.list)
         for (const ListSource& s : b.list->sources)
             add(s.table);
@@ -266,7 +326,7 @@ Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::strin
 {
     Inputs in;
     for (const std::string& t : tables) {
-        if (!engine::Table::exists(engine::dataDir() / t)) {
+        if (!engine::Table::exists(model::tablePath(t))) {
             missing.push_back(t);
             continue;
         }
@@ -297,12 +357,15 @@ Figures compute(const Builder& b, const Inputs& in, std::string_view province)
         }
         if (tests.empty())
             continue;
-        const Input& src = *in.at(b.sources[s].table);
-        const F code = b.sources[s].code;
+        const SourceSpec& spec = b.sources[s];
+        const Input& src = *in.at(spec.table);
+        const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
+        std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             if (!province.empty() && src.raw(i, F::provcode) != province)
                 continue;
-            const Rec r(src, i, code);
+            const std::string_view code = src.raw(i, spec.code);
+            const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
             if (b.kind && r.kind() != b.kind)
                 continue;
             for (const Test* t : tests) {
@@ -447,7 +510,7 @@ void build(const Builder& b, bool fresh)
     std::vector<std::string> missing;
     const Inputs in = loadInputs(inputTables(b), missing);
     for (const std::string& t : missing)
-        lines.push_back(missingLine(engine::dataDir() / t, b.table));
+        lines.push_back(missingLine(model::tablePath(t), b.table));
     const fs::path output = model::tablePath(b.table);
     if (!engine::Table::exists(output))
         lines.push_back(missingLine(output, b.table));

@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,6 +67,7 @@ public:
     // Cell x<i>; zero when the table has no such cell.
     Decimal x(std::size_t rec, int i) const;
     bool hasField(F field) const { return fields_[static_cast<int>(field)] >= 0; }
+    bool deleted(std::size_t rec) const;
 
 private:
     std::string name_;
@@ -79,18 +82,24 @@ using Inputs = std::map<std::string, std::shared_ptr<const Input>, std::less<>>;
 // A source record as the tests see it. Positions count from 1.
 class Rec {
 public:
-    Rec(const Input& in, std::size_t rec, F code) : in_(&in), rec_(rec), code_(code) {}
+    // `code`: the classification code where it is not the field as stored.
+    Rec(const Input& in, std::size_t rec, F field, std::string_view code = {})
+        : in_(&in), rec_(rec), code_(code.data() ? code : in.raw(rec, field))
+    {
+    }
     std::string_view raw(F field) const { return in_->raw(rec_, field); }
     std::string_view xxdm() const { return raw(F::xxdm); }
     char kind() const;  // first character of xxdm, ' ' when blank
     // The classification code of the source (zydm, zydmdz or bh) and its parts.
-    std::string_view code() const { return raw(code_); }
+    std::string_view code() const { return code_; }
     std::string_view at(int from, int length) const;  // characters of the code, blank beyond its end
     std::string_view category() const { return at(1, 3); }
     bool major() const;  // the code beyond the category is not all blank
     // Characters from..from+length-1 of the code read as a number: leading
     // blanks skipped, digits up to the first other character; 0 when none.
     int number(int from, int length) const;
+    // The same characters read as a number when every one is a digit; -1 otherwise.
+    int digits(int from, int length) const;
     // The numeric value of bh (leading blanks skipped, digits read).
     int rowNumber() const;
     // The numeric value of any code field, read the same way.
@@ -103,7 +112,7 @@ public:
 private:
     const Input* in_;
     std::size_t rec_;
-    F code_;
+    std::string_view code_;
 };
 
 // ---- classification ----
@@ -137,6 +146,11 @@ struct Warn {
 // The tests of one record run in their order; one record may go into several rows.
 using Test = std::variant<Take, Warn>;
 
+// Measures side by side, a block of `width` columns each from `first`: cell
+// from[i] into the block's first column (the total) and into its column `part`
+// (1 ..width-1).
+Cells blocks(std::initializer_list<int> from, int first, int width, int part);
+
 // Output row i is the sum of accumulator rows first, first + step, ... <= last.
 struct WriteMap {
     int first = 1;
@@ -148,9 +162,25 @@ std::vector<WriteMap> oneEach(int n);
 
 // A source table and the field its records are classified by.
 struct SourceSpec {
+    SourceSpec(std::string t, F c = F::bh, std::string catalogue = {})
+        : table(std::move(t)), code(c), mappedBy(std::move(catalogue))
+    {
+    }
     std::string table;
     F code = F::bh;
+    // A college major catalogue (gxzydm): a major whose code begins with '5'
+    // or '6' (a junior-college major) is classified by the catalogue's mapped
+    // code of it, when the catalogue maps it; the record keeps its own code.
+    std::string mappedBy;
 };
+
+// The mapped codes of a college major catalogue: its code (trimmed) ->
+// zydmdz (trimmed), the first record of a code counting, deleted ones skipped.
+using MajorMap = std::unordered_map<std::string, std::string>;
+MajorMap majorMap(const Input& catalogue);
+// The code of a record classified by the map: category and mapped major for
+// a junior-college major the map knows, else the code itself. `buffer` holds it.
+std::string_view mappedCode(std::string_view code, const MajorMap& map, std::string& buffer);
 
 // ---- the institution list ----
 
@@ -182,6 +212,11 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
 // (a blank code included); '911' to '965'; '811' to '865'; '999'; none.
 enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
 Sponsor sponsorOf(std::string_view xxjbz);
+// A group's place in the order Harnel, other central, local education,
+// local other, private: 1 to 5; 0 for none.
+int band(Sponsor s);
+// Below '800': Harnel and the other central departments.
+bool central(Sponsor s);
 
 // ---- the accumulator ----
 
@@ -224,8 +259,9 @@ struct Builder {
     std::string catalogue;
 };
 
-// The tables a build needs, in the order tested: the sources, then the
-// tables of the institution list.
+// The tables a build needs, in the order tested: the sources (each followed
+// by its major catalogue), then the tables of the institution list. Each is
+// in its layout's folder (the base tables in data, the catalogues in local).
 std::vector<std::string> inputTables(const Builder& b);
 // Reads the inputs; those missing are named in `missing` and left out.
 Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::string>& missing);

@@ -28,19 +28,18 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // (offset 1 doctoral, 2 master's, 3 graduate class); blocks of four from `first`.
 Cells measures(int first, int level)
 {
-    Cells c;
-    int block = first;
-    for (int cell : {1, 3, 5, 9}) {
-        c.push_back({cell, block});
-        c.push_back({cell, block + level});
-        block += 4;
-    }
-    return c;
+    return blocks({1, 3, 5, 9}, first, 4, level);
 }
 
 // ---- by discipline ----
 
 bool inRange(int v, int from, int to) { return v >= from && v <= to; }
+
+// The line of a major whose discipline or category is out of range.
+std::string majorLine(const Rec& r)
+{
+    return schoolLine(r, "->专业(" + r.text(F::zydm) + ")==> 超界");
+}
 
 Builder byDiscipline(const Member& m)
 {
@@ -67,11 +66,39 @@ Builder byDiscipline(const Member& m)
                                const int d = r.number(4, 2);
                                return (academic(r) && !inRange(d, 1, 12)) || (professional(r) && !inRange(d, 41, 59));
                            },
-                           [](const Rec& r) { return schoolLine(r, "->专业(" + r.text(F::zydm) + ")==> 超界"); }});
+                           majorLine});
     b.writes = {{1, 13, 1}, {14, 14, 1}};
     for (int d = 1; d <= 12; ++d)
         b.writes.push_back({d, d, 1});
     b.writes.push_back({13, 13, 1});
+    return b;
+}
+
+// ---- professional degrees by category ----
+
+// The categories 41 to 59 (accumulator rows 1 to 19) and the women's rows
+// 141 and 151 (row 20), the doctoral and the master's professional degrees
+// side by side.
+Builder byCategory(const Member& m)
+{
+    Builder b = memberBase(m, 21, 12);
+    b.accRows = 20;
+    b.sources = {{"gjj211", F::zydm}};
+    const Cells doctoral = blocks({1, 3, 5, 9}, 1, 3, 1), master = blocks({1, 3, 5, 9}, 1, 3, 2);
+    const RowOf category = [](const Rec& r) {
+        const int n = r.number(4, 2);
+        return inRange(n, 41, 59) ? n - 40 : 0;
+    };
+    b.tests.push_back(Take{0, summaryIn({"141"}), row(20), doctoral});
+    b.tests.push_back(Take{0, summaryIn({"151"}), row(20), master});
+    b.tests.push_back(Take{0, majorIn(kDoctoral.professional), category, doctoral});
+    b.tests.push_back(Take{0, majorIn(kMaster.professional), category, master});
+    const Pred professional = majorIn(kDoctoral.professional + kMaster.professional);
+    b.tests.push_back(Warn{0, [professional, category](const Rec& r) { return professional(r) && category(r) == 0; },
+                           majorLine});
+    b.writes = {{1, 19, 1}, {20, 20, 1}};
+    for (int c = 1; c <= 19; ++c)
+        b.writes.push_back({c, c, 1});
     return b;
 }
 
@@ -156,6 +183,12 @@ Builder bySponsor(const Member& m)
 const Family& graduatesByDiscipline()
 {
     static const Family f({{"gjz221", 0}, {"gjz222", '1'}, {"gjz223", '8'}}, byDiscipline);
+    return f;
+}
+
+const Family& graduatesByCategory()
+{
+    static const Family f({{"gjz224", 0}}, byCategory);
     return f;
 }
 

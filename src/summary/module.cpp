@@ -84,7 +84,9 @@ void registerFamilies(std::initializer_list<const Family*> families)
 
 void registerModule()
 {
-    registerFamilies({&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline()});
+    registerFamilies({&institutionCounts(), &studentTotals(), &graduatesBySponsor(), &graduatesByDiscipline(),
+                      &graduatesByCategory(), &regularByDiscipline(), &collegeInstitutions(), &juniorByDiscipline(),
+                      &adultByDiscipline(), &networkByDiscipline()});
     registerFamilies({&rowForRow(), &inServiceDegrees(), &staffSummaries(), &otherStaff(), &kindBlocks(), &ownership()});
     registerBuilder("gengjz921a", landByNumber);
     progs::add("gengjz11", [](const progs::Args& a) { coverSheet(progs::flagArg(a, 0, true)); });

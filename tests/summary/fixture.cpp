@@ -9,6 +9,8 @@
 #include "model/progs.h"
 #include "summary/summary.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace qv::summary::test {
@@ -76,6 +78,44 @@ Matrix operator+(Matrix a, const Matrix& b)
     return a;
 }
 
+Matrix operator-(Matrix a, const Matrix& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t k = 0; k < a[i].size(); ++k)
+            a[i][k] -= b.at(i).at(k);
+    return a;
+}
+
+Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells)
+{
+    Matrix m = matrix(rows, cols, {});
+    for (int r : at)
+        for (const auto& [c, v] : cells)
+            m.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(c - 1)) += v;
+    return m;
+}
+
+Placed triples(int first, int part, std::initializer_list<long> measures)
+{
+    Placed p;
+    for (const long v : measures) {
+        p.push_back({first, v});
+        p.push_back({first + part, v});
+        first += 3;
+    }
+    return p;
+}
+
+void expectBuild(Root& root, const std::string& program, const std::string& table, const std::vector<std::string>& lines,
+                 const Matrix& expected, const std::string& headerCode)
+{
+    SCOPED_TRACE(program);
+    std::vector<std::string> log{header(headerCode.empty() ? table : headerCode)};
+    log.insert(log.end(), lines.begin(), lines.end());
+    EXPECT_EQ(root.run(program), log);
+    EXPECT_EQ(root.figures(table), expected);
+}
+
 std::string header(const std::string& code)
 {
     return std::string(45, ' ') + code + "->数 据 汇 总 报 告";
@@ -127,6 +167,13 @@ void Root::level(const std::string& level, const std::string& dist, const std::s
 void Root::remove(const std::string& table)
 {
     fs::remove(model::tablePath(table).string() + ".dbf");
+}
+
+void Root::majors(const std::vector<std::pair<std::string, std::string>>& codes)
+{
+    remove("gxzydm");
+    for (const auto& [zydm, zydmdz] : codes)
+        qv::test::appendRow("gxzydm", {{"zydm", zydm}, {"zydmname", "专业" + zydm}, {"zydmdz", zydmdz}}, {});
 }
 
 std::vector<std::string> Root::run(const std::string& program, bool fresh)

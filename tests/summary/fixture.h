@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::summary::test {
@@ -25,6 +26,13 @@ struct Nonzero {
 Matrix matrix(int rows, int cols, std::initializer_list<Nonzero> cells);
 // Adds the cells of `b` to `a`, cell by cell.
 Matrix operator+(Matrix a, const Matrix& b);
+Matrix operator-(Matrix a, const Matrix& b);
+// A table of R rows and K cells with `cells` (column, value) added at each of `at`.
+using Placed = std::vector<std::pair<int, long>>;
+Matrix at(int rows, int cols, std::initializer_list<int> at, const Placed& cells);
+// Measures in blocks of three cells from `first`: each into its block's
+// first cell (the total) and into the cell `part` (1 or 2) after it.
+Placed triples(int first, int part, std::initializer_list<long> measures);
 
 class Root {
 public:
@@ -42,6 +50,8 @@ public:
     void level(const std::string& level, const std::string& dist = "", const std::string& distName = "",
                const std::string& school = "");
     void remove(const std::string& table);  // deletes a table file
+    // gxzydm replaced by these majors: (zydm, zydmdz).
+    void majors(const std::vector<std::pair<std::string, std::string>>& codes);
 
     // Runs a program and returns the log's lines, trailing blanks removed.
     std::vector<std::string> run(const std::string& program, bool fresh = true);
@@ -59,6 +69,11 @@ private:
     qv::test::TempDir dir_;
     qv::test::Schools schools_;
 };
+
+// Runs `program` with a fresh log and expects its header (`headerCode`,
+// else the table's code), then `lines`, and `table` to hold `expected`.
+void expectBuild(Root& root, const std::string& program, const std::string& table, const std::vector<std::string>& lines,
+                 const Matrix& expected, const std::string& headerCode = "");
 
 // The header line of a builder's fresh log.
 std::string header(const std::string& code);

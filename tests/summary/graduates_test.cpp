@@ -76,5 +76,40 @@ TEST_F(ByDiscipline, AnEmptySourceGivesRowsOfZeros)
     EXPECT_EQ(root.figures("gjz221"), matrix(15, 16, {}));
 }
 
+// ---- gjz224 ----
+
+// The four measures into the both-groups cells and those of one group.
+Placed doctoral(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 1, {g, e, s, p}); }
+Placed master(long g, long e = 0, long s = 0, long p = 0) { return triples(1, 2, {g, e, s, p}); }
+
+TEST(ByCategory, ProfessionalDegreesOfEveryKindByCategory)
+{
+    Root root;
+    for (const char* code : {"11001", "51001", "81001"})
+        root.school(code);
+    const auto row = [&](const std::string& school, const std::string& zydm, const Cells& cells) {
+        root.row("gjj211", school, zydm, cells);
+    };
+    row("11001", "142410100", {{1, 1}, {2, 1000}, {3, 2}, {5, 3}, {9, 4}});
+    row("81001", "152590000", {{1, 10}, {3, 20}, {5, 30}, {9, 40}});
+    row("11001", "153450000", {{1, 100}});
+    row("11001", "144050000", {{1, 1000}});  // category 05: out of range
+    row("11001", "1544A0000", {{1, 1000}});  // read as 4
+    row("11001", "141", {{1, 7}});
+    row("11001", "151", {{1, 70}});
+    row("11001", "141010101", {{1, 999}});  // a women's code with a major
+    for (const char* other : {"112010101", "140", "150", "001"})
+        row("11001", other, {{1, 999}});
+    row("51001", "143410000", {{1, 5}});
+
+    // Rows: 1 the categories, 2 the women's rows, 3 to 21 the categories 41 to 59.
+    const Matrix expected = at(21, 12, {1, 3}, doctoral(1, 2, 3, 4)) + at(21, 12, {1, 21}, master(10, 20, 30, 40)) +
+                            at(21, 12, {1, 7}, master(100)) + at(21, 12, {2}, doctoral(7)) + at(21, 12, {2}, master(70)) +
+                            at(21, 12, {1, 3}, doctoral(5));
+    expectBuild(root, "gengjz224", "gjz224",
+                {"gjj211->学校(11001)->专业(144050000)==> 超界", "gjj211->学校(11001)->专业(1544A0000)==> 超界"}, expected);
+    EXPECT_EQ(root.column("gjz224", "bh")[20], "21");
+}
+
 }  // namespace
 }  // namespace qv::summary::test

@@ -79,14 +79,6 @@ const Matrix kSchool11413 = matrix(10, 8, {
     {4, 1, 1}, {4, 2, 1}, {4, 3, 1}, {5, 1, 1}, {5, 2, 1}, {5, 3, 1},
 });
 
-Matrix operator-(Matrix a, const Matrix& b)
-{
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t k = 0; k < a[i].size(); ++k)
-            a[i][k] -= b[i][k];
-    return a;
-}
-
 std::vector<std::string> countLines()
 {
     const std::string sponsor10010 = "GJJ231->学校(10010)的学校举办者码==>超界";
@@ -132,13 +124,9 @@ protected:
 };
 
 // Cells at each of the listed output rows.
-Matrix at(std::initializer_list<int> rows, std::initializer_list<std::pair<int, long>> cells)
+Matrix at(std::initializer_list<int> rows, const Placed& cells)
 {
-    Matrix m = matrix(28, 17, {});
-    for (int r : rows)
-        for (const auto& [c, v] : cells)
-            m[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] += v;
-    return m;
+    return test::at(28, 17, rows, cells);
 }
 
 // The institutions: Harnel in rows 1, 5, 9; other central 1, 5, 13; local

@@ -33,7 +33,8 @@ TEST(NationalRun, ACleanYearGivesTheBuildersNothingToSay)
         EXPECT_EQ(log.front(), std::string(45, ' ') + "[数据汇总报告]");
         EXPECT_EQ(findings(log), std::vector<std::string>{});
         // Every table built has figures.
-        for (const char* table : {"gjz12", "gjz131", "gjz211", "gjz221", "gjz411", "gjz511", "gjz611", "gjz612",
+        for (const char* table : {"gjz12", "gjz131", "gjz211", "gjz221", "gjz224", "gjz311", "gjz312", "gjz314",
+                                  "gjz315", "gjz321", "gjz324", "gjz331", "gjz411", "gjz511", "gjz611", "gjz612",
                                   "gjz62", "gjz67", "gjz711", "gjz721", "gjz91"})
             EXPECT_GT(root.figures(table)[0][0], 0) << table;
         EXPECT_GT(root.figures("gjz921")[0][1], 0);
