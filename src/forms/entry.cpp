@@ -455,10 +455,11 @@ QModelIndex GridModel::after(const QModelIndex& at)
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
         // A per-major row ends in the same cell of the next row; a coded row
-        // goes on at the next row's code.
+        // goes on at the next row's code, a fixed row at the first cell of
+        // the next row that takes input.
         if (p_.isCoded())
             return index(at.row() + 1, columnOf(p_.keyField()));
-        return index(at.row() + 1, p_.isPerMajor() ? col : firstValueColumn());
+        return index(at.row() + 1, p_.isPerMajor() ? col : firstOpenColumn(at.row() + 1));
     }
     if (p_.isPerMajor()) {
         const int code = columnOf(p_.layout().keyField);
@@ -469,6 +470,14 @@ QModelIndex GridModel::after(const QModelIndex& at)
             return index(at.row(), code + 1);
     }
     return index(at.row(), col + 1);
+}
+
+int GridModel::firstOpenColumn(int row) const
+{
+    for (int c = firstValueColumn(); c < columnCount(); ++c)
+        if (!locked(index(row, c)))
+            return c;
+    return firstValueColumn();
 }
 
 void GridModel::reload()
@@ -681,7 +690,7 @@ void EntryForm::buildGrid()
             });
     if (model_->rowCount() > 0)
         view_->setCurrentIndex(model_->index(0, p_.freeRows() ? model_->columnOf(p_.keyField())
-                                                              : model_->firstValueColumn()));
+                                                              : model_->firstOpenColumn(0)));
 }
 
 void EntryForm::buildMemo()
@@ -913,7 +922,7 @@ bool EntryForm::saveStep()
     if (view_) {
         model_->reload();
         if (model_->rowCount() > 0)
-            view_->setCurrentIndex(model_->index(0, model_->firstValueColumn()));
+            view_->setCurrentIndex(model_->index(0, model_->firstOpenColumn(0)));
     }
     if (memo_)
         showMemo(0);

@@ -46,6 +46,8 @@ public:
     bool locked(const QModelIndex& index) const;  // a value cell that refuses input
 
     int firstValueColumn() const { return static_cast<int>(p_.layout().rowColumns.size()); }
+    // The first value column of a row that takes input; the first value column when none does.
+    int firstOpenColumn(int row) const;
     int columnOf(std::string_view field) const;  // -1 when the grid has no such column
     std::string field(int column) const;
     void reload();  // the buffer's rows changed

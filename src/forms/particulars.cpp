@@ -185,6 +185,52 @@ void addStaff(std::vector<FormParticulars>& out)
     }
 }
 
+// The non-degree student tables 261 to 264, between 25 and 27 in the chain.
+// Only the self-study class figures are keyed; the locks go by row number.
+void addNonDegree(std::vector<FormParticulars>& out)
+{
+    const std::vector<std::string> chain = {"gjj25", "gjj261", "gjj262", "gjj263", "gjj264", "gjj27"};
+    auto nonDegree = [&](std::size_t at) {
+        FormParticulars p;
+        p.table = chain[at];
+        p.previous = chain[at - 1] + "b";
+        p.next = chain[at + 1] + "b";
+        p.oneBlankCaption = at > 1;
+        // Alt+U is the first table's: the subtotals have Alt+G.
+        p.commands = {{"subtotal", "生成小计\\<G|F11", "保存，自动求小计、总计，功能键F11或ALT+G"}};
+        return p;
+    };
+    {
+        // Row 01 totals the discipline rows; the women row 02 enters no sum.
+        FormParticulars p = nonDegree(1);
+        p.locked = {{{}, {"x1", "x2", "x4", "x5", "x7", "x8"}}};
+        p.subtotals.sums = {{"01", " 总  计", rows(3, 13)}};
+        p.subtotals.carried = {"02"};
+        p.splitGrid = true;
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = nonDegree(2);
+        p.locked = {{rows(1, 4), {}}};
+        p.subtotals.carriesEveryRow = true;
+        p.subtotals.inRow = {{"x1", cells(2, 16)}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = nonDegree(3);
+        p.locked = {{{}, {"x1", "x2"}}};
+        p.subtotals.sums = {{"01", kTotal, rows(2, 33)}};
+        out.push_back(p);
+    }
+    {
+        // No subtotals: Alt+U is the first table's alone.
+        FormParticulars p = nonDegree(4);
+        p.locked = {{{"01", "02"}, {}}};
+        p.commands = {{"subtotal", "", ""}};
+        out.push_back(p);
+    }
+}
+
 // The resource tables 411, 412, 42 and the supplement tables 91, 921, 922,
 // 93, between 38 and 211 in the chain.
 void addResourcesAndSupplements(std::vector<FormParticulars>& out)
@@ -347,6 +393,7 @@ std::vector<FormParticulars> build()
         p.perMajor.plan = categoryPlan(blocks, {{"x3", cells(4, 6)}});
         out.push_back(p);
     }
+    addNonDegree(out);
     {
         FormParticulars p;
         p.table = "gjj27";
@@ -378,6 +425,12 @@ std::vector<FormParticulars> build()
 std::string rowNumber(int position)
 {
     return position < 10 ? "0" + std::to_string(position) : std::to_string(position);
+}
+
+std::string FormParticulars::caption() const
+{
+    const model::TableLayout& l = layout();
+    return oneBlankCaption ? l.form + " " + l.title : l.caption2();
 }
 
 std::string rowKey(const model::TableLayout& layout)

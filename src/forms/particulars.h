@@ -120,6 +120,8 @@ struct FormParticulars {
     // The grid keeps its row columns in view while it is scrolled sideways.
     bool splitGrid = false;
     std::vector<CommandText> commands;
+    // The window caption has one blank after the form number, not two.
+    bool oneBlankCaption = false;
     // The value field whose cell alone fills the current-row boxes; empty:
     // every value cell does.
     std::string currentRowField;
@@ -174,7 +176,7 @@ struct FormParticulars {
     std::string chooserName() const { return table + "a"; }
     std::string gridName() const { return table + "b"; }
     std::string nextSchoolName() const { return nextSchool.empty() ? chooserName() : nextSchool; }
-    std::string caption() const { return layout().caption2(); }
+    std::string caption() const;
     std::string browseTitle() const { return "浏览" + layout().form; }
     std::string checkProgram() const { return "bchk" + table; }
     std::string mergeTooltip() const;  // empty: the button has none

@@ -17,11 +17,6 @@ using test::StoredRow;
 
 class ResourcesTest : public test::FormsTest {
 protected:
-    static void subtotal(const std::string& table, const std::string& school = "10001")
-    {
-        EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
-    }
-
     // A row of n cells, zero but the given ones (x1 is the first).
     static Cells row(std::size_t n, std::initializer_list<std::pair<int, long>> set)
     {

@@ -620,31 +620,7 @@ TEST_F(SupplementsTest, Table93ChooserTakesASchoolWhenOneIsChosenNotWhenTheListI
 
 TEST_F(SupplementsTest, TheChainRunsFrom38ThroughTheResourceAndSupplementTablesTo211AndBack)
 {
-    const std::vector<std::string> chain = {"gjj38", "gjj411", "gjj412", "gjj42", "gjj91",
-                                            "gjj921", "gjj922", "gjj93", "gjj211"};
-    model::globals().setLock(true);
-    handOver("10002");
-    windows::open("gjj38b");
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-        flush();
-        EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
-        EXPECT_TRUE(model::globals().j1);
-    }
-    for (std::size_t i = chain.size() - 1; i > 0; --i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        flush();
-    }
-    ASSERT_NE(grid("gjj38"), nullptr);
-    EXPECT_TRUE(model::globals().j1);
+    walkChain({"gjj38", "gjj411", "gjj412", "gjj42", "gjj91", "gjj921", "gjj922", "gjj93", "gjj211"}, "10002");
     // Saved on the way: one row in 91 and 93, none in the coded tables.
     EXPECT_EQ(rowsOf("gjj91", "10002"), 1u);
     EXPECT_EQ(rowsOf("gjj93", "10002"), 1u);
