@@ -99,7 +99,7 @@ private:
                 for (const SheetTable& t : tables)
                     outputs.push_back({plainFile(folder, t), [t](const fs::path& to) { writePlain(t, to); }});
                 replaceAll(outputs, shell::moveToTrash);
-                ui::wait("完成！", ui::WaitEnd::NoWait);
+                ui::wait("完成！", ui::WaitEnd::Timeout);
                 return;
             }
             case ui::Answer::No: break;
@@ -114,7 +114,7 @@ private:
                 continue;
             writePlain(t, file);
         }
-        ui::wait("完成！", ui::WaitEnd::NoWait);
+        ui::wait("完成！", ui::WaitEnd::Timeout);
     }
 };
 
@@ -140,7 +140,7 @@ private:
         for (const SheetTable& t : tables)
             outputs.push_back({headedFile(folder, t), [t](const fs::path& to) { writeHeaded(t, to); }});
         replaceAll(outputs, shell::moveToTrash);
-        ui::wait("完成！", ui::WaitEnd::NoWait);
+        ui::wait("完成！", ui::WaitEnd::Timeout);
     }
 };
 
