@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "model/layout.h"
 #include "model/msglog.h"
+#include "model/readcache.h"
 #include "model/progs.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ std::string noSchoolLine(std::string_view table)
 
 // ---- Source ----
 
-std::unique_ptr<Source> Source::open(const fs::path& dir, std::string_view name, std::vector<std::string> keys,
+std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name, std::vector<std::string> keys,
                                      std::string* stop)
 {
     const fs::path base = dir / std::string(name);
@@ -107,34 +108,41 @@ std::unique_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
             *stop = fileStopLine(base);
         return nullptr;
     }
-    engine::Table t = engine::Table::open(base);
-    std::vector<int> keyFields;
-    for (const std::string& k : keys) {
-        const int f = t.fieldIndex(k);
-        if (f < 0) {
-            if (stop)
-                *stop = indexStopLine(base);
-            return nullptr;
+    std::string tag = "checks.Source";
+    for (const std::string& k : keys)
+        tag += " " + k;
+    std::shared_ptr<Source> src = model::derived<Source>(base, tag, [&](std::shared_ptr<engine::Table> t) {
+        std::vector<int> keyFields;
+        for (const std::string& k : keys) {
+            const int f = t->fieldIndex(k);
+            if (f < 0)
+                return std::shared_ptr<Source>();
+            keyFields.push_back(f);
         }
-        keyFields.push_back(f);
+        return std::make_shared<Source>(std::string(name), std::move(t), std::move(keyFields));
+    });
+    if (!src) {
+        if (stop)
+            *stop = indexStopLine(base);
+        return nullptr;
     }
-    return std::unique_ptr<Source>(new Source(std::string(name), std::move(t), std::move(keyFields)));
+    return src;
 }
 
-Source::Source(std::string name, engine::Table table, std::vector<int> keyFields)
+Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
     : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
 {
     xFields_.push_back(-1);
     for (int i = 1;; ++i) {
-        const int f = table_.fieldIndex(xName(i));
+        const int f = table_->fieldIndex(xName(i));
         if (f < 0)
             break;
-        const engine::FieldType t = table_.structure()[static_cast<std::size_t>(f)].type;
+        const engine::FieldType t = table_->structure()[static_cast<std::size_t>(f)].type;
         const bool number = t == engine::FieldType::Numeric || t == engine::FieldType::Float ||
                             t == engine::FieldType::Integer || t == engine::FieldType::Currency;
         xFields_.push_back(number ? f : -1);
     }
-    const std::size_t n = table_.size();
+    const std::size_t n = table_->size();
     keys_.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         keys_.emplace_back(keyOf(i), i);
@@ -182,7 +190,23 @@ Decimal Source::x(std::size_t rec, int i)
 {
     if (!numeric(i))
         return Decimal();
-    return table_.record(rec).num(xFields_[static_cast<std::size_t>(i)]);
+    return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
+}
+
+int Source::fieldIndex(std::string_view name) const
+{
+    for (const auto& [n, f] : names_)
+        if (n == name)
+            return f;
+    const int f = table_->fieldIndex(name);
+    names_.emplace_back(std::string(name), f);
+    return f;
+}
+
+int Source::field(std::string_view name) const
+{
+    const int f = fieldIndex(name);
+    return f >= 0 ? f : table_->field(name);
 }
 
 bool Source::numeric(int i) const
@@ -192,18 +216,18 @@ bool Source::numeric(int i) const
 
 std::string Source::text(std::size_t rec, std::string_view field)
 {
-    return table_.record(rec).text(field);
+    return table_->record(rec).text(this->field(field));
 }
 
 std::string Source::memo(std::size_t rec, std::string_view field)
 {
-    return table_.record(rec).memo(field);
+    return table_->record(rec).memo(this->field(field));
 }
 
 std::string_view Source::raw(std::size_t rec, int field) const
 {
-    const int w = table_.structure()[static_cast<std::size_t>(field)].width;
-    return std::string_view(table_.rawRecord(rec) + table_.fieldOffset(field), static_cast<std::size_t>(w));
+    const int w = table_->structure()[static_cast<std::size_t>(field)].width;
+    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(field), static_cast<std::size_t>(w));
 }
 
 // ---- Row ----
@@ -593,7 +617,7 @@ Source* Context::source(std::string_view table, std::string_view folder, bool si
         keys.push_back(l->keyField);
     const fs::path dir = folder == "local" ? engine::localDir() : engine::dataDir();
     std::string stop;
-    std::unique_ptr<Source> src = Source::open(dir, table, keys, &stop);
+    std::shared_ptr<Source> src = Source::open(dir, table, keys, &stop);
     if (!src && !silent)
         add(stop);
     sources_.emplace_back(std::string(table), std::move(src));
@@ -611,8 +635,8 @@ Source& Context::catalogue(std::string_view name)
 std::string Context::level()
 {
     if (!level_) {
-        engine::Table t = model::openTable("flag1");
-        level_ = t.size() > 0 ? t.record(0).trimmed("level1") : std::string();
+        const std::shared_ptr<engine::Table> t = model::sharedTable(model::tablePath("flag1"));
+        level_ = t->size() > 0 ? t->record(0).trimmed("level1") : std::string();
     }
     return *level_;
 }
@@ -643,8 +667,8 @@ private:
 
     const CheckSpec& spec_;
     Context ctx_;
-    std::unique_ptr<Source> codes_;
-    std::unique_ptr<Source> base_;
+    std::shared_ptr<Source> codes_;
+    std::shared_ptr<Source> base_;
     int xxdm_ = -1, key_ = -1;
     std::array<int, 6> headerRow_{}, headerCode_{};
     Row row_;
@@ -664,7 +688,7 @@ bool Runner::open()
 {
     std::string stop;
     for (const Catalogue& c : spec_.catalogues) {
-        std::unique_ptr<Source> src = Source::open(engine::localDir(), c.name, {c.keyField}, &stop);
+        std::shared_ptr<Source> src = Source::open(engine::localDir(), c.name, {c.keyField}, &stop);
         if (!src) {
             ctx_.add(stop);
             return false;
@@ -906,12 +930,7 @@ std::string checkedSchool()
 
 void appendToLog(const std::vector<std::string>& lines, bool fresh, std::string_view table)
 {
-    model::MessageLog log;
-    if (fresh)
-        log.start(kHeaderBlanks, headerTitle(table));
-    for (const std::string& l : lines)
-        log.append(l);
-    log.save();
+    model::appendFindings(lines, fresh, kHeaderBlanks, headerTitle(table));
 }
 
 void run(const CheckSpec& spec, bool chkFlag, bool allSchools)

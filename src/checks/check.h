@@ -24,6 +24,7 @@
 #pragma once
 
 #include "engine/decimal.h"
+#include "engine/grid.h"
 #include "engine/table.h"
 
 #include <array>
@@ -60,17 +61,19 @@ constexpr int kHeaderBlanks = 45;
 // ---- tables in memory ----
 
 // A table read whole, with an index on the concatenated stored bytes of its
-// key fields (every row, deleted ones included; ties in stored order).
+// key fields (every row, deleted ones included; ties in stored order). Within
+// a model::ReadSession a table and its index are made once and shared by
+// every check of the run; checks only read them.
 class Source {
 public:
     // Opens dir/name (any letter case). When the file is missing, or lacks
     // one of `keys` (its index), returns nullptr and sets `stop` to the line.
-    static std::unique_ptr<Source> open(const fs::path& dir, std::string_view name,
+    static std::shared_ptr<Source> open(const fs::path& dir, std::string_view name,
                                         std::vector<std::string> keys, std::string* stop);
 
     const std::string& name() const { return name_; }
-    engine::Table& table() { return table_; }
-    std::size_t size() const { return table_.size(); }
+    engine::Table& table() { return *table_; }
+    std::size_t size() const { return table_->size(); }
 
     // Record numbers in key order.
     const std::vector<std::size_t>& order() const { return order_; }
@@ -91,14 +94,17 @@ public:
     std::string memo(std::size_t rec, std::string_view field);
     // A field's stored bytes (GBK), for fast comparisons of codes.
     std::string_view raw(std::size_t rec, int field) const;
-    int field(std::string_view name) const { return table_.field(name); }
+    int field(std::string_view name) const;       // throws naming table and field
+    int fieldIndex(std::string_view name) const;  // -1 when missing
+
+    Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields);
 
 private:
-    Source(std::string name, engine::Table table, std::vector<int> keyFields);
     std::string name_;
-    engine::Table table_;
+    std::shared_ptr<engine::Table> table_;
     std::vector<int> keyFields_;
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
+    mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
     std::vector<std::size_t> order_;
 };
@@ -417,8 +423,8 @@ private:
     explicit Context(const CheckSpec& spec) : spec_(&spec) {}
     const CheckSpec* spec_;
     std::vector<std::string>* out_ = nullptr;
-    std::vector<std::pair<std::string, std::unique_ptr<Source>>> sources_;
-    std::vector<std::pair<std::string, std::unique_ptr<Source>>> catalogues_;
+    std::vector<std::pair<std::string, std::shared_ptr<Source>>> sources_;
+    std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
 };
 

@@ -234,12 +234,18 @@ FolderExport::FolderExport(std::string_view name, std::string_view title, QWidge
     : Dialog(name, title, parent)
 {
     row_ = new QHBoxLayout;
-    row_->addWidget(new QLabel(QStringLiteral("数据传送到："), this));
+    label_ = new QLabel(QStringLiteral("数据传送到："), this);
+    row_->addWidget(label_);
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QStringLiteral("folder"));
     folder_->setMinimumWidth(360);
     row_->addWidget(folder_);
     addButton("浏览...", [this] { browse(); }, row_);
+}
+
+void FolderExport::setFolderLabel(std::string_view text)
+{
+    label_->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 void FolderExport::browse()

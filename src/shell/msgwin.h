@@ -13,6 +13,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -98,6 +99,8 @@ public:
     FolderExport(std::string_view name, std::string_view title, QWidget* parent = nullptr);
 
     QLineEdit* folderBox() const { return folder_; }
+    // The label before the folder box (the load windows: "数据来源：").
+    void setFolderLabel(std::string_view text);
     void browse();   // 浏览...
     void cancel();   // 返回: clears the lock, leaves the window
     // 确定 of a window that writes into the folder: the folder tested (the
@@ -115,6 +118,7 @@ protected:
     std::optional<std::filesystem::path> chosenFolder() const;
 
 private:
+    QLabel* label_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QHBoxLayout* row_ = nullptr;
 };

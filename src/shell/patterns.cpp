@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/messages.h"
 #include "model/msglog.h"
+#include "model/readcache.h"
 #include "model/progs.h"
 #include "report/jobs.h"
 #include "report/layoutfile.h"
@@ -151,7 +152,8 @@ void batchCommand(const Command& c)
     }
     {
         RunPicture picture(c.picture);
-        model::LogSession log;  // the steps share the log in memory; stored once
+        model::ReadSession tables;  // the steps read each table once
+        model::LogSession log;      // the steps share the log in memory; stored once
         if (!c.headerTitle.empty())
             model::startReport(c.headerBlanks, c.headerTitle);
         runPrograms(c.steps);

@@ -103,49 +103,19 @@ std::string Root::path(const std::string& folder, const std::string& name) const
     return (dir_.path() / folder / name).string();
 }
 
-void Root::append(const std::string& table, const Fields& text, const Cells& cells)
-{
-    ensure(table);
-    engine::Table t = engine::Table::open(model::tablePath(table), engine::OpenMode::Exclusive);
-    engine::Record r = t.appendBlank();
-    for (const auto& [f, v] : text) {
-        const int i = t.fieldIndex(f);
-        if (i < 0)
-            continue;
-        if (t.structure()[static_cast<std::size_t>(i)].type == engine::FieldType::Memo)
-            r.setMemo(i, v);
-        else
-            r.setText(i, v);
-    }
-    for (const auto& [i, v] : cells)
-        r.setNum("x" + std::to_string(i), engine::Decimal(v));
-    t.save();
-}
-
 void Root::school(const std::string& code, const Fields& fields)
 {
-    Fields f = cleanSchool(code);
-    for (const auto& [k, v] : fields)
-        f[k] = v;
-    schools_[code] = f;
-    append("gjj11", f, {});
+    schools_.add(cleanSchool(code), fields);
 }
 
 void Root::row(const std::string& table, const std::string& code, const std::string& bh, const Cells& cells,
                const Fields& fields)
 {
-    Fields f;
-    auto known = schools_.find(code);
-    if (known != schools_.end())
-        for (const std::string& h : model::schoolHeaderNames())
-            if (auto it = known->second.find(h); it != known->second.end())
-                f[h] = it->second;
-    f["xxdm"] = code;
-    f["bh"] = bh;
+    Fields f = schools_.row(code, "bh", bh);
     f["bhname"] = "行" + bh;
     for (const auto& [k, v] : fields)
         f[k] = v;
-    append(table, f, cells);
+    qv::test::appendRow(table, f, cells);
 }
 
 void Root::table(const std::string& name)
@@ -170,7 +140,7 @@ void Root::level(const std::string& level, const std::string& dist)
 
 void Root::county(const std::string& code)
 {
-    append("dqdm1", {{"distcode", code}, {"distname", "海淀区"}}, {});
+    qv::test::appendRow("dqdm1", {{"distcode", code}, {"distname", "海淀区"}}, {});
 }
 
 std::vector<std::string> Root::run(const std::string& program, bool chkFlag, bool allSchools)
@@ -181,17 +151,12 @@ std::vector<std::string> Root::run(const std::string& program, bool chkFlag, boo
 
 std::vector<std::string> Root::log()
 {
-    model::MessageLog l;
-    return l.lines();
+    return qv::test::logLines();
 }
 
 void Root::seedLog(const std::vector<std::string>& lines)
 {
-    model::MessageLog l;
-    l.clear();
-    for (const std::string& s : lines)
-        l.append(s);
-    l.save();
+    qv::test::seedLog(lines);
 }
 
 }  // namespace qv::checks::test

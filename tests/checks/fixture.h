@@ -2,6 +2,7 @@
 // rows written for one test, and a runner of the check programs.
 #pragma once
 
+#include "support/rows.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 
 namespace qv::checks::test {
 
-using Cells = std::map<int, long>;  // x<i> -> value
-using Fields = std::map<std::string, std::string>;
+using qv::test::Cells;
+using qv::test::Fields;
 
 class Root {
 public:
@@ -45,9 +46,8 @@ public:
     std::string path(const std::string& folder, const std::string& name) const;  // without extension
 
 private:
-    void append(const std::string& table, const Fields& text, const Cells& cells);
     qv::test::TempDir dir_;
-    std::map<std::string, Fields> schools_;
+    qv::test::Schools schools_;
 };
 
 // The header line of a fresh log.

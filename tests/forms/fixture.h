@@ -9,7 +9,10 @@
 #include "forms/module.h"
 #include "forms/particulars.h"
 #include "forms/rows.h"
+#include "shell/dialogs.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <map>
@@ -18,12 +21,15 @@
 
 namespace qv::test {
 
+using Cells = std::vector<long>;
+
 // A stored row: school, row number, name and some cells.
 struct StoredRow {
     std::string school;
     std::string bh;
     std::map<std::string, long> cells;
     std::string name = {};
+    std::map<std::string, std::string> texts = {};  // text and memo fields
 };
 
 class FormsTest : public ShellTest {
@@ -63,6 +69,12 @@ protected:
             r.setText("bhname", s.name.empty() ? "行" + s.bh : s.name);
             for (const auto& [f, v] : s.cells)
                 r.setNum(f, engine::Decimal(v));
+            for (const auto& [f, v] : s.texts) {
+                if (t.structure()[static_cast<std::size_t>(t.field(f))].type == engine::FieldType::Memo)
+                    r.setMemo(f, v);
+                else
+                    r.setText(f, v);
+            }
         }
         t.save();
     }
@@ -134,6 +146,96 @@ protected:
     static QString shown(forms::EntryForm* f, int row, const std::string& field)
     {
         return f->model()->data(f->model()->index(row, column(f, field)), Qt::DisplayRole).toString();
+    }
+
+    // Every numeric value cell of the n-th stored row (0 the first) of a school with this number.
+    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
+                         const std::string& school = "10001")
+    {
+        engine::Table t = model::openTable(table);
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            engine::Record r = t.record(i);
+            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
+                continue;
+            Cells out;
+            for (const std::string& f : forms::cellFields(model::layout(table)))
+                out.push_back(static_cast<long>(r.num(f).toInt()));
+            return out;
+        }
+        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
+        return {};
+    }
+
+    // A text field of the first stored row of a school with this number.
+    static std::string textOf(const std::string& table, const std::string& bh, const std::string& f = "bhname",
+                              const std::string& school = "10001")
+    {
+        engine::Table t = model::openTable(table);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
+                return engine::trimRight(t.record(i).text(f));
+        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
+        return {};
+    }
+    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
+    {
+        return textOf(table, bh, "bhname", school);
+    }
+
+    // The row numbers of a school in file order.
+    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
+    {
+        std::vector<std::string> out;
+        for (const std::string& s : order(table))
+            if (s.rfind(school + "/", 0) == 0)
+                out.push_back(s.substr(school.size() + 1));
+        return out;
+    }
+
+    // Types into the widget that has the focus, as a person does.
+    static void keys(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+
+    // Shows the form as the active window, the focus in its grid (or its memo box).
+    static void activate(forms::EntryForm* f)
+    {
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        if (f->view())
+            f->view()->setFocus();
+        else if (auto* memo = f->findChild<QPlainTextEdit*>())
+            memo->setFocus();
+    }
+
+    // The chooser of a table over the pick list of every school, preset to
+    // `last` (the school last picked), shown and active.
+    forms::EntryForm* shownChooser(const std::string& table, const std::string& last = "10001")
+    {
+        shell::setControl("flag1", {{"level1", "1"}});
+        shell::buildPickList(engine::dataDir() / "gjj11");
+        shell::setControl("xxflag1", {{"combxxdm", last}});
+        windows::open(table + "a");
+        auto* f = dynamic_cast<forms::EntryForm*>(windows::find(table + "a"));
+        EXPECT_NE(f, nullptr) << table << "a is not open";
+        if (!f)
+            return nullptr;
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        flush();
+        return f;
+    }
+
+    // The grid that is open now, shown and active.
+    forms::EntryForm* shownGrid(const std::string& table)
+    {
+        forms::EntryForm* f = grid(table);
+        if (f)
+            activate(f);
+        return f;
     }
 };
 

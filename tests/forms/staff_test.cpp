@@ -17,77 +17,13 @@ namespace {
 
 using namespace qv;
 using test::StoredRow;
-using Cells = std::vector<long>;
+using Cells = test::Cells;
 
 class StaffTest : public test::FormsTest {
 protected:
-    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
-    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
-                         const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        const std::size_t n = model::layout(table).values.size();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            engine::Record r = t.record(i);
-            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
-                continue;
-            Cells out;
-            for (std::size_t c = 1; c <= n; ++c)
-                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
-            return out;
-        }
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
-                return engine::trimRight(t.record(i).text("bhname"));
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    // The row numbers of a school in file order.
-    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
-    {
-        std::vector<std::string> out;
-        for (const std::string& s : order(table))
-            if (s.rfind(school + "/", 0) == 0)
-                out.push_back(s.substr(school.size() + 1));
-        return out;
-    }
-
     static void subtotal(const std::string& table, const std::string& school = "10001")
     {
         EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
-    }
-
-    // Types into the widget that has the focus, as a person does.
-    static void keys(const QString& text)
-    {
-        for (QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-
-    // Shows the grid as the active window.
-    static void activate(forms::EntryForm* f)
-    {
-        f->show();
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        f->view()->setFocus();
-    }
-
-    // The grid that is open now, shown and active.
-    forms::EntryForm* shownGrid(const std::string& table)
-    {
-        forms::EntryForm* f = grid(table);
-        if (f)
-            activate(f);
-        return f;
     }
 };
 
@@ -319,7 +255,7 @@ TEST_F(StaffTest, AMissingTableIsLeftAloneByEverySubtotal)
 
 // ---- the grids ----
 
-// 下一张表 walks 28, 31 … 38 and says that 411 is not provided; 上一张表 walks back.
+// 下一张表 walks 28, 31 … 38 and on to 411; 上一张表 walks back.
 TEST_F(StaffTest, TheChainRunsFrom28Through31To38AndOnTo411)
 {
     const std::vector<std::string> chain = {"gjj28", "gjj31", "gjj32", "gjj33", "gjj34",
@@ -340,12 +276,12 @@ TEST_F(StaffTest, TheChainRunsFrom28Through31To38AndOnTo411)
         // Saved before the hand-over.
         EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount));
     }
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "窗口 gjj411b 尚未提供");
-    EXPECT_FALSE(model::globals().j1);
-
-    model::globals().setLock(true);
-    windows::open("gjj38b");
+    forms::EntryForm* next = shownGrid("gjj411");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(model::globals().j1);
+    QTest::keyClick(next->view(), Qt::Key_F5);
+    flush();
+    ASSERT_NE(grid("gjj38"), nullptr);
     for (std::size_t i = chain.size() - 1; i > 0; --i) {
         SCOPED_TRACE(chain[i]);
         forms::EntryForm* f = shownGrid(chain[i]);
@@ -557,15 +493,8 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
 // person does it without the mouse.
 TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
-    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
-    windows::open("gjj34a");
-    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj34a"));
+    forms::EntryForm* f = shownChooser("gjj34", "10002");
     ASSERT_NE(f, nullptr);
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    flush();
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked

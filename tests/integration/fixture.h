@@ -90,6 +90,8 @@ protected:
             return nullptr;
         }
         combo->setCode(code);
+        // A choice takes the school in the chooser of table 93, leaving the list in the others.
+        emit combo->picked(QString::fromStdString(code));
         emit combo->left();
         flush();
         return grid(table);

@@ -69,7 +69,8 @@ TEST_F(DataTest, SummaryRunPrintsTheTablesHoldingDataInListOrder)
     QWidget* w = windows::find("prznetabn");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("综表预览打印"));
-    EXPECT_EQ(texts(w), (QStringList{"只预览打印有数据的综表", "没有数据的综表不打印", "确定&Y", "返回&N"}));
+    const QStringList labels = texts(w);
+    EXPECT_EQ(labels, (QStringList{"只预览打印有数据的综表", "没有数据的综表不打印", "确定&Y", "返回&N"}));
     confirm("prznetabn");
     EXPECT_FALSE(isOpen("prznetabn"));
     EXPECT_FALSE(model::globals().j1);
@@ -87,7 +88,7 @@ TEST_F(DataTest, SummaryRunPrintsTheTablesHoldingDataInListOrder)
     QWidget* p = windows::find("prznetabnp");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), QStringLiteral("综表预览打印"));
-    EXPECT_EQ(texts(p), texts(w));
+    EXPECT_EQ(texts(p), labels);  // the first window is gone by now
     confirm("prznetabnp");
     EXPECT_EQ(sent(), (std::vector<std::string>{"pgjz12", "pgjz131", "pgjz922"}));
     EXPECT_EQ(report::captures()[0].destination, report::Destination::Printer);
