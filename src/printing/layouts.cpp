@@ -163,6 +163,18 @@ std::vector<report::GeneratedLayout> printLayouts()
             }
         }
     }
+    // Result tables printed as they stand (the basic-situation tables): the
+    // layouts of their own names over the tables themselves, one line per
+    // institution or subtotal, no school in the heading.
+    for (const model::TableLayout* t : model::layoutsOf(model::TableKind::Result)) {
+        for (const std::string& name : t->reports) {
+            GenerateOptions o;
+            o.reportName = name;
+            o.printTable = t->folder + "/" + t->name;
+            o.heading = std::vector<HeadingField>{};
+            out.push_back({t->name, o});
+        }
+    }
     return out;
 }
 

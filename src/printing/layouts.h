@@ -3,8 +3,9 @@
 // layout by the report writer's generator, with the options of its kind:
 // the blank forms and their wide parts, continuation sheets, the
 // per-discipline form, the overlay and transcription lines, the record forms
-// of 11, 91 and 93 and the cover sheet of 高综12. A layout file put into
-// reports/ by hand wins over the one made here.
+// of 11, 91 and 93 and the cover sheet of 高综12; and the layouts of the
+// result tables printed as they stand (the basic-situation tables). A
+// layout file put into reports/ by hand wins over the one made here.
 #pragma once
 
 #include "report/generate.h"

@@ -103,6 +103,11 @@ public:
     void setFolderLabel(std::string_view text);
     void browse();   // 浏览...
     void cancel();   // 返回: clears the lock, leaves the window
+    // 确定 of a window that writes into the folder: the folder tested (the
+    // window stays open on a refusal), the window hidden, `run` given the
+    // folder; then the lock is cleared and the window left, also when the
+    // run fails.
+    void runInFolder(const std::function<void(const std::filesystem::path&)>& run);
 
 protected:
     // The row of the label, the folder box and 浏览..., for the window to place.

@@ -169,11 +169,8 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
         SCOPED_TRACE(path);
         EXPECT_EQ(attempt(*command), "");
         EXPECT_FALSE(model::globals().j1);
-        // Only the layouts of the basic-situation tables are not provided yet:
-        // the command names the one it could not print.
-        const bool basic = path.find("基本情况表打印") != std::string::npos;
-        for (const std::string& m : messages)
-            EXPECT_TRUE(basic && m.rfind("以下报表未能打印：", 0) == 0 && m.find(".qvr 不存在") != std::string::npos) << m;
+        // Every layout is provided: nothing is said.
+        EXPECT_TRUE(messages.empty()) << messages.front();
         ++reports;
         leaveAll();
     }

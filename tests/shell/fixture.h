@@ -1,5 +1,6 @@
 // A fresh install root with the shell's windows registered, a main window,
-// and every message box answered and recorded.
+// and every message box recorded and answered from a queue (the box's
+// default when the queue is empty).
 #pragma once
 
 #include "engine/paths.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +39,12 @@ protected:
         ui::setMessageHandler([this](const ui::Message& m) {
             messages.push_back(m.text);
             titles.push_back(m.title);
-            return m.defaultAnswer;
+            asked.push_back(m);
+            if (answers.empty())
+                return m.defaultAnswer;
+            const ui::Answer a = answers.front();
+            answers.pop_front();
+            return a;
         });
         ui::setWaitHandler([this](const std::string& text, ui::WaitEnd) { waits.push_back(text); });
         main = std::make_unique<shell::MainWindow>();
@@ -152,6 +159,8 @@ protected:
     std::unique_ptr<shell::MainWindow> main;
     std::vector<std::string> messages;
     std::vector<std::string> titles;
+    std::vector<ui::Message> asked;  // every box shown, in order
+    std::deque<ui::Answer> answers;  // the answers to give, in order; then each box's default
     std::vector<std::string> waits;
 };
 

@@ -15,15 +15,6 @@ void SheetTest::SetUp()
 {
     ShellTest::SetUp();
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root.path() / "home").string()));
-    ui::setMessageHandler([this](const ui::Message& m) {
-        messages.push_back(m.text);
-        asked.push_back(m);
-        if (answers.empty())
-            return m.defaultAnswer;
-        const ui::Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    });
     ui::setWaitHandler([this](const std::string& text, ui::WaitEnd end) {
         waits.push_back(text);
         notes.emplace_back(text, end);

@@ -8,7 +8,6 @@
 #include "shell/fixture.h"
 #include "spreadsheet/module.h"
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -58,8 +57,6 @@ protected:
     bool noted(const std::string& text, ui::WaitEnd end) const;
 
     fs::path folder;
-    std::deque<ui::Answer> answers;
-    std::vector<ui::Message> asked;
     std::vector<std::pair<std::string, ui::WaitEnd>> notes;
     struct Printed {
         std::string workbook;
