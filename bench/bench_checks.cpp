@@ -25,7 +25,7 @@ void national()
     if (ready)
         return;
     synth::temporaryRoot("checks");
-    synth::makeNational(synth::Options{3000, 50, 1, {}});
+    synth::makeNational(synth::Options{3000, 50, 1, {}, true});
     if (!engine::Table::exists(model::tablePath("flag1"))) {
         engine::Table flag1 = model::createTable("flag1");
         engine::Record r = flag1.appendBlank();

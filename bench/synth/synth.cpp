@@ -1,4 +1,5 @@
 #include "synth/synth.h"
+#include "synth/parts.h"
 
 #include "engine/paths.h"
 #include "engine/table.h"
@@ -17,7 +18,7 @@
 
 namespace qv::synth {
 
-namespace {
+namespace detail {
 
 namespace fs = std::filesystem;
 using engine::Decimal;
@@ -25,26 +26,7 @@ using engine::FieldType;
 using model::RowKey;
 using model::TableLayout;
 
-// splitmix64: small, fast and the same everywhere.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // 0 .. n-1
-    std::int64_t below(std::int64_t n) { return n <= 1 ? 0 : static_cast<std::int64_t>(next() % std::uint64_t(n)); }
-
-private:
-    std::uint64_t s_;
-};
-
-// A shipped list: its header and rows, each row keyed by field name.
-using Row = std::map<std::string, std::string>;
+namespace {
 
 std::vector<Row> parseTsv(std::string_view text)
 {
@@ -62,6 +44,8 @@ std::vector<Row> parseTsv(std::string_view text)
     }
     return rows;
 }
+
+}  // namespace
 
 // The rows of a shipped list: catalogues/<name>.tsv, else catalogues/<name>/*.tsv in order.
 std::vector<Row> shippedList(const std::string& name)
@@ -82,11 +66,6 @@ std::vector<Row> shippedList(const std::string& name)
     return rows;
 }
 
-struct CatalogueRow {
-    std::string key;
-    std::string name;
-};
-
 std::vector<CatalogueRow> catalogueRows(const TableLayout& l)
 {
     std::vector<CatalogueRow> out;
@@ -103,12 +82,7 @@ std::vector<CatalogueRow> catalogueRows(const TableLayout& l)
     return out;
 }
 
-struct School {
-    std::map<std::string, std::string> fields;  // gjj11's fields
-};
-
-// Nature categories 01 to 12.
-const char* const kNatures[] = {"综合大学", "理工院校", "农业院校", "林业院校", "医药院校", "师范院校",
+const char* const kNatures[12] = {"综合大学", "理工院校", "农业院校", "林业院校", "医药院校", "师范院校",
                                 "语文院校", "财经院校", "政法院校", "体育院校", "艺术院校", "民族院校"};
 
 std::string pad2(int n)
@@ -116,64 +90,86 @@ std::string pad2(int n)
     return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
-std::vector<School> makeSchools(int count, Rng& rng)
+SchoolLists::SchoolLists()
 {
-    std::vector<std::pair<std::string, std::string>> provinces;  // code, short name
     for (const Row& r : shippedList("provsele")) {
         const std::string code = r.at("uprov");
         if (code != "00")
             provinces.emplace_back(code, r.at("provname").substr(2));
     }
-    std::map<std::string, std::string> types;  // bxlx -> list text
     for (const Row& r : shippedList("bxlxcode"))
         types[r.at("bxlx")] = r.at("bxlxname");
-    std::map<std::string, std::string> sponsors;  // xxjbz -> code and name
     for (const Row& r : shippedList("xxjbzcode"))
         sponsors[r.at("xxjbz")] = r.at("xxjbzname");
+}
+
+School describe(const Identity& id, const SchoolLists& lists, Rng& rng)
+{
+    School s;
+    auto& f = s.fields;
+    const std::string& provcode = id.provcode;
+    const std::string& provname = id.provname;
+    f["xxdm"] = id.code;
+    f["xxmc"] = id.name;
+    f["ywmc"] = id.english;
+    f["xxqhm"] = provcode + pad2(1 + static_cast<int>(rng.below(20))) + pad2(1 + static_cast<int>(rng.below(30)));
+    f["xxdz"] = provname + "学府路" + std::to_string(1 + rng.below(999)) + "号";
+    f["provcode"] = provcode;
+    f["provname"] = provname;
+    f["yzbm"] = provcode + std::to_string(1000 + rng.below(9000));
+    f["lxdh"] = "0" + std::to_string(10 + rng.below(90)) + "-" + std::to_string(60000000 + rng.below(30000000));
+    f["czdh"] = f["lxdh"];
+    f["zydz"] = "www.s" + id.code + ".edu.cn";
+    f["dzxx"] = "office@s" + id.code + ".edu.cn";
+    f["tbrdzxx"] = "stat@s" + id.code + ".edu.cn";
+    f["xxxz"] = "公办";
+    f["tbr"] = "统计员";
+    const auto type = lists.types.find(id.bxlx);
+    f["bxlxname"] = type != lists.types.end() ? type->second : id.bxlx;
+    f["bxlx"] = id.bxlx;
+    f["xzlbname"] = id.nature ? pad2(id.nature) + kNatures[id.nature - 1] : "";
+    f["xzlb"] = id.nature ? pad2(id.nature) : "";
+    const auto sponsor = lists.sponsors.find(id.xxjbz);
+    f["xxjbzname"] = sponsor != lists.sponsors.end() ? sponsor->second : "";
+    f["xxjbz"] = id.xxjbz;
+    f["xz"] = id.xz;
+    f["jgdm"] = std::to_string(400000000 + rng.below(100000000)) + std::to_string(rng.below(10));
+    return s;
+}
+
+namespace {
+
+// The faulty set's schools: codes 10001.. in order, every one of kind '1'.
+std::vector<School> makeSchools(int count, Rng& rng)
+{
+    const SchoolLists lists;
     const char* const kinds[] = {"11", "12", "13", "14", "21", "22"};
     const char* const kindNames[] = {"大学", "学院", "高等专科学校", "职业技术学院", "大学", "学院"};
 
     std::vector<School> schools;
     schools.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        School s;
-        auto& f = s.fields;
-        const auto& [provcode, provname] = provinces[static_cast<std::size_t>(rng.below(std::int64_t(provinces.size())))];
+        Identity id;
+        const auto& prov = lists.provinces[static_cast<std::size_t>(rng.below(std::int64_t(lists.provinces.size())))];
+        id.provcode = prov.first;
+        id.provname = prov.second;
         const int kind = static_cast<int>(rng.below(6));
-        const std::string bxlx = kinds[kind];
-        const int nature = static_cast<int>(rng.below(12)) + 1;
+        id.bxlx = kinds[kind];
+        id.nature = static_cast<int>(rng.below(12)) + 1;
         const std::int64_t sponsorPick = rng.below(10);
-        std::string xxjbz = sponsorPick == 0 ? "360" : sponsorPick < 7 ? "9" + provcode : sponsorPick < 9 ? "8" + provcode : "999";
-        if (!sponsors.count(xxjbz))
-            xxjbz = "999";
-        const std::string code = std::to_string(10001 + i);
-        f["xxdm"] = code;
-        f["xxmc"] = provname + "第" + std::to_string(i + 1) + kindNames[kind];
-        f["ywmc"] = "Synthetic " + std::string(kind == 2 || kind == 3 ? "College" : "University") + " No. " + std::to_string(i + 1);
-        f["xxqhm"] = provcode + pad2(1 + static_cast<int>(rng.below(20))) + pad2(1 + static_cast<int>(rng.below(30)));
-        f["xxdz"] = provname + "学府路" + std::to_string(1 + rng.below(999)) + "号";
-        f["provcode"] = provcode;
-        f["provname"] = provname;
-        f["yzbm"] = provcode + std::to_string(1000 + rng.below(9000));
-        f["lxdh"] = "0" + std::to_string(10 + rng.below(90)) + "-" + std::to_string(60000000 + rng.below(30000000));
-        f["czdh"] = f["lxdh"];
-        f["zydz"] = "www.s" + code + ".edu.cn";
-        f["dzxx"] = "office@s" + code + ".edu.cn";
-        f["tbrdzxx"] = "stat@s" + code + ".edu.cn";
-        f["xxxz"] = "公办";
-        f["tbr"] = "统计员";
-        f["bxlxname"] = types.count(bxlx) ? types[bxlx] : bxlx;
-        f["bxlx"] = bxlx;
-        f["xzlbname"] = pad2(nature) + kNatures[nature - 1];
-        f["xzlb"] = pad2(nature);
-        f["xxjbzname"] = sponsors[xxjbz];
-        f["xxjbz"] = xxjbz;
-        f["xz"] = kind == 2 || kind == 3 ? "3" : "4";
-        f["jgdm"] = std::to_string(400000000 + rng.below(100000000)) + std::to_string(rng.below(10));
-        schools.push_back(std::move(s));
+        id.xxjbz = sponsorPick == 0 ? "360" : sponsorPick < 7 ? "9" + id.provcode : sponsorPick < 9 ? "8" + id.provcode : "999";
+        if (!lists.sponsors.count(id.xxjbz))
+            id.xxjbz = "999";
+        id.code = std::to_string(10001 + i);
+        id.name = id.provname + "第" + std::to_string(i + 1) + kindNames[kind];
+        id.english = "Synthetic " + std::string(kind == 2 || kind == 3 ? "College" : "University") + " No. " + std::to_string(i + 1);
+        id.xz = kind == 2 || kind == 3 ? "3" : "4";
+        schools.push_back(describe(id, lists, rng));
     }
     return schools;
 }
+
+}  // namespace
 
 void ensureFolder(const TableLayout& l)
 {
@@ -206,6 +202,24 @@ std::map<std::string, std::string> header(const School& s)
     h["xxjbzname"] = engine::trim(engine::gbkSubstr(s.fields.at("xxjbzname"), 4, 26));
     return h;
 }
+
+std::vector<const TableLayout*> tablesOf(const Options& options)
+{
+    if (options.tables.empty())
+        return model::layoutsOf(model::TableKind::Base);
+    std::vector<const TableLayout*> tables;
+    for (const std::string& name : options.tables) {
+        const TableLayout& l = model::layout(name);
+        if (l.kind != model::TableKind::Base)
+            throw engine::TableError("表 " + l.name + " 不是基表");
+        tables.push_back(&l);
+    }
+    return tables;
+}
+
+namespace {
+
+// ---- the faulty figures: random cells, only the total rows add up ----
 
 // A numeric field with the largest figure one cell takes, small enough that
 // the total row of `rows` cells still fits the field.
@@ -358,32 +372,28 @@ void writeBaseTable(const TableLayout& l, const std::vector<School>& schools, in
 
 }  // namespace
 
+}  // namespace detail
+
 void makeNational(const Options& options)
 {
+    using namespace detail;
     if (options.schools < 0 || options.schools > 89999)
         throw engine::TableError("合成数据的学校数无效：" + std::to_string(options.schools));
+    if (!options.faulty) {
+        makeConsistent(options);
+        return;
+    }
     Rng rng(options.seed);
     const std::vector<School> schools = makeSchools(options.schools, rng);
     writeGjj11(schools);
-
-    std::vector<const TableLayout*> tables;
-    if (options.tables.empty()) {
-        tables = model::layoutsOf(model::TableKind::Base);
-    } else {
-        for (const std::string& name : options.tables) {
-            const TableLayout& l = model::layout(name);
-            if (l.kind != model::TableKind::Base)
-                throw engine::TableError("表 " + l.name + " 不是基表");
-            tables.push_back(&l);
-        }
-    }
     const std::vector<Row> majors = shippedList("yjzydm");
-    for (const TableLayout* l : tables)
+    for (const TableLayout* l : tablesOf(options))
         writeBaseTable(*l, schools, std::max(0, options.majorRows), majors, rng);
 }
 
-fs::path temporaryRoot(const std::string& name)
+std::filesystem::path temporaryRoot(const std::string& name)
 {
+    namespace fs = std::filesystem;
     static std::vector<fs::path> roots;
     std::string tmpl = (fs::temp_directory_path() / ("quenvar-bench-" + name + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data()))

@@ -8,16 +8,31 @@
 namespace qv::synth {
 
 struct Options {
-    int schools = 3000;          // schools in gjj11, codes 10001.. (five digits)
+    int schools = 3000;          // schools in gjj11 (five-digit codes)
     int majorRows = 1000;        // rows per school in the per-major tables
     unsigned seed = 1;
     std::vector<std::string> tables;  // base tables to fill; empty = every base table
+    // The faulty variant: every school of kind '1' (codes 10001.. in order),
+    // every table filled by every school, random cells of which only the
+    // school totals add up, so that the checks find plenty.
+    bool faulty = false;
 };
 
 // Writes gjj11 and the base tables into the current install root (engine::root(), the
-// tables' folders from their model layouts, via model::createTable), with plausible
-// figures: school header fields from gjj11, fixed-row tables with their catalogue rows,
-// per-major tables with majorRows rows. Returns nothing; throws on failure.
+// tables' folders from their model layouts, via model::createTable), the school header
+// fields from gjj11, fixed-row tables with their catalogue rows, per-major tables with
+// majorRows rows per school that fills them (at least their summary rows).
+//
+// The consistent figures (the default) are those of a clean year: schools of the four
+// kinds (codes beginning with their kind digit) in the provinces, school types, natures
+// and sponsors that fit their kind; each table filled by the schools of the kinds that
+// fill it (the graduate tables by the institutes and by the universities and colleges
+// with graduate students); majors under the categories that take them, with codes of
+// the catalogues (graduate professional degrees in the disciplines 41 to 59, college
+// junior-college majors of 212 mapped onto undergraduate codes); every total and
+// subtotal row the sum of its parts, women within their totals, within a row the
+// totals the sums of their parts (students in school the sum of the years, none
+// beyond the years of study), the parts within their totals. Throws on failure.
 void makeNational(const Options& options);
 
 // Makes a temporary install root "quenvar-bench-<name>-XXXXXX" with its tree,

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "model/layout.h"
 #include "model/msglog.h"
+#include "model/readcache.h"
 #include "model/progs.h"
 
 #include <algorithm>
@@ -91,9 +92,14 @@ std::string headerTitle(std::string_view table)
     return std::string(table) + "->数 据 检 测 报 告";
 }
 
+std::string noSchoolLine(std::string_view table)
+{
+    return std::string(table) + "->没有选择要校验的学校，请先选择学校代码";
+}
+
 // ---- Source ----
 
-std::unique_ptr<Source> Source::open(const fs::path& dir, std::string_view name, std::vector<std::string> keys,
+std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name, std::vector<std::string> keys,
                                      std::string* stop)
 {
     const fs::path base = dir / std::string(name);
@@ -102,31 +108,41 @@ std::unique_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
             *stop = fileStopLine(base);
         return nullptr;
     }
-    engine::Table t = engine::Table::open(base);
-    std::vector<int> keyFields;
-    for (const std::string& k : keys) {
-        const int f = t.fieldIndex(k);
-        if (f < 0) {
-            if (stop)
-                *stop = indexStopLine(base);
-            return nullptr;
+    std::string tag = "checks.Source";
+    for (const std::string& k : keys)
+        tag += " " + k;
+    std::shared_ptr<Source> src = model::derived<Source>(base, tag, [&](std::shared_ptr<engine::Table> t) {
+        std::vector<int> keyFields;
+        for (const std::string& k : keys) {
+            const int f = t->fieldIndex(k);
+            if (f < 0)
+                return std::shared_ptr<Source>();
+            keyFields.push_back(f);
         }
-        keyFields.push_back(f);
+        return std::make_shared<Source>(std::string(name), std::move(t), std::move(keyFields));
+    });
+    if (!src) {
+        if (stop)
+            *stop = indexStopLine(base);
+        return nullptr;
     }
-    return std::unique_ptr<Source>(new Source(std::string(name), std::move(t), std::move(keyFields)));
+    return src;
 }
 
-Source::Source(std::string name, engine::Table table, std::vector<int> keyFields)
+Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
     : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
 {
     xFields_.push_back(-1);
     for (int i = 1;; ++i) {
-        const int f = table_.fieldIndex(xName(i));
+        const int f = table_->fieldIndex(xName(i));
         if (f < 0)
             break;
-        xFields_.push_back(f);
+        const engine::FieldType t = table_->structure()[static_cast<std::size_t>(f)].type;
+        const bool number = t == engine::FieldType::Numeric || t == engine::FieldType::Float ||
+                            t == engine::FieldType::Integer || t == engine::FieldType::Currency;
+        xFields_.push_back(number ? f : -1);
     }
-    const std::size_t n = table_.size();
+    const std::size_t n = table_->size();
     keys_.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         keys_.emplace_back(keyOf(i), i);
@@ -172,20 +188,46 @@ std::optional<std::size_t> Source::seekExact(std::string_view key) const
 
 Decimal Source::x(std::size_t rec, int i)
 {
-    if (i <= 0 || i >= static_cast<int>(xFields_.size()))
+    if (!numeric(i))
         return Decimal();
-    return table_.record(rec).num(xFields_[static_cast<std::size_t>(i)]);
+    return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
+}
+
+int Source::fieldIndex(std::string_view name) const
+{
+    for (const auto& [n, f] : names_)
+        if (n == name)
+            return f;
+    const int f = table_->fieldIndex(name);
+    names_.emplace_back(std::string(name), f);
+    return f;
+}
+
+int Source::field(std::string_view name) const
+{
+    const int f = fieldIndex(name);
+    return f >= 0 ? f : table_->field(name);
+}
+
+bool Source::numeric(int i) const
+{
+    return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
 }
 
 std::string Source::text(std::size_t rec, std::string_view field)
 {
-    return table_.record(rec).text(field);
+    return table_->record(rec).text(this->field(field));
+}
+
+std::string Source::memo(std::size_t rec, std::string_view field)
+{
+    return table_->record(rec).memo(this->field(field));
 }
 
 std::string_view Source::raw(std::size_t rec, int field) const
 {
-    const int w = table_.structure()[static_cast<std::size_t>(field)].width;
-    return std::string_view(table_.rawRecord(rec) + table_.fieldOffset(field), static_cast<std::size_t>(w));
+    const int w = table_->structure()[static_cast<std::size_t>(field)].width;
+    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(field), static_cast<std::size_t>(w));
 }
 
 // ---- Row ----
@@ -220,6 +262,16 @@ const Decimal& Row::x(int i) const
 std::string Row::text(std::string_view field) const
 {
     return src_->text(rec_, field);
+}
+
+std::string Row::trimmed(std::string_view field) const
+{
+    return engine::trim(src_->text(rec_, field));
+}
+
+std::string Row::memo(std::string_view field) const
+{
+    return src_->memo(rec_, field);
 }
 
 bool Row::blank(std::string_view field) const
@@ -279,11 +331,18 @@ bool School::typeIn(std::initializer_list<std::string_view> types) const
     return std::any_of(types.begin(), types.end(), [&](std::string_view x) { return t == x; });
 }
 
+std::string School::last(std::string_view field) const
+{
+    if (!source || rows.empty())
+        return {};
+    return engine::trim(source->text(rows.back(), field));
+}
+
 // ---- sums ----
 
 Decimal ColSum::of(const Row& r) const
 {
-    Decimal s;
+    Decimal s = constant;
     for (const auto& [c, sign] : terms)
         s += sign < 0 ? -r.x(c) : r.x(c);
     return s;
@@ -291,7 +350,7 @@ Decimal ColSum::of(const Row& r) const
 
 Decimal ColSum::of(Source& src, std::size_t rec) const
 {
-    Decimal s;
+    Decimal s = constant;
     for (const auto& [c, sign] : terms) {
         const Decimal v = src.x(rec, c);
         s += sign < 0 ? -v : v;
@@ -302,6 +361,13 @@ Decimal ColSum::of(Source& src, std::size_t rec) const
 ColSum col(int c)
 {
     return ColSum{{{c, 1}}};
+}
+
+ColSum figure(Decimal v)
+{
+    ColSum s;
+    s.constant = v;
+    return s;
 }
 
 ColSum cols(std::initializer_list<int> cs)
@@ -323,6 +389,7 @@ ColSum colRange(int from, int to)
 ColSum operator+(ColSum a, const ColSum& b)
 {
     a.terms.insert(a.terms.end(), b.terms.begin(), b.terms.end());
+    a.constant += b.constant;
     return a;
 }
 
@@ -330,12 +397,13 @@ ColSum operator-(ColSum a, const ColSum& b)
 {
     for (const auto& [c, sign] : b.terms)
         a.terms.emplace_back(c, -sign);
+    a.constant -= b.constant;
     return a;
 }
 
 Decimal SlotSum::of(const Slots& s) const
 {
-    Decimal v;
+    Decimal v = constant;
     for (const Term& t : terms)
         v += t.sign < 0 ? -s.at(t.slot, t.col) : s.at(t.slot, t.col);
     return v;
@@ -362,9 +430,25 @@ SlotSum slotRange(int col, int from, int to)
     return s;
 }
 
+SlotSum slotFigure(Decimal v)
+{
+    SlotSum s;
+    s.constant = v;
+    return s;
+}
+
 SlotSum operator+(SlotSum a, const SlotSum& b)
 {
     a.terms.insert(a.terms.end(), b.terms.begin(), b.terms.end());
+    a.constant += b.constant;
+    return a;
+}
+
+SlotSum operator-(SlotSum a, const SlotSum& b)
+{
+    for (const SlotSum::Term& t : b.terms)
+        a.terms.push_back({t.slot, t.col, -t.sign});
+    a.constant -= b.constant;
     return a;
 }
 
@@ -377,6 +461,8 @@ bool holds(Op op, const Decimal& l, const Decimal& r)
         return l < r;
     case Op::Gt:
         return l > r;
+    case Op::Ge:
+        return l >= r;
     case Op::Eq:
         return l == r;
     case Op::NonzeroZero:
@@ -407,9 +493,54 @@ SchoolPred all(SchoolPred a, SchoolPred b)
     return [a = std::move(a), b = std::move(b)](const School& sc) { return a(sc) && b(sc); };
 }
 
+SchoolPred negate(SchoolPred a)
+{
+    return [a = std::move(a)](const School& sc) { return !a(sc); };
+}
+
+SchoolPred lastIn(std::string field, std::vector<std::string> values)
+{
+    return [field = std::move(field), values = std::move(values)](const School& sc) {
+        const std::string v = sc.last(field);
+        return std::find(values.begin(), values.end(), v) != values.end();
+    };
+}
+
 RowPred keyIs(std::string key)
 {
     return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
+}
+
+RowPred rowKindIn(std::string kinds)
+{
+    return [kinds = std::move(kinds)](const Row& r) {
+        return r.kind() != ' ' && kinds.find(r.kind()) != std::string::npos;
+    };
+}
+
+RowPred both(RowPred a, RowPred b)
+{
+    return [a = std::move(a), b = std::move(b)](const Row& r) { return a(r) && b(r); };
+}
+
+RowPred anyBelowZero(int from, int to)
+{
+    return [from, to](const Row& r) {
+        const Decimal zero;
+        for (int c = from; c <= std::min(to, r.columns()); ++c)
+            if (r.x(c) < zero)
+                return true;
+        return false;
+    };
+}
+
+RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges)
+{
+    return [ranges = std::move(ranges)](const Row& r) {
+        const std::string bh = r.bh();
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [&bh](const auto& range) { return bh >= range.first && bh <= range.second; });
+    };
 }
 
 std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
@@ -451,6 +582,11 @@ std::string Context::bracket(const std::string& code, std::string_view text) con
     return spec_->table + "->学校[" + code + "]" + std::string(text);
 }
 
+std::string Context::bare(const std::string& code, std::string_view text) const
+{
+    return spec_->table + "->学校(" + code + ")" + std::string(text);
+}
+
 std::string Context::locus(const Row& row) const
 {
     return spec_->perMajor ? "专业(" + row.key() + ")" : "编号(" + row.bh() + ")";
@@ -481,7 +617,7 @@ Source* Context::source(std::string_view table, std::string_view folder, bool si
         keys.push_back(l->keyField);
     const fs::path dir = folder == "local" ? engine::localDir() : engine::dataDir();
     std::string stop;
-    std::unique_ptr<Source> src = Source::open(dir, table, keys, &stop);
+    std::shared_ptr<Source> src = Source::open(dir, table, keys, &stop);
     if (!src && !silent)
         add(stop);
     sources_.emplace_back(std::string(table), std::move(src));
@@ -499,8 +635,8 @@ Source& Context::catalogue(std::string_view name)
 std::string Context::level()
 {
     if (!level_) {
-        engine::Table t = model::openTable("flag1");
-        level_ = t.size() > 0 ? t.record(0).trimmed("level1") : std::string();
+        const std::shared_ptr<engine::Table> t = model::sharedTable(model::tablePath("flag1"));
+        level_ = t->size() > 0 ? t->record(0).trimmed("level1") : std::string();
     }
     return *level_;
 }
@@ -526,13 +662,13 @@ private:
     // False when the program is to end (a school missing from gjj11).
     bool checkRow(School& school, std::optional<std::size_t> codeRec);
     void header(std::size_t codeRec);
+    void rowRules(const std::vector<RowRuleV>& rules);
     void schoolRules(School& school);
-    void cross(const CrossRule& rule, School& school);
 
     const CheckSpec& spec_;
     Context ctx_;
-    std::unique_ptr<Source> codes_;
-    std::unique_ptr<Source> base_;
+    std::shared_ptr<Source> codes_;
+    std::shared_ptr<Source> base_;
     int xxdm_ = -1, key_ = -1;
     std::array<int, 6> headerRow_{}, headerCode_{};
     Row row_;
@@ -552,7 +688,7 @@ bool Runner::open()
 {
     std::string stop;
     for (const Catalogue& c : spec_.catalogues) {
-        std::unique_ptr<Source> src = Source::open(engine::localDir(), c.name, {c.keyField}, &stop);
+        std::shared_ptr<Source> src = Source::open(engine::localDir(), c.name, {c.keyField}, &stop);
         if (!src) {
             ctx_.add(stop);
             return false;
@@ -619,33 +755,51 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
         return false;
     }
     header(*codeRec);
+    rowRules(spec_.rows);
 
-    for (const RowRuleV& r : spec_.rows) {
+    const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
+    const bool inRange = spec_.accepted ? spec_.accepted(row) : slot >= 1;
+    if (!inRange)
+        ctx_.add(ctx_.rule(row, spec_.outOfRange));
+    rowRules(spec_.afterRange);
+    if (slot >= 1)
+        for (int c = 1; c <= row.columns(); ++c)
+            school.figures.add(slot, c, row.x(c));
+    return true;
+}
+
+void Runner::rowRules(const std::vector<RowRuleV>& rules)
+{
+    const Row& row = row_;
+    for (const RowRuleV& r : rules) {
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
             if (rr->when && !rr->when(row))
                 continue;
             const Decimal l = rr->left.of(row);
             const Decimal rv = rr->right.of(row);
-            if (holds(rr->op, l, rv))
-                ctx_.add(ctx_.rule(row, fill(rr->text, {l, rv})));
+            if (!holds(rr->op, l, rv))
+                continue;
+            const std::string text = fill(rr->text, {l, rv});
+            switch (rr->shape) {
+            case RowShape::Locus:
+                ctx_.add(ctx_.rule(row, text));
+                break;
+            case RowShape::Bare:
+                ctx_.add(ctx_.bare(row.code(), text));
+                break;
+            case RowShape::Bracket:
+                ctx_.add(ctx_.bracket(row.code(), text));
+                break;
+            }
         } else {
             std::get<RowFn>(r)(row, ctx_);
         }
     }
-
-    const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
-    if (slot < 1) {
-        ctx_.add(ctx_.rule(row, spec_.outOfRange));
-    } else {
-        for (int c = 1; c <= row.columns(); ++c)
-            school.figures.add(slot, c, row.x(c));
-    }
-    return true;
 }
 
-void Runner::cross(const CrossRule& rule, School& school)
+void Context::cross(const CrossRule& rule, const School& school)
 {
-    Source* src = ctx_.source(rule.table, rule.folder, rule.silentWhenAbsent);
+    Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
     if (!src && !rule.silentWhenAbsent)
         return;
     std::vector<std::size_t> found;
@@ -660,7 +814,7 @@ void Runner::cross(const CrossRule& rule, School& school)
             anyMissing = true;
     }
     if (rule.missing == Missing::Line && anyMissing) {
-        ctx_.add(ctx_.school(school.code, rule.missingText));
+        add(this->school(school.code, rule.missingText));
         return;
     }
     if (rule.missing == Missing::Skip && found.empty())
@@ -669,10 +823,10 @@ void Runner::cross(const CrossRule& rule, School& school)
         Decimal theirs;
         for (std::size_t rec : found)
             theirs += c.theirs.of(*src, rec);
-        const Decimal mine = c.mine.of(school.figures) * Decimal(c.mineTimes);
-        theirs = theirs * Decimal(c.theirsTimes);
+        const Decimal mine = c.mine.of(school.figures) * c.mineTimes;
+        theirs = theirs * c.theirsTimes;
         if (holds(c.op, mine, theirs))
-            ctx_.add(ctx_.school(school.code, fill(c.text, {mine, theirs}), c.lineTable));
+            add(this->school(school.code, fill(c.text, {mine, theirs}), c.lineTable));
     }
 }
 
@@ -685,6 +839,8 @@ void Runner::schoolRules(School& school)
         } else if (const ColumnRules* cr = std::get_if<ColumnRules>(&r)) {
             for (int i = cr->first; i <= cr->last; ++i) {
                 for (const ColumnRule& c : cr->rules) {
+                    if (!c.columns.empty() && std::find(c.columns.begin(), c.columns.end(), i) == c.columns.end())
+                        continue;
                     Decimal l, rv;
                     for (int s : c.left)
                         l += school.figures.at(s, i);
@@ -698,12 +854,12 @@ void Runner::schoolRules(School& school)
             if (sr->when && !sr->when(school))
                 continue;
             const Decimal l = sr->left.of(school.figures);
-            const Decimal rv = sr->right.of(school.figures);
+            const Decimal rv = sr->right.of(school.figures) * sr->rightTimes;
             if (holds(sr->op, l, rv))
                 ctx_.add(ctx_.school(school.code, fill(sr->text, {l, rv})));
         } else if (const CrossRule* x = std::get_if<CrossRule>(&r)) {
             if (!x->when || x->when(school))
-                cross(*x, school);
+                ctx_.cross(*x, school);
         } else {
             std::get<SchoolFn>(r)(school, ctx_);
         }
@@ -719,11 +875,15 @@ void Runner::run(bool allSchools)
     std::size_t pos = 0;
     if (!allSchools) {
         const std::string chk = checkedSchool();
+        if (allBlank(chk)) {
+            ctx_.add(noSchoolLine(spec_.table));
+            return;
+        }
         const std::string chkRaw = ascii(chk) ? chk : engine::toGbk(chk);
         while (pos < n && !engine::eqBegins(codeAt(pos), chkRaw))
             ++pos;
         if (pos == n) {
-            if (!chk.empty() && chk[0] != ' ' && spec_.kinds.find(chk[0]) != std::string::npos)
+            if (chk[0] != ' ' && (spec_.kinds == "*" || spec_.kinds.find(chk[0]) != std::string::npos))
                 ctx_.add(ctx_.bracket(chk, " 不存在  无法校验"));
             return;
         }
@@ -733,17 +893,19 @@ void Runner::run(bool allSchools)
                                    return r.key().size() <= 3 || allBlank(std::string_view(r.key()).substr(3, 6));
                                })
                                               : RowPred();
-    School school{{}, {}, Slots()};
+    School school{{}, {}, Slots(), base_.get(), {}};
     while (pos < n) {
         const std::string_view code = codeAt(pos);
         load(order[pos]);
         school.code = row_.code_;
         school.bxlx = engine::trim(row_.text("bxlx"));
         school.figures.clear();
+        school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
         while (pos < n && codeAt(pos) == code) {
             if (row_.rec_ != order[pos])
                 load(order[pos]);
+            school.rows.push_back(row_.rec_);
             if (!checkRow(school, codeRec))
                 return;
             const std::size_t next = pos + 1;
@@ -768,12 +930,7 @@ std::string checkedSchool()
 
 void appendToLog(const std::vector<std::string>& lines, bool fresh, std::string_view table)
 {
-    model::MessageLog log;
-    if (fresh)
-        log.start(kHeaderBlanks, headerTitle(table));
-    for (const std::string& l : lines)
-        log.append(l);
-    log.save();
+    model::appendFindings(lines, fresh, kHeaderBlanks, headerTitle(table));
 }
 
 void run(const CheckSpec& spec, bool chkFlag, bool allSchools)

@@ -4,21 +4,27 @@
 // appends one line per finding to the message log. No Qt inside.
 //
 // A table's check is a CheckSpec: its catalogues, the kinds of institution
-// that must fill it, its per-row format and row rules, its slot rule and its
-// school-level rules; the slot array grows to what the rows and rules use. Rules of a common shape are data
-// (RowRule, KindRule, ColumnRules, SlotRule, CrossRule); a rule of its own is
-// a function (RowFn, SchoolFn) that writes through the Context.
+// that must fill it, its per-row format and row rules, its row range and slot
+// rule and its school-level rules; the slot array grows to what the rows and
+// rules use. Rules of a common shape are data (RowRule, KindRule, ColumnRules,
+// SlotRule, CrossRule); a rule of its own is a function (RowFn, SchoolFn) that
+// writes through the Context.
 //
 // Line shapes (the prefix is the checked table's name):
 //   bracket  "gjj231->学校[<xxdm>]" + text
 //   rule     "gjj231->学校(<xxdm>)->" + locus + "==>" + text
 //   school   "gjj231->学校(<xxdm>)->" + text
+//   bare     "gjj231->学校(<xxdm>)" + text
 //   stop     "<path>.dbf 不存在  无法校验", "<path>.cdx 无索引 无法校验"
 // Numbers in texts: each "{}" of a template is replaced, in order, by the
 // rule's left and right value rendered by num().
+//
+// A cross-read table that is missing writes its stop line the first time a
+// rule needs it; the rules that read it are passed over and the check goes on.
 #pragma once
 
 #include "engine/decimal.h"
+#include "engine/grid.h"
 #include "engine/table.h"
 
 #include <array>
@@ -48,22 +54,26 @@ std::string fileStopLine(const fs::path& path);
 std::string indexStopLine(const fs::path& path);
 // Header of a fresh log: 45 blanks, then "<table>->数 据 检 测 报 告".
 std::string headerTitle(std::string_view table);
+// The line of a one-school check run while no school is chosen.
+std::string noSchoolLine(std::string_view table);
 constexpr int kHeaderBlanks = 45;
 
 // ---- tables in memory ----
 
 // A table read whole, with an index on the concatenated stored bytes of its
-// key fields (every row, deleted ones included; ties in stored order).
+// key fields (every row, deleted ones included; ties in stored order). Within
+// a model::ReadSession a table and its index are made once and shared by
+// every check of the run; checks only read them.
 class Source {
 public:
     // Opens dir/name (any letter case). When the file is missing, or lacks
     // one of `keys` (its index), returns nullptr and sets `stop` to the line.
-    static std::unique_ptr<Source> open(const fs::path& dir, std::string_view name,
+    static std::shared_ptr<Source> open(const fs::path& dir, std::string_view name,
                                         std::vector<std::string> keys, std::string* stop);
 
     const std::string& name() const { return name_; }
-    engine::Table& table() { return table_; }
-    std::size_t size() const { return table_.size(); }
+    engine::Table& table() { return *table_; }
+    std::size_t size() const { return table_->size(); }
 
     // Record numbers in key order.
     const std::vector<std::size_t>& order() const { return order_; }
@@ -75,20 +85,26 @@ public:
     // First record whose key equals `key`, trailing blanks of both ignored.
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
-    // Cell x<i> of a record (zero when the table has no such field).
+    // Cell x<i> of a record (zero when the table has no such field, or when
+    // x<i> is a text or memo cell: read those with text() or memo()).
     Decimal x(std::size_t rec, int i);
+    bool numeric(int i) const;  // x<i> is a number field
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
+    std::string memo(std::size_t rec, std::string_view field);
     // A field's stored bytes (GBK), for fast comparisons of codes.
     std::string_view raw(std::size_t rec, int field) const;
-    int field(std::string_view name) const { return table_.field(name); }
+    int field(std::string_view name) const;       // throws naming table and field
+    int fieldIndex(std::string_view name) const;  // -1 when missing
+
+    Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields);
 
 private:
-    Source(std::string name, engine::Table table, std::vector<int> keyFields);
     std::string name_;
-    engine::Table table_;
+    std::shared_ptr<engine::Table> table_;
     std::vector<int> keyFields_;
-    std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing
+    std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
+    mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
     std::vector<std::size_t> order_;
 };
@@ -109,8 +125,10 @@ public:
     std::string major() const;
     bool detail() const;
     int columns() const { return static_cast<int>(x_.size()) - 1; }
-    const Decimal& x(int i) const;  // x1..xN
+    const Decimal& x(int i) const;  // x1..xN (a text cell reads zero)
     std::string text(std::string_view field) const;  // as stored, UTF-8
+    std::string trimmed(std::string_view field) const;
+    std::string memo(std::string_view field) const;
     bool blank(std::string_view field) const;        // empty or blanks only
     std::size_t record() const { return rec_; }
     Source& source() const { return *src_; }
@@ -146,43 +164,54 @@ struct School {
     std::string code;  // xxdm of its first row, as stored
     std::string bxlx;  // bxlx of its first row, trimmed
     Slots figures;  // its rows' cells, added up by slot
+    Source* source = nullptr;       // the checked table
+    std::vector<std::size_t> rows;  // the school's records, in key order
     char kind() const { return code.empty() ? ' ' : code[0]; }
     bool kindIn(std::string_view kinds) const;
     bool typeIn(std::initializer_list<std::string_view> types) const;  // bxlx's first two characters
+    // A field of the school's last row, trimmed (UTF-8).
+    std::string last(std::string_view field) const;
 };
 
 // ---- sums ----
 
-// Sum of cells of a row: terms (column, sign).
+// Sum of cells of a row: terms (column, sign), plus a constant.
 struct ColSum {
     std::vector<std::pair<int, int>> terms;
+    Decimal constant = {};
     Decimal of(const Row& r) const;
     Decimal of(Source& s, std::size_t rec) const;
 };
 ColSum col(int c);
+ColSum figure(Decimal v);                     // a constant: a ceiling, a floor
 ColSum cols(std::initializer_list<int> cs);   // every one added
 ColSum colRange(int from, int to);            // from..to added
 ColSum operator+(ColSum a, const ColSum& b);
 ColSum operator-(ColSum a, const ColSum& b);
 
-// Sum of slot cells: terms (slot, column, sign). An empty sum is zero.
+// Sum of slot cells: terms (slot, column, sign), plus a constant. An empty
+// sum is zero.
 struct SlotSum {
     struct Term {
         int slot, col, sign;
     };
     std::vector<Term> terms;
+    Decimal constant = {};
     Decimal of(const Slots& s) const;
 };
 SlotSum cell(int slot, int col);
 SlotSum slotsOf(int col, std::initializer_list<int> which);  // those slots of one column
 SlotSum slotRange(int col, int from, int to);
+SlotSum slotFigure(Decimal v);  // a constant
 SlotSum operator+(SlotSum a, const SlotSum& b);
+SlotSum operator-(SlotSum a, const SlotSum& b);
 
 // When a rule writes its line, for left value l and right value r.
 enum class Op {
     Ne,           // l <> r
     Lt,           // l < r
     Gt,           // l > r
+    Ge,           // l >= r (a ceiling reached)
     Eq,           // l = r
     NonzeroZero,  // l not 0 and r = 0
     Always,       // whenever the rule is reached
@@ -199,7 +228,15 @@ SchoolPred nonzero(SlotSum s);               // the sum is not zero
 SchoolPred zero(SlotSum s);                  // the sum is zero
 SchoolPred kindIn(std::string kinds);        // the school's kind is one of
 SchoolPred all(SchoolPred a, SchoolPred b);  // both
+SchoolPred negate(SchoolPred a);
+// The trimmed field of the school's last row is one of `values`.
+SchoolPred lastIn(std::string field, std::vector<std::string> values);
 RowPred keyIs(std::string key);              // the row key equals `key` (text rule)
+RowPred rowKindIn(std::string kinds);        // the row's school code begins with one of
+RowPred both(RowPred a, RowPred b);
+RowPred anyBelowZero(int from, int to);      // one of x<from>..x<to> is below zero
+// The trimmed row key lies, as text, within one of the ranges (both ends included).
+RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges);
 
 class Context;
 
@@ -209,7 +246,11 @@ struct FormatRule {
     std::function<std::string(const Row&)> text;  // after "<table>->学校[<xxdm>]"
 };
 
-// Rule-shaped comparison inside a row: left op right gives
+// How a row rule's line begins: the rule shape with the row's locus, the
+// bare shape (the text follows "学校(<xxdm>)") or the bracket shape.
+enum class RowShape { Locus, Bare, Bracket };
+
+// Comparison inside a row: left op right gives, in the rule shape,
 // prefix + locus + "==>" + fill(text, {left, right}).
 struct RowRule {
     RowPred when;  // empty: every row
@@ -217,6 +258,7 @@ struct RowRule {
     Op op = Op::Ne;
     ColSum right;
     std::string text;
+    RowShape shape = RowShape::Locus;
 };
 using RowFn = std::function<void(const Row&, Context&)>;
 using RowRuleV = std::variant<RowRule, RowFn>;
@@ -230,12 +272,14 @@ struct KindRule {
 
 // For column i = first..last, each rule in turn (all rules of a column before
 // the next column): left slots' sum op right slots' sum gives
-// prefix + "列号[<i>]==>" + fill(text, {left, right}).
+// prefix + "列号[<i>]==>" + fill(text, {left, right}). A rule with its own
+// `columns` runs on those columns only.
 struct ColumnRule {
     std::vector<int> left;
     Op op = Op::Ne;
     std::vector<int> right;
     std::string text;
+    std::vector<int> columns = {};  // empty: every column of the rules
 };
 struct ColumnRules {
     int first = 1, last = 1;
@@ -243,12 +287,15 @@ struct ColumnRules {
 };
 
 // School-shaped comparison of slot sums: prefix + fill(text, {left, right}).
+// The right side is `right` times `rightTimes` (a share such as 0.4), compared
+// exactly and printed rounded.
 struct SlotRule {
     SchoolPred when;  // empty: every school
     SlotSum left;
     Op op = Op::Ne;
     SlotSum right;
     std::string text;
+    Decimal rightTimes = 1;
 };
 
 // A comparison of the school's slots with rows of another table: `mine` times
@@ -259,8 +306,8 @@ struct CrossCmp {
     ColSum theirs;
     std::string text = {};       // school shape; "{}" gives mine, then theirs
     std::string lineTable = {};  // a line written under another table's name; empty: the checked table
-    int mineTimes = 1;
-    int theirsTimes = 1;
+    Decimal mineTimes = 1;
+    Decimal theirsTimes = 1;
 };
 
 // What a cross-table rule does with a key not found in the other table.
@@ -274,6 +321,7 @@ enum class Missing {
 // each key, the first row in key order beginning with it; an empty key finds
 // the school's first row), then runs its comparisons. A missing table writes
 // its stop line once per run, and its rules are passed over.
+// Context::cross() runs one from a rule of its own.
 struct CrossRule {
     SchoolPred when;  // empty: every school
     std::string table;
@@ -307,12 +355,17 @@ struct CheckSpec {
     std::string table;      // "gjj231"
     bool perMajor = false;  // rows keyed by zydm (loci 专业(...)) rather than bh (编号(...))
     std::vector<Catalogue> catalogues;
-    std::string kinds;      // kinds that must fill the table: "158"
+    std::string kinds;      // kinds that must fill the table: "158"; "*": every kind
     HeaderTexts header;
     std::vector<FormatRule> format;
     std::vector<RowRuleV> rows;
+    // The row range: without `accepted`, a row is in range when slotOf gives
+    // it a slot; with it, `accepted` says so and slotOf only places the row
+    // (0: it adds to no slot).
+    RowPred accepted;
     std::function<int(const Row&)> slotOf;  // 0: no slot
     std::string outOfRange;                 // text after the locus's "==>": " 超界"
+    std::vector<RowRuleV> afterRange;       // row rules after the row range
     // Rows the repeated-key rule remembers; empty: every row of a fixed-row
     // table, the rows of a per-major table whose places 4-9 are blank.
     RowPred remember;
@@ -352,11 +405,14 @@ public:
     std::string rule(const Row& row, std::string_view text) const;  // locus of the row
     std::string ruleAt(const std::string& code, std::string_view locus, std::string_view text) const;
     std::string school(const std::string& code, std::string_view text, std::string_view table = {}) const;
+    std::string bare(const std::string& code, std::string_view text) const;
     std::string locus(const Row& row) const;  // "编号(<bh>)" or "专业(<zydm>)"
 
     // Another table, loaded once per run; nullptr when it is missing (its stop
     // line is written the first time, unless `silent`).
     Source* source(std::string_view table, std::string_view folder = "data", bool silent = false);
+    // Runs a cross rule for the school (its `when` is not tested).
+    void cross(const CrossRule& rule, const School& school);
     // A catalogue of the CheckSpec, opened at the start.
     Source& catalogue(std::string_view name);
     // flag1.level1, read once.
@@ -367,8 +423,8 @@ private:
     explicit Context(const CheckSpec& spec) : spec_(&spec) {}
     const CheckSpec* spec_;
     std::vector<std::string>* out_ = nullptr;
-    std::vector<std::pair<std::string, std::unique_ptr<Source>>> sources_;
-    std::vector<std::pair<std::string, std::unique_ptr<Source>>> catalogues_;
+    std::vector<std::pair<std::string, std::shared_ptr<Source>>> sources_;
+    std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/readcache.h"
 
 #include <functional>
 #include <optional>
@@ -154,22 +155,22 @@ std::string line(const CodeRow& r, bool unit, std::string_view text)
 void runCodes(std::vector<std::string>& out, bool allSchools, bool withJgdm)
 {
     std::string stop;
-    std::unique_ptr<Source> counties = Source::open(engine::localDir(), "dqdm1", {"distcode"}, &stop);
+    std::shared_ptr<Source> counties = Source::open(engine::localDir(), "dqdm1", {"distcode"}, &stop);
     if (!counties) {
         out.push_back(stop);
         return;
     }
-    std::unique_ptr<Source> codes = Source::open(engine::dataDir(), "gjj11", {"xxdm"}, &stop);
+    std::shared_ptr<Source> codes = Source::open(engine::dataDir(), "gjj11", {"xxdm"}, &stop);
     if (!codes) {
         out.push_back(stop);
         return;
     }
     std::string level, dist;
     {
-        engine::Table flag1 = model::openTable("flag1");
-        if (flag1.size() > 0) {
-            level = flag1.record(0).trimmed("level1");
-            dist = engine::toGbk(flag1.record(0).trimmed("dist1"));
+        const std::shared_ptr<engine::Table> flag1 = model::sharedTable(model::tablePath("flag1"));
+        if (flag1->size() > 0) {
+            level = flag1->record(0).trimmed("level1");
+            dist = engine::toGbk(flag1->record(0).trimmed("dist1"));
         }
     }
     if (level == "3")

@@ -72,7 +72,7 @@ CheckSpec build()
 
     for (const PerMajor& p : perMajor()) {
         const SchoolPred when = nonzero(cell(p.block, 1));
-        addNeeded(s, CrossRule{when, p.table, p.categories, p.missing, p.missingText,
+        s.school.push_back(CrossRule{when, p.table, p.categories, p.missing, p.missingText,
                                      {{cell(p.row, 1), Op::Ne, col(p.column), p.text}}});
     }
     return s;

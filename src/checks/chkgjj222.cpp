@@ -52,7 +52,7 @@ CheckSpec build()
 
     for (const PerMajor& p : perMajor()) {
         const SchoolPred when = nonzero(cell(1, p.column));
-        addNeeded(s, CrossRule{when, p.table, p.categories, p.missing, p.missingText,
+        s.school.push_back(CrossRule{when, p.table, p.categories, p.missing, p.missingText,
                                      {{cell(1, p.column), Op::Ne, col(p.theirs), p.text}}});
     }
     return s;

@@ -34,7 +34,7 @@ CheckSpec build()
 
     // The party members and youth-league members against all students of the age table.
     const SchoolPred members = nonzero(cell(1, 1) + cell(1, 2));
-    addNeeded(s, CrossRule{members, "gjj221", {"01"}, Missing::Line, "在gjj221中编号[01]==>不存在",
+    s.school.push_back(CrossRule{members, "gjj221", {"01"}, Missing::Line, "在gjj221中编号[01]==>不存在",
                                  {{cell(1, 1) + cell(1, 2), Op::Gt, col(1), "行列(1,1)+(1,2)>gjj221->行列(1,1)"}}});
 
     // Column 5 against row 33 of the source table, each comparison on its own look-up.
@@ -51,7 +51,6 @@ CheckSpec build()
         {cell(7, 5) + cell(8, 5), 6, "行列(7,5)+(8,5)<>gjj222->行列(33,6)"},
         {cell(9, 5) + cell(10, 5), 7, "行列(9,5)+(10,5)<>gjj222->行列(33,7)"},
     };
-    s.school.push_back(needTable("gjj222"));
     for (const auto& src : sources)
         s.school.push_back(CrossRule{{}, "gjj222", {"33"}, Missing::Line, "在gjj222中编号[33]==>不存在",
                                      {{src.mine, Op::Ne, col(src.theirs), src.text}}});
@@ -73,7 +72,7 @@ CheckSpec build()
                 cmps.push_back(share);
             }
         const SchoolPred filled = nonzero(rowOf(r, 1, 6));
-        addNeeded(s, CrossRule{filled, "gjj231", {bh}, Missing::Line, "在gjj231中编号[" + bh + "]==>不存在", std::move(cmps)});
+        s.school.push_back(CrossRule{filled, "gjj231", {bh}, Missing::Line, "在gjj231中编号[" + bh + "]==>不存在", std::move(cmps)});
     }
     return s;
 }

@@ -55,13 +55,11 @@ CheckSpec build()
         {1, 7, "01", "学历文凭考试学生"}, {2, 7, "02", "学历文凭考试女学生"}, {1, 8, "03", "电大注册视听生"},
         {2, 8, "04", "电大注册视听生女生"}, {1, 9, "05", "自考助学班学生"},   {2, 9, "06", "自考助学班女学生"},
     };
-    s.school.push_back(needTable("gjj262"));
     for (const auto& a : ages)
         s.school.push_back(CrossRule{nonzero(cell(a.row, a.column)), "gjj262", {a.bh}, Missing::Line,
                                      std::string("在gjj261表中有") + a.students + "数据但在gjj262表中无此类生数据，请补全gjj262表！",
                                      {{cell(a.row, a.column), Op::Ne, col(1),
                                        "行列" + at(a.row, a.column) + "<>gjj262->行列(" + a.bh + ",1)"}}});
-    s.school.push_back(needTable("gjj263"));
     for (const auto& a : ages) {
         if (a.row != 1)
             continue;
@@ -73,7 +71,7 @@ CheckSpec build()
     }
 
     // Diploma-exam and self-study students at an other private institution need its supplement row.
-    addNeeded(s, CrossRule{all(nonzero(cell(1, 7) + cell(1, 9)), kindIn("6")), "gjj91", {""}, Missing::Line,
+    s.school.push_back(CrossRule{all(nonzero(cell(1, 7) + cell(1, 9)), kindIn("6")), "gjj91", {""}, Missing::Line,
                            "在GJJ91中==>不存在"});
     return s;
 }

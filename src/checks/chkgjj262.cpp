@@ -36,7 +36,7 @@ CheckSpec build()
     for (int r = 1; r <= 6; ++r) {
         const std::string bh = r % 2 ? "01" : "02";
         const std::string column = std::to_string(7 + (r - 1) / 2);
-        addNeeded(s, CrossRule{nonzero(cell(r, 1)), "gjj261", {bh}, Missing::Line, "在GJJ261中编号[" + bh + "]==>不存在",
+        s.school.push_back(CrossRule{nonzero(cell(r, 1)), "gjj261", {bh}, Missing::Line, "在GJJ261中编号[" + bh + "]==>不存在",
                                {{cell(r, 1), Op::Ne, col(7 + (r - 1) / 2),
                                  "行列" + at(r, 1) + "<>GJJ261->行列(" + bh + "," + column + ")"}}});
     }

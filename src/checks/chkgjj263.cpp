@@ -27,7 +27,7 @@ CheckSpec build()
 
     // Row 01 of each category against the students in school of gjj261 row 01.
     for (int c = 1; c <= 3; ++c) {
-        addNeeded(s, CrossRule{nonzero(cell(1, c)), "gjj261", {"01"}, Missing::Line, "在gjj261中编号[01]==>不存在",
+        s.school.push_back(CrossRule{nonzero(cell(1, c)), "gjj261", {"01"}, Missing::Line, "在gjj261中编号[01]==>不存在",
                                {{cell(1, c), Op::Ne, col(6 + c),
                                  "行列" + at(1, c) + "<>gjj261->行列(01," + std::to_string(6 + c) + ")"}}});
     }

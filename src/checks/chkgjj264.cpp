@@ -24,20 +24,20 @@ CheckSpec build()
     // Row r is the category of gjj261's column 6 + r, and of gjj263's column r.
     for (int r = 1; r <= 3; ++r) {
         const std::string theirs = std::to_string(6 + r);
-        addNeeded(s, CrossRule{nonzero(cell(r, 1) + cell(r, 2)), "gjj261", {"01"}, Missing::Line,
+        s.school.push_back(CrossRule{nonzero(cell(r, 1) + cell(r, 2)), "gjj261", {"01"}, Missing::Line,
                                "在gjj261中编号[01]==>不存在",
                                {{cell(r, 1) + cell(r, 2), Op::Gt, col(6 + r),
                                  "行列" + at(r, 1) + "+" + at(r, 2) + ">gjj261->行列(01," + theirs + ")"}}});
     }
     for (int r = 1; r <= 3; ++r)
-        addNeeded(s, CrossRule{nonzero(cell(r, 5)), "gjj263", {"33"}, Missing::Line, "在gjj263中编号[33]==>不存在",
+        s.school.push_back(CrossRule{nonzero(cell(r, 5)), "gjj263", {"33"}, Missing::Line, "在gjj263中编号[33]==>不存在",
                                {{cell(r, 5), Op::Ne, col(r),
                                  "行列" + at(r, 5) + "<>gjj263->行列(33," + std::to_string(r) + ")"}}});
     for (int r = 1; r <= 3; ++r) {
         std::vector<CrossCmp> cmps;
         for (int i = 1; i <= 6; ++i)
             cmps.push_back({cell(r, i), Op::Gt, col(6 + r), "行列" + at(r, i) + ">gjj261->行列(1," + std::to_string(6 + r) + ")"});
-        addNeeded(s, CrossRule{nonzero(rowOf(r, 1, 6)), "gjj261", {"01"}, Missing::Line, "在gjj261中编号[01]==>不存在",
+        s.school.push_back(CrossRule{nonzero(rowOf(r, 1, 6)), "gjj261", {"01"}, Missing::Line, "在gjj261中编号[01]==>不存在",
                                std::move(cmps)});
     }
     return s;

@@ -7,6 +7,7 @@
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "model/progs.h"
+#include "model/readcache.h"
 
 #include <algorithm>
 
@@ -106,10 +107,14 @@ bool fullCheckRun(bool allSchools, std::string_view first)
 
 bool checkAllTables(std::string_view first)
 {
-    model::LogSession log;  // the checks share the log in memory; stored once
-    model::startReport(27, "[基表数据检测报告]");
-    const bool complete = fullCheckRun(true, first);
-    log.finish();
+    bool complete = false;
+    {
+        model::ReadSession tables;  // each table read once for every check of the run
+        model::LogSession log;      // the checks share the log in memory; stored once
+        model::startReport(27, "[基表数据检测报告]");
+        complete = fullCheckRun(true, first);
+        log.finish();
+    }
     if (complete)
         markFullCheck();
     return complete;

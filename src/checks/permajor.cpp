@@ -37,7 +37,7 @@ std::string row(const std::string& code)
 std::string_view stored(const Row& r, std::string_view field)
 {
     Source& s = r.source();
-    const int f = s.table().fieldIndex(field);
+    const int f = s.fieldIndex(field);
     return f < 0 ? std::string_view() : s.raw(r.record(), f);
 }
 

@@ -12,20 +12,6 @@ namespace qv::checks {
 
 // ---- what these checks add to the engine ----
 
-// Thrown by a rule to end its check after the stop line it wrote; the lines
-// written so far stay in the log. The programs registered by registerEnding()
-// catch it.
-struct CheckEnded {};
-
-// A cross-read table that must be there when `when` holds (always when
-// empty): when it is missing, its stop line is written and the check ends.
-// Placed right before the cross rules that read the table.
-SchoolFn needTable(std::string table, SchoolPred when = {});
-
-// Adds a cross rule whose table must be there when the rule runs: its
-// needTable() guard, then the rule.
-void addNeeded(CheckSpec& spec, CrossRule rule);
-
 // A television university: an adult institution (code beginning with 5)
 // whose row carries school type 46.
 bool televisionUniversity(const Row& row);
@@ -35,10 +21,6 @@ std::string at(int r, int c);
 
 // The cells of slot `slot` from column `from` to column `to`, added.
 SlotSum rowOf(int slot, int from, int to);
-
-// Registers a check under "chk<table>" and "bchk<table>", ending it quietly
-// where a rule threw CheckEnded.
-void registerEnding(std::string table, std::function<const CheckSpec&()> spec);
 
 namespace tables {
 

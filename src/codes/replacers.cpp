@@ -60,18 +60,6 @@ std::vector<std::string> walkedTables(bool walk)
 
 // ---- the walk ----
 
-fs::path tableFile(const fs::path& folder, std::string_view name)
-{
-    if (std::optional<fs::path> p = engine::Table::find(folder, name))
-        return *p;
-    return folder / (std::string(name) + ".dbf");
-}
-
-std::string missingFileNotice(const fs::path& file, const fs::path& folder)
-{
-    return file.string() + " 不存在，请将其拷贝到 " + folder.string() + " 文件夹后再做置换。";
-}
-
 std::size_t rewriteFolder(const fs::path& folder, const SchoolRewrite& w, bool walk, const WalkNotices& notices)
 {
     const std::string code = trim(w.code);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/table.h"
+#include "model/tablelist.h"
 
 #include <filesystem>
 #include <functional>
@@ -37,12 +38,9 @@ struct WalkNotices {
     std::function<void(const std::string& message)> damaged;
 };
 
-// The file of a table in a folder, found in any letter case; folder/<name>.dbf
-// when there is none.
-fs::path tableFile(const fs::path& folder, std::string_view name);
-
-// "<file> 不存在，请将其拷贝到 <folder> 文件夹后再做置换。"
-std::string missingFileNotice(const fs::path& file, const fs::path& folder);
+// The file of a table in a folder, and the notice of one that is missing.
+using model::missingFileNotice;
+using model::tableFile;
 
 // Rewrites the school's rows in the folder's gjj11 and, when `walk`, in every
 // base table the table list names. Each file is opened, rewritten and saved

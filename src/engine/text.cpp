@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <stdexcept>
 
 namespace qv::engine {
@@ -90,6 +92,77 @@ inline int gbkCharLength(std::string_view s, std::size_t i)
     return 1;
 }
 
+// The GBK bytes of each character of the basic plane, asked of iconv once
+// per character and thread: 0 not asked yet, kUnmapped none, a value below
+// 0x100 one byte, else two (lead byte high).
+constexpr std::uint16_t kUnmapped = 0xFFFF;
+
+class GbkCache {
+public:
+    // Converts well-formed text of the basic plane; false (nothing
+    // converted) on anything else, which the caller leaves to iconv.
+    bool convert(std::string_view utf8, Converter& conv, std::string& out)
+    {
+        out.clear();
+        out.reserve(utf8.size());
+        for (std::size_t i = 0; i < utf8.size();) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+                ++i;
+                continue;
+            }
+            std::uint32_t cp = 0;
+            std::size_t n = 0;
+            if (c >= 0xC2 && c < 0xE0) {
+                cp = c & 0x1F;
+                n = 2;
+            } else if (c >= 0xE0 && c < 0xF0) {
+                cp = c & 0x0F;
+                n = 3;
+            } else {
+                return false;
+            }
+            if (i + n > utf8.size())
+                return false;
+            for (std::size_t k = 1; k < n; ++k) {
+                const unsigned char t = static_cast<unsigned char>(utf8[i + k]);
+                if ((t & 0xC0) != 0x80)
+                    return false;
+                cp = (cp << 6) | (t & 0x3F);
+            }
+            if ((n == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF))
+                return false;
+            std::uint16_t& g = table_[cp];
+            if (g == 0)
+                g = ask(utf8.substr(i, n), conv);
+            if (g == kUnmapped)
+                out.push_back('?');
+            else if (g < 0x100)
+                out.push_back(static_cast<char>(g));
+            else {
+                out.push_back(static_cast<char>(g >> 8));
+                out.push_back(static_cast<char>(g & 0xFF));
+            }
+            i += n;
+        }
+        return true;
+    }
+
+private:
+    static std::uint16_t ask(std::string_view ch, Converter& conv)
+    {
+        const std::string g = conv.run(ch, std::string_view("\0", 1), utf8Length);
+        if (g.size() == 1 && g[0] != '\0')
+            return static_cast<unsigned char>(g[0]);
+        if (g.size() == 2)
+            return static_cast<std::uint16_t>(static_cast<unsigned char>(g[0]) << 8 | static_cast<unsigned char>(g[1]));
+        return kUnmapped;
+    }
+
+    std::vector<std::uint16_t> table_ = std::vector<std::uint16_t>(0x10000, 0);
+};
+
 }  // namespace
 
 std::string toGbk(std::string_view utf8)
@@ -97,6 +170,10 @@ std::string toGbk(std::string_view utf8)
     if (isAscii(utf8))
         return std::string(utf8);
     thread_local Converter conv("GBK", "UTF-8");
+    thread_local GbkCache cache;
+    std::string out;
+    if (cache.convert(utf8, conv, out))
+        return out;
     return conv.run(utf8, "?", utf8Length);
 }
 

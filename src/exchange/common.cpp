@@ -126,20 +126,6 @@ KeyRow keyRowOf(std::string_view table)
     return {"bh", "01"};
 }
 
-Level readLevel()
-{
-    Level l;
-    engine::Table t = model::openTable("flag1");
-    if (t.size() == 0)
-        return l;
-    engine::Record r = t.record(0);
-    l.level = r.trimmed("level1");
-    l.dist = r.trimmed("dist1");
-    l.distName = r.trimmed("distna1");
-    l.school = r.trimmed("xxdm");
-    return l;
-}
-
 std::string sendLabel(const Level& l, std::string_view ending, std::string_view national)
 {
     if (l.level == "3")

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/table.h"
+#include "model/level.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -63,13 +64,8 @@ KeyRow keyRowOf(std::string_view table);
 
 // ---- the level of use ----
 
-struct Level {
-    std::string level;     // flag1.level1
-    std::string dist;      // flag1.dist1, trimmed
-    std::string distName;  // flag1.distna1, trimmed
-    std::string school;    // flag1.xxdm, trimmed
-};
-Level readLevel();
+using model::Level;
+using model::readLevel;
 
 // The label of a send window: "学校级上报：上报" + school + ending, "省级上报：上报"
 // + jurisdiction + ending, or at national level `national`.

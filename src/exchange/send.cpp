@@ -79,38 +79,12 @@ bool filteredWalk(SendWalk walk)
 
 void recordSendLevel(const Level& level)
 {
-    std::string bs;
-    std::string name;
-    if (level.level == "3") {
-        bs = "x";
-        name = level.school;
-    } else if (level.level == "2") {
-        bs = "s";
-        name = level.dist;
-    } else if (level.level == "1") {
-        bs = "g";
-    }
-    engine::Table t = model::openTable("xxflag1");
-    if (t.size() == 0)
-        t.appendBlank();
-    engine::Record r = t.record(0);
-    r.setText("sendbs", bs);
-    if (!name.empty() || bs == "g")
-        r.setText("sendname", name);
-    t.save();
+    model::recordLevelChoice(level);
 }
 
 std::optional<engine::Condition> recordedRows()
 {
-    std::string bs;
-    std::string name;
-    {
-        engine::Table t = model::openTable("xxflag1");
-        if (t.size() > 0) {
-            bs = t.record(0).trimmed("sendbs");
-            name = t.record(0).trimmed("sendname");
-        }
-    }
+    const auto [bs, name] = model::recordedLevelChoice();
     if (bs == "g")
         return engine::Condition{};
     if (bs == "x" || bs == "s") {

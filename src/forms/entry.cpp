@@ -1,5 +1,6 @@
 #include "forms/entry.h"
 
+#include "forms/coded.h"
 #include "forms/majors.h"
 #include "forms/pane.h"
 
@@ -25,9 +26,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 
@@ -47,13 +50,19 @@ constexpr int kNameWidth = 150;
 constexpr int kKeyWidth = 34;
 constexpr int kCodeWidth = 80;
 constexpr int kValueWidth = 56;
+constexpr int kTextWidth = 200;  // a text cell among the values (a certificate number)
+constexpr int kItemWidth = 96;   // a value headed by its item's name, wrapped
 
 // Width of a grid column: names wide, major codes wider than row numbers.
 int columnWidth(const model::TableLayout& l, int column)
 {
     const auto n = static_cast<int>(l.rowColumns.size());
-    if (column >= n)
-        return kValueWidth;
+    if (column >= n) {
+        const std::string& f = l.values[static_cast<std::size_t>(column - n)].field;
+        if (!isNumericField(l, f))
+            return kTextWidth;
+        return l.key == model::RowKey::OnePerSchool ? kItemWidth : kValueWidth;
+    }
     const std::string& f = l.rowColumns[static_cast<std::size_t>(column)].field;
     if (f == "bhname" || f.rfind("zydmname", 0) == 0)
         return kNameWidth;
@@ -113,7 +122,8 @@ std::optional<std::size_t> firstRowOf(const model::TableLayout& layout, const st
 // Runs a rewrite of the school's rows and opens the grid again. A rewrite
 // that fails has stored nothing: it is reported and the rows are keyed on.
 // What the rewrite has to tell is shown before the grid opens.
-void rewriteAndReopen(const FormParticulars& p, const std::function<std::string()>& rewrite)
+void rewriteAndReopen(const FormParticulars& p, const std::function<std::string()>& rewrite,
+                      const std::function<bool()>& reopen = {})
 {
     try {
         const std::string notice = rewrite();
@@ -125,7 +135,40 @@ void rewriteAndReopen(const FormParticulars& p, const std::function<std::string(
         ui::clearWait();
         ui::warn(std::string("数据没有改动：") + e.what());
     }
-    windows::open(p.gridName());
+    if (!reopen || reopen())
+        windows::open(p.gridName());
+}
+
+// The head rows of a coded-row table rebuilt. A missing catalogue or table
+// is told and leads back to the main menu, the lock cleared.
+void headRowsAndReopen(const FormParticulars& p, const std::string& school, CategoryCommand command)
+{
+    HeadRowRun run;
+    rewriteAndReopen(p, [&] {
+        run = rebuildHeadRows(p, school, command == CategoryCommand::Merge);
+        return run.reopen ? run.notice : std::string();
+    }, [&] { return run.reopen; });
+    if (!run.reopen) {
+        ui::clearWait();
+        ui::warn(run.notice);
+        shell::unlockMenu();
+    }
+}
+
+// A memo as the box shows it (line ends of the table file are CR LF) and back.
+QString memoShown(const std::string& stored)
+{
+    QString s = qs(stored);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+std::string memoStored(const QString& shown)
+{
+    QString s = shown;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return s.toStdString();
 }
 
 // The mapped major codes after a save; a missing catalogue is told, not fatal.
@@ -155,21 +198,23 @@ GridModel::GridModel(const FormParticulars& p, EntryBuffer* buffer, QObject* par
     auto add = [&](const std::string& f) { fields_.push_back(buffer_ ? buffer_->table().field(f) : -1); };
     for (const model::Column& c : l.rowColumns)
         add(c.field);
-    for (const model::Column& c : l.values)
+    for (const model::Column& c : l.values) {
         add(c.field);
+        numeric_.push_back(isNumericField(l, c.field));
+    }
 }
 
 GridModel::Cell GridModel::cell(int column) const
 {
     if (column >= firstValueColumn())
-        return Cell::Value;
+        return numeric_[static_cast<std::size_t>(column - firstValueColumn())] ? Cell::Value : Cell::Text;
+    const std::string f = field(column);
+    if (p_.freeRows() && f == p_.keyField())
+        return Cell::Code;
     if (!p_.isPerMajor())
         return Cell::Name;
-    const std::string f = field(column);
     if (f == "zydmname2")
         return Cell::OwnName;
-    if (f == p_.layout().keyField)
-        return Cell::Code;
     return f == "nz" ? Cell::Text : Cell::Name;
 }
 
@@ -234,7 +279,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     if (o != Qt::Horizontal)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
+        return int(Qt::AlignCenter | Qt::TextWordWrap);  // an item's name stands over its cell in lines
     if (role != Qt::DisplayRole)
         return {};
     const model::TableLayout& l = p_.layout();
@@ -263,7 +308,7 @@ bool GridModel::locked(const QModelIndex& index) const
     std::string key;
     if (buffer_)
         if (const std::optional<std::size_t> rec = buffer_->recordAt(index.row()))
-            key = buffer_->table().record(*rec).trimmed(p_.layout().keyField);
+            key = buffer_->table().record(*rec).trimmed(p_.keyField());
     return p_.isLocked(key, field(index.column()));
 }
 
@@ -282,7 +327,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         engine::Record r = buffer_->table().record(buffer_->materialise(index.row()));
         if (engine::trimRight(r.text(f)) != text)
             r.setText(f, text);
-        if (kind == Cell::Code)
+        // A per-major code is looked up as it is typed; a coded row's code when its cell is left.
+        if (kind == Cell::Code && p_.isPerMajor())
             lookUp(index.row());
         changedRow(index.row());
         return true;
@@ -323,6 +369,10 @@ void GridModel::setOwnNameOpen(bool open)
 
 void GridModel::lookUp(int row)
 {
+    if (buffer_ && p_.isCoded()) {
+        applyCodeRule(row);
+        return;
+    }
     if (!buffer_ || !p_.isPerMajor())
         return;
     setOwnNameOpen(true);
@@ -341,6 +391,37 @@ void GridModel::lookUp(int row)
     changedRow(row);
 }
 
+void GridModel::applyCodeRule(int row)
+{
+    const std::optional<std::size_t> rec = buffer_->recordAt(row);
+    const int key = fields_[static_cast<std::size_t>(columnOf(p_.keyField()))];
+    const std::string code = rec ? buffer_->table().record(*rec).trimmed(key) : std::string();
+    const CodeVerdict v = judgeCode(p_, code, buffer_->catalogue());
+    if (v.accepted)
+        clearRefusal();
+    else
+        ui::wait(kCodeRefused);
+    refused_ = !v.accepted;
+    if (!rec)
+        return;  // a blank row stays blank
+    engine::Record r = buffer_->table().record(*rec);
+    const std::string name = v.accepted ? v.name : std::string();
+    const int nameField = fields_[static_cast<std::size_t>(columnOf("bhname"))];
+    if (engine::trimRight(r.text(nameField)) != name)
+        r.setText(nameField, name);
+    const std::string stored = v.accepted ? code : std::string();
+    if (engine::trimRight(r.text(key)) != stored)
+        r.setText(key, stored);  // left-aligned
+    changedRow(row);
+}
+
+void GridModel::clearRefusal()
+{
+    if (refused_)
+        ui::clearWait();
+    refused_ = false;
+}
+
 void GridModel::changedRow(int row)
 {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -354,8 +435,12 @@ QModelIndex GridModel::after(const QModelIndex& at)
         setOwnNameOpen(false);  // the own name closes at the end of a row
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
-        // A per-major row ends in the same cell of the next row.
-        return index(at.row() + 1, p_.isPerMajor() ? col : firstValueColumn());
+        // A per-major row ends in the same cell of the next row; a coded row
+        // goes on at the next row's code, a fixed row at the first cell of
+        // the next row that takes input.
+        if (p_.isCoded())
+            return index(at.row() + 1, columnOf(p_.keyField()));
+        return index(at.row() + 1, p_.isPerMajor() ? col : firstOpenColumn(at.row() + 1));
     }
     if (p_.isPerMajor()) {
         const int code = columnOf(p_.layout().keyField);
@@ -366,6 +451,14 @@ QModelIndex GridModel::after(const QModelIndex& at)
             return index(at.row(), code + 1);
     }
     return index(at.row(), col + 1);
+}
+
+int GridModel::firstOpenColumn(int row) const
+{
+    for (int c = firstValueColumn(); c < columnCount(); ++c)
+        if (!locked(index(row, c)))
+            return c;
+    return firstValueColumn();
 }
 
 void GridModel::reload()
@@ -434,6 +527,7 @@ EntryForm::EntryForm(const FormParticulars& p, Mode mode)
     buildHeader();
     buildCaptionBlock();
     buildGrid();
+    buildMemo();
     buildButtons();
     showHeader();
     if (mode_ == Mode::Grid && p_.isPerMajor())
@@ -456,8 +550,15 @@ void EntryForm::buildHeader()
             combo_->setSource(engine::localDir() / "combtemp", "xxdm", "xxmc");
             connect(combo_, &shell::CodeCombo::entered, this,
                     [this] { shell::guard(objectName().toStdString(), [this] { enterCombo(); }); });
-            connect(combo_, &shell::CodeCombo::left, this,
-                    [this] { shell::guard(objectName().toStdString(), [this] { leaveCombo(); }); });
+            // The school is taken when the list is left, or where the table says
+            // so when a row is chosen and on Enter, but not when the list is only left.
+            auto take = [this] { shell::guard(objectName().toStdString(), [this] { leaveCombo(); }); };
+            if (p_.chooserTakesOnPick)
+                connect(combo_, &shell::CodeCombo::picked, this, take);
+            connect(combo_, &shell::CodeCombo::left, this, [this, take](shell::ListLeaving how) {
+                if (!p_.chooserTakesOnPick || how == shell::ListLeaving::Enter)
+                    take();
+            });
             col->addWidget(combo_);
         } else {
             auto* box = new QLineEdit(this);
@@ -470,6 +571,8 @@ void EntryForm::buildHeader()
         row->addLayout(col, std::string_view(h.field) == "xxmc" ? 3 : 1);
     }
     body()->addLayout(row);
+    if (p_.isMemo())
+        return;  // no current-row boxes
 
     auto* current = new QHBoxLayout;
     current->addWidget(new QLabel(QStringLiteral("当前行编号"), this));
@@ -494,6 +597,8 @@ void EntryForm::buildHeader()
 void EntryForm::buildCaptionBlock()
 {
     const model::TableLayout& l = p_.layout();
+    if (l.caption.empty())
+        return;  // the grid's headers name the columns
     auto* block = new QWidget(this);
     block->setObjectName(QStringLiteral("captionBlock"));
     auto* grid = new QGridLayout(block);
@@ -516,6 +621,8 @@ void EntryForm::buildCaptionBlock()
 
 void EntryForm::buildGrid()
 {
+    if (p_.layout().values.empty())
+        return;  // a memo form without a grid
     model_ = new GridModel(p_, buffer_.get(), this);
     view_ = new GridView(this);
     view_->setObjectName(QStringLiteral("grid"));
@@ -526,7 +633,13 @@ void EntryForm::buildGrid()
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
         view_->setColumnWidth(c, columnWidth(p_.layout(), c));
-    view_->setMinimumHeight(320);
+    if (p_.isMemo()) {
+        // One row under item names standing in lines.
+        view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);
+        view_->setMinimumHeight(view_->fontMetrics().height() * 12);
+    } else {
+        view_->setMinimumHeight(320);
+    }
     if (mode_ == Mode::Grid && p_.splitGrid) {
         auto* panes = new QHBoxLayout;
         panes->setSpacing(0);
@@ -536,7 +649,7 @@ void EntryForm::buildGrid()
         body()->addLayout(panes, 1);
         pane_->attach(model_);
     } else {
-        body()->addWidget(view_, 1);
+        body()->addWidget(view_, p_.isMemo() ? 0 : 1);
     }
     if (mode_ == Mode::Chooser) {
         view_->setEnabled(false);
@@ -563,11 +676,65 @@ void EntryForm::buildGrid()
                             toOwnName_ = false;
                         });
                 }
+                // The memo box follows the current row.
+                if (memo_ && model_ && now.row() != before.row()) {
+                    commitMemo();
+                    showMemo(now.row());
+                }
                 showCurrentRow(view_->hasFocus() || view_->isAncestorOf(QApplication::focusWidget()));
             });
     if (model_->rowCount() > 0)
-        view_->setCurrentIndex(model_->index(0, p_.isPerMajor() ? model_->columnOf(p_.layout().keyField)
-                                                                : model_->firstValueColumn()));
+        view_->setCurrentIndex(model_->index(0, p_.freeRows() ? model_->columnOf(p_.keyField())
+                                                              : model_->firstOpenColumn(0)));
+}
+
+void EntryForm::buildMemo()
+{
+    if (p_.memo.field.empty())
+        return;
+    std::string name = "edt" + p_.memo.field;
+    name[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[3])));  // edtX34
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(qs(name));
+    memo_->setTabChangesFocus(true);
+    auto* label = new QLabel(qs(p_.memo.label), this);
+    label->setWordWrap(true);
+    label->setBuddy(memo_);
+    if (view_) {
+        // Beside the grid's row: the label to the left of the box.
+        auto* row = new QHBoxLayout;
+        label->setFixedWidth(kNameWidth / 2);
+        row->addWidget(label, 0, Qt::AlignTop);
+        row->addWidget(memo_, 1);
+        body()->addLayout(row, 1);
+    } else {
+        body()->addWidget(label);
+        body()->addWidget(memo_, 1);
+    }
+    if (mode_ == Mode::Chooser) {
+        memo_->setEnabled(false);
+        return;
+    }
+    showMemo(0);
+}
+
+void EntryForm::showMemo(int position)
+{
+    memoRecord_.reset();
+    if (buffer_ && position >= 0 && position < buffer_->size())
+        memoRecord_ = buffer_->recordAt(position);
+    memo_->setPlainText(memoRecord_ ? memoShown(buffer_->table().record(*memoRecord_).memo(p_.memo.field))
+                                    : QString());
+}
+
+void EntryForm::commitMemo()
+{
+    if (!memo_ || !buffer_ || !memoRecord_)
+        return;
+    engine::Record r = buffer_->table().record(*memoRecord_);
+    const std::string text = memoStored(memo_->toPlainText());
+    if (r.memo(p_.memo.field) != text)
+        r.setMemo(p_.memo.field, text);
 }
 
 void EntryForm::buildButtons()
@@ -592,13 +759,15 @@ void EntryForm::buildButtons()
     calc->setEnabled(grid);
     if (grid)
         bindKey(QKeySequence(Qt::Key_F2), calc);
+    else if (p_.chooserCalculator)
+        bindKey(QKeySequence(Qt::Key_F2), [] { shell::startCalculator(); });  // the button stays disabled
 
     const FormParticulars* p = &p_;
     add(kBrowse, [this, p] {
         handOver([p, school = buffer_->school()[0]] {
-            // The per-major browse starts on the table's first row.
+            // The browse of free rows starts on the table's first row.
             shell::browseTable(model::tablePath(p->table), p->browseTitle(),
-                               p->isPerMajor() ? std::optional<std::size_t>(0) : firstRowOf(p->layout(), school));
+                               p->freeRows() ? std::optional<std::size_t>(0) : firstRowOf(p->layout(), school));
             windows::open(p->gridName());
         });
     });
@@ -625,23 +794,33 @@ void EntryForm::buildButtons()
                 progs::run(p->checkProgram(), true, false);
                 shell::openWindow("bxxerr1");
             },
-            p->isPerMajor() ? SavingNotice::Shown : SavingNotice::None);
+            p->freeRows() ? SavingNotice::Shown : SavingNotice::None);
     });
     if (grid) {
         exit_ = add(kExit, [this] { exitGrid(); });
+        // F9 leaves every grid, also where the caption names no function key.
+        if (exit_ && shell::parseCaption(p_.command({kExit.name, kExit.caption, kExit.tooltip})->caption).function.isEmpty())
+            bindKey(QKeySequence(Qt::Key_F9), exit_);
     } else {
         exit_ = addButton(kChooserExit.caption, [this] { exitChooser(); });
         exit_->setObjectName(QString::fromLatin1(kChooserExit.name));
         exit_->setToolTip(qs(kChooserExit.tooltip));
     }
-    // The branch merge of a per-major table is its category subtotals after the question.
+    // The branch merge of a per-major table is its category subtotals after
+    // the question, that of a coded-row table its head rows.
     add(kMerge, [this, p] {
+        if (p->memo.oneRow) {
+            mergeIntoFirstRow();
+            return;
+        }
         handOver(
             [p, school = buffer_->school()[0]] {
                 if (ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
                     windows::open(p->gridName());
                 else if (p->isPerMajor())
                     rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Merge); });
+                else if (p->isCoded())
+                    headRowsAndReopen(*p, school, CategoryCommand::Merge);
                 else
                     rewriteAndReopen(*p, [&] {
                         mergeBranches(*p, school);
@@ -650,11 +829,14 @@ void EntryForm::buildButtons()
             },
             SavingNotice::Shown, CodeMapping::None);
     }, p_.mergeTooltip());
-    if (p_.isPerMajor()) {
+    if (p_.freeRows()) {
         add(kGenerate, [this, p] {
             handOver(
                 [p, school = buffer_->school()[0]] {
-                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Generate); });
+                    if (p->isCoded())
+                        headRowsAndReopen(*p, school, CategoryCommand::Generate);
+                    else
+                        rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Generate); });
                 },
                 SavingNotice::Shown, CodeMapping::None);
         });
@@ -671,8 +853,15 @@ void EntryForm::buildButtons()
     }
 
     if (grid) {
-        setTabOrder(rowNumber_, view_);
-        setTabOrder(view_, save);
+        // The grid, the memo box, then the save button.
+        QWidget* last = rowNumber_;
+        for (QWidget* w : {static_cast<QWidget*>(view_), static_cast<QWidget*>(memo_), static_cast<QWidget*>(save)}) {
+            if (!w)
+                continue;
+            if (last)
+                setTabOrder(last, w);
+            last = w;
+        }
     } else {
         setTabOrder(combo_, exit_);
     }
@@ -690,9 +879,13 @@ void EntryForm::showHeader()
 
 void EntryForm::showCurrentRow(bool inGrid)
 {
+    if (!rowNumber_ || !view_)
+        return;
     const QModelIndex at = view_->currentIndex();
-    // The per-major grids never fill the boxes: code and names stand in the row.
-    if (!inGrid || !buffer_ || p_.isPerMajor() || !at.isValid() || at.column() < model_->firstValueColumn()) {
+    // The free-row grids never fill the boxes: code and names stand in the row.
+    // Where one value column feeds them, the other cells leave them empty.
+    if (!inGrid || !buffer_ || p_.freeRows() || !at.isValid() || at.column() < model_->firstValueColumn() ||
+        (!p_.currentRowField.empty() && model_->field(at.column()) != p_.currentRowField)) {
         rowNumber_->clear();
         rowName_->clear();
         return;
@@ -711,11 +904,14 @@ void EntryForm::showEvent(QShowEvent* e)
 
 bool EntryForm::saveStep()
 {
-    view_->commitEditor();
-    // A key pressed on a code cell looks the code up first, so the key saves the names.
-    const QModelIndex at = view_->currentIndex();
-    if (at.isValid() && model_->cell(at.column()) == GridModel::Cell::Code)
-        model_->lookUp(at.row());
+    if (view_) {
+        view_->commitEditor();
+        // A key pressed on a code cell looks the code up first, so the key saves the names.
+        const QModelIndex at = view_->currentIndex();
+        if (at.isValid() && model_->cell(at.column()) == GridModel::Cell::Code)
+            model_->lookUp(at.row());
+    }
+    commitMemo();
     try {
         buffer_->save();
     } catch (const engine::TableError& e) {
@@ -723,20 +919,28 @@ bool EntryForm::saveStep()
         ui::warn(std::string("数据没有保存成功，修改仍保留在表格中：") + e.what());
         return false;
     }
-    model_->reload();
-    if (model_->rowCount() > 0)
-        view_->setCurrentIndex(model_->index(0, model_->firstValueColumn()));
+    if (view_) {
+        model_->reload();
+        if (model_->rowCount() > 0)
+            view_->setCurrentIndex(model_->index(0, model_->firstOpenColumn(0)));
+    }
+    if (memo_)
+        showMemo(0);
     showHeader();
     return true;
 }
 
 void EntryForm::leaveStep()
 {
-    view_->commitEditor();
-    model_ = nullptr;
-    if (pane_)
-        pane_->attach(nullptr);
-    view_->setModel(nullptr);
+    memoRecord_.reset();
+    if (view_) {
+        view_->commitEditor();
+        model_->clearRefusal();  // the refusal of a code goes with the grid
+        model_ = nullptr;
+        if (pane_)
+            pane_->attach(nullptr);
+        view_->setModel(nullptr);
+    }
     buffer_->leave();
     buffer_.reset();
     leave();
@@ -771,11 +975,11 @@ void EntryForm::handOver(std::function<void()> then, SavingNotice notice, CodeMa
 
 void EntryForm::save()
 {
-    if (!p_.isPerMajor()) {
+    if (!p_.freeRows()) {
         saveStep();
         return;
     }
-    // The per-major save re-sorts the school's rows and opens the grid again.
+    // The save of free rows re-sorts the school's rows and opens the grid again.
     const FormParticulars* p = &p_;
     handOver(
         [p, school = buffer_->school()[0]] {
@@ -783,6 +987,38 @@ void EntryForm::save()
             windows::open(p->gridName());
         },
         SavingNotice::Shown);
+}
+
+void EntryForm::mergeIntoFirstRow()
+{
+    if (!buffer_)
+        return;
+    const FormParticulars* p = &p_;
+    const std::string school = buffer_->school()[0];
+    if (!saveStep())
+        return;
+    const bool yes = ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
+    leaveStep();
+    shell::unlockMenu();
+    if (!yes)
+        return;
+    const std::string table = p->table;
+    std::size_t rows = 0;
+    try {
+        rows = mergeBranches(*p, school);
+    } catch (const engine::TableError& e) {
+        ui::warn(std::string("数据没有改动：") + e.what());
+        return;
+    }
+    // What was merged is told: the rows folded and their texts kept.
+    if (rows == 0) {
+        ui::inform("此学校" + table + "表没有数据行，没有可合并的内容。");
+    } else if (rows == 1) {
+        ui::wait("此学校" + table + "表分校合并完毕。", ui::WaitEnd::Timeout);
+    } else {
+        ui::inform("此学校" + table + "表分校合并完毕：" + std::to_string(rows) + "行合并为一行，各行的" +
+                   p->memo.label.substr(p->memo.label.find('.') + 1) + "已依次接在一起。");
+    }
 }
 
 void EntryForm::exitGrid()

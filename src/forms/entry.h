@@ -10,9 +10,11 @@
 #include <QTableView>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace qv::shell {
@@ -37,19 +39,24 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // What a column holds: a row name (read-only), the school's own name of
-    // a major, the row code, another text (years of study) or a value.
+    // a major, the row code, another text (years of study, a certificate
+    // number) or a numeric value.
     enum class Cell { Name, OwnName, Code, Text, Value };
     Cell cell(int column) const;
     bool locked(const QModelIndex& index) const;  // a value cell that refuses input
 
     int firstValueColumn() const { return static_cast<int>(p_.layout().rowColumns.size()); }
+    // The first value column of a row that takes input; the first value column when none does.
+    int firstOpenColumn(int row) const;
     int columnOf(std::string_view field) const;  // -1 when the grid has no such column
     std::string field(int column) const;
     void reload();  // the buffer's rows changed
 
     // Per-major rows: the code lookup of a row, and the own-name column that
-    // opens when the code cell is left and closes at the end of a row.
+    // opens when the code cell is left and closes at the end of a row. Coded
+    // rows: the code rule, run when the code cell is left.
     void lookUp(int row);
+    void clearRefusal();  // takes away the refusal of a code still shown
     bool ownNameOpen() const { return ownNameOpen_; }
     void setOwnNameOpen(bool open);
 
@@ -58,11 +65,14 @@ public:
 
 private:
     void changedRow(int row);
+    void applyCodeRule(int row);
 
     const FormParticulars& p_;
     EntryBuffer* buffer_;
-    std::vector<int> fields_;  // table field of each column (-1 without a buffer)
+    std::vector<int> fields_;    // table field of each column (-1 without a buffer)
+    std::vector<bool> numeric_;  // per value column: it holds numbers
     bool ownNameOpen_ = false;
+    bool refused_ = false;       // the refusal of the last code is shown
 };
 
 // The grid view: Enter moves on, and a cell being typed can be committed
@@ -96,6 +106,7 @@ private:
     void buildHeader();
     void buildCaptionBlock();
     void buildGrid();
+    void buildMemo();
     void buildButtons();
     void showHeader();
     void showCurrentRow(bool inGrid);
@@ -111,7 +122,12 @@ private:
     void handOver(std::function<void()> then, SavingNotice notice = SavingNotice::None,
                   CodeMapping codes = CodeMapping::AfterSave);
     void save();
+    void mergeIntoFirstRow();
     void exitGrid();
+
+    // The memo box and the row it shows.
+    void showMemo(int position);
+    void commitMemo();
 
     // Chooser.
     void enterCombo();
@@ -128,6 +144,8 @@ private:
     QPushButton* exit_ = nullptr;
     QLineEdit* rowNumber_ = nullptr;
     QLineEdit* rowName_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    std::optional<std::size_t> memoRecord_;
     std::vector<QLineEdit*> header_;  // xxdm (grid only), xxmc, bxlx, xzlb, xxjbz
     bool handedOver_ = false;
     bool toOwnName_ = false;  // the focus goes to the own name of the code cell left

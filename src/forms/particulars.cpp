@@ -185,6 +185,124 @@ void addStaff(std::vector<FormParticulars>& out)
     }
 }
 
+// The non-degree student tables 261 to 264, between 25 and 27 in the chain.
+// Only the self-study class figures are keyed; the locks go by row number.
+void addNonDegree(std::vector<FormParticulars>& out)
+{
+    const std::vector<std::string> chain = {"gjj25", "gjj261", "gjj262", "gjj263", "gjj264", "gjj27"};
+    auto nonDegree = [&](std::size_t at) {
+        FormParticulars p;
+        p.table = chain[at];
+        p.previous = chain[at - 1] + "b";
+        p.next = chain[at + 1] + "b";
+        p.oneBlankCaption = at > 1;
+        // Alt+U is the first table's: the subtotals have Alt+G.
+        p.commands = {{"subtotal", "生成小计\\<G|F11", "保存，自动求小计、总计，功能键F11或ALT+G"}};
+        return p;
+    };
+    {
+        // Row 01 totals the discipline rows; the women row 02 enters no sum.
+        FormParticulars p = nonDegree(1);
+        p.locked = {{{}, {"x1", "x2", "x4", "x5", "x7", "x8"}}};
+        p.subtotals.sums = {{"01", " 总  计", rows(3, 13)}};
+        p.subtotals.carried = {"02"};
+        p.splitGrid = true;
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = nonDegree(2);
+        p.locked = {{rows(1, 4), {}}};
+        p.subtotals.carriesEveryRow = true;
+        p.subtotals.inRow = {{"x1", cells(2, 16)}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = nonDegree(3);
+        p.locked = {{{}, {"x1", "x2"}}};
+        p.subtotals.sums = {{"01", kTotal, rows(2, 33)}};
+        out.push_back(p);
+    }
+    {
+        // No subtotals: Alt+U is the first table's alone.
+        FormParticulars p = nonDegree(4);
+        p.locked = {{{"01", "02"}, {}}};
+        p.commands = {{"subtotal", "", ""}};
+        out.push_back(p);
+    }
+}
+
+// The resource tables 411, 412, 42 and the supplement tables 91, 921, 922,
+// 93, between 38 and 211 in the chain.
+void addResourcesAndSupplements(std::vector<FormParticulars>& out)
+{
+    const std::vector<std::string> chain = {"gjj38", "gjj411", "gjj412", "gjj42", "gjj91",
+                                            "gjj921", "gjj922", "gjj93", "gjj211"};
+    auto at = [&](std::size_t i, GridKind kind) {
+        FormParticulars p;
+        p.table = chain[i];
+        p.kind = kind;
+        p.previous = chain[i - 1] + "b";
+        p.next = chain[i + 1] + "b";
+        return p;
+    };
+    const CommandText subtotalF11{"subtotal", "生成小计\\<U|F11", "保存，自动求小计、总计，功能键F11或ALT+U"};
+    {
+        // Row 02 totals rows 03 and 04. Rows 02 to 04 that a school lacks come
+        // back as zero rows, so that the grid offers them again.
+        for (std::size_t i : {1u, 2u}) {
+            FormParticulars p = at(i, GridKind::FixedRows);
+            SumRow row02{"02", "非学校产权", {"03", "04"}};
+            row02.keepsKeyed = false;
+            p.subtotals.sums = {row02};
+            p.subtotals.carried = {"01", "03", "04"};
+            p.subtotals.added = {"01", {{"02", "非学校产权"}, {"03", ""}, {"04", ""}}};
+            p.commands = {subtotalF11};
+            p.currentRowField = p.layout().values.back().field;
+            p.chooserCalculator = true;
+            out.push_back(p);
+        }
+    }
+    {
+        FormParticulars p = at(3, GridKind::FixedRows);
+        p.subtotals.sums = {{"02", "一、教学及辅助用房", rows(3, 7)},
+                            {"09", "三、生活用房", rows(10, 14)},
+                            {"01", "总   计", join(join(rows(3, 8), rows(10, 14)), {"15"})}};
+        p.subtotals.carried = {"08", "15"};
+        p.subtotals.inRow = {{"x6", {"x7", "x8"}}};
+        p.locked = {{{"15"}, {"x6", "x7", "x8"}}};
+        p.commands = {subtotalF11};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = at(4, GridKind::MemoRow);
+        p.memo = {"x34", "34.学校历史沿革"};
+        p.commands = {{"subtotal", "", ""}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = at(5, GridKind::CodedRows);
+        p.first.clear();
+        p.coded.heads.labels = {{"100", "国有土地使用证号"}, {"200", "国有土地规划许可证号"}, {"300", "产权归属类别"}};
+        out.push_back(p);
+    }
+    {
+        FormParticulars p = at(6, GridKind::CodedRows);
+        p.first.clear();
+        p.coded.heads.labels = {
+            {"100", "产权证书号"}, {"200", "建设规划许可证号和施工许可证号"}, {"300", "产权归属类别"}};
+        p.coded.heads.inRow = {{"x2", cells(3, 6)}};
+        out.push_back(p);
+    }
+    {
+        // No check and no subtotals; the exit names no function key though F9 presses it.
+        FormParticulars p = at(7, GridKind::MemoRow);
+        p.memo = {"x1", "1.主要数据核查结果说明", true};
+        p.chooserTakesOnPick = true;
+        p.commands = {{"check", "", ""}, {"subtotal", "", ""}, {"exit", "退出\\<X", "不保存退出本表，功能键ALT+X"}};
+        out.push_back(p);
+    }
+}
+
 std::vector<FormParticulars> build()
 {
     std::vector<FormParticulars> out;
@@ -275,6 +393,7 @@ std::vector<FormParticulars> build()
         p.perMajor.plan = categoryPlan(blocks, {{"x3", cells(4, 6)}});
         out.push_back(p);
     }
+    addNonDegree(out);
     {
         FormParticulars p;
         p.table = "gjj27";
@@ -297,6 +416,7 @@ std::vector<FormParticulars> build()
         out.push_back(p);
     }
     addStaff(out);
+    addResourcesAndSupplements(out);
     return out;
 }
 
@@ -305,6 +425,22 @@ std::vector<FormParticulars> build()
 std::string rowNumber(int position)
 {
     return position < 10 ? "0" + std::to_string(position) : std::to_string(position);
+}
+
+std::string FormParticulars::caption() const
+{
+    const model::TableLayout& l = layout();
+    return oneBlankCaption ? l.form + " " + l.title : l.caption2();
+}
+
+std::string rowKey(const model::TableLayout& layout)
+{
+    return layout.keyField.empty() ? std::string("bh") : layout.keyField;
+}
+
+std::string FormParticulars::keyField() const
+{
+    return rowKey(layout());
 }
 
 std::string FormParticulars::lastValueField() const

@@ -23,10 +23,14 @@ struct SumRow {
     // it has none) and the rest are zero.
     std::vector<std::string> summed = {};
     std::vector<std::string> kept = {};
+    // With none of its details: the rows keyed under its number stay (a key
+    // row is never lost); false: there is no such row.
+    bool keepsKeyed = true;
 };
 
 // Rows a school gets when it lacks them: each a copy of the school's row
-// `from` with its own number and name and zero cells; none without that row.
+// `from` with its own number and name (the catalogue's when empty) and zero
+// cells; none without that row.
 struct AddedRows {
     std::string from;                                       // "02"
     std::vector<std::pair<std::string, std::string>> rows;  // row number, name
@@ -76,10 +80,28 @@ struct CommandText {
     std::string tooltip;
 };
 
+// The class head rows of a coded-row table, rebuilt from its detail rows.
+// A detail row's class is the first character of its code; a head row's code
+// ends in "00".
+struct HeadRowPlan {
+    // Per head row, in the catalogue's order: the classes whose detail rows it sums.
+    std::vector<std::string> classes = {"1", "2", "4567", "4", "5", "6", "7"};
+    // The text written into `textField` of these head rows; every other head
+    // row takes its catalogue name there and keeps no name of its own.
+    std::vector<std::pair<std::string, std::string>> labels;
+    std::string textField = "x1";
+    std::string keyRow = "100";  // kept even when all its sums are zero
+    // Set on every row of the school before the rebuild, and stored even
+    // when the school has no detail row.
+    std::vector<InRowSum> inRow = {};
+};
+
 // How the grid builds and keys a school's rows.
 enum class GridKind {
     FixedRows,  // one row per catalogue record, keyed by `bh`
     PerMajor,   // free `zydm` rows padded with blank rows, code lookup, category generator
+    CodedRows,  // free three-character `bh` rows padded with blank rows, the code rule, head rows
+    MemoRow,    // one row '01' per school, its memo edited in a box beside the grid or alone
 };
 
 struct FormParticulars {
@@ -98,6 +120,16 @@ struct FormParticulars {
     // The grid keeps its row columns in view while it is scrolled sideways.
     bool splitGrid = false;
     std::vector<CommandText> commands;
+    // The window caption has one blank after the form number, not two.
+    bool oneBlankCaption = false;
+    // The value field whose cell alone fills the current-row boxes; empty:
+    // every value cell does.
+    std::string currentRowField;
+    // F2 starts the calculator in the chooser too.
+    bool chooserCalculator = false;
+    // The chooser takes the school when a row of its list is chosen (or on
+    // Enter), not when the list is left.
+    bool chooserTakesOnPick = false;
 
     // Per-major grids only.
     struct PerMajor {
@@ -112,13 +144,39 @@ struct FormParticulars {
     };
     PerMajor perMajor;
 
+    // Coded-row grids only.
+    struct CodedRows {
+        int padRows = 1000;
+        // Codes accepted beyond the catalogue's: the number a code begins with lies in one of these.
+        std::vector<std::pair<int, int>> ranges = {{100, 300}, {400, 799}};
+        HeadRowPlan heads;  // the subtotals (F12, and F10 after the question)
+    };
+    CodedRows coded;
+
+    // Memo forms only.
+    struct Memo {
+        std::string field;    // the memo: "x34"
+        std::string label;    // "34.学校历史沿革"
+        // The merge folds every row of the school into its first one, tells
+        // what it merged, and leaves the window with the lock cleared.
+        bool oneRow = false;
+    };
+    Memo memo;
+
     bool isPerMajor() const { return kind == GridKind::PerMajor; }
+    bool isCoded() const { return kind == GridKind::CodedRows; }
+    bool isMemo() const { return kind == GridKind::MemoRow; }
+    // Free rows: stored rows then blank ones up to padRows(), re-sorted on save.
+    bool freeRows() const { return isPerMajor() || isCoded(); }
+    int padRows() const { return isPerMajor() ? perMajor.padRows : isCoded() ? coded.padRows : 0; }
+    // The row key: the layout's, "bh" for the one-row tables.
+    std::string keyField() const;
     const model::TableLayout& layout() const { return model::layout(table); }
 
     std::string chooserName() const { return table + "a"; }
     std::string gridName() const { return table + "b"; }
     std::string nextSchoolName() const { return nextSchool.empty() ? chooserName() : nextSchool; }
-    std::string caption() const { return layout().caption2(); }
+    std::string caption() const;
     std::string browseTitle() const { return "浏览" + layout().form; }
     std::string checkProgram() const { return "bchk" + table; }
     std::string mergeTooltip() const;  // empty: the button has none
@@ -136,5 +194,8 @@ const FormParticulars& particulars(std::string_view table);      // throws engin
 
 // Two-character row number of a position counted from 1: "01" .. "09", "10" ...
 std::string rowNumber(int position);
+
+// The row key of a table's layout; the one-row tables are keyed by "bh" too.
+std::string rowKey(const model::TableLayout& layout);
 
 }  // namespace qv::forms

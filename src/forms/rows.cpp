@@ -26,7 +26,7 @@ bool ofSchool(const engine::Record& r, int xxdm, std::string_view school)
 std::string nameField(const model::TableLayout& layout)
 {
     for (const model::Column& c : layout.rowColumns)
-        if (c.field != layout.keyField)
+        if (c.field != rowKey(layout))
             return c.field;
     return {};
 }
@@ -67,11 +67,21 @@ void setInRowSums(Row& row, const std::vector<InRowSum>& sums, const std::vector
     }
 }
 
+bool isNumericField(const model::TableLayout& layout, std::string_view field)
+{
+    for (const engine::Field& f : layout.fields)
+        if (f.name == field)
+            return f.type == engine::FieldType::Numeric || f.type == engine::FieldType::Float ||
+                   f.type == engine::FieldType::Integer;
+    return false;
+}
+
 std::vector<std::string> cellFields(const model::TableLayout& layout)
 {
     std::vector<std::string> out;
     for (const model::Column& c : layout.values)
-        out.push_back(c.field);
+        if (isNumericField(layout, c.field))
+            out.push_back(c.field);
     return out;
 }
 
@@ -96,12 +106,12 @@ struct RowFields {
     std::vector<int> cells;
 
     RowFields(const engine::Table& table, const model::TableLayout& layout)
-        : xxdm(table.field("xxdm")), key(table.field(layout.keyField))
+        : xxdm(table.field("xxdm")), key(table.field(rowKey(layout)))
     {
         const std::string nf = nameField(layout);
         name = nf.empty() ? -1 : table.field(nf);
-        for (const model::Column& c : layout.values)
-            cells.push_back(table.field(c.field));
+        for (const std::string& f : cellFields(layout))
+            cells.push_back(table.field(f));
     }
 };
 
@@ -197,7 +207,7 @@ std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rul
             total->name = s.name;
             out.push_back(*total);
             summed.push_back(true);
-        } else {
+        } else if (s.keepsKeyed) {
             // Nothing to total: the rows keyed under the sum row's number
             // stay, so the school never loses its key row.
             for (std::size_t i = 0; i < rows.size(); ++i)
@@ -218,7 +228,7 @@ std::vector<Row> subtotal(const std::vector<Row>& rows, const SubtotalRules& rul
     const auto from = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == added.from; });
     if (!added.from.empty() && from != rows.end()) {
         for (const auto& [key, name] : added.rows) {
-            if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; }))
+            if (std::any_of(out.begin(), out.end(), [&](const Row& r) { return r.key == key; }))
                 continue;
             Row r = *from;
             r.key = key;
@@ -268,9 +278,15 @@ void replaceSchoolRows(engine::Table& table, const model::TableLayout& layout, s
             dst.setText(name, r.name);
         for (std::size_t c = 0; c < cells.size() && c < r.cells.size(); ++c)
             dst.setNum(cells[c], r.cells[c]);
-        for (const auto& [f, v] : r.texts)
-            if (table.hasField(f))
-                dst.setText(f, v);
+        for (const auto& [f, v] : r.texts) {
+            const int i = table.fieldIndex(f);
+            if (i < 0)
+                continue;
+            if (table.structure()[static_cast<std::size_t>(i)].type == engine::FieldType::Memo)
+                dst.setMemo(i, v);
+            else
+                dst.setText(i, v);
+        }
     }
     for (std::size_t i = 0; i < old; ++i)
         if (ofSchool(table.record(i), xxdm, school))
@@ -285,23 +301,61 @@ std::string generateSubtotals(const FormParticulars& p, std::string_view school)
     if (!t || school.empty())
         return {};
     const std::vector<Row> old = schoolRows(*t, layout, school);
-    const SubtotalRules& rules = p.subtotals;
+    SubtotalRules rules = p.subtotals;
     // Nothing to total or keep: the rows stay rather than the school losing them all.
     if (!keepsAny(rules, old))
         return "此学校" + layout.form + "没有可以汇总的数据行，数据没有改动，未生成小计。";
+    // Added rows without a name of their own are named as the catalogue names them.
+    if (std::any_of(rules.added.rows.begin(), rules.added.rows.end(), [](const auto& r) { return r.second.empty(); })) {
+        const auto catalogue = catalogueRows(layout);
+        for (auto& [key, name] : rules.added.rows)
+            for (const auto& [k, n] : catalogue)
+                if (name.empty() && k == key)
+                    name = n;
+    }
     replaceSchoolRows(*t, layout, school, subtotal(old, rules, cellFields(layout)));
     t->save();
     return {};
 }
 
-void mergeBranches(const FormParticulars& p, std::string_view school)
+std::size_t mergeBranches(const FormParticulars& p, std::string_view school)
 {
     const model::TableLayout& layout = p.layout();
     std::optional<engine::Table> t = openExisting(layout);
     if (!t || school.empty())
-        return;
-    replaceSchoolRows(*t, layout, school, merge(schoolRows(*t, layout, school)));
+        return 0;
+    const std::vector<Row> rows = schoolRows(*t, layout, school);
+    std::vector<Row> merged = p.memo.oneRow && !rows.empty() ? std::vector<Row>{rows.front()} : merge(rows);
+    // Each merged row keeps the memos of the rows it folds, in stored order.
+    if (const std::string& memo = p.memo.field; !memo.empty())
+        for (Row& m : merged) {
+            std::vector<std::string> texts;
+            for (const Row& r : rows)
+                if (p.memo.oneRow || r.key == m.key)
+                    texts.push_back(t->record(r.source).memo(memo));
+            m.texts.emplace_back(memo, joinMemos(texts));
+        }
+    replaceSchoolRows(*t, layout, school, merged);
     t->save();
+    return rows.size();
+}
+
+std::string joinMemos(const std::vector<std::string>& texts)
+{
+    std::string out;
+    std::vector<std::string> taken;
+    for (const std::string& text : texts) {
+        // Without trailing blanks and line ends; an empty text or one already taken adds nothing.
+        const std::string s = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+        if (s.find_first_not_of(" \t\r\n") == std::string::npos ||
+            std::find(taken.begin(), taken.end(), s) != taken.end())
+            continue;
+        if (!out.empty())
+            out += "\r\n";
+        out += s;
+        taken.push_back(s);
+    }
+    return out;
 }
 
 void purgeBlankKeys(const model::TableLayout& layout)
@@ -309,7 +363,7 @@ void purgeBlankKeys(const model::TableLayout& layout)
     std::optional<engine::Table> t = openExisting(layout);
     if (!t)
         return;
-    const int key = t->field(layout.keyField);
+    const int key = t->field(rowKey(layout));
     t->remove([key](const engine::Record& r) { return !r.deleted() && r.trimmed(key).empty(); });
     t->pack();
     t->save();
@@ -335,14 +389,23 @@ std::vector<std::pair<std::string, std::string>> catalogueRows(const model::Tabl
 EntryBuffer::EntryBuffer(const FormParticulars& p, SchoolHeader school)
     : p_(p), layout_(p.layout()), school_(std::move(school))
 {
-    if (!p_.isPerMajor())
+    // The coded rows name their codes from the catalogue; without it the codes stand unnamed.
+    if (p_.kind == GridKind::FixedRows ||
+        (p_.isCoded() && engine::Table::exists(model::tablePath(layout_.catalogue))))
         catalogue_ = catalogueRows(layout_);
     table_.emplace(model::openTable(layout_.name));
     table_->setBuffering(true);
     collect();
     if (school_[0].empty())
         return;
-    if (rows_.empty() && !p_.isPerMajor()) {
+    if (rows_.empty() && p_.isMemo()) {
+        // One row '01' "总计", made without a catalogue.
+        engine::Record r = table_->appendBlank();
+        stamp(r);
+        r.setText(rowKey(layout_), "01");
+        r.setText("bhname", "总计");
+        collect();
+    } else if (rows_.empty() && !p_.freeRows()) {
         catalogueEmpty_ = catalogue_.empty();
         const int key = table_->field(layout_.keyField);
         const int name = table_->field("bhname");
@@ -407,8 +470,9 @@ void EntryBuffer::collect()
     for (std::size_t i = 0; i < table_->size(); ++i)
         if (ofSchool(table_->record(i), xxdm, school_[0]))
             rows_.push_back(i);
-    if (p_.isPerMajor() && !school_[0].empty() && rows_.size() < static_cast<std::size_t>(p_.perMajor.padRows))
-        rows_.resize(static_cast<std::size_t>(p_.perMajor.padRows), kPadding);
+    const auto pad = static_cast<std::size_t>(p_.padRows());
+    if (p_.freeRows() && !school_[0].empty() && rows_.size() < pad)
+        rows_.resize(pad, kPadding);
 }
 
 std::string EntryBuffer::catalogueName(int position) const
@@ -423,7 +487,7 @@ std::string EntryBuffer::catalogueName(int position) const
 void EntryBuffer::save()
 {
     engine::Table& t = table();
-    const int key = t.field(layout_.keyField);
+    const int key = t.field(rowKey(layout_));
     for (std::size_t i : rows_)
         if (i != kPadding && engine::trim(t.record(i).text(key)).empty())
             t.setDeleted(i, true);

@@ -34,7 +34,11 @@ struct Row {
 // Sets each in-row sum of a row; `cellFields` names the row's cells in order.
 void setInRowSums(Row& row, const std::vector<InRowSum>& sums, const std::vector<std::string>& cellFields);
 
-// The value fields of a layout, in column order.
+// True when the layout's field holds numbers (a value column may hold text).
+bool isNumericField(const model::TableLayout& layout, std::string_view field);
+
+// The numeric value fields of a layout, in column order: the cells the
+// rewrites sum.
 std::vector<std::string> cellFields(const model::TableLayout& layout);
 
 // The school's rows (xxdm equal to `school`, deleted ones skipped) in table order.
@@ -62,7 +66,13 @@ void replaceSchoolRows(engine::Table& table, const model::TableLayout& layout, s
 // when the school has no row that a sum row totals or that is carried, and
 // return why; otherwise they return "".
 std::string generateSubtotals(const FormParticulars& p, std::string_view school);
-void mergeBranches(const FormParticulars& p, std::string_view school);
+// Returns how many rows the school had. A table with a memo keeps the memos
+// of the rows each merged row folds (joined in stored order); a one-row memo
+// table folds every row into the school's first one.
+std::size_t mergeBranches(const FormParticulars& p, std::string_view school);
+
+// Memo texts joined line by line in their order; empty ones and repeats add nothing.
+std::string joinMemos(const std::vector<std::string>& texts);
 
 // Deletes every row of any school whose key is blank and packs the table.
 void purgeBlankKeys(const model::TableLayout& layout);
@@ -78,8 +88,9 @@ class EntryBuffer {
 public:
     // Opens the base table with buffering, creates the school's rows from the
     // catalogue when it has none (unsaved), else restamps their header. A
-    // per-major table gets no catalogue rows: its rows are padded with blank
-    // rows that exist only here until something is keyed into them.
+    // one-row table gets its row '01'. A per-major or coded-row table gets no
+    // catalogue rows: its rows are padded with blank rows that exist only
+    // here until something is keyed into them.
     EntryBuffer(const FormParticulars& p, SchoolHeader school);
     ~EntryBuffer();
 
@@ -99,6 +110,8 @@ public:
     bool catalogueEmpty() const { return catalogueEmpty_; }
     // The catalogue name of the row number at a position (1-based), "" when none.
     std::string catalogueName(int position) const;
+    // The catalogue's rows of the table: (row code, name) in stored order.
+    const std::vector<std::pair<std::string, std::string>>& catalogue() const { return catalogue_; }
 
     // The save step: drops the school's blank-key rows and commits. A failed
     // commit leaves every edit in the buffer and rethrows.

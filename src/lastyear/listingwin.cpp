@@ -182,21 +182,13 @@ public:
 private:
     void confirm()
     {
-        const std::optional<fs::path> folder = chosenFolder();
-        if (!folder)
-            return;
-        hide();
-        struct Leave {
-            ListingExport* w;
-            ~Leave()
-            {
-                shell::unlockMenu();
-                w->leave();
-            }
-        } leaving{this};
+        runInFolder([this](const fs::path& folder) { write(folder); });
+    }
 
+    void write(const fs::path& folder)
+    {
         const std::string stem = pair_.stem;
-        const std::vector<fs::path> files = listingFiles(*folder, stem);
+        const std::vector<fs::path> files = listingFiles(folder, stem);
         // Only Yes writes over an earlier export; No and Cancel leave it as it is.
         if (fs::exists(files.front()) &&
             ui::ask(stem + "的EXCEL文件已存在！是否覆盖？", ui::Buttons::YesNoCancel, ui::Answer::No) !=
@@ -204,7 +196,7 @@ private:
             return;
 
         engine::Table listing = model::openTable("sndz");
-        const std::vector<ListingPart> parts = listingParts(*folder, stem, listing.size());
+        const std::vector<ListingPart> parts = listingParts(folder, stem, listing.size());
         if (const std::string notice = splitNotice(stem, listing.size()); !notice.empty())
             ui::wait(notice, ui::WaitEnd::KeyOrClick);
         // The parts of an earlier export go to the trash, so that the folder

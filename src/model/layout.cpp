@@ -44,6 +44,7 @@ const std::vector<TableLayout>& layouts()
         std::vector<TableLayout> v;
         tables::addControlLayouts(v);
         tables::addComparisonLayouts(v);
+        tables::addBasicLayouts(v);
         tables::addCodeLayouts(v);
         tables::addCatalogueLayouts(v);
         tables::addStudentLayouts(v);

@@ -82,11 +82,13 @@ struct TableLayout {
     // Transcription and print tables: the table whose rows they take (a
     // summary table repeating a base table row for row names it too).
     std::string source;
-    // Print tables: the report layouts that run over them.
+    // Print tables, and the result tables printed as they stand: the report
+    // layouts that run over them.
     std::vector<std::string> reports;
 
-    // "高基231  学生变动情况": form number, two blanks, title.
-    std::string caption2() const { return form + "  " + title; }
+    // "高基231  学生变动情况": form number, two blanks, title (the title
+    // alone where the table has no form number).
+    std::string caption2() const { return form.empty() ? title : form + "  " + title; }
     bool hasField(std::string_view f) const;
 };
 

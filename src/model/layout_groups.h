@@ -15,6 +15,7 @@ void addCatalogueLayouts(std::vector<TableLayout>& out);  // bhgjj*, bhzydm*, yj
 void addStudentLayouts(std::vector<TableLayout>& out);    // 211 to 214, 221, 222, 231, 232, 24, 25, 27, 28
 void addOtherBaseLayouts(std::vector<TableLayout>& out);  // 261 to 264, 31 to 38, 411, 412, 42, 91, 921, 922, 93, 41, 92
 void addComparisonLayouts(std::vector<TableLayout>& out); // flag2, sndz
+void addBasicLayouts(std::vector<TableLayout>& out);      // gxjbqk, crjbqk, mbjbqk, yjjbqk
 // The summary tables gjz11 to gjz922 (and the retired gjz92); reads the base
 // layouts already in `out`.
 void addSummaryLayouts(std::vector<TableLayout>& out);

@@ -144,4 +144,14 @@ void appendLine(std::string_view line)
     log.save();
 }
 
+void appendFindings(const std::vector<std::string>& lines, bool fresh, int blanks, std::string_view title)
+{
+    MessageLog log;
+    if (fresh)
+        log.start(blanks, title);
+    for (const std::string& l : lines)
+        log.append(l);
+    log.save();
+}
+
 }  // namespace qv::model

@@ -56,5 +56,8 @@ private:
 // One-call helpers for programs: each opens, writes and saves the log.
 void startReport(int blanks, std::string_view title);
 void appendLine(std::string_view line);
+// A program's findings: with `fresh` the log emptied and headed by `blanks`
+// blanks and the title first.
+void appendFindings(const std::vector<std::string>& lines, bool fresh, int blanks, std::string_view title);
 
 }  // namespace qv::model

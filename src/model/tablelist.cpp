@@ -9,7 +9,15 @@ namespace qv::model {
 
 std::vector<std::string> tableList(std::string_view prefix)
 {
-    engine::Table list = openTable("bhgjj1");
+    return tableList(tablePath("bhgjj1").parent_path(), prefix);
+}
+
+std::vector<std::string> tableList(const fs::path& listFolder, std::string_view prefix)
+{
+    const fs::path file = tableFile(listFolder, "bhgjj1");
+    if (!engine::Table::exists(file))
+        throw engine::TableError("表文件 " + file.string() + " 不存在");
+    engine::Table list = engine::Table::open(file);
     const int tabcode = list.field("tabcode");
     const int bh = list.field("bh");
     std::vector<std::string> out;
@@ -25,6 +33,18 @@ std::vector<std::string> tableList(std::string_view prefix)
             out.push_back(name);
     }
     return out;
+}
+
+fs::path tableFile(const fs::path& folder, std::string_view name)
+{
+    if (std::optional<fs::path> p = engine::Table::find(folder, name))
+        return *p;
+    return folder / (std::string(name) + ".dbf");
+}
+
+std::string missingFileNotice(const fs::path& file, const fs::path& folder)
+{
+    return file.string() + " 不存在，请将其拷贝到 " + folder.string() + " 文件夹后再做置换。";
 }
 
 }  // namespace qv::model

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Sheet {
     std::vector<std::vector<std::string>> rows;  // one text per column
     std::vector<Align> align;                    // per column
     std::map<std::string, std::string> values;   // {field} and {alias.field}: first records
+    std::set<std::string> zeros;                 // those of the keys that are numbers equal to 0
 };
 
 Sheet loadSheet(const ReportLayout& layout);

@@ -53,7 +53,8 @@ struct Grid {
     std::vector<LayoutCaption> caption;
 };
 
-Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part)
+Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part,
+            const std::optional<std::vector<std::string>>& rowFields)
 {
     const int rowCols = static_cast<int>(t.rowColumns.size());
     const int values = static_cast<int>(t.values.size());
@@ -62,14 +63,28 @@ Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part)
         throw ReportError("表 " + t.name + " 没有第 " + std::to_string(p.first + 1) + " 至 " +
                           std::to_string(p.first + p.count) + " 栏");
     Grid g;
-    g.columns = t.rowColumns;
+    // Row column of the table -> column of the layout, or -1.
+    std::vector<int> rowAt(static_cast<std::size_t>(rowCols), -1);
+    if (rowFields) {
+        for (const std::string& f : *rowFields)
+            if (std::none_of(t.rowColumns.begin(), t.rowColumns.end(), [&](const model::Column& c) { return c.field == f; }))
+                throw ReportError("表 " + t.name + " 没有行栏目 " + f);
+    }
+    for (int c = 0; c < rowCols; ++c) {
+        const model::Column& col = t.rowColumns[static_cast<std::size_t>(c)];
+        if (rowFields && std::find(rowFields->begin(), rowFields->end(), col.field) == rowFields->end())
+            continue;
+        rowAt[static_cast<std::size_t>(c)] = static_cast<int>(g.columns.size());
+        g.columns.push_back(col);
+    }
+    const int kept = static_cast<int>(g.columns.size());
     g.columns.insert(g.columns.end(), t.values.begin() + p.first, t.values.begin() + p.first + p.count);
     // Grid column of the table -> column of the layout, or -1.
     const auto column = [&](int c) {
         if (c < rowCols)
-            return c;
+            return rowAt[static_cast<std::size_t>(c)];
         if (c >= rowCols + p.first && c < rowCols + p.first + p.count)
-            return c - p.first;
+            return c - rowCols - p.first + kept;
         return -1;
     };
     for (const auto& cell : t.caption) {
@@ -88,6 +103,42 @@ Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part)
     return g;
 }
 
+// Breaks `text` into lines of at most `bytes` bytes (a line break of its own
+// starts a new line too).
+std::string wrapLabel(const std::string& text, int bytes)
+{
+    std::string out, line;
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::string ch = text.substr(i, len);
+        i += len;
+        if (ch == "\n") {
+            out += line + "\n";
+            line.clear();
+            width = 0;
+            continue;
+        }
+        const int w = engine::gbkWidth(ch);
+        if (width + w > bytes && !line.empty()) {
+            out += line + "\n";
+            line.clear();
+            width = 0;
+        }
+        line += ch;
+        width += w;
+    }
+    return out + line;
+}
+
+int lineCount(const std::string& text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+constexpr double kCaptionLineMm = 4.0;  // one line of a caption label
+
 }  // namespace
 
 std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o)
@@ -100,7 +151,17 @@ std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o
     l.form = t.form;
     l.zeroBlank = o.zeroBlank;
 
-    const Grid grid = gridOf(t, o.values);
+    Grid grid;
+    if (o.grid)
+        grid = gridOf(t, o.values, o.rowFields);
+    if (o.captionWrap > 0) {
+        for (auto& cell : grid.caption) {
+            cell.text = wrapLabel(cell.text, o.captionWrap);
+            l.captionHeight = std::max(l.captionHeight, lineCount(cell.text) * kCaptionLineMm / cell.rowSpan);
+        }
+    }
+    if (o.rowHeight > 0)
+        l.rowHeight = o.rowHeight;
     double total = 0;
     for (std::size_t i = 0; i < grid.columns.size(); ++i) {
         LayoutColumn c;
@@ -126,7 +187,7 @@ std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o
     l.landscape = o.landscape.value_or(total > kPortraitWidth);
 
     l.caption = grid.caption;
-    l.captionRows = t.captionRows;
+    l.captionRows = o.grid ? t.captionRows : 0;
     for (const auto& cell : l.caption)
         l.captionRows = std::max(l.captionRows, cell.row + cell.rowSpan);
 
@@ -138,17 +199,31 @@ std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o
     } else {
         heading = {{"学校名称：", "xxmc"}, {"学校代码：", "xxdm"}};
     }
+    const auto known = [&](const std::string& field) {
+        const std::size_t dot = field.find('.');
+        return dot == std::string::npos
+                   ? t.hasField(field)
+                   : std::any_of(l.also.begin(), l.also.end(),
+                                 [&](const ExtraTable& e) { return e.alias == field.substr(0, dot); });
+    };
     std::vector<std::string> parts;
     for (const auto& h : heading) {
-        const std::size_t dot = h.field.find('.');
-        const bool known = dot == std::string::npos
-                               ? t.hasField(h.field)
-                               : std::any_of(l.also.begin(), l.also.end(),
-                                             [&](const ExtraTable& e) { return e.alias == h.field.substr(0, dot); });
-        if (!known)
+        if (!known(h.field))
             throw ReportError("表 " + t.name + " 没有表头字段 " + h.field);
         parts.push_back(h.label + "{" + h.field + "}");
     }
+    for (const LayoutItem& item : o.items) {
+        for (std::size_t open = item.text.find('{'); open != std::string::npos; open = item.text.find('{', open + 1)) {
+            const std::size_t close = item.text.find('}', open);
+            if (close == std::string::npos)
+                break;
+            const std::string field = item.text.substr(open + 1, close - open - 1);
+            if (field != "page" && field != "pages" && !known(field))
+                throw ReportError("表 " + t.name + " 没有字段 " + field);
+        }
+    }
+    l.items = o.items;
+    l.itemWidth = o.itemWidth;
     if (parts.size() == 1)
         l.headings.push_back({parts[0], "", ""});
     else if (parts.size() == 2)

@@ -43,6 +43,17 @@ struct GenerateOptions {
     std::optional<ValuePart> values;   // default: every value column
     bool zeroBlank = true;
     std::optional<bool> landscape;  // default: landscape when portrait is too narrow
+    // The row columns printed, by field, in the table's order (default: all).
+    std::optional<std::vector<std::string>> rowFields;
+    // Lines of a record form over the first record, drawn above the grid;
+    // without the grid the layout is a record form alone.
+    std::vector<LayoutItem> items;
+    double itemWidth = 60;
+    bool grid = true;
+    // > 0: caption labels are broken into lines of at most this many bytes
+    // (a Chinese character two), and the caption lines made tall enough.
+    int captionWrap = 0;
+    double rowHeight = 0;  // > 0: the body line height, millimetres
 };
 
 // The layout of the table as a layout file's text. Throws ReportError naming

@@ -279,6 +279,30 @@ ReportLayout parseLayout(std::string_view text, const std::string& name, const s
                     p.fail("无法识别的栏目选项: " + std::string(o));
             }
             l.columns.push_back(std::move(c));
+        } else if (key == "item") {
+            std::vector<std::string> parts;
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t bar = rest.find('|', start);
+                parts.push_back(engine::trim(std::string_view(rest).substr(start, bar == std::string::npos ? rest.npos : bar - start)));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            if (parts.size() > 3)
+                p.fail("item 的参数过多");
+            LayoutItem item{unescape(parts[0]), parts.size() > 1 ? parts[1] : std::string(), 1};
+            if (parts.size() > 2) {
+                item.lines = p.integer(parts[2]);
+                if (item.lines < 1)
+                    p.fail("行数应大于零");
+            }
+            l.items.push_back(std::move(item));
+        } else if (key == "itemwidth") {
+            need(1);
+            l.itemWidth = p.number(w[1]);
+            if (l.itemWidth <= 0)
+                p.fail("栏宽应大于零");
         } else if (key == "captionrows") {
             need(1);
             l.captionRows = p.integer(w[1]);
@@ -296,7 +320,7 @@ ReportLayout parseLayout(std::string_view text, const std::string& name, const s
     p.lineNo = 0;
     if (l.table.empty())
         throw ReportError("报表格式文件 " + source + " 没有指定打印表 (table)");
-    if (l.columns.empty())
+    if (l.columns.empty() && l.items.empty())
         throw ReportError("报表格式文件 " + source + " 没有栏目 (column)");
     for (const LayoutCaption& c : l.caption) {
         l.captionRows = std::max(l.captionRows, c.row + c.rowSpan);
@@ -333,6 +357,15 @@ std::string formatLayout(const ReportLayout& l)
         o << "pageheader " << joinLine(h) << "\n";
     for (const auto& h : l.pageFooter)
         o << "pagefooter " << joinLine(h) << "\n";
+    if (!l.items.empty()) {
+        o << "\nitemwidth " << num(l.itemWidth) << "\n";
+        for (const auto& i : l.items) {
+            o << "item " << escape(i.label) << " | " << i.text;
+            if (i.lines > 1)
+                o << " | " << i.lines;
+            o << "\n";
+        }
+    }
     o << "\n";
     for (const auto& c : l.columns) {
         o << "column " << c.field << " " << num(c.width);

@@ -26,7 +26,14 @@
 //   captionrows 3                 lines of the caption block
 //   caption ROW COL ROWSPAN COLSPAN TEXT   one label of the caption block; COL
 //                                 counts the columns from 0, ROW the lines from 0
+//   item LABEL | TEXT [| LINES]   a line of a record form, drawn on the first
+//                                 page under the headings: a boxed label and its
+//                                 text ({field} as in headings), LINES lines tall
+//                                 (default 1; taller boxes wrap their text)
+//   itemwidth 60                  width of the label boxes, millimetres
 //
+// A layout needs columns, items or both; one with items only is a record form
+// of the print table's first record and has one page.
 // In heading, pageheader and pagefooter texts {field} is the field of the print
 // table's first record (trimmed), {alias.field} that of an `also` table,
 // {page} the page number and {pages} the number of pages.
@@ -64,6 +71,13 @@ struct LayoutCaption {
     std::string text;  // '\n' separates lines
 };
 
+// A line of a record form: a label and its text ({field} placeholders).
+struct LayoutItem {
+    std::string label;
+    std::string text;
+    int lines = 1;
+};
+
 // A line of three parts: left, centred, right.
 struct LayoutLine {
     std::string left, center, right;
@@ -96,6 +110,8 @@ struct ReportLayout {
     std::vector<LayoutColumn> columns;
     std::vector<LayoutCaption> caption;
     int captionRows = 0;
+    std::vector<LayoutItem> items;
+    double itemWidth = 60;
 
     bool hasNumberingLine() const;
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 
 namespace qv::report::detail {
 
@@ -60,19 +61,39 @@ std::optional<std::string> showPrinterSetup(const std::string& current)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw ReportError("设置默认打印机需要窗口环境");
     QPrinter printer(QPrinter::HighResolution);
-    if (!current.empty()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(current));
+    const QString chosen = QString::fromStdString(current);
+    if (chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+    } else if (!current.empty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(chosen);
         if (!info.isNull())
             printer.setPrinterName(info.printerName());
     }
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFileName().isEmpty()) {
+        // No printer: the dialog offers the PDF file, in a folder of the root
+        // (made now: the dialog refuses a file it could not write).
+        const fs::path pdf = defaultPdfChoice();
+        std::error_code ec;
+        fs::create_directories(pdf.parent_path(), ec);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    }
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(QStringLiteral("打印机设置"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // Printing to a PDF file stands in for a printer where there is none.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (printerSetupHook())
         QTimer::singleShot(0, &dialog, [&] { printerSetupHook()(&dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QString file = printer.outputFileName();
+        if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            file += QStringLiteral(".pdf");
+        return file.toStdString();
+    }
     return printer.printerName().toStdString();
 }
 

@@ -133,7 +133,8 @@ std::string expand(const std::string& s, const std::map<std::string, std::string
     return out;
 }
 
-void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::string, std::string>& values)
+void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::string, std::string>& values,
+                     std::set<std::string>& zeros)
 {
     std::size_t first = 0;
     while (first < t.size() && t.record(first).deleted())
@@ -145,6 +146,8 @@ void readFirstRecord(engine::Table& t, const std::string& prefix, std::map<std::
             const engine::Record r = t.record(first);
             v = fields[f].type == engine::FieldType::Memo ? r.memo(static_cast<int>(f))
                                                          : engine::trim(r.display(static_cast<int>(f)));
+            if (isNumeric(fields[f].type) && r.num(static_cast<int>(f)).isZero())
+                zeros.insert(prefix + fields[f].name);
         }
         values[prefix + fields[f].name] = v;
     }
@@ -196,6 +199,21 @@ void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int fla
     p.drawText(r, flags, text);
 }
 
+// Draws `text` word-wrapped from the top left of `r`, shrinking the font
+// until it fits.
+void fitWrapped(QPainter& p, const QRectF& r, const QString& text, QFont f)
+{
+    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    for (int i = 0; i < 12; ++i) {
+        const QFontMetricsF fm(f, p.device());
+        if (fm.boundingRect(r, flags, text).height() <= r.height() || f.pointSizeF() <= 4)
+            break;
+        f.setPointSizeF(std::max(4.0, f.pointSizeF() * 0.85));
+    }
+    p.setFont(f);
+    p.drawText(r, flags, text);
+}
+
 class TableDocument : public Document {
 public:
     TableDocument(ReportLayout l, Sheet s) : l_(std::move(l)), s_(std::move(s))
@@ -215,18 +233,36 @@ public:
             x += c.width * scale_;
         }
         xs_.push_back(x);
+        if (l_.columns.empty())
+            xs_ = {0, width_};  // a record form: headings span the page
 
         titleLines_ = l_.title.empty() && l_.form.empty() ? 0 : std::max<int>(1, q(l_.title).split('\n').size());
         const double top = l_.pageHeader.size() * lineMm(l_.headFontSize);
         const double titleBlock = titleLines_ * lineMm(l_.titleFontSize) + l_.headings.size() * lineMm(l_.headFontSize);
         grid_ = l_.captionRows * l_.captionHeight + (l_.hasNumberingLine() ? l_.rowHeight : 0);
         const double footer = l_.pageFooter.size() * lineMm(l_.headFontSize);
-        firstTop_ = top + titleBlock + (titleBlock > 0 ? kGap : 0);
-        otherTop_ = l_.titleEveryPage ? firstTop_ : top;
+        itemsTop_ = top + titleBlock + (titleBlock > 0 ? kGap : 0);
+        double items = 0;
+        for (const LayoutItem& i : l_.items)
+            items += i.lines * l_.rowHeight;
+        // Record-form lines span the grid, or the page when the grid is narrower.
+        itemLeft_ = 0;
+        itemRight_ = width_;
+        if (!l_.columns.empty() && xs_.back() - xs_.front() >= 2 * std::min(l_.itemWidth, width_ / 2)) {
+            itemLeft_ = xs_.front();
+            itemRight_ = xs_.back();
+        }
+        firstTop_ = itemsTop_ + items + (items > 0 ? kGap : 0);
+        otherTop_ = l_.titleEveryPage ? itemsTop_ : top;
         const double bottom = height_ - footer - (footer > 0 ? kGap : 0);
         firstRows_ = std::max(1, static_cast<int>(std::floor((bottom - firstTop_ - grid_) / l_.rowHeight + 1e-6)));
         otherRows_ = std::max(1, static_cast<int>(std::floor((bottom - otherTop_ - grid_) / l_.rowHeight + 1e-6)));
-        const int n = static_cast<int>(s_.rows.size());
+        // Record-form lines print a zero blank where the layout says so.
+        itemValues_ = s_.values;
+        if (l_.zeroBlank)
+            for (const std::string& z : s_.zeros)
+                itemValues_[z].clear();
+        const int n = l_.columns.empty() ? 0 : static_cast<int>(s_.rows.size());
         pages_ = n <= firstRows_ ? 1 : 1 + (n - firstRows_ + otherRows_ - 1) / otherRows_;
     }
 
@@ -272,6 +308,31 @@ public:
                 y += headLine;
             }
         }
+        if (page == 0 && !l_.items.empty()) {
+            double iy = itemsTop_;
+            const double labelW = std::min(l_.itemWidth, (itemRight_ - itemLeft_) / 2);
+            for (const LayoutItem& item : l_.items) {
+                const double h = item.lines * l_.rowHeight;
+                const QRectF label = u.rect(itemLeft_, iy, labelW, h);
+                const QRectF value = u.rect(itemLeft_ + labelW, iy, itemRight_ - itemLeft_ - labelW, h);
+                p.drawRect(label);
+                p.drawRect(value);
+                fitText(p, label.adjusted(u(kPad), 0, -u(kPad), 0), q(item.label), head,
+                        Qt::AlignLeft | Qt::AlignVCenter);
+                const QString text = q(expand(item.text, itemValues_, 1, pages_));
+                if (!text.isEmpty()) {
+                    const QRectF inner = value.adjusted(u(kPad), 0, -u(kPad), 0);
+                    if (item.lines > 1)
+                        fitWrapped(p, inner.adjusted(0, u(kPad), 0, -u(kPad)), text, body);
+                    else
+                        fitText(p, inner, text, body, Qt::AlignLeft | Qt::AlignVCenter);
+                }
+                iy += h;
+            }
+            p.setFont(body);
+        }
+        if (l_.columns.empty())
+            return footerLines(p, u, head, page);
         y = page == 0 ? firstTop_ : otherTop_;
 
         // Caption block, then the numbering line.
@@ -317,15 +378,20 @@ public:
             y += l_.rowHeight;
         }
 
-        const double footTop = height_ - l_.pageFooter.size() * headLine;
-        double fy = footTop;
+        footerLines(p, u, head, page);
+    }
+
+private:
+    void footerLines(QPainter& p, const Units& u, const QFont& head, int page) const
+    {
+        const double headLine = lineMm(l_.headFontSize);
+        double fy = height_ - l_.pageFooter.size() * headLine;
         for (const LayoutLine& line : l_.pageFooter) {
             drawLine(p, u, line, fy, headLine, head, page);
             fy += headLine;
         }
     }
 
-private:
     static int alignFlags(Align a)
     {
         switch (a) {
@@ -357,9 +423,11 @@ private:
 
     ReportLayout l_;
     Sheet s_;
+    std::map<std::string, std::string> itemValues_;
     double width_ = 0, height_ = 0, scale_ = 1, left_ = 0;
     std::vector<double> xs_;
     int titleLines_ = 0;
+    double itemsTop_ = 0, itemLeft_ = 0, itemRight_ = 0;
     double firstTop_ = 0, otherTop_ = 0, grid_ = 0;
     int firstRows_ = 1, otherRows_ = 1, pages_ = 1;
 };
@@ -445,10 +513,10 @@ Sheet loadSheet(const ReportLayout& l)
         s.align.push_back(c.align ? *c.align : isNumeric(field.type) ? Align::Right : Align::Left);
         zero.push_back(c.zeroBlank.value_or(l.zeroBlank));
     }
-    readFirstRecord(t, "", s.values);
+    readFirstRecord(t, "", s.values, s.zeros);
     for (const ExtraTable& e : l.also) {
         engine::Table extra = engine::Table::open(engine::resolve(e.path));
-        readFirstRecord(extra, e.alias + ".", s.values);
+        readFirstRecord(extra, e.alias + ".", s.values, s.zeros);
     }
     const auto check = [&](const std::vector<LayoutLine>& lines) {
         for (const LayoutLine& line : lines)
@@ -461,6 +529,8 @@ Sheet loadSheet(const ReportLayout& l)
     check(l.headings);
     check(l.pageHeader);
     check(l.pageFooter);
+    for (const LayoutItem& item : l.items)
+        check({LayoutLine{item.text, "", ""}});
 
     s.rows.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "report/document.h"
@@ -10,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qv::report {
 
@@ -19,6 +21,17 @@ std::string& chosenPrinter()
 {
     static std::string name;
     return name;
+}
+
+struct CaptureState {
+    fs::path dir;
+    std::vector<Capture> list;
+};
+
+CaptureState& capture()
+{
+    static CaptureState c;
+    return c;
 }
 
 PreviewHook& hookSlot()
@@ -54,6 +67,35 @@ Range rangeOf(const Output& out, int pages)
     return r;
 }
 
+int paint(QPrinter& printer, const std::vector<const detail::Document*>& docs, const std::vector<Range>& ranges);
+
+// The file a print-out goes to under a PDF printer choice: beside the chosen
+// file, its name followed by the job's name and, for a part of the job, the
+// pages printed (from 1).
+fs::path pdfFileOf(const std::string& job, int firstPage, int lastPage)
+{
+    const fs::path chosen(chosenPrinter());
+    std::string name = chosen.stem().string() + "-" + job;
+    if (firstPage > 0)
+        name += firstPage == lastPage ? "-第" + std::to_string(firstPage) + "页"
+                                      : "-第" + std::to_string(firstPage) + "至" + std::to_string(lastPage) + "页";
+    return chosen.parent_path() / (name + ".pdf");
+}
+
+void writePdf(const fs::path& file, const std::vector<const detail::Document*>& docs, const std::vector<Range>& ranges)
+{
+    std::error_code ec;
+    if (!file.parent_path().empty())
+        fs::create_directories(file.parent_path(), ec);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    printer.setDocName(QString::fromStdString(docs.front()->title()));
+    printer.setFullPage(false);
+    paint(printer, docs, ranges);
+    detail::mendPdfText(file);
+}
+
 QPrinterInfo targetPrinter()
 {
     const std::string& chosen = chosenPrinter();
@@ -65,7 +107,7 @@ QPrinterInfo targetPrinter()
     }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        throw ReportError("没有可用的打印机，请先安装并设置默认打印机");
+        throw ReportError("没有可用的打印机，请先安装打印机，或在“设置默认打印机”中选择打印到文件(PDF)");
     return info;
 }
 
@@ -98,11 +140,34 @@ int paint(QPrinter& printer, const std::vector<const detail::Document*>& docs, c
     return sent;
 }
 
+// The documents of a preview or a printer-bound job written into the
+// capture folder.
+int captureSend(const std::vector<const detail::Document*>& docs, const Output& out)
+{
+    CaptureState& c = capture();
+    int sent = 0;
+    for (const detail::Document* d : docs) {
+        const Range r = rangeOf(out, d->pageCount());
+        if (r.empty())
+            continue;
+        const bool part = out.destination == Destination::PrinterRange;
+        char number[8];
+        std::snprintf(number, sizeof number, "%03zu", c.list.size() + 1);
+        const fs::path file = c.dir / (std::string(number) + "-" + d->title() + ".pdf");
+        writePdf(file, {d}, {r});
+        c.list.push_back({d->title(), out.destination, part ? r.from + 1 : 0, part ? r.to + 1 : 0, file});
+        sent += r.to - r.from + 1;
+    }
+    return sent;
+}
+
 int send(const std::vector<const detail::Document*>& docs, const Output& out)
 {
     if (docs.empty())
         return 0;
     needGui(docs.front()->title());
+    if (!capture().dir.empty() && out.destination != Destination::Pdf)
+        return captureSend(docs, out);
     switch (out.destination) {
     case Destination::Preview: {
         int shown = 0;
@@ -123,17 +188,26 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
         }
         if (!any)
             return 0;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(out.pdf.string()));
-        printer.setDocName(QString::fromStdString(docs.front()->title()));
-        printer.setFullPage(false);
-        const int sent = paint(printer, docs, ranges);
-        detail::mendPdfText(out.pdf);
+        int sent = 0;
+        for (const Range& r : ranges)
+            sent += r.empty() ? 0 : r.to - r.from + 1;
+        writePdf(out.pdf, docs, ranges);
         return sent;
     }
     case Destination::Printer:
     case Destination::PrinterRange: {
+        if (printsToPdf()) {
+            int sent = 0;
+            for (const detail::Document* d : docs) {
+                const Range r = rangeOf(out, d->pageCount());
+                if (r.empty())
+                    continue;
+                const bool part = r.from > 0 || r.to < d->pageCount() - 1;
+                writePdf(pdfFileOf(d->title(), part ? r.from + 1 : 0, part ? r.to + 1 : 0), {d}, {r});
+                sent += r.to - r.from + 1;
+            }
+            return sent;
+        }
         const QPrinterInfo info = targetPrinter();
         int sent = 0;
         // Each document is a print-out of its own, holding only the pages of
@@ -269,8 +343,24 @@ void setPrinterChoice(const std::string& printerName) { chosenPrinter() = engine
 
 std::string printerChoice() { return chosenPrinter(); }
 
+bool printsToPdf()
+{
+    const std::string& c = chosenPrinter();
+    return c.size() > 4 && engine::asciiLower(c.substr(c.size() - 4)) == ".pdf";
+}
+
+fs::path defaultPdfChoice() { return engine::root() / "打印" / "打印.pdf"; }
+
+fs::path pdfPrintOut(const std::string& job, int fromPage, int toPage)
+{
+    return pdfFileOf(job, fromPage, toPage > 0 ? toPage : fromPage);
+}
+
 bool printerAvailable()
 {
+    // A PDF choice always prints.
+    if (printsToPdf())
+        return true;
     const std::string& chosen = chosenPrinter();
     if (!chosen.empty())
         return !QPrinterInfo::printerInfo(QString::fromStdString(chosen)).isNull();
@@ -284,6 +374,14 @@ std::vector<std::string> printerNames()
         out.push_back(n.toStdString());
     return out;
 }
+
+void setCapture(const fs::path& dir)
+{
+    capture().dir = dir;
+    capture().list.clear();
+}
+
+const std::vector<Capture>& captures() { return capture().list; }
 
 void setPreviewHook(PreviewHook hook) { hookSlot() = std::move(hook); }
 

@@ -71,18 +71,43 @@ int printTable(const fs::path& tablePath, const Output& out, const std::vector<s
 
 // The printer chosen in the printer setup, used by every later print job to
 // the printer in this process; empty means the system's default printer.
+// A choice naming a file that ends in ".pdf" prints to PDF files instead:
+// each print-out is a file of its own beside it, named after the chosen file,
+// the job and, for a page range, its pages ("打印-pgjj212-第3页.pdf").
 void setPrinterChoice(const std::string& printerName);
 std::string printerChoice();
+bool printsToPdf();
+// The PDF choice the printer setup offers where there is no printer:
+// 打印/打印.pdf in the install root.
+fs::path defaultPdfChoice();
+// The file a print-out of `job` goes to under a PDF choice (pages from 1;
+// 0, 0: the whole job).
+fs::path pdfPrintOut(const std::string& job, int fromPage = 0, int toPage = 0);
 // Names of the printers the system knows (for the setup window).
 std::vector<std::string> printerNames();
-// True when a print to the printer has somewhere to go: the chosen printer
-// exists, or (none chosen) the system has a default printer.
+// True when a print to the printer has somewhere to go: a PDF choice, the
+// chosen printer when it exists, or (none chosen) the system's default printer.
 bool printerAvailable();
 
 // Shows the platform's printer-setup dialog on the chosen printer; the printer
-// chosen there becomes the printer choice. False when it was cancelled.
+// chosen there becomes the printer choice, or the file chosen when the dialog
+// prints to a PDF file. False when it was cancelled.
 // Needs a QApplication. Keeping the choice across runs is the caller's.
 bool printerSetup();
+
+// Test seam: while a capture folder is set, the preview and the printer are
+// left alone: each preview or print-out is written as a PDF file into the
+// folder instead ("003-pgjj212.pdf") and listed in captures() in the order
+// sent, with where it was meant to go and its pages (from 1; 0: all). Off
+// when `dir` is empty; setting it empties the list.
+struct Capture {
+    std::string job;  // the layout's name
+    Destination destination = Destination::Preview;
+    int fromPage = 0, toPage = 0;
+    fs::path pdf;
+};
+void setCapture(const fs::path& dir);
+const std::vector<Capture>& captures();
 
 // Test seam: called once each preview window has shown its pages, with the
 // dialog and the number of pages it shows. The hook may close the dialog

@@ -40,7 +40,7 @@ public:
         dist_ = new QComboBox(this);
         dist_->setObjectName(QStringLiteral("dist"));
         dist_->setEditable(false);
-        watchList(dist_, {{}, [this] { guard("provsele", [this] { storeDist(); }); }});
+        watchList(dist_, {{}, [this](ListLeaving) { guard("provsele", [this] { storeDist(); }); }});
         body()->addWidget(dist_);
 
         schoolLabel_ = new QLabel(QStringLiteral("学校（机构）代码设定："), this);

@@ -2,6 +2,8 @@
 // table) are expanded from the lists of forms and summary tables below.
 #include "shell/menu_table.h"
 
+#include "model/layout.h"
+
 #include <algorithm>
 
 namespace qv::shell {
@@ -100,18 +102,17 @@ const char* const kGroupPrompts[] = {"", "", "高基2X 学生情况", "高基3X 
 std::string gjj(const Form& f) { return "gjj" + std::string(f.num); }
 std::string formPrompt(const Form& f) { return "高基" + std::string(f.num) + " " + std::string(f.title); }
 
-// The summary tables in the order of the all-tables run; the print and
-// transcription orders are the same without 高综11.
-const std::vector<std::string_view>& summaries()
+// The summary tables in the order of the all-tables run (their codes
+// without "gjz"); the print and transcription orders are the same without
+// 高综11.
+const std::vector<std::string>& summaries()
 {
-    static const std::vector<std::string_view> s = {
-        "11",   "12",   "131",  "132",  "133",  "134",  "135",  "211",  "212",  "213",  "221",  "222",
-        "223",  "224",  "311",  "312",  "313",  "314",  "315",  "321",  "322",  "323",  "324",  "331",
-        "411",  "4121", "4122", "4123", "4211", "4212", "4213", "422",  "43",   "511",  "512",  "521",
-        "522",  "523",  "524",  "531",  "532",  "533",  "534",  "54",   "611",  "612",  "613",  "614",
-        "62",   "631",  "632",  "633",  "634",  "641",  "642",  "643",  "644",  "651",  "652",  "653",
-        "654",  "661",  "662",  "663",  "664",  "67",   "68",   "691",  "692",  "693",  "711",  "712",
-        "721",  "722",  "723",  "724",  "91",   "921",  "922"};
+    static const std::vector<std::string> s = [] {
+        std::vector<std::string> codes;
+        for (const model::TableLayout* l : model::summaryTables())
+            codes.push_back(l->name.substr(3));
+        return codes;
+    }();
     return s;
 }
 
@@ -249,7 +250,7 @@ std::vector<Step> summaryRun(Scope scope)
 {
     const bool national = scope == Scope::National;
     std::vector<Step> s;
-    for (std::string_view code : summaries())
+    for (const std::string& code : summaries())
         s.push_back(prog("gengjz" + std::string(code) + (national && nationalVariant(code) ? "qg" : ""), {false}));
     return s;
 }
@@ -258,7 +259,7 @@ std::vector<Step> transcriptionRun(Scope scope)
 {
     const bool national = scope == Scope::National;
     std::vector<Step> s;
-    for (std::string_view code : summaries())
+    for (const std::string& code : summaries())
         if (code != "11")
             s.push_back(prog("gglgjz" + std::string(code) + (national && nationalVariant(code) ? "qg" : ""), {false}));
     return s;
@@ -396,7 +397,7 @@ std::vector<MenuLine> basePad(BaseRun run)
 std::vector<MenuLine> transcriptionPad()
 {
     std::vector<MenuLine> national;
-    for (std::string_view code : summaries())
+    for (const std::string& code : summaries())
         if (nationalVariant(code))
             national.push_back(cmd("高综" + std::string(code) + "过录",
                                    batch("gggg.gif", 0, "", {prog("gglgjz" + std::string(code) + "qg", {true})},
@@ -508,7 +509,7 @@ std::vector<MenuLine> basePrintMenu()
 std::vector<MenuLine> blankSummaryMenu()
 {
     std::vector<Step> all;
-    for (std::string_view code : summaries()) {
+    for (const std::string& code : summaries()) {
         const std::string n(code), z = "gjz" + n, p = inLocal("p" + z);
         if (n == "11" || n == "315")
             continue;
@@ -536,7 +537,7 @@ std::vector<MenuLine> blankSummaryMenu()
 std::vector<MenuLine> summaryPrintMenu()
 {
     std::vector<Step> all;
-    for (std::string_view code : summaries()) {
+    for (const std::string& code : summaries()) {
         const std::string z = "gjz" + std::string(code);
         if (code == "11")
             continue;
@@ -565,7 +566,7 @@ std::vector<MenuLine> basicPrintMenu()
 std::vector<MenuLine> transcriptionPrintMenu()
 {
     std::vector<Step> all;
-    for (std::string_view code : summaries()) {
+    for (const std::string& code : summaries()) {
         const std::string z = "gjz" + std::string(code);
         if (code == "11")
             continue;

@@ -259,6 +259,23 @@ void FolderExport::cancel()
     leave();
 }
 
+void FolderExport::runInFolder(const std::function<void(const std::filesystem::path&)>& run)
+{
+    const std::optional<std::filesystem::path> folder = chosenFolder();
+    if (!folder)
+        return;
+    hide();
+    struct Leave {
+        FolderExport* w;
+        ~Leave()
+        {
+            unlockMenu();
+            w->leave();
+        }
+    } leaving{this};
+    run(*folder);
+}
+
 // ---- LogToSpreadsheet ----
 
 LogToSpreadsheet::LogToSpreadsheet(QWidget* parent) : FolderExport("excelxxerr", "数据传送到EXCEL", parent)

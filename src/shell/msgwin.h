@@ -14,6 +14,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -103,8 +104,15 @@ public:
     FolderExport(std::string_view name, std::string_view title, QWidget* parent = nullptr);
 
     QLineEdit* folderBox() const { return folder_.box(); }
+    // The label before the folder box (the load windows: "数据来源：").
+    void setFolderLabel(std::string_view text) { folder_.setLabel(text); }
     void browse() { folder_.browse(); }  // 浏览...
     void cancel();   // 返回: clears the lock, leaves the window
+    // 确定 of a window that writes into the folder: the folder tested (the
+    // window stays open on a refusal), the window hidden, `run` given the
+    // folder; then the lock is cleared and the window left, also when the
+    // run fails.
+    void runInFolder(const std::function<void(const std::filesystem::path&)>& run);
 
 protected:
     // The row of the label, the folder box and 浏览..., for the window to place.

@@ -5,7 +5,10 @@
 #include "model/globals.h"
 #include "model/messages.h"
 #include "model/msglog.h"
+#include "model/readcache.h"
 #include "model/progs.h"
+#include "report/jobs.h"
+#include "report/layoutfile.h"
 #include "report/report.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
@@ -56,6 +59,16 @@ void emptyTable(const std::string& surveyPath)
     engine::Table t = engine::Table::open(engine::resolve(surveyPath), engine::OpenMode::Exclusive);
     t.zap();
     t.save();
+}
+
+// A job of programs alone (a transcription print runs its layout itself) is
+// named after the layout among its arguments, else after the program.
+std::string jobOfProgram(const Step& s)
+{
+    for (const progs::Arg& a : s.args)
+        if (const auto* text = std::get_if<std::string>(&a); text && text->find("\\reports\\") != std::string::npos)
+            return report::layoutName(*text);
+    return s.name;
 }
 
 void reportWriterLayout(const std::string& layout, Output output)
@@ -139,7 +152,8 @@ void batchCommand(const Command& c)
     }
     {
         RunPicture picture(c.picture);
-        model::LogSession log;  // the steps share the log in memory; stored once
+        model::ReadSession tables;  // the steps read each table once
+        model::LogSession log;      // the steps share the log in memory; stored once
         if (!c.headerTitle.empty())
             model::startReport(c.headerBlanks, c.headerTitle);
         runPrograms(c.steps);
@@ -151,33 +165,39 @@ void batchCommand(const Command& c)
 void reportCommand(const Command& c)
 {
     lock(true);
-    // A layout not shipped yet is said at the end; the other layouts run.
-    std::vector<std::string> missing;
-    try {
-        for (const Step& s : c.steps) {
-            try {
+    // The steps in jobs: the preparations of one print, then its layouts. A
+    // job that fails is skipped whole and named at the end; the rest go on.
+    report::JobRun run;
+    const auto isLayout = [](const Step& s) { return s.kind == Step::Kind::Preview || s.kind == Step::Kind::Print; };
+    for (std::size_t first = 0; first < c.steps.size();) {
+        std::size_t end = first;
+        while (end < c.steps.size() && !isLayout(c.steps[end]))
+            ++end;
+        while (end < c.steps.size() && isLayout(c.steps[end]))
+            ++end;
+        std::string name;
+        for (std::size_t i = first; i < end; ++i)
+            if (isLayout(c.steps[i]))
+                name += (name.empty() ? "" : "、") + c.steps[i].name;
+        if (name.empty())
+            name = jobOfProgram(c.steps[first]);
+        run.run(name, [&] {
+            for (std::size_t i = first; i < end; ++i) {
+                const Step& s = c.steps[i];
                 switch (s.kind) {
                 case Step::Kind::Program: progs::run(s.name, s.args); break;
                 case Step::Kind::Preview: runLayout(s.name, Output::Preview); break;
                 case Step::Kind::Print: runLayout(s.name, Output::Printer); break;
                 case Step::Kind::Empty: emptyTable(s.name); break;
                 }
-            } catch (const report::LayoutMissing& e) {
-                missing.push_back(e.notProvided());
             }
-        }
-    } catch (const progs::Missing& e) {
-        missing.push_back(e.what());
-    }
-    if (!missing.empty()) {
-        std::string text;
-        for (const std::string& m : missing)
-            text += (text.empty() ? "" : "\n") + m;
-        ui::inform(text);
+        });
+        first = end;
     }
     if (c.idleAfter)
         setPicture(kIdlePicture);
     lock(false);
+    run.tell();
 }
 
 void specialCommand(const Command& c)

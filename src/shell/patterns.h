@@ -24,7 +24,9 @@ void windowCommand(const Command& c);
 // picture, the message window (which clears the lock on exit).
 void batchCommand(const Command& c);
 // Lock, print preparations and layouts (preview or printer), idle picture
-// where the command asks for it, unlock.
+// where the command asks for it, unlock. A print that fails (a program,
+// layout or table missing) is skipped and the others go on; the failed ones
+// are listed at the end.
 void reportCommand(const Command& c);
 // The commands outside the patterns.
 void specialCommand(const Command& c);

@@ -159,7 +159,7 @@ public:
             enterInList_ = false;
             QTimer::singleShot(0, this, [this] {
                 if (inside_ && combo_->window()->focusWidget() == combo_)
-                    moveOn(true);
+                    moveOn(true, ListLeaving::Enter);
             });
         });
     }
@@ -176,7 +176,7 @@ protected:
             if (watched == combo_ && movesWithinWindow(static_cast<QFocusEvent*>(e), combo_)) {
                 inside_ = false;
                 pending_ = false;
-                leave();
+                leave(movingBy_.value_or(ListLeaving::Elsewhere));
             }
             break;
         case QEvent::WindowActivate:
@@ -260,19 +260,25 @@ private:
         if (listOpen() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         if (isEnter(k) || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            moveOn(k->key() != Qt::Key_Backtab && !(k->modifiers() & Qt::ShiftModifier));
+            moveOn(k->key() != Qt::Key_Backtab && !(k->modifiers() & Qt::ShiftModifier),
+                   isEnter(k) ? ListLeaving::Enter : ListLeaving::Tab);
             return true;
         }
         return false;
     }
 
     // Like Tab: to the next control, or left in place when there is none.
-    void moveOn(bool forward)
+    void moveOn(bool forward, ListLeaving how)
     {
-        if (QWidget* next = nextControl(combo_, forward))
+        if (QWidget* next = nextControl(combo_, forward)) {
+            QPointer<ListWatch> self = this;
+            movingBy_ = how;
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        else
-            leave();
+            if (self)
+                movingBy_.reset();
+        } else {
+            leave(how);
+        }
     }
 
     void clickedElsewhere()
@@ -282,17 +288,17 @@ private:
             return;
         QTimer::singleShot(0, this, [this] {
             if (inside_ && !listOpen() && combo_->window()->focusWidget() == combo_)
-                leave();
+                leave(ListLeaving::Elsewhere);
         });
     }
 
-    void leave()
+    void leave(ListLeaving how)
     {
         if (leaving_ || !hooks_.left)
             return;
         QPointer<ListWatch> self = this;
         leaving_ = true;
-        hooks_.left();
+        hooks_.left(how);
         if (self)
             leaving_ = false;
     }
@@ -304,6 +310,7 @@ private:
     bool pending_ = false;
     bool enterInList_ = false;
     bool leaving_ = false;
+    std::optional<ListLeaving> movingBy_;  // how the focus is being moved on
 };
 
 }  // namespace
@@ -339,7 +346,7 @@ CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
                          picked_ = false;
                          emit entered();
                      },
-                     [this] { emit left(); }});
+                     [this](ListLeaving how) { emit left(how); }});
 }
 
 void CodeCombo::setSource(std::filesystem::path table, std::string codeField, std::string nameField)
@@ -612,13 +619,19 @@ FolderChooser::FolderChooser(Dialog* window, std::string_view label, std::filesy
     : window_(window), start_(std::move(start)), refusals_(std::move(refusals)), resolve_(std::move(resolve))
 {
     row_ = new QHBoxLayout;
-    row_->addWidget(new QLabel(qs(label), window));
+    label_ = new QLabel(qs(label), window);
+    row_->addWidget(label_);
     box_ = new QLineEdit(window);
     box_->setObjectName(QStringLiteral("folder"));
     box_->setMinimumWidth(360);
     row_->addWidget(box_);
     browse_ = window->addButton("浏览...", [this] { browse(); }, row_);
     browse_->setObjectName(QStringLiteral("browse"));
+}
+
+void FolderChooser::setLabel(std::string_view text)
+{
+    label_->setText(qs(text));
 }
 
 std::string FolderChooser::text() const

@@ -16,6 +16,7 @@
 class QButtonGroup;
 class QFocusEvent;
 class QHBoxLayout;
+class QLabel;
 class QMouseEvent;
 class QBoxLayout;
 class QPushButton;
@@ -49,11 +50,18 @@ bool movesWithinWindow(const QFocusEvent* e, const QWidget* from);
 
 // ---- drop-down lists entered and left ----
 
+// How the user left a drop-down list.
+enum class ListLeaving {
+    Enter,      // Enter on the list, or Enter that took an item of the open list
+    Tab,        // Tab or Backtab
+    Elsewhere,  // a click elsewhere, or the focus taken by another control
+};
+
 // What a window does when the user enters or leaves one of its drop-down
 // lists.
 struct ListHooks {
     std::function<void()> entered;  // runs before the list drops (it may refill it)
-    std::function<void()> left;
+    std::function<void(ListLeaving how)> left;
 };
 
 // Watches a combo box the way a person uses it. Entering: the focus comes to
@@ -65,7 +73,8 @@ struct ListHooks {
 // control (Tab, a click); Enter, also Enter in the open list after taking
 // the item, moves on like Tab. When no other control of the window can take
 // the focus, Tab, Enter or a click elsewhere in the window leaves the list
-// where it is. `left` runs on each leaving, never from within itself.
+// where it is. `left` runs on each leaving, told how, never from within
+// itself.
 void watchList(QComboBox* combo, ListHooks hooks);
 
 // ---- two-column drop-down over a table ----
@@ -108,7 +117,7 @@ public:
 
 signals:
     void entered();                   // the user entered the combo (see watchList)
-    void left();                      // the user left it (see watchList)
+    void left(shell::ListLeaving how); // the user left it (see watchList)
     void picked(const QString& code); // the user chose a row
 
 private:
@@ -211,6 +220,7 @@ public:
     FolderChooser& operator=(const FolderChooser&) = delete;
 
     QHBoxLayout* row() const { return row_; }
+    void setLabel(std::string_view text);
     QLineEdit* box() const { return box_; }
     QPushButton* browseButton() const { return browse_; }
     std::string text() const;  // without surrounding blanks
@@ -226,6 +236,7 @@ private:
     FolderRefusals refusals_;
     Resolve resolve_;
     QHBoxLayout* row_;
+    QLabel* label_;
     QLineEdit* box_;
     QPushButton* browse_;
 };

@@ -7,6 +7,7 @@
 #include "xls/reader.h"
 #include "xls/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -115,87 +116,117 @@ void storeCell(engine::Record& rec, int field, const engine::Field& f, const Cel
 
 }  // namespace
 
-std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields, BlankNumbers blanks)
+namespace {
+
+// The records of `from` that `cond` picks, in stored order.
+std::vector<std::size_t> pickedRecords(engine::Table& from, const engine::Condition& cond)
 {
-    const engine::Structure& st = from.structure();
-    std::vector<int> cols;
-    if (fields.empty()) {
-        for (std::size_t i = 0; i < st.size(); ++i)
-            cols.push_back(static_cast<int>(i));
-    } else {
-        for (const std::string& n : fields) {
-            const int i = from.fieldIndex(engine::asciiLower(engine::trim(n)));
-            if (i < 0)
-                throw XlsError("表 " + from.name() + " 没有字段 " + n + "，无法写入EXCEL文件 " + to.string());
-            cols.push_back(i);
-        }
-    }
     std::vector<std::size_t> picked;
     for (std::size_t i = 0; i < from.size(); ++i)
         if (!cond || cond(from.record(i)))
             picked.push_back(i);
-    if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
-        throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
-                       std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
+    return picked;
+}
 
+// The field indexes of `fields` (every field when empty).
+std::vector<int> copiedFields(engine::Table& from, const std::filesystem::path& to,
+                              const std::vector<std::string>& fields)
+{
+    std::vector<int> cols;
+    if (fields.empty()) {
+        for (std::size_t i = 0; i < from.structure().size(); ++i)
+            cols.push_back(static_cast<int>(i));
+        return cols;
+    }
+    for (const std::string& n : fields) {
+        const int i = from.fieldIndex(engine::asciiLower(engine::trim(n)));
+        if (i < 0)
+            throw XlsError("表 " + from.name() + " 没有字段 " + n + "，无法写入EXCEL文件 " + to.string());
+        cols.push_back(i);
+    }
+    return cols;
+}
+
+// Writes `picked` into sheets of at most `rowsPerSheet` rows, each opening
+// with the field-name row.
+int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const std::vector<int>& cols,
+                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks)
+{
+    const engine::Structure& st = from.structure();
+    const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
+    const std::size_t sheets = std::max<std::size_t>(1, (picked.size() + perSheet - 1) / perSheet);
     Workbook wb;
-    Sheet& sh = wb.addSheet(from.name());
     Style textStyle;
     textStyle.format = "@";
     const int text = wb.style(textStyle);
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-        const engine::Field& f = st[static_cast<std::size_t>(cols[c])];
-        const int col = static_cast<int>(c) + 1;
-        sh.setText(1, col, f.name);
-        const int width = std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
-        sh.setColumnWidth(col, std::min(width + 1, 60));
-    }
-    int row = 2;
-    for (std::size_t i : picked) {
-        engine::Record r = from.record(i);
+    for (std::size_t s = 0; s < sheets; ++s) {
+        Sheet& sh = wb.addSheet(s == 0 ? from.name() : from.name() + "_" + std::to_string(s + 1));
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            const int f = cols[c];
+            const engine::Field& f = st[static_cast<std::size_t>(cols[c])];
             const int col = static_cast<int>(c) + 1;
-            const engine::FieldType t = st[static_cast<std::size_t>(f)].type;
-            if (isNumeric(t)) {
-                if (blanks == BlankNumbers::Zero || !r.blank(f))
-                    sh.setNumber(row, col, r.num(f).toDouble());
-            }
-            else if (t == engine::FieldType::Char)
-                sh.setText(row, col, engine::trimRight(r.text(f)), text);
-            else
-                sh.setText(row, col, r.display(f));
+            sh.setText(1, col, f.name);
+            const int width =
+                std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
+            sh.setColumnWidth(col, std::min(width + 1, 60));
         }
-        ++row;
+        int row = 2;
+        const std::size_t end = std::min(picked.size(), (s + 1) * perSheet);
+        for (std::size_t k = s * perSheet; k < end; ++k) {
+            engine::Record r = from.record(picked[k]);
+            for (std::size_t c = 0; c < cols.size(); ++c) {
+                const int f = cols[c];
+                const int col = static_cast<int>(c) + 1;
+                const engine::FieldType t = st[static_cast<std::size_t>(f)].type;
+                if (isNumeric(t)) {
+                    if (blanks == BlankNumbers::Zero || !r.blank(f))
+                        sh.setNumber(row, col, r.num(f).toDouble());
+                } else if (t == engine::FieldType::Char)
+                    sh.setText(row, col, engine::trimRight(r.text(f)), text);
+                else if (t == engine::FieldType::Memo && memoText)
+                    sh.setText(row, col, r.memo(f));
+                else
+                    sh.setText(row, col, r.display(f));
+            }
+            ++row;
+        }
     }
     wb.save(to);
+    return static_cast<int>(sheets);
+}
+
+}  // namespace
+
+std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
+                        const std::vector<std::string>& fields, BlankNumbers blanks)
+{
+    const std::vector<int> cols = copiedFields(from, to, fields);
+    const std::vector<std::size_t> picked = pickedRecords(from, cond);
+    if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
+        throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
+                       std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
+    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks);
     return picked.size();
 }
 
-std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
-                            Columns columns)
+SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
+                           const std::vector<std::string>& fields, int rowsPerSheet)
 {
-    const SheetValues sheet = readFirstSheet(file);
-    const engine::Structure& st = into.structure();
+    const std::vector<int> cols = copiedFields(from, to, fields);
+    const std::vector<std::size_t> picked = pickedRecords(from, cond);
+    const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
+    if (picked.size() > perSheet * static_cast<std::size_t>(kMaxSheets))
+        throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过一个EXCEL文件的 " +
+                       std::to_string(kMaxSheets) + " 个工作表所能容纳的行数，无法写入EXCEL文件 " + to.string());
+    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero);
+    return {picked.size(), sheets};
+}
 
-    // Sheet column (from 1) -> field.
-    std::vector<std::pair<int, int>> map;
-    int firstRow = 1;
-    if (columns == Columns::ByName) {
-        firstRow = 2;
-        for (int c = 1; c <= sheet.columnCount(); ++c) {
-            const CellValue& v = sheet.at(1, c);
-            if (v.kind != CellValue::Text)
-                continue;
-            const int f = into.fieldIndex(engine::asciiLower(engine::trim(v.text)));
-            if (f >= 0)
-                map.emplace_back(c, f);
-        }
-    } else {
-        for (int c = 1; c <= sheet.columnCount() && c <= static_cast<int>(st.size()); ++c)
-            map.emplace_back(c, c - 1);
-    }
+namespace {
+
+std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file, const std::vector<SheetValues>& sheets,
+                         const engine::Condition& cond, Columns columns)
+{
+    const engine::Structure& st = into.structure();
 
     // The rows go through a scratch table of the same structure, so that a
     // value that does not fit leaves the target as it was.
@@ -213,25 +244,65 @@ std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& fi
     } cleanup{scratchPath};
     engine::Table scratch = engine::copyStructure(into, scratchPath);
     std::size_t kept = 0;
-    for (int r = firstRow; r <= sheet.rowCount(); ++r) {
-        engine::Record rec = scratch.appendBlank();
-        for (const auto& [c, f] : map) {
-            try {
-                storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c));
-            } catch (const std::exception& e) {
-                throw XlsError("EXCEL文件 " + file.string() + " 第 " + std::to_string(r) + " 行第 " +
-                               std::to_string(c) + " 列的值不能装入表 " + into.name() + " 的字段 " +
-                               st[static_cast<std::size_t>(f)].name + "：" + e.what());
+    for (const SheetValues& sheet : sheets) {
+        // Sheet column (from 1) -> field.
+        std::vector<std::pair<int, int>> map;
+        int firstRow = 1;
+        if (columns == Columns::ByName) {
+            firstRow = 2;
+            for (int c = 1; c <= sheet.columnCount(); ++c) {
+                const CellValue& v = sheet.at(1, c);
+                if (v.kind != CellValue::Text)
+                    continue;
+                const int f = into.fieldIndex(engine::asciiLower(engine::trim(v.text)));
+                if (f >= 0)
+                    map.emplace_back(c, f);
             }
+        } else {
+            for (int c = 1; c <= sheet.columnCount() && c <= static_cast<int>(st.size()); ++c)
+                map.emplace_back(c, c - 1);
         }
-        if (cond && !cond(rec)) {
-            scratch.setDeleted(rec.index(), true);
-            continue;
+
+        for (int r = firstRow; r <= sheet.rowCount(); ++r) {
+            engine::Record rec = scratch.appendBlank();
+            for (const auto& [c, f] : map) {
+                try {
+                    storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c));
+                } catch (const std::exception& e) {
+                    const std::string where =
+                        sheets.size() > 1 ? " 的工作表 " + sheet.name + " 第 " : std::string(" 第 ");
+                    throw XlsError("EXCEL文件 " + file.string() + where + std::to_string(r) + " 行第 " +
+                                   std::to_string(c) + " 列的值不能装入表 " + into.name() + " 的字段 " +
+                                   st[static_cast<std::size_t>(f)].name + "：" + e.what());
+                }
+            }
+            if (cond && !cond(rec)) {
+                scratch.setDeleted(rec.index(), true);
+                continue;
+            }
+            ++kept;
         }
-        ++kept;
     }
     engine::appendFrom(into, scratch);
     return kept;
+}
+
+}  // namespace
+
+std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+                            Columns columns)
+{
+    std::vector<SheetValues> first;
+    first.push_back(readFirstSheet(file));
+    return appendSheets(into, file, first, cond, columns);
+}
+
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond)
+{
+    const std::vector<SheetValues> sheets = readWorkbook(file);
+    if (sheets.empty())
+        throw XlsError("EXCEL文件 " + file.string() + " 中没有工作表");
+    return appendSheets(into, file, sheets, cond, Columns::ByPosition);
 }
 
 }  // namespace qv::xls

@@ -28,6 +28,22 @@ enum class BlankNumbers { Zero, Empty };
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
                         const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero);
 
+// The sheets one workbook of plain copies is split over at the most.
+constexpr int kMaxSheets = 256;
+
+// The same without the limit of one sheet: the records are split over as
+// many sheets as they need, each opening with the field-name row and
+// holding at most `rowsPerSheet` rows; the first sheet is named after the
+// table, the next ones "<table>_2", "<table>_3" ... Memo fields go as their
+// text, so that appending the file brings them back. Throws XlsError naming
+// the file when more than kMaxSheets sheets would be needed.
+struct SheetsWritten {
+    std::size_t records = 0;
+    int sheets = 1;
+};
+SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
+                           const std::vector<std::string>& fields = {}, int rowsPerSheet = kPlainSheetRows);
+
 enum class Columns {
     ByPosition,  // column 1 into the first field, 2 into the second ...; row 1 is data too
     ByName,      // row 1 names the fields; columns with other names are passed over
@@ -43,5 +59,10 @@ enum class Columns {
 // nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
+
+// The same over every sheet of the file, by position: a plain copy split
+// over several sheets comes in whole (each sheet's field-name row is a row
+// like the others, for `cond` to drop).
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {});
 
 }  // namespace qv::xls

@@ -32,14 +32,44 @@ struct Raw {
     std::string data;
 };
 
-// One sheet substream. The first sheet is taken apart into its cells; the
-// others are copied as they are.
+// One sheet substream. A worksheet that is written is taken apart into its
+// cells; the others are copied as they are.
 struct SheetStream {
+    std::string name;         // as its BOUNDSHEET names it
+    bool worksheet = false;
+    bool parsed = false;
     std::vector<Raw> before;  // up to the cell block
     std::vector<Raw> after;   // from the cell block on
-    biff::Rows rows;          // first sheet only
-    std::string raw;          // other sheets: the bytes from BOF to EOF
+    biff::Rows rows;          // parsed sheets only
+    std::uint32_t readReferences = 0;  // LABELSST records as read (parsed sheets)
+    std::map<std::uint16_t, bool> textColumns;  // 0-based columns set to text
+    std::string raw;          // sheets not parsed: the bytes from BOF to EOF
 };
+
+// An unformatted string of a record's data at `at`: its length (16 bits, or
+// 8 with `shortLength`), its flag byte, its characters.
+std::string stringAt(std::string_view d, std::size_t at, bool shortLength)
+{
+    const std::size_t head = at + (shortLength ? 2 : 3);
+    if (d.size() < head)
+        return {};
+    const std::size_t n = shortLength ? static_cast<unsigned char>(d[at]) : get16(d, at);
+    const bool wide = d[head - 1] & 1;
+    std::u16string s;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t p = head + k * (wide ? 2 : 1);
+        if (p + (wide ? 2 : 1) > d.size())
+            break;
+        s.push_back(wide ? static_cast<char16_t>(get16(d, p)) : static_cast<unsigned char>(d[p]));
+    }
+    return biff::utf8(s);
+}
+
+// The sheet name of a BOUNDSHEET record's data.
+std::string boundsheetName(std::string_view d)
+{
+    return stringAt(d, 6, true);
+}
 
 bool isCellRecord(std::uint16_t rid)
 {
@@ -79,15 +109,13 @@ struct TemplateWorkbook::Impl {
     std::vector<biff::SstString> sst;
     biff::SstIndex sstIndex;  // plain strings only
     std::uint32_t references = 0;       // the template's count, all sheets
-    std::uint32_t firstReferences = 0;  // of those, the first sheet's
     std::vector<std::string> xfs;                   // XF data, in order
     std::vector<std::string> addedXfs;              // text variants made here
     std::map<std::uint16_t, std::uint16_t> textXf;  // XF -> its text variant
     std::vector<SheetStream> sheets;  // one per BOUNDSHEET, in order
-    std::size_t first = 0;             // the first worksheet among them, the one filled
-    SheetStream& main() { return sheets[first]; }
-    const SheetStream& main() const { return sheets[first]; }
-    std::map<std::uint16_t, bool> textColumns;      // 0-based columns set to text
+    std::size_t current = 0;           // the worksheet written: the first one until another is chosen
+    SheetStream& main() { return sheets[current]; }
+    const SheetStream& main() const { return sheets[current]; }
 
     [[noreturn]] void fail(const std::string& what) const
     {
@@ -95,7 +123,7 @@ struct TemplateWorkbook::Impl {
     }
 
     void parse(std::string_view fileBytes);
-    void parseFirstSheet(const std::vector<biff::Record>& recs, std::size_t from, std::size_t to);
+    void parseSheet(SheetStream& sh, const std::vector<biff::Record>& recs, std::size_t from, std::size_t to);
 
     std::uint32_t intern(std::string_view utf8) { return biff::intern(sst, sstIndex, utf8); }
 
@@ -160,7 +188,7 @@ struct TemplateWorkbook::Impl {
             xf = placeXf(r, c);
             it = rw.cells.emplace(c, biff::Cell{}).first;
         }
-        if (textColumns.count(c))
+        if (main().textColumns.count(c))
             xf = textVariant(xf);
         biff::Cell& cell = it->second;
         cell = {};
@@ -217,12 +245,16 @@ void TemplateWorkbook::Impl::parse(std::string_view fileBytes)
         if (r.id == id::Boundsheet) {
             if (r.data.size() < 8)
                 fail("工作表记录损坏");
-            // The first worksheet (type 0) is the one filled; charts and
-            // macro sheets are carried along.
-            if (static_cast<unsigned char>(r.data[5]) == 0 && !anyWorksheet) {
-                first = boundsheets.size();
+            // The first worksheet (type 0) is the one filled unless another
+            // is chosen; charts and macro sheets are carried along.
+            SheetStream sh;
+            sh.name = boundsheetName(r.data);
+            sh.worksheet = static_cast<unsigned char>(r.data[5]) == 0;
+            if (sh.worksheet && !anyWorksheet) {
+                current = boundsheets.size();
                 anyWorksheet = true;
             }
+            sheets.push_back(std::move(sh));
             boundsheets.push_back(globals.size());
             sheetOffsets.push_back(get32(r.data, 0));
         }
@@ -261,22 +293,20 @@ void TemplateWorkbook::Impl::parse(std::string_view fileBytes)
         }
         if (to >= recs.size())
             fail("工作表记录不完整");
-        SheetStream sh;
-        if (s == first) {
-            sheets.push_back(std::move(sh));
-            parseFirstSheet(recs, from, to);
+        SheetStream& sh = sheets[s];
+        if (s == current) {
+            parseSheet(sh, recs, from, to);
         } else {
             const std::size_t endByte = recs[to].offset + 4 + recs[to].data.size();
             sh.raw.assign(stream, recs[from].offset, endByte - recs[from].offset);
-            sheets.push_back(std::move(sh));
         }
     }
 }
 
-void TemplateWorkbook::Impl::parseFirstSheet(const std::vector<biff::Record>& recs, std::size_t from,
-                                             std::size_t to)
+void TemplateWorkbook::Impl::parseSheet(SheetStream& sh, const std::vector<biff::Record>& recs, std::size_t from,
+                                        std::size_t to)
 {
-    SheetStream& sh = main();
+    sh.parsed = true;
     bool cellsSeen = false;
     biff::Cell* lastFormula = nullptr;
     auto cellAt = [&](std::uint16_t r, std::uint16_t c) -> biff::Cell& {
@@ -362,7 +392,7 @@ void TemplateWorkbook::Impl::parseFirstSheet(const std::vector<biff::Record>& re
             c.sst = get32(r.data, 6);
             if (c.sst >= sst.size())
                 fail("单元格引用的字符串不存在");
-            ++firstReferences;
+            ++sh.readReferences;
             break;
         }
         case id::Blank: {
@@ -420,15 +450,45 @@ TemplateWorkbook TemplateWorkbook::fromBytes(std::string_view bytes, const std::
 
 const std::string& TemplateWorkbook::name() const { return d_->name; }
 
+std::vector<std::string> TemplateWorkbook::sheetNames() const
+{
+    std::vector<std::string> out;
+    for (const SheetStream& sh : d_->sheets)
+        out.push_back(sh.name);
+    return out;
+}
+
+void TemplateWorkbook::selectSheet(std::string_view sheetName)
+{
+    Impl& d = *d_;
+    auto it = std::find_if(d.sheets.begin(), d.sheets.end(), [&](const SheetStream& sh) { return sh.name == sheetName; });
+    if (it == d.sheets.end())
+        throw XlsError("工作簿 " + d.name + " 中没有工作表“" + std::string(sheetName) + "”");
+    if (!it->worksheet)
+        throw XlsError("工作簿 " + d.name + " 中的“" + std::string(sheetName) + "”不是工作表");
+    if (!it->parsed) {
+        // Taken apart from its own bytes; they are written from its cells from now on.
+        std::vector<biff::Record> recs;
+        if (!biff::splitRecords(it->raw, recs) || recs.empty() || recs.front().id != id::Bof)
+            d.fail("工作表“" + std::string(sheetName) + "”记录损坏");
+        SheetStream taken;
+        taken.name = it->name;
+        taken.worksheet = true;
+        d.parseSheet(taken, recs, 0, recs.size() - 1);
+        *it = std::move(taken);
+    }
+    d.current = static_cast<std::size_t>(it - d.sheets.begin());
+}
+
 void TemplateWorkbook::setColumnText(int col)
 {
     if (col < 1 || col > kMaxColumns)
         d_->fail("列号 " + std::to_string(col) + " 超出范围");
     const auto c = static_cast<std::uint16_t>(col - 1);
-    if (d_->textColumns.count(c))
-        return;
-    d_->textColumns[c] = true;
     SheetStream& sh = d_->main();
+    if (sh.textColumns.count(c))
+        return;
+    sh.textColumns[c] = true;
     for (auto& [r, row] : sh.rows)
         if (auto it = row.cells.find(c); it != row.cells.end() && it->second.kind != biff::Cell::Raw)
             it->second.xf = d_->textVariant(it->second.xf);
@@ -497,15 +557,21 @@ void TemplateWorkbook::setNumber(int row, int col, double v)
 std::string TemplateWorkbook::bytes() const
 {
     const Impl& d = *d_;
-    // Reference count: every LABELSST of the first sheet, and those of the
-    // other sheets as the template counted them.
+    // Reference count: every LABELSST of the sheets taken apart, and those
+    // of the other sheets as the template counted them.
     std::uint32_t refs = 0;
-    for (const auto& [r, row] : d.main().rows)
-        for (const auto& [c, cell] : row.cells)
-            if (cell.kind == biff::Cell::Sst)
-                ++refs;
-    if (d.references > d.firstReferences)
-        refs += d.references - d.firstReferences;
+    std::uint32_t read = 0;
+    for (const SheetStream& sh : d.sheets) {
+        if (!sh.parsed)
+            continue;
+        read += sh.readReferences;
+        for (const auto& [r, row] : sh.rows)
+            for (const auto& [c, cell] : row.cells)
+                if (cell.kind == biff::Cell::Sst)
+                    ++refs;
+    }
+    if (d.references > read)
+        refs += d.references - read;
 
     biff::Stream out;
     out.rec(id::Bof, d.bof);
@@ -529,7 +595,7 @@ std::string TemplateWorkbook::bytes() const
         for (int k = 0; k < 4; ++k)
             out.bytes[sheetPos[s] + k] = static_cast<char>((at >> (8 * k)) & 0xFF);
         const SheetStream& sh = d.sheets[s];
-        if (s != d.first) {
+        if (!sh.parsed) {
             out.bytes += sh.raw;
             continue;
         }
@@ -580,18 +646,7 @@ std::string generalNumber(double v)
 // Text of a LABEL or RSTRING record's data (BIFF8: XLUnicodeString at 6).
 std::string labelText(std::string_view d)
 {
-    if (d.size() < 9)
-        return {};
-    const std::size_t n = get16(d, 6);
-    const bool wide = d[8] & 1;
-    std::u16string s;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t at = 9 + k * (wide ? 2 : 1);
-        if (at + (wide ? 2 : 1) > d.size())
-            break;
-        s.push_back(wide ? static_cast<char16_t>(get16(d, at)) : static_cast<unsigned char>(d[at]));
-    }
-    return biff::utf8(s);
+    return stringAt(d, 6, false);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Filling a header template: a workbook made by us or re-saved by another
 // spreadsheet program keeps every record of its own (heading, merged cells,
 // borders, fonts, widths); only the cells written, the shared strings and the
-// text format of the chosen columns change. Rows and columns count from 1.
+// text format of the chosen columns change. The first worksheet is the one
+// written unless another is chosen by name. Rows and columns count from 1.
 #pragma once
 
 #include <filesystem>
@@ -59,16 +60,24 @@ public:
 
     const std::string& name() const;
 
-    // The whole column `col` of the first sheet gets the text format "@":
+    // The names of the workbook's sheets, in order.
+    std::vector<std::string> sheetNames() const;
+    // Makes the worksheet of that name (exactly) the one that the calls
+    // below write and view; the sheets written before keep what was written
+    // into them. XlsError naming the workbook and the sheet when there is
+    // no worksheet of that name.
+    void selectSheet(std::string_view sheetName);
+
+    // The whole column `col` of the chosen sheet gets the text format "@":
     // its cells and whatever is written into it later.
     void setColumnText(int col);
 
-    // One cell of the first sheet. Text keeps its trailing blanks; the cell
+    // One cell of the chosen sheet. Text keeps its trailing blanks; the cell
     // keeps the template's formatting of that place.
     void setText(int row, int col, std::string_view utf8);
     void setNumber(int row, int col, double v);
 
-    SheetView view() const;  // the first sheet as it stands
+    SheetView view() const;  // the chosen sheet as it stands
 
     std::string bytes() const;  // the filled workbook
     void saveAs(const std::filesystem::path& path) const;

@@ -351,6 +351,15 @@ std::filesystem::path ensureTemplate(std::string_view table)
     return path;
 }
 
+std::optional<std::filesystem::path> findTemplate(std::string_view table)
+{
+    const std::string name = engine::asciiLower(engine::trim(table));
+    if (std::filesystem::exists(engine::helpDir() / ("bt" + name + ".xls")) ||
+        !model::shippedFile(sourceName(name)).empty())
+        return ensureTemplate(name);
+    return std::nullopt;
+}
+
 // ---- filling ----
 
 int catalogueStartRow(std::string_view table)
@@ -372,7 +381,7 @@ int catalogueStartRow(std::string_view table)
 }
 
 void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Table& source,
-                  const engine::Condition& cond)
+                  const engine::Condition& cond, const std::vector<std::string>& leaveOut)
 {
     for (int c : d.textColumns)
         wb.setColumnText(c);
@@ -410,25 +419,50 @@ void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Ta
         }
         return;
     }
+    // Runs of consecutive fields written: (first field, last field), from 1.
+    std::vector<std::pair<int, int>> runs;
+    for (int f = d.firstField; f <= n; ++f) {
+        const std::string& name = source.structure()[static_cast<std::size_t>(f - 1)].name;
+        if (std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end())
+            continue;
+        if (!runs.empty() && runs.back().second == f - 1)
+            runs.back().second = f;
+        else
+            runs.emplace_back(f, f);
+    }
     int row = d.startRow;
     for (std::size_t i = 0; i < source.size(); ++i) {
         engine::Record r = source.record(i);
         if (cond && !cond(r))
             continue;
-        writeFields(wb, r, row++, 1, d.firstField);
+        int col = 1;
+        for (const auto& [first, last] : runs) {
+            writeFields(wb, r, row, col, first, last);
+            col += last - first + 1;
+        }
+        ++row;
     }
 }
 
 void fillTableTemplate(std::string_view templateTable, engine::Table& source, const std::filesystem::path& output,
                        const FillOptions& options)
 {
-    TemplateDescription d = templateDescription(templateTable);
+    // A template of the user's own, for a table without a description,
+    // is filled row by row from column A.
+    const std::string name = engine::asciiLower(engine::trim(templateTable));
+    TemplateDescription d;
+    d.table = name;
+    if (!model::shippedFile(sourceName(name)).empty())
+        d = templateDescription(name);
     if (d.maps.empty())
         d.startRow = catalogueStartRow(d.table);
     if (options.firstField > 0)
         d.firstField = options.firstField;
-    TemplateWorkbook wb = TemplateWorkbook::open(ensureTemplate(d.table));
-    fillTemplate(wb, d, source, options.cond);
+    const std::optional<std::filesystem::path> path = findTemplate(d.table);
+    if (!path)
+        throw XlsError("表头模板 " + (engine::helpDir() / ("bt" + name + ".xls")).string() + " 不存在");
+    TemplateWorkbook wb = TemplateWorkbook::open(*path);
+    fillTemplate(wb, d, source, options.cond, options.leaveOut);
     if (options.beforeSave)
         options.beforeSave(wb);
     wb.saveAs(output);

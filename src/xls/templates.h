@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ std::string buildTemplate(const TemplateDescription& d);
 // The path of help/bt<table>.xls of the install root; the file is made from
 // its description when it is missing (never over an existing one).
 std::filesystem::path ensureTemplate(std::string_view table);
+// The same, but nullopt (and nothing made) when the file is missing and
+// there is no description to make it from.
+std::optional<std::filesystem::path> findTemplate(std::string_view table);
 
 // The worksheet row that receives a table's first row, from the start-row
 // catalogue local/excelh: `bline` of the first record, in stored order,
@@ -73,9 +77,10 @@ int catalogueStartRow(std::string_view table);
 // columns, then either the cell maps from the first row (blank text and 0
 // when there is none) or every row from `startRow` down, fields from
 // `firstField` on into columns A onwards. Every record counts, deleted ones
-// included; `cond` picks them (all when empty).
+// included; `cond` picks them (all when empty). Fields named in `leaveOut`
+// are passed over: the fields after them move one column to the left.
 void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Table& source,
-                  const engine::Condition& cond = {});
+                  const engine::Condition& cond = {}, const std::vector<std::string>& leaveOut = {});
 
 // One table of a template fill: its template (made when missing) opened,
 // filled from `source` (rows from the catalogue's start row; `firstField`
@@ -84,6 +89,7 @@ void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Ta
 struct FillOptions {
     int firstField = 0;
     engine::Condition cond;
+    std::vector<std::string> leaveOut;  // fields not written (rows only)
     std::function<void(TemplateWorkbook&)> beforeSave;
 };
 void fillTableTemplate(std::string_view templateTable, engine::Table& source, const std::filesystem::path& output,

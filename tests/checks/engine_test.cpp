@@ -2,6 +2,7 @@
 // small spec over table 212's layout.
 #include "checks/check.h"
 #include "checks/fixture.h"
+#include "checks/studentchecks.h"
 
 #include "engine/paths.h"
 #include "model/progs.h"
@@ -112,9 +113,9 @@ TEST(CheckEngine, SlotsGrowToWhatTheRowsAndRulesUse)
 TEST(CheckEngine, EveryCheckAnswersToBothNames)
 {
     Root r;
-    for (const char* t : {"gjj11", "gjj231", "gjj232", "gjj27", "gjj28"}) {
-        EXPECT_TRUE(progs::has(std::string("chk") + t)) << t;
-        EXPECT_TRUE(progs::has(std::string("bchk") + t)) << t;
+    for (const CheckEntry& e : checkList()) {
+        EXPECT_TRUE(progs::has("chk" + e.table)) << e.table;
+        EXPECT_TRUE(progs::has("bchk" + e.table)) << e.table;
     }
     EXPECT_TRUE(progs::has("chkgjj11_nj"));
 }

@@ -69,6 +69,24 @@ std::string header(const std::string& table)
     return std::string(45, ' ') + table + "->数 据 检 测 报 告";
 }
 
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+{
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+        ++i;
+    if (i == actual.size() && i == expected.size())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult r = ::testing::AssertionFailure();
+    r << "the logs differ from line " << i << " on (" << actual.size() << " lines, " << expected.size()
+      << " expected)\n";
+    for (std::size_t k = i; k < std::max(actual.size(), expected.size()); ++k) {
+        r << "  " << k << ": " << (k < actual.size() ? actual[k] : "<none>") << "\n";
+        if (k >= expected.size() || k >= actual.size() || actual[k] != expected[k])
+            r << "  " << k << "  expected " << (k < expected.size() ? expected[k] : "<none>") << "\n";
+    }
+    return r;
+}
+
 Root::Root()
 {
     engine::setRoot(dir_.path());
@@ -85,43 +103,19 @@ std::string Root::path(const std::string& folder, const std::string& name) const
     return (dir_.path() / folder / name).string();
 }
 
-void Root::append(const std::string& table, const Fields& text, const Cells& cells)
-{
-    ensure(table);
-    engine::Table t = engine::Table::open(model::tablePath(table), engine::OpenMode::Exclusive);
-    engine::Record r = t.appendBlank();
-    for (const auto& [f, v] : text)
-        if (t.hasField(f))
-            r.setText(f, v);
-    for (const auto& [i, v] : cells)
-        r.setNum("x" + std::to_string(i), engine::Decimal(v));
-    t.save();
-}
-
 void Root::school(const std::string& code, const Fields& fields)
 {
-    Fields f = cleanSchool(code);
-    for (const auto& [k, v] : fields)
-        f[k] = v;
-    schools_[code] = f;
-    append("gjj11", f, {});
+    schools_.add(cleanSchool(code), fields);
 }
 
 void Root::row(const std::string& table, const std::string& code, const std::string& bh, const Cells& cells,
                const Fields& fields)
 {
-    Fields f;
-    auto known = schools_.find(code);
-    if (known != schools_.end())
-        for (const std::string& h : model::schoolHeaderNames())
-            if (auto it = known->second.find(h); it != known->second.end())
-                f[h] = it->second;
-    f["xxdm"] = code;
-    f["bh"] = bh;
+    Fields f = schools_.row(code, "bh", bh);
     f["bhname"] = "行" + bh;
     for (const auto& [k, v] : fields)
         f[k] = v;
-    append(table, f, cells);
+    qv::test::appendRow(table, f, cells);
 }
 
 void Root::table(const std::string& name)
@@ -146,7 +140,7 @@ void Root::level(const std::string& level, const std::string& dist)
 
 void Root::county(const std::string& code)
 {
-    append("dqdm1", {{"distcode", code}, {"distname", "海淀区"}}, {});
+    qv::test::appendRow("dqdm1", {{"distcode", code}, {"distname", "海淀区"}}, {});
 }
 
 std::vector<std::string> Root::run(const std::string& program, bool chkFlag, bool allSchools)
@@ -157,17 +151,12 @@ std::vector<std::string> Root::run(const std::string& program, bool chkFlag, boo
 
 std::vector<std::string> Root::log()
 {
-    model::MessageLog l;
-    return l.lines();
+    return qv::test::logLines();
 }
 
 void Root::seedLog(const std::vector<std::string>& lines)
 {
-    model::MessageLog l;
-    l.clear();
-    for (const std::string& s : lines)
-        l.append(s);
-    l.save();
+    qv::test::seedLog(lines);
 }
 
 }  // namespace qv::checks::test

@@ -2,7 +2,10 @@
 // rows written for one test, and a runner of the check programs.
 #pragma once
 
+#include "support/rows.h"
 #include "support/tempdir.h"
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <map>
@@ -12,8 +15,8 @@
 
 namespace qv::checks::test {
 
-using Cells = std::map<int, long>;  // x<i> -> value
-using Fields = std::map<std::string, std::string>;
+using qv::test::Cells;
+using qv::test::Fields;
 
 class Root {
 public:
@@ -23,7 +26,8 @@ public:
     // A gjj11 row whose fields pass every code rule for its kind; `fields`
     // override them. Base-table rows of the school copy its header.
     void school(const std::string& code, const Fields& fields = {});
-    // A row of a fixed-row base table (bhname defaults to "行<bh>").
+    // A row of a fixed-row base table (bhname defaults to "行<bh>"); `fields`
+    // may hold text and memo fields.
     void row(const std::string& table, const std::string& code, const std::string& bh, const Cells& cells,
              const Fields& fields = {});
     // Creates a table with no rows (when missing).
@@ -42,12 +46,15 @@ public:
     std::string path(const std::string& folder, const std::string& name) const;  // without extension
 
 private:
-    void append(const std::string& table, const Fields& text, const Cells& cells);
     qv::test::TempDir dir_;
-    std::map<std::string, Fields> schools_;
+    qv::test::Schools schools_;
 };
 
 // The header line of a fresh log.
 std::string header(const std::string& table);
+
+// Compares a log with the lines expected, showing the lines from the first
+// that differs (for long logs, where the plain comparison cuts its output).
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
 
 }  // namespace qv::checks::test

@@ -83,15 +83,22 @@ TEST(FullCheckRun, TheChecksAppendBelowTheRunsHeader)
     r.school("10001");
     r.row("gjj24", "10001", "01", {});
     r.row("gjj222", "10001", "33", {});
+    r.row("gjj31", "10001", "01", {});
     for (const CheckEntry& e : checkList())
         r.table(e.table);
-    gjj93(0);
-    checkAllTables();
+    gjj93(1);
+    // Every check of the list is built: the run goes through all 31 and marks the data.
+    EXPECT_TRUE(checkAllTables());
     const std::vector<std::string> log = r.log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), std::string(27, ' ') + "[基表数据检测报告]");
     EXPECT_EQ(std::count(log.begin(), log.end(), header("gjj24")), 0);
     EXPECT_NE(std::find(log.begin(), log.end(), "gjj24->学校(10001)->学生中无共产党员，请核实！[         0]"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "gjj31->学校(10001)->无离退休人员[         0]，请核实！"), log.end());
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("尚未提供") != std::string::npos; }));
+    EXPECT_EQ(flags93(), std::vector<bool>{true});
+    gjj93(0);
+    checkAllTables();
     EXPECT_TRUE(flags93().empty());
 
     std::filesystem::remove(model::tablePath("gjj93").string() + ".dbf");

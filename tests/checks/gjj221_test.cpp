@@ -87,12 +87,13 @@ TEST(Gjj221, KindsAndMissingTables)
                                         "gjj221->学校(60001)->列号[1]==>行1[         1]<>行3+5+7+9+11+13+15+17+19[         0]",
                                         "gjj221->学校(60001)->列号[10]==>行1[         1]<>行3+5+7+9+11+13+15+17+19[         0]"}));
 
-    // gjj213 is read for 10003 only: its absence ends the check there.
+    // gjj213 is read for 10003 only: its stop line once, and the check goes on.
     r.remove("gjj213");
     const std::vector<std::string> lines = r.run("chkgjj221", true, true);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), r.path("data", "gjj213") + ".dbf 不存在  无法校验");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), lines.back()), 1);
+    const std::string stop = r.path("data", "gjj213") + ".dbf 不存在  无法校验";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+    EXPECT_LT(std::find(lines.begin(), lines.end(), stop) - lines.begin(),
+              std::find(lines.begin(), lines.end(), "gjj221->学校(60001)->民办的其他高等教育机构不应填报此表") - lines.begin());
 }
 
 }  // namespace

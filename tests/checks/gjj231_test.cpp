@@ -141,7 +141,9 @@ TEST(CheckRun, OneSchoolWithoutRowsByKind)
         {"10009", {header("gjj231"), "gjj231->学校[10009] 不存在  无法校验"}},
         {"80009", {header("gjj231"), "gjj231->学校[80009] 不存在  无法校验"}},
         {"60009", {header("gjj231")}},
-        {"", {header("gjj231")}},
+        // No school chosen: said, where the log would otherwise show no finding.
+        {"", {header("gjj231"), "gjj231->没有选择要校验的学校，请先选择学校代码"}},
+        {"     ", {header("gjj231"), "gjj231->没有选择要校验的学校，请先选择学校代码"}},
     };
     for (const auto& [code, lines] : cases) {
         r.checked(code);

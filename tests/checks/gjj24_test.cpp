@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::checks::test {
 namespace {
 
@@ -106,13 +108,18 @@ TEST(Gjj24, KindsAndTheOneSchoolPath)
                                         p + "列号[1]==>行1[         1]<>行2+3+4+5+6+7+8+9+10[         0]"}));
 }
 
-TEST(Gjj24, AMissingCrossTableEndsTheCheck)
+TEST(Gjj24, AMissingCrossTableGivesItsStopLineOnceAndTheCheckGoesOn)
 {
     StudentRoot r;
     others(r);
     r.remove("gjj231");
-    EXPECT_EQ(r.run("chkgjj24", true, true),
-              (std::vector<std::string>{header("gjj24"), r.path("data", "gjj231") + ".dbf 不存在  无法校验"}));
+    const std::vector<std::string> lines = r.run("chkgjj24", true, true);
+    const std::string stop = r.path("data", "gjj231") + ".dbf 不存在  无法校验";
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[1], stop);  // read first for 10001's row 02
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "gjj24->学校(10003)->行列(1,1)+(1,2)>gjj221->行列(1,1)"),
+              lines.end());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::checks::test {
 namespace {
 
@@ -103,10 +105,14 @@ TEST(Gjj261, KindsAndMissingTables)
     EXPECT_EQ(r.run("chkgjj261", true, false),
               (std::vector<std::string>{header("gjj261"), "gjj261->学校[60002] 不存在  无法校验"}));
 
-    // gjj262 is opened after the first school's rows, whatever they hold.
+    // gjj262 is read first for 10001: its stop line once, and the check goes on.
     r.remove("gjj262");
-    EXPECT_EQ(r.run("chkgjj261", true, true),
-              (std::vector<std::string>{header("gjj261"), r.path("data", "gjj262") + ".dbf 不存在  无法校验"}));
+    const std::vector<std::string> lines = r.run("chkgjj261", true, true);
+    const std::string stop = r.path("data", "gjj262") + ".dbf 不存在  无法校验";
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[1], stop);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+    EXPECT_EQ(lines.back(), "gjj261->学校(10003)->行列(1,9)<>gjj263->行列(01,3)");
 }
 
 }  // namespace

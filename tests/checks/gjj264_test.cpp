@@ -66,7 +66,8 @@ TEST(Gjj264, KindsAndMissingTables)
               (std::vector<std::string>{header("gjj264"), p + "科研机构不应填报此表",
                                         p + "列号[5]==>行1[         1]应为零，学历文凭考试不应填报数据！",
                                         p + "列号[6]==>行2[         1]应为零，电大注册视听生不应填报数据！",
-                                        r.path("data", "gjj263") + ".dbf 不存在  无法校验"}));
+                                        r.path("data", "gjj263") + ".dbf 不存在  无法校验",
+                                        p + "在gjj261中编号[01]==>不存在", p + "在gjj261中编号[01]==>不存在"}));
 }
 
 }  // namespace

@@ -24,6 +24,25 @@ TEST(EngineText, GbkWidthAndConversion)
     EXPECT_EQ(fromGbk("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
+// The characters converted once are converted the same again, beside the
+// ones GBK lacks, a one-byte GBK character and broken UTF-8.
+TEST(EngineText, RepeatedConversionsAgree)
+{
+    const struct {
+        std::string text, gbk;
+    } cases[] = {
+        {"学校(10001)->专业(112070101)==> 超界", "\xD1\xA7\xD0\xA3(10001)->\xD7\xA8\xD2\xB5(112070101)==> \xB3\xAC\xBD\xE7"},
+        {"€", "\x80"},
+        {"a\xE2\x82", "a?"},               // cut short
+        {"\xC3\x28x", "?(x"},                 // a bad continuation byte
+        {"한국", "??"},                      // not in GBK
+        {"北😀京", "\xB1\xB1?\xBE\xA9"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ(toGbk(c.text), c.gbk) << c.text << " round " << round;
+}
+
 TEST(EngineText, ByteSubstringDropsCutCharacters)
 {
     // "1211普通高等学校" in GBK: four digits, then two bytes per character

@@ -62,32 +62,6 @@ protected:
         QTest::keyClicks(box, QString::fromStdString(text));
     }
 
-    static void alt(QWidget* w, Qt::Key key)
-    {
-        QTest::keyClick(w, key, Qt::AltModifier);
-        flush();
-    }
-
-    // Ctrl+Click on items of the left list.
-    static void pick(QWidget* w, const std::vector<std::string>& items)
-    {
-        auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
-        ASSERT_NE(list, nullptr);
-        for (const std::string& i : items) {
-            const auto found = list->findItems(QString::fromStdString(i), Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << i;
-            list->scrollToItem(found[0]);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              list->visualItemRect(found[0]).center());
-        }
-    }
-
-    static bool isOpen(const char* name)
-    {
-        flush();
-        return windows::find(name) != nullptr;
-    }
-
     School a{"10001", "甲大学", "11"};
     School b{"10002", "乙大学", "12"};
     fs::path folder;

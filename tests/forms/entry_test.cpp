@@ -345,10 +345,9 @@ TEST_F(EntryTest, ChainKeysOpenTheNeighbourOrTheRegistrysMessage)
     flush();
 
     f = openGrid("gjj38");
-    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F6)));  // gjj411b is not built here
+    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F6)));
     flush();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find("gjj411b"), std::string::npos);
+    ASSERT_NE(grid("gjj411"), nullptr);
     EXPECT_EQ(rowsOf("gjj38", "10001"), 4u);  // saved before the hand-over
 }
 

@@ -573,10 +573,9 @@ TEST_F(MajorsTest, TheChainWalksThroughThePerMajorTables)
         f = grid(forward[i]);
     }
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F5)));  // gjj93b is not built here
+    ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F5)));  // the last table of the chain
     flush();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find("gjj93b"), std::string::npos);
+    ASSERT_NE(windows::find("gjj93b"), nullptr);
     shell::closeAllDialogs();
     flush();
 

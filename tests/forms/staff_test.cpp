@@ -11,85 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 
 namespace {
 
 using namespace qv;
+using test::Cells;
 using test::StoredRow;
-using Cells = std::vector<long>;
 
-class StaffTest : public test::FormsTest {
-protected:
-    // Every value cell x1.. of the n-th stored row (0 the first) of a school with this number.
-    static Cells cellsOf(const std::string& table, const std::string& bh, int nth = 0,
-                         const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        const std::size_t n = model::layout(table).values.size();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            engine::Record r = t.record(i);
-            if (r.trimmed("xxdm") != school || r.trimmed("bh") != bh || nth-- > 0)
-                continue;
-            Cells out;
-            for (std::size_t c = 1; c <= n; ++c)
-                out.push_back(static_cast<long>(r.num("x" + std::to_string(c)).toInt()));
-            return out;
-        }
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    static std::string nameOf(const std::string& table, const std::string& bh, const std::string& school = "10001")
-    {
-        engine::Table t = model::openTable(table);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t.record(i).trimmed("xxdm") == school && t.record(i).trimmed("bh") == bh)
-                return engine::trimRight(t.record(i).text("bhname"));
-        ADD_FAILURE() << table << " " << school << "/" << bh << " missing";
-        return {};
-    }
-
-    // The row numbers of a school in file order.
-    static std::vector<std::string> numbers(const std::string& table, const std::string& school = "10001")
-    {
-        std::vector<std::string> out;
-        for (const std::string& s : order(table))
-            if (s.rfind(school + "/", 0) == 0)
-                out.push_back(s.substr(school.size() + 1));
-        return out;
-    }
-
-    static void subtotal(const std::string& table, const std::string& school = "10001")
-    {
-        EXPECT_EQ(forms::generateSubtotals(forms::particulars(table), school), "");
-    }
-
-    // Types into the widget that has the focus, as a person does.
-    static void keys(const QString& text)
-    {
-        for (QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-
-    // Shows the grid as the active window.
-    static void activate(forms::EntryForm* f)
-    {
-        f->show();
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        f->view()->setFocus();
-    }
-
-    // The grid that is open now, shown and active.
-    forms::EntryForm* shownGrid(const std::string& table)
-    {
-        forms::EntryForm* f = grid(table);
-        if (f)
-            activate(f);
-        return f;
-    }
-};
+class StaffTest : public test::FormsTest {};
 
 // ---- the subtotals, table by table ----
 
@@ -319,44 +248,15 @@ TEST_F(StaffTest, AMissingTableIsLeftAloneByEverySubtotal)
 
 // ---- the grids ----
 
-// 下一张表 walks 28, 31 … 38 and says that 411 is not provided; 上一张表 walks back.
+// 下一张表 walks 28, 31 … 38 and on to 411; 上一张表 walks back.
 TEST_F(StaffTest, TheChainRunsFrom28Through31To38AndOnTo411)
 {
     const std::vector<std::string> chain = {"gjj28", "gjj31", "gjj32", "gjj33", "gjj34",
-                                            "gjj35", "gjj36", "gjj37", "gjj38"};
-    model::globals().setLock(true);
-    handOver("10002");
-    windows::open("gjj28b");
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-        EXPECT_EQ(f->model()->rowCount(), model::layout(chain[i]).rowCount);
-        EXPECT_TRUE(model::globals().j1);
-        QTest::keyClick(f->view(), Qt::Key_F6);
-        flush();
-        EXPECT_EQ(windows::find(chain[i] + "b"), nullptr);
-        // Saved before the hand-over.
-        EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount));
-    }
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "窗口 gjj411b 尚未提供");
-    EXPECT_FALSE(model::globals().j1);
-
-    model::globals().setLock(true);
-    windows::open("gjj38b");
-    for (std::size_t i = chain.size() - 1; i > 0; --i) {
-        SCOPED_TRACE(chain[i]);
-        forms::EntryForm* f = shownGrid(chain[i]);
-        ASSERT_NE(f, nullptr);
-        QTest::keyClick(f->view(), Qt::Key_F5);
-        flush();
-    }
-    forms::EntryForm* first = grid("gjj28");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
-    EXPECT_TRUE(model::globals().j1);
+                                            "gjj35", "gjj36", "gjj37", "gjj38", "gjj411"};
+    walkChain(chain, "10002");
+    // Each grid saved the school's catalogue rows before it handed over.
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        EXPECT_EQ(rowsOf(chain[i], "10002"), static_cast<std::size_t>(model::layout(chain[i]).rowCount)) << chain[i];
 }
 
 // The cells that must hold zero in tables 31 and 32, by row number; every
@@ -432,38 +332,7 @@ TEST_F(StaffTest, Table31KeepsItsRowNamesInViewWhenScrolledSideways)
     EXPECT_EQ(sideways->value(), 0);
     EXPECT_TRUE(pane->isHidden());
 
-    // Moving right along row 03 scrolls the grid: the left pane shows the row names.
-    f->view()->setCurrentIndex(f->model()->index(2, column(f, "x1")));
-    for (int i = 0; i < 12; ++i)
-        QTest::keyClick(f->view(), Qt::Key_Right);
-    flush();
-    EXPECT_EQ(f->view()->currentIndex().column(), column(f, "x13"));
-    EXPECT_GT(sideways->value(), 0);
-    ASSERT_FALSE(pane->isHidden());
-    EXPECT_EQ(pane->model()->data(pane->model()->index(2, 0)).toString(), QStringLiteral("正高级"));
-    EXPECT_FALSE(pane->isColumnHidden(0));
-    EXPECT_FALSE(pane->isColumnHidden(1));
-    EXPECT_TRUE(pane->isColumnHidden(2));
-    // The current cell is not hidden by the narrower grid.
-    EXPECT_TRUE(f->view()->viewport()->rect().contains(f->view()->visualRect(f->view()->currentIndex())));
-
-    // Scrolled back fully to the left with the scroll bar's arrow, the grid is whole again.
-    QStyleOptionSlider opt;
-    opt.initFrom(sideways);
-    opt.orientation = Qt::Horizontal;
-    opt.minimum = sideways->minimum();
-    opt.maximum = sideways->maximum();
-    opt.sliderPosition = sideways->sliderPosition();
-    opt.sliderValue = sideways->value();
-    opt.singleStep = sideways->singleStep();
-    opt.pageStep = sideways->pageStep();
-    const QRect left =
-        sideways->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, sideways);
-    for (int i = 0; i < 20 && sideways->value() > 0; ++i)
-        QTest::mouseClick(sideways, Qt::LeftButton, {}, left.center());
-    flush();
-    EXPECT_EQ(sideways->value(), 0);
-    EXPECT_TRUE(pane->isHidden());
+    expectPaneWhileScrolled(f, 2, "x13", QStringLiteral("正高级"));
 
     // Table 32 has no split.
     QTest::keyClick(f->view(), Qt::Key_F6);
@@ -521,19 +390,7 @@ TEST_F(StaffTest, EachTableHasItsOwnSubtotalCommandAndAltUPressesTheFirstTable)
         flush();
     }
 
-    // F11 in the grid of table 38 does nothing; Alt+U opens the chooser of table 211.
-    forms::EntryForm* f = openGrid("gjj38");
-    ASSERT_NE(f, nullptr);
-    activate(f);
-    QTest::keyClick(f->view(), Qt::Key_F11);
-    flush();
-    EXPECT_EQ(grid("gjj38"), f);
-    EXPECT_EQ(rowsOf("gjj38", "10001"), 0u);
-    QTest::keyClick(f->view(), Qt::Key_U, Qt::AltModifier);
-    flush();
-    EXPECT_EQ(windows::find("gjj38b"), nullptr);
-    EXPECT_NE(windows::find("gjj211a"), nullptr);
-    EXPECT_EQ(rowsOf("gjj38", "10001"), 4u);
+    expectNoSubtotalKey("gjj38", "10001");
 }
 
 // The check key of a table whose check is not provided yet says so and
@@ -557,15 +414,8 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
 // which takes it and leaves the list, as a person does it without the mouse.
 TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 {
-    shell::setControl("flag1", {{"level1", "1"}});
-    shell::buildPickList(engine::dataDir() / "gjj11");
-    shell::setControl("xxflag1", {{"combxxdm", "10002"}});
-    windows::open("gjj34a");
-    auto* f = dynamic_cast<forms::EntryForm*>(windows::find("gjj34a"));
+    forms::EntryForm* f = shownChooser("gjj34", "10002");
     ASSERT_NE(f, nullptr);
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    flush();
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked
@@ -587,33 +437,8 @@ TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 // caption block stands over its own column of the grid.
 TEST_F(StaffTest, TheCaptionLabelsStandOverTheirColumns)
 {
-    for (const char* table : {"gjj34", "gjj38"}) {
-        SCOPED_TRACE(table);
-        forms::EntryForm* f = openGrid(table);
-        ASSERT_NE(f, nullptr);
-        activate(f);
-        flush();
-        QWidget* block = f->findChild<QWidget*>("captionBlock");
-        ASSERT_NE(block, nullptr);
-        int checked = 0;
-        for (const model::CaptionCell& cell : model::layout(table).caption) {
-            if (cell.colSpan != 1 || cell.col < 2)
-                continue;
-            QLabel* label = nullptr;
-            for (QLabel* l : block->findChildren<QLabel*>())
-                if (l->text() == QString::fromStdString(cell.text))
-                    label = l;
-            ASSERT_NE(label, nullptr) << cell.text;
-            const int left = label->mapTo(f, QPoint(0, 0)).x();
-            const int column = f->view()->viewport()->mapTo(f, QPoint(f->view()->columnViewportPosition(cell.col), 0)).x();
-            EXPECT_NEAR(left, column, 3) << cell.text;
-            EXPECT_NEAR(label->width(), f->view()->columnWidth(cell.col), 3) << cell.text;
-            ++checked;
-        }
-        EXPECT_GE(checked, 6);
-        QTest::keyClick(f->view(), Qt::Key_F9);
-        flush();
-    }
+    for (const char* table : {"gjj34", "gjj38"})
+        expectLabelsOverColumns(table, 6);
 }
 
 }  // namespace

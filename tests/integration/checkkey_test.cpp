@@ -34,6 +34,13 @@ TEST_F(CheckKeyTest, EveryGridChecksItsSchoolAndComesBackFromTheMessageWindow)
         forms::EntryForm* f = chooseSchool(table, "10001");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10001"));
+        if (table == "gjj93") {
+            // No check of table 93: F8 presses nothing.
+            EXPECT_FALSE(f->pressKey(QKeySequence(Qt::Key_F8)));
+            shell::closeAllDialogs();
+            flush();
+            continue;
+        }
         ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F8)));
         if (!progs::has("bchk" + table)) {
             // A check not provided yet is said, and the grid comes back on the saved rows.

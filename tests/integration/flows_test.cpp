@@ -183,7 +183,7 @@ TEST_F(FlowTest, APerMajorRowKeyedCheckedAndMended)
     EXPECT_EQ(lineOfTheRule(w->shownLines()), w->shownLines().end()) << ::testing::PrintToString(w->shownLines());
 }
 
-TEST_F(FlowTest, TheFullChecksListTheChecksNotBuiltLeaveTheDataUnmarkedAndCopyTheLog)
+TEST_F(FlowTest, TheFullChecksRunEveryTableMarkTheDataAndCopyTheLog)
 {
     addSchool("10001", "甲大学");
     {
@@ -201,19 +201,14 @@ TEST_F(FlowTest, TheFullChecksListTheChecksNotBuiltLeaveTheDataUnmarkedAndCopyTh
         r.setNum("x1", engine::Decimal(4));
         t.save();
     }
-    std::vector<std::string> notBuilt;
-    for (const checks::CheckEntry& e : checks::checkList()) {
-        const std::string program = e.table == "gjj11" ? "chkgjj11" : "chk" + e.table;
-        if (!progs::has(program))
-            notBuilt.push_back("程序 " + program + " 尚未提供，本步未运行");
-    }
-    ASSERT_FALSE(notBuilt.empty());
-    ASSERT_LT(notBuilt.size(), checks::checkList().size());
+    for (const checks::CheckEntry& e : checks::checkList())
+        ASSERT_TRUE(progs::has(e.table == "gjj11" ? "chkgjj11" : "chk" + e.table)) << e.table;
 
     struct Case {
         const char* path;
         std::string header;
         std::function<void()> run;  // what the user does after the command
+        bool marks;                 // sets gjj93.x2
     };
     const Case cases[] = {
         {"数据校验 > 全部数据校验", std::string(27, ' ') + "[基表数据检测报告]",
@@ -221,11 +216,17 @@ TEST_F(FlowTest, TheFullChecksListTheChecksNotBuiltLeaveTheDataUnmarkedAndCopyTh
              auto* c = dynamic_cast<shell::Dialog*>(windows::find("check"));
              ASSERT_NE(c, nullptr);
              ASSERT_TRUE(c->pressKey(QKeySequence(Qt::ALT | Qt::Key_Y)));
-         }},
-        {"数据校验 > 单一学校校验 > 全部校验", std::string(45, ' ') + "[基表数据检测报告]", [] {}},
+         },
+         true},
+        {"数据校验 > 单一学校校验 > 全部校验", std::string(45, ' ') + "[基表数据检测报告]", [] {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        {
+            engine::Table t = model::openTable("gjj93", engine::OpenMode::Exclusive);
+            t.record(0).setLogical("x2", false);
+            t.save();
+        }
         shell::setControl("xxdm1", {{"chkxxdm", "10001"}});
         shell::runCommand(c.path);
         flush();
@@ -234,16 +235,16 @@ TEST_F(FlowTest, TheFullChecksListTheChecksNotBuiltLeaveTheDataUnmarkedAndCopyTh
         ASSERT_NE(w, nullptr) << (messages.empty() ? std::string() : messages.back());
         const auto lines = w->shownLines();
         EXPECT_EQ(lines.front(), c.header);
-        for (const std::string& l : notBuilt)
-            EXPECT_EQ(std::count(lines.begin(), lines.end(), l), 1) << l;
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("尚未提供") != std::string::npos; }));
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
             return l.rfind("gjj231->学校(10001)->", 0) == 0 && l.find("列1+2-7[         4]") != std::string::npos;
         })) << ::testing::PrintToString(lines);
-        EXPECT_GT(w->findings(), static_cast<int>(notBuilt.size()));
+        EXPECT_GT(w->findings(), 0);
         EXPECT_TRUE(model::globals().j1);
         {
             engine::Table t = model::openTable("gjj93");
-            EXPECT_FALSE(t.record(0).logical("x2"));
+            EXPECT_EQ(t.record(0).logical("x2"), c.marks);
         }
         ASSERT_TRUE(w->pressKey(QKeySequence(Qt::ALT | Qt::Key_X)));
         flush();

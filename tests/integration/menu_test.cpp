@@ -162,26 +162,23 @@ TEST_F(MenuCommandTest, EveryBatchEndsInItsMessageWindowAndEveryReportUnlocks)
     }
     EXPECT_GE(ran, 10);
 
-    std::vector<std::string> layouts;
-    // Each layout is rendered, to a PDF instead of the preview.
-    shell::setLayoutRunner([&](const std::string& layout, shell::Output) {
-        layouts.push_back(layout);
-        report::runReport(layout, report::Destination::Pdf, 0, 0, root / "report.pdf");
-    });
+    // Every preview and print-out is written to a PDF file instead.
+    report::setCapture(root / "captured");
     int reports = 0;
     for (const auto& [path, command] : commands({shell::Pattern::Report})) {
         SCOPED_TRACE(path);
-        // A layout not shipped yet is said plainly, as a program not built
-        // yet is; nothing reaches the error handler and the menu is unlocked.
-        run(path, *command);
+        EXPECT_EQ(attempt(*command), "");
         EXPECT_FALSE(model::globals().j1);
-        for (const std::string& m : messages)
-            EXPECT_NE(m.find("尚未提供"), std::string::npos) << m;
+        // Every layout is provided: nothing is said.
+        EXPECT_TRUE(messages.empty()) << messages.front();
         ++reports;
         leaveAll();
     }
     EXPECT_GE(reports, 10);
-    EXPECT_FALSE(layouts.empty());
+    // The blank forms, continuation sheets, one school's tables (twice),
+    // the summary tables and the overlay tables, at least.
+    EXPECT_GE(report::captures().size(), 33u + 5 + 2 * 33 + 77 + 78 + 27);
+    report::setCapture({});
 }
 
 // The commands outside the patterns (but those that start a desktop program):

@@ -17,15 +17,6 @@ const char* kTables[] = {"gjj231", "gjj261", "gjj31", "gjj36", "gjj37", "gjj411"
 void Years::SetUp()
 {
     ShellTest::SetUp();
-    ui::setMessageHandler([this](const ui::Message& m) {
-        messages.push_back(m.text);
-        asked.push_back(m);
-        if (answers.empty())
-            return m.defaultAnswer;
-        const ui::Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    });
     for (const char* t : kTables)
         model::createTable(model::layout(t), dir(Year::Last) / t).save();
     shell::registerMessageWindows();

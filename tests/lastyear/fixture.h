@@ -6,7 +6,6 @@
 #include "lastyear/compare.h"
 #include "shell/fixture.h"
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -50,9 +49,6 @@ protected:
     // The full listing with n rows: 编号 21, 学校代码 10000 + the row's number,
     // 学校名称 "学校", 内容 an indicator, 上年 100, 增长率 -12.5.
     static void fillListing(std::size_t n);
-
-    std::deque<ui::Answer> answers;
-    std::vector<ui::Message> asked;
 };
 
 // The separator line of the reports.

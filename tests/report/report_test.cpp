@@ -5,8 +5,10 @@
 #include "model/layout.h"
 #include "model/shipped.h"
 #include "report/generate.h"
+#include "report/jobs.h"
 #include "report/layoutfile.h"
 #include "report/report.h"
+#include "support/pdftext.h"
 #include "support/tempdir.h"
 
 #include <QMetaObject>
@@ -29,37 +31,9 @@ using report::Destination;
 using report::Output;
 using report::ReportError;
 
-std::string run(const std::string& command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get()))
-        out.append(buf, n);
-    return out;
-}
-
-// The text of a PDF (pages `first`..`last`, 0: all): laid out as on the page
-// (columns kept apart by blanks), or in the order drawn, where a blank between
-// two words reads as one blank even when it is narrower than a character.
-enum class Text { Layout, Drawn };
-
-std::string pdfText(const std::filesystem::path& pdf, int first = 0, int last = 0, Text mode = Text::Layout)
-{
-    std::string cmd = mode == Text::Layout ? "pdftotext -layout" : "pdftotext -raw";
-    if (first > 0)
-        cmd += " -f " + std::to_string(first) + " -l " + std::to_string(last);
-    return run(cmd + " '" + pdf.string() + "' -");
-}
-
-int pdfPages(const std::filesystem::path& pdf)
-{
-    const std::string info = run("pdfinfo '" + pdf.string() + "'");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
+using Text = test::PdfText;
+using test::pdfPages;
+using test::pdfText;
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -354,8 +328,11 @@ TEST_F(ReportTest, PrinterSetupChoiceStaysForLaterPrints)
     report::setPrinterSetupHook([](QObject* dialog) { QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); });
     EXPECT_TRUE(report::printerSetup());
     // The printer the dialog showed: the system's default, as the one chosen
-    // before is unknown here.
-    EXPECT_EQ(report::printerChoice(), QPrinterInfo::defaultPrinter().printerName().toStdString());
+    // before is unknown here; without a printer the PDF file it offers.
+    const std::string shown = QPrinterInfo::availablePrinterNames().isEmpty()
+                                  ? report::defaultPdfChoice().string()
+                                  : QPrinterInfo::defaultPrinter().printerName().toStdString();
+    EXPECT_EQ(report::printerChoice(), shown);
     report::setPrinterSetupHook({});
 }
 
@@ -590,6 +567,93 @@ TEST_F(ReportTest, TablePrintsAsPlainList)
     EXPECT_TRUE(inOrder(text, {"bh", "bhname", "x1", "01", "普通本科", "12"})) << text;
     EXPECT_EQ(text.find("专科"), std::string::npos) << text;
     EXPECT_EQ(text.find("xxmc"), std::string::npos);
+}
+
+// A record form: boxed labels and the first record's texts; taller boxes
+// wrap their text; zeros print blank like the grid's.
+TEST_F(ReportTest, RecordFormLinesShowTheFirstRecord)
+{
+    makeTable({{"说明", "01", 0, "12.5"}});
+    writeLayout("ptest", "table local/ptest\ntitle 补充资料\nitemwidth 50\nitem 学校名称 | {xxmc}\n"
+                         "item 1.直属院(系)数 | {x1}\nitem 2.面积 | {x2}\nitem 34.学校历史沿革 | {bhname}{bhname} | 5\n");
+    EXPECT_EQ(report::pageCount("ptest"), 1);
+    EXPECT_EQ(report::runReport("ptest", Destination::Pdf, 0, 0, pdf("r")), 1);
+    const std::string text = pdfText(pdf("r"), 0, 0, Text::Drawn);
+    EXPECT_TRUE(inOrder(text, {"补充资料", "学校名称", "北京大学", "1.直属院(系)数", "2.面积", "12.50", "34.学校历史沿革",
+                               "说明说明"}))
+        << text;
+    EXPECT_FALSE(inOrder(text, {"1.直属院(系)数", "0", "2.面积"})) << text;
+
+    const report::ReportLayout l = report::parseLayout(test::readFile(engine::reportsDir() / "ptest.qvr"), "ptest", "p");
+    ASSERT_EQ(l.items.size(), 4u);
+    EXPECT_EQ(l.items[3].lines, 5);
+    EXPECT_EQ(report::formatLayout(report::parseLayout(report::formatLayout(l), "ptest", "again")),
+              report::formatLayout(l));
+    for (const char* bad : {"item a | b | 0\n", "item a | b | c\n", "item a | b | 2 | 3\n"}) {
+        writeLayout("pbad", std::string("table local/ptest\n") + bad);
+        EXPECT_THROW(report::loadLayout("pbad"), ReportError) << bad;
+    }
+    writeLayout("pbad", "table local/ptest\nitem a | {nosuch}\n");
+    EXPECT_THROW(report::runReport("pbad", Destination::Pdf, 0, 0, pdf("bad")), ReportError);
+}
+
+// A printer choice naming a PDF file: every print-out becomes a file of its
+// own beside it, a page range naming its pages.
+TEST_F(ReportTest, PdfFileAsThePrinterChoice)
+{
+    makeTable(numberedRows(120));
+    writeLayout("ptest", kLayout);
+    writeLayout("ptestx", "table local/ptest\ntitle 续表\ncolumn bhname 40\n");
+    const auto chosen = tmp_ / "输出" / "打印.pdf";
+    report::setPrinterChoice(chosen.string());
+    EXPECT_TRUE(report::printsToPdf());
+    EXPECT_EQ(report::runReports({"ptest", "ptestx"}, Output{Destination::Printer, 0, 0, {}}),
+              report::pageCount("ptest") + report::pageCount("ptestx"));
+    EXPECT_EQ(report::pdfPrintOut("ptest"), tmp_ / "输出" / "打印-ptest.pdf");
+    EXPECT_EQ(pdfPages(report::pdfPrintOut("ptest")), report::pageCount("ptest"));
+    EXPECT_TRUE(inOrder(pdfText(report::pdfPrintOut("ptestx")), {"续表", "行1"}));
+
+    EXPECT_EQ(report::runReport("ptest", Output{Destination::PrinterRange, 2, 2, {}}), 1);
+    const auto page = report::pdfPrintOut("ptest", 2, 2);
+    EXPECT_EQ(page.filename().string(), "打印-ptest-第2页.pdf");
+    EXPECT_EQ(pdfPages(page), 1);
+    EXPECT_NE(pdfText(page, 0, 0, Text::Drawn).find("第 2 页"), std::string::npos);
+    report::setPrinterChoice("");
+    EXPECT_FALSE(report::printsToPdf());
+}
+
+TEST_F(ReportTest, JobRunGoesOnAndListsTheFailures)
+{
+    report::JobRun run;
+    int done = 0;
+    EXPECT_TRUE(run.run("a", [&] { ++done; }));
+    EXPECT_FALSE(run.run("b", [] { throw ReportError("报表格式文件 reports/b.qvr 不存在"); }));
+    EXPECT_FALSE(run.run("c", [] { throw engine::TableError("表文件 local/pc.dbf 不存在"); }));
+    EXPECT_FALSE(run.run("d", [] { throw ReportError("没有可用的打印机"); }));
+    EXPECT_FALSE(run.run("e", [] { throw ReportError("没有可用的打印机"); }));
+    EXPECT_TRUE(run.run("f", [&] { ++done; }));
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(run.summary(), "以下报表未能打印：\nb：报表格式文件 reports/b.qvr 不存在\nc：表文件 local/pc.dbf 不存在\n"
+                             "d、e：没有可用的打印机");
+    EXPECT_THROW(run.run("g", [] { throw std::logic_error("other"); }), std::logic_error);
+    EXPECT_TRUE(report::JobRun().summary().empty());
+}
+
+// The capture seam: previews and print-outs go to numbered PDF files.
+TEST_F(ReportTest, CaptureWritesWhatWouldBeShownOrPrinted)
+{
+    makeTable(numberedRows(120));
+    writeLayout("ptest", kLayout);
+    report::setCapture(tmp_ / "cap");
+    report::runReport("ptest", Destination::Preview);
+    report::runReport("ptest", Output{Destination::PrinterRange, 3, 3, {}});
+    ASSERT_EQ(report::captures().size(), 2u);
+    EXPECT_EQ(report::captures()[0].destination, Destination::Preview);
+    EXPECT_EQ(pdfPages(report::captures()[0].pdf), report::pageCount("ptest"));
+    EXPECT_EQ(report::captures()[1].fromPage, 3);
+    EXPECT_EQ(pdfPages(report::captures()[1].pdf), 1);
+    report::setCapture({});
+    EXPECT_TRUE(report::captures().empty());
 }
 
 }  // namespace

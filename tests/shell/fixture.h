@@ -1,5 +1,6 @@
 // A fresh install root with the shell's windows registered, a main window,
-// and every message box answered and recorded.
+// and every message box recorded and answered from a queue (the box's
+// default when the queue is empty).
 #pragma once
 
 #include "engine/paths.h"
@@ -18,11 +19,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +41,12 @@ protected:
         ui::setMessageHandler([this](const ui::Message& m) {
             messages.push_back(m.text);
             titles.push_back(m.title);
-            return m.defaultAnswer;
+            asked.push_back(m);
+            if (answers.empty())
+                return m.defaultAnswer;
+            const ui::Answer a = answers.front();
+            answers.pop_front();
+            return a;
         });
         ui::setWaitHandler([this](const std::string& text, ui::WaitEnd) { waits.push_back(text); });
         main = std::make_unique<shell::MainWindow>();
@@ -191,10 +200,49 @@ protected:
 
     static std::string field(const char* table, const char* name) { return shell::controlText(table, name); }
 
+    // The texts of a window's labels, then of its buttons.
+    static QStringList texts(QWidget* w)
+    {
+        QStringList out;
+        for (auto* l : w->findChildren<QLabel*>())
+            out << l->text();
+        for (auto* b : w->findChildren<QPushButton*>())
+            out << b->text();
+        return out;
+    }
+
+    static void alt(QWidget* w, Qt::Key key)
+    {
+        QTest::keyClick(w, key, Qt::AltModifier);
+        flush();
+    }
+
+    // Ctrl+Click on items of the left list of a multi-select window.
+    static void pick(QWidget* w, const std::vector<std::string>& items)
+    {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
+        ASSERT_NE(list, nullptr);
+        for (const std::string& i : items) {
+            const auto found = list->findItems(QString::fromStdString(i), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << i;
+            list->scrollToItem(found[0]);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(found[0]).center());
+        }
+    }
+
+    static bool isOpen(const char* name)
+    {
+        flush();
+        return windows::find(name) != nullptr;
+    }
+
     TempDir root;
     std::unique_ptr<shell::MainWindow> main;
     std::vector<std::string> messages;
     std::vector<std::string> titles;
+    std::vector<ui::Message> asked;  // every box shown, in order
+    std::deque<ui::Answer> answers;  // the answers to give, in order; then each box's default
     std::vector<std::string> waits;
 };
 

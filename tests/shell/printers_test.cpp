@@ -42,15 +42,6 @@ protected:
     }
 
     static void press(shell::Dialog* d, Qt::Key key) { ASSERT_TRUE(d->pressKey(QKeySequence(Qt::ALT | key))); }
-    static QStringList texts(QWidget* w)
-    {
-        QStringList out;
-        for (auto* l : w->findChildren<QLabel*>())
-            out << l->text();
-        for (auto* b : w->findChildren<QPushButton*>())
-            out << b->text();
-        return out;
-    }
     std::string sysset() const { return test::readFile(*engine::Table::find(root / "local", "sysset")); }
 
     shell::PrinterDialog oldDialog;

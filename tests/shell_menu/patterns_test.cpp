@@ -187,27 +187,6 @@ TEST_F(PatternTest, ReportWithAMissingPreparationSaysSoAndPrintsNothing)
     setLayoutRunner(old);
 }
 
-TEST_F(PatternTest, ReportLayoutsNotShippedAreSaidAndTheOthersStillRun)
-{
-    std::vector<std::string> runs;
-    const LayoutRunner old = setLayoutRunner([&](const std::string& l, Output) {
-        if (l.rfind("pmissing", 0) == 0)
-            throw report::LayoutMissing(l, "报表格式文件 reports/" + l + ".qvr 不存在");
-        runs.push_back(l);
-    });
-    Command c;
-    c.pattern = Pattern::Report;
-    c.steps = {Step{Step::Kind::Preview, "pmissing1", {}}, Step{Step::Kind::Print, "pthere", {}},
-               Step{Step::Kind::Preview, "pmissing2", {}}};
-    runCommand(c);
-    EXPECT_EQ(runs, std::vector<std::string>{"pthere"});
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "报表格式 pmissing1 尚未提供\n报表格式 pmissing2 尚未提供");
-    EXPECT_FALSE(model::globals().j1);
-    EXPECT_FALSE(std::filesystem::exists(engine::tempDir() / "error.log"));
-    setLayoutRunner(old);
-}
-
 TEST_F(PatternTest, ReportEmptiesTheTableItClearsItself)
 {
     {

@@ -529,6 +529,61 @@ sys.stdout.buffer.write(('%s %s' % (s.cell_value(0, 0), s.cell_value(1, 0))).enc
     EXPECT_NE(back.find("macro"), std::string::npos);  // the macro sheet is still there
 }
 
+// Sheets chosen by name are written where they stand; the strings the
+// sheets share and the sheets not chosen stay as they were.
+TEST_F(Templates, SheetsChosenByNameAreWritten)
+{
+    const auto path = dir / "named.xls";
+    xlstest::python(R"(import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+for name in ('封面', '合计本年', '地方九五分'):
+    s = wb.add_sheet(name)
+    s.write(0, 0, '共用')
+    s.write(0, 1, name)
+    s.write(5, 5, 7)
+wb.save(sys.argv[1])
+)",
+                    {path.string()});
+    xls::TemplateWorkbook wb = xls::TemplateWorkbook::open(path);
+    EXPECT_EQ(wb.sheetNames(), (std::vector<std::string>{"封面", "合计本年", "地方九五分"}));
+    wb.selectSheet("地方九五分");
+    wb.setNumber(2, 2, 12.5);
+    wb.setText(1, 2, "改写");
+    wb.selectSheet("合计本年");
+    wb.setText(3, 1, "共用");
+    wb.selectSheet("地方九五分");  // chosen again: what was written stays
+    wb.setNumber(4, 1, 3);
+    try {
+        wb.selectSheet("部委本年分");
+        FAIL() << "no error";
+    } catch (const xls::XlsError& e) {
+        EXPECT_NE(std::string(e.what()).find("部委本年分"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos);
+    }
+    const auto out = dir / "named-out.xls";
+    wb.saveAs(out);
+    const std::string got = xlstest::python(R"(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+for s in b.sheets():
+    cells = []
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            v = s.cell_value(r, c)
+            if v != '':
+                cells.append('%d,%d=%s' % (r + 1, c + 1, v))
+    sys.stdout.buffer.write((s.name + ' ' + ' '.join(cells) + '\n').encode('utf-8'))
+)",
+                                            {out.string()});
+    EXPECT_EQ(got,
+              "封面 1,1=共用 1,2=封面 6,6=7.0\n"
+              "合计本年 1,1=共用 1,2=合计本年 3,1=共用 6,6=7.0\n"
+              "地方九五分 1,1=共用 1,2=改写 2,2=12.5 4,1=3.0 6,6=7.0\n");
+    const auto sheets = xls::readWorkbook(out);
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[2].at(1, 2).text, "改写");
+    EXPECT_EQ(sheets[0].at(1, 2).text, "封面");
+}
+
 TEST_F(Templates, OtherFormatsAndMissingFilesAreNamed)
 {
     const auto missing = dir / "help" / "btgjj99.xls";

@@ -129,9 +129,10 @@ TableLayout fixedRow(FixedRow f)
 // 261 to 264: non-degree students.
 void addNonDegree(std::vector<TableLayout>& out)
 {
+    // The three kinds in two lines each, as narrow as their columns.
+    const char* kinds[] = {"学历文凭\n考试", "电大注册\n视听生", "自考助\n学班"};
     std::vector<CaptionCell> c261 = {rowLabel(2)};
     const char* groups[] = {"毕（结）业生数", "招生数", "在校（学）学生数"};
-    const char* kinds[] = {"学历文凭\n考试", "电大注册\n视听生", "自考助\n学班"};
     for (int g = 0; g < 3; ++g) {
         c261.push_back({0, col(3 * g + 1), 1, 3, groups[g]});
         for (int k = 0; k < 3; ++k)
@@ -151,7 +152,7 @@ void addNonDegree(std::vector<TableLayout>& out)
 
     out.push_back(fixedRow({"gjj263", "高基263", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生来源情况", 33,
                             false, numericCells({{1, 3, kCount}}),
-                            flatCaption("编\n号", {"学历文凭考试", "电大注册视听生", "自考助学班"}), 1}));
+                            flatCaption("编\n号", {kinds[0], kinds[1], kinds[2]}), 1}));
 
     out.push_back(fixedRow({"gjj264", "高基264", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生中其他情况", 3,
                             false, numericCells({{1, 6, kCount}}),

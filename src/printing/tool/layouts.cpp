@@ -1,5 +1,7 @@
 // quenvar-layouts DIR: writes into DIR every layout made from a record layout
-// (report/generate.h) whose file is missing there, to read or edit it.
+// (report/generate.h), the layouts of the print tables included, whose file
+// is missing there, to read or edit it.
+#include "printing/layouts.h"
 #include "report/generate.h"
 
 #include <exception>
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        qv::printing::registerLayouts();
         for (const std::string& name : qv::report::writeMissingLayouts(argv[1]))
             std::cout << name << "\n";
     } catch (const std::exception& e) {

@@ -1,0 +1,77 @@
+// What the two variants of the synthetic data set share.
+#pragma once
+
+#include "model/layout.h"
+#include "synth/synth.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv::synth::detail {
+
+// splitmix64: small, fast and the same everywhere.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    std::int64_t below(std::int64_t n) { return n <= 1 ? 0 : static_cast<std::int64_t>(next() % std::uint64_t(n)); }
+
+private:
+    std::uint64_t s_;
+};
+
+// A shipped list's row keyed by field name.
+using Row = std::map<std::string, std::string>;
+// The rows of a shipped list: catalogues/<name>.tsv, else catalogues/<name>/*.tsv in order.
+std::vector<Row> shippedList(const std::string& name);
+
+// A table's rows in its row catalogue: key (bh or zydm) and name.
+struct CatalogueRow {
+    std::string key;
+    std::string name;
+};
+std::vector<CatalogueRow> catalogueRows(const model::TableLayout& l);
+
+struct School {
+    std::map<std::string, std::string> fields;  // gjj11's fields
+};
+
+// The shipped lists a school is described from.
+struct SchoolLists {
+    SchoolLists();
+    std::vector<std::pair<std::string, std::string>> provinces;  // code, short name (not '00')
+    std::map<std::string, std::string> types;                    // bxlx -> list text
+    std::map<std::string, std::string> sponsors;                 // xxjbz -> code and name
+};
+
+// What sets a school apart; describe() adds its addresses and numbers.
+struct Identity {
+    std::string code, name, english, provcode, provname, bxlx, xxjbz, xz;
+    int nature = 0;  // 1..12; 0: none
+};
+School describe(const Identity& id, const SchoolLists& lists, Rng& rng);
+
+// Nature categories 01 to 12.
+extern const char* const kNatures[12];
+std::string pad2(int n);
+
+void ensureFolder(const model::TableLayout& l);
+void writeGjj11(const std::vector<School>& schools);
+// The school header as the base tables carry it (the sponsor's name part only).
+std::map<std::string, std::string> header(const School& s);
+// The base tables the options ask for.
+std::vector<const model::TableLayout*> tablesOf(const Options& options);
+
+// The consistent figures.
+void makeConsistent(const Options& options);
+
+}  // namespace qv::synth::detail

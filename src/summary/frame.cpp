@@ -1,0 +1,611 @@
+#include "summary/frame.h"
+
+#include "engine/paths.h"
+#include "engine/text.h"
+#include "model/layout.h"
+#include "model/msglog.h"
+#include "model/progs.h"
+#include "model/readcache.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace qv::summary {
+
+namespace {
+
+constexpr std::array<const char*, kFieldCount> kFieldNames = {"xxdm",  "xxmc", "provcode", "provname", "bxlx",
+                                                              "xzlb",  "xxjbz", "bh",     "zydm",     "zydmdz"};
+
+bool ascii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string utf8(std::string_view raw)
+{
+    return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
+}
+
+bool allBlank(std::string_view s)
+{
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The platform's numeric value of a text: leading blanks skipped, digits up
+// to the first other character.
+int valueOf(std::string_view s)
+{
+    std::size_t i = s.find_first_not_of(' ');
+    if (i == std::string_view::npos)
+        return 0;
+    int v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        v = v * 10 + (s[i] - '0');
+    return v;
+}
+
+// A table of the build's sources: made once per run, shared by every builder.
+std::shared_ptr<const Input> inputOf(const std::string& table)
+{
+    const fs::path path = model::tablePath(table);
+    return model::derived<Input>(path, "summary.Input", [&](std::shared_ptr<engine::Table> t) {
+        return std::make_shared<Input>(table, std::move(t));
+    });
+}
+
+std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
+{
+    static std::vector<std::pair<std::string, std::function<const Builder&()>>> r;
+    return r;
+}
+
+void writeOutput(const Builder& b, const std::vector<RowName>& names, const Figures& f, const Stamp& stamp)
+{
+    engine::Table out = engine::Table::open(model::tablePath(b.table), engine::OpenMode::Exclusive);
+    const int provcode = out.field("provcode"), provname = out.field("provname");
+    const int bhname = out.field("bhname"), bh = out.field("bh");
+    std::vector<int> cells;  // -1: a text cell, left empty
+    for (int k = 1; k <= b.cols; ++k) {
+        const int c = out.field("x" + std::to_string(k));
+        cells.push_back(out.structure()[static_cast<std::size_t>(c)].type == engine::FieldType::Char ? -1 : c);
+    }
+    out.zap();
+    for (int i = 0; i < b.rows; ++i) {
+        engine::Record r = out.appendBlank();
+        r.setText(bhname, names[static_cast<std::size_t>(i)].bhname);
+        r.setText(bh, names[static_cast<std::size_t>(i)].bh);
+        for (int k = 0; k < b.cols; ++k)
+            if (const int c = cells[static_cast<std::size_t>(k)]; c >= 0)
+                r.setNum(c, f.rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
+        r.setText(provcode, stamp.code);
+        r.setText(provname, stamp.name);
+    }
+    out.save();
+}
+
+}  // namespace
+
+std::string headerTitle(std::string_view code)
+{
+    return std::string(code) + "->数 据 汇 总 报 告";
+}
+
+std::string missingLine(const fs::path& path, std::string_view table)
+{
+    return path.string() + ".dbf 不存在  无法生成综表" + std::string(table);
+}
+
+// ---- Input and Rec ----
+
+Input::Input(std::string name, std::shared_ptr<engine::Table> table) : name_(std::move(name)), table_(std::move(table))
+{
+    for (int f = 0; f < kFieldCount; ++f)
+        fields_[static_cast<std::size_t>(f)] = table_->fieldIndex(kFieldNames[static_cast<std::size_t>(f)]);
+    cells_.push_back(-1);
+    for (int i = 1;; ++i) {
+        const int f = table_->fieldIndex("x" + std::to_string(i));
+        if (f < 0)
+            break;
+        cells_.push_back(f);
+    }
+}
+
+std::string_view Input::raw(std::size_t rec, F field) const
+{
+    const int f = fields_[static_cast<std::size_t>(field)];
+    if (f < 0)
+        return {};
+    const int w = table_->structure()[static_cast<std::size_t>(f)].width;
+    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(f), static_cast<std::size_t>(w));
+}
+
+Decimal Input::x(std::size_t rec, int i) const
+{
+    if (i <= 0 || i >= static_cast<int>(cells_.size()))
+        return Decimal();
+    return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
+}
+
+bool Input::deleted(std::size_t rec) const
+{
+    return table_->rawRecord(rec)[0] == '*';
+}
+
+char Rec::kind() const
+{
+    const std::string_view c = xxdm();
+    return c.empty() ? ' ' : c[0];
+}
+
+std::string_view Rec::at(int from, int length) const
+{
+    const std::string_view c = code();
+    const std::size_t b = static_cast<std::size_t>(from - 1);
+    if (b >= c.size())
+        return {};
+    return c.substr(b, static_cast<std::size_t>(length));
+}
+
+bool Rec::major() const
+{
+    const std::string_view c = code();
+    return c.size() > 3 && !allBlank(c.substr(3));
+}
+
+int Rec::number(int from, int length) const
+{
+    return valueOf(at(from, length));
+}
+
+int Rec::digits(int from, int length) const
+{
+    const std::string_view s = at(from, length);
+    if (static_cast<int>(s.size()) != length || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return valueOf(s);
+}
+
+int Rec::rowNumber() const
+{
+    return valueOf(raw(F::bh));
+}
+
+int Rec::value(F field) const
+{
+    return valueOf(raw(field));
+}
+
+std::string Rec::text(F field) const
+{
+    return utf8(raw(field));
+}
+
+Cells blocks(std::initializer_list<int> from, int first, int width, int part)
+{
+    Cells c;
+    for (int cell : from) {
+        c.push_back({cell, first});
+        c.push_back({cell, first + part});
+        first += width;
+    }
+    return c;
+}
+
+MajorMap majorMap(const Input& catalogue)
+{
+    MajorMap map;
+    for (std::size_t i = 0, n = catalogue.size(); i < n; ++i)
+        if (!catalogue.deleted(i))
+            map.try_emplace(std::string(trimmed(catalogue.raw(i, F::zydm)).substr(0, 7)),
+                            std::string(trimmed(catalogue.raw(i, F::zydmdz))));
+    return map;
+}
+
+std::string_view mappedCode(std::string_view code, const MajorMap& map, std::string& buffer)
+{
+    if (code.size() <= 3 || (code[3] != '5' && code[3] != '6'))
+        return code;
+    const auto it = map.find(std::string(trimmed(code.substr(3, 7))));
+    if (it == map.end() || it->second.empty())
+        return code;
+    buffer.assign(code.substr(0, 3));
+    buffer += it->second;
+    buffer.resize(std::max(code.size(), buffer.size()), ' ');
+    return buffer;
+}
+
+std::vector<WriteMap> oneEach(int n)
+{
+    std::vector<WriteMap> w;
+    for (int i = 1; i <= n; ++i)
+        w.push_back({i, i, 1});
+    return w;
+}
+
+// ---- institution list ----
+
+std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, std::string_view province,
+                                         bool national)
+{
+    std::map<std::string, Institution> bySchool;  // ascending code
+    for (const ListSource& s : spec.sources) {
+        const Input& src = *in.at(s.table);
+        for (std::size_t i = 0, n = src.size(); i < n; ++i) {
+            if (!province.empty() && src.raw(i, F::provcode) != province)
+                continue;
+            const Rec r(src, i, F::bh);
+            if (s.when && !s.when(r))
+                continue;
+            if (national) {
+                const std::string_view code = trimmed(r.xxdm());
+                if (std::find(kNationalExclusions.begin(), kNationalExclusions.end(), code) != kNationalExclusions.end())
+                    continue;
+            }
+            const std::string code(r.xxdm());
+            auto [it, made] = bySchool.try_emplace(code);
+            Institution& school = it->second;
+            if (made) {
+                school.xxdm = code;
+                school.xxmc = std::string(r.raw(F::xxmc));
+                school.provcode = std::string(r.raw(F::provcode));
+                school.provname = std::string(r.raw(F::provname));
+                school.bxlx = std::string(r.raw(F::bxlx));
+                school.xzlb = std::string(r.raw(F::xzlb));
+                school.xxjbz = std::string(r.raw(F::xxjbz));
+                school.bh = std::string(r.raw(F::bh));
+            }
+            if (spec.x16)
+                school.x16 += r.x(16);
+        }
+    }
+    std::vector<Institution> out;
+    out.reserve(bySchool.size());
+    for (auto& [code, school] : bySchool)
+        out.push_back(std::move(school));
+    return out;
+}
+
+Sponsor sponsorOf(std::string_view xxjbz)
+{
+    std::string s(xxjbz.substr(0, std::min<std::size_t>(3, xxjbz.size())));
+    s.resize(3, ' ');
+    if (s == "360")
+        return Sponsor::Harnel;
+    if (s < "800")
+        return Sponsor::OtherCentral;
+    if (s >= "911" && s <= "965")
+        return Sponsor::LocalEducation;
+    if (s >= "811" && s <= "865")
+        return Sponsor::LocalOther;
+    if (s == "999")
+        return Sponsor::Private;
+    return Sponsor::None;
+}
+
+int band(Sponsor s)
+{
+    return s == Sponsor::None ? 0 : static_cast<int>(s) + 1;
+}
+
+bool central(Sponsor s)
+{
+    return s == Sponsor::Harnel || s == Sponsor::OtherCentral;
+}
+
+// ---- the builder ----
+
+std::vector<std::string> inputTables(const Builder& b)
+{
+    std::vector<std::string> out;
+    const auto add = [&](const std::string& t) {
+        if (std::find(out.begin(), out.end(), t) == out.end())
+            out.push_back(t);
+    };
+    for (const SourceSpec& s : b.sources) {
+        add(s.table);
+        if (!s.mappedBy.empty())
+            add(s.mappedBy);
+    }
+    if (b.list)
+        for (const ListSource& s : b.list->sources)
+            add(s.table);
+    return out;
+}
+
+Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::string>& missing)
+{
+    Inputs in;
+    for (const std::string& t : tables) {
+        if (!engine::Table::exists(model::tablePath(t))) {
+            missing.push_back(t);
+            continue;
+        }
+        in.emplace(t, inputOf(t));
+    }
+    return in;
+}
+
+Figures compute(const Builder& b, const Inputs& in, std::string_view province)
+{
+    Figures f;
+    Accumulator acc(b.accRows, b.cols);
+
+    if (b.list) {
+        std::vector<Institution> list = institutionList(*b.list, in, province, b.national);
+        if (b.kind)
+            std::erase_if(list, [&](const Institution& s) { return s.kind() != b.kind; });
+        if (b.listPass)
+            b.listPass(b, list, acc, f.lines);
+    }
+
+    for (std::size_t s = 0; s < b.sources.size(); ++s) {
+        std::vector<const Test*> tests;
+        for (const Test& t : b.tests) {
+            const int source = std::visit([](const auto& x) { return x.source; }, t);
+            if (source == static_cast<int>(s))
+                tests.push_back(&t);
+        }
+        if (tests.empty())
+            continue;
+        const SourceSpec& spec = b.sources[s];
+        const Input& src = *in.at(spec.table);
+        const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
+        std::string buffer;
+        for (std::size_t i = 0, n = src.size(); i < n; ++i) {
+            if (!province.empty() && src.raw(i, F::provcode) != province)
+                continue;
+            const std::string_view code = src.raw(i, spec.code);
+            const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
+            if (b.kind && r.kind() != b.kind)
+                continue;
+            for (const Test* t : tests) {
+                if (const Take* take = std::get_if<Take>(t)) {
+                    if (take->when && !take->when(r))
+                        continue;
+                    const int row = take->row(r);
+                    if (row <= 0)
+                        continue;
+                    for (const Cell& c : take->cells)
+                        acc.add(row, c.to, r.x(c.from));
+                } else {
+                    const Warn& w = std::get<Warn>(*t);
+                    if (!w.when || w.when(r))
+                        f.lines.push_back(w.text(r));
+                }
+            }
+        }
+    }
+
+    f.rows.assign(static_cast<std::size_t>(b.rows), std::vector<Decimal>(static_cast<std::size_t>(b.cols)));
+    for (int i = 1; i <= b.rows; ++i) {
+        const WriteMap& w = b.writes[static_cast<std::size_t>(i - 1)];
+        std::vector<Decimal>& cells = f.rows[static_cast<std::size_t>(i - 1)];
+        for (int a = w.first; a <= w.last; a += w.step)
+            for (int k = 1; k <= b.cols; ++k)
+                cells[static_cast<std::size_t>(k - 1)] += acc.at(a, k);
+        if (b.adjust)
+            b.adjust(i, cells);
+    }
+    return f;
+}
+
+void checkLayout(const Builder& b)
+{
+    const auto fail = [&](const std::string& what) {
+        throw std::logic_error("汇总程序 " + b.program + " 与表 " + b.table + " 的格式不符：" + what);
+    };
+    const model::TableLayout& l = model::layout(b.table);
+    const bool retiredSummary = l.kind == model::TableKind::Retired && l.name.starts_with("gjz");
+    if (l.kind != model::TableKind::Summary && !retiredSummary)
+        fail("不是综表");
+    if (l.rowCount != b.rows)
+        fail("行数 " + std::to_string(b.rows) + "，格式为 " + std::to_string(l.rowCount));
+    if (static_cast<int>(l.values.size()) != b.cols)
+        fail("列数 " + std::to_string(b.cols) + "，格式为 " + std::to_string(l.values.size()));
+    if (static_cast<int>(b.writes.size()) != b.rows)
+        fail("写出表的行数不是 " + std::to_string(b.rows));
+    for (const WriteMap& w : b.writes)
+        if (w.first < 1 || w.last > b.accRows || w.first > w.last || w.step < 1)
+            fail("写出表超出累加行");
+    for (const Test& t : b.tests) {
+        const int source = std::visit([](const auto& x) { return x.source; }, t);
+        if (source < 0 || source >= static_cast<int>(b.sources.size()))
+            fail("分类引用了不存在的源表");
+        if (const Take* take = std::get_if<Take>(&t))
+            for (const Cell& c : take->cells)
+                if (c.to < 1 || c.to > b.cols || c.from < 1)
+                    fail("分类的列超出范围");
+    }
+    if (b.listPass && !b.list)
+        fail("没有学校名单");
+}
+
+std::string level()
+{
+    const fs::path p = model::tablePath("flag1");
+    if (!engine::Table::exists(p))
+        return {};
+    const std::shared_ptr<engine::Table> t = model::sharedTable(p);
+    return t->size() > 0 ? t->record(0).trimmed("level1") : std::string();
+}
+
+Stamp unitStamp()
+{
+    const std::string lv = level();
+    if (lv == "1")
+        return {std::string(kNationalCode), std::string(kNationalName)};
+    if (lv != "2" && lv != "3")
+        return {};
+    const std::shared_ptr<engine::Table> flag1 = model::sharedTable(model::tablePath("flag1"));
+    if (flag1->size() == 0)
+        return {};
+    const engine::Record f = flag1->record(0);
+    if (lv == "2")
+        return {f.trimmed("dist1"), f.trimmed("distna1")};
+    // The school chosen at start, named as the institution-code table names it.
+    Stamp s{f.trimmed("xxdm"), {}};
+    const fs::path codes = model::tablePath("gjj11");
+    if (!s.code.empty() && engine::Table::exists(codes)) {
+        const std::shared_ptr<engine::Table> t = model::sharedTable(codes);
+        const int xxdm = t->field("xxdm"), xxmc = t->field("xxmc");
+        for (std::size_t i = 0; i < t->size(); ++i)
+            if (t->record(i).trimmed(xxdm) == s.code) {
+                s.name = t->record(i).trimmed(xxmc);
+                break;
+            }
+    }
+    return s;
+}
+
+std::vector<RowName> rowNames(const std::string& table, const std::string& catalogue, int rows, bool inOrder)
+{
+    std::vector<RowName> names(static_cast<std::size_t>(rows));
+    const std::shared_ptr<engine::Table> t = model::sharedTable(engine::localDir() / catalogue);
+    const int tabcode = t->field("tabcode"), bh = t->field("bh"), bhname = t->field("bhname");
+    const int width = t->structure()[static_cast<std::size_t>(bh)].width;
+    int next = 1;
+    for (std::size_t i = 0; i < t->size(); ++i) {
+        const char* rec = t->rawRecord(i);
+        const std::string_view code(rec + t->fieldOffset(tabcode), 7);
+        if (trimmed(code) != table)
+            continue;
+        const std::string_view number(rec + t->fieldOffset(bh), static_cast<std::size_t>(width));
+        if (allBlank(number))
+            continue;
+        const int n = inOrder ? next++ : valueOf(number);
+        if (n < 1 || n > rows)
+            continue;
+        const engine::Record r = t->record(i);
+        names[static_cast<std::size_t>(n - 1)] = {engine::trimRight(r.text(bhname)), engine::trimRight(r.text(bh))};
+    }
+    return names;
+}
+
+void writeLog(bool fresh, std::string_view headerCode, const std::vector<std::string>& lines)
+{
+    model::appendFindings(lines, fresh, kHeaderBlanks, headerTitle(headerCode));
+}
+
+void build(const Builder& b, bool fresh)
+{
+    checkLayout(b);
+    const model::TableLayout& l = model::layout(b.table);
+    const std::string& headerCode = b.header.empty() ? b.table : b.header;
+
+    std::vector<std::string> lines;
+    const std::string& catalogueName = b.catalogue.empty() ? l.catalogue : b.catalogue;
+    const fs::path catalogue = engine::localDir() / catalogueName;
+    if (!engine::Table::exists(catalogue))
+        lines.push_back(missingLine(catalogue, b.table));
+    std::vector<std::string> missing;
+    const Inputs in = loadInputs(inputTables(b), missing);
+    for (const std::string& t : missing)
+        lines.push_back(missingLine(model::tablePath(t), b.table));
+    const fs::path output = model::tablePath(b.table);
+    if (!engine::Table::exists(output))
+        lines.push_back(missingLine(output, b.table));
+    if (!lines.empty()) {
+        writeLog(fresh, headerCode, lines);
+        return;
+    }
+
+    Figures f;
+    try {
+        const bool inOrder = b.catalogue.empty() && l.key == model::RowKey::Bh3;
+        const std::vector<RowName> names = rowNames(b.table, catalogueName, b.rows, inOrder);
+        f = compute(b, in);
+        writeOutput(b, names, f, unitStamp());
+    } catch (...) {
+        writeLog(fresh, headerCode, f.lines);
+        throw;
+    }
+    writeLog(fresh, headerCode, f.lines);
+}
+
+bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+Pred majorIn(std::vector<std::string> codes)
+{
+    return [codes = std::move(codes)](const Rec& r) {
+        return r.major() && std::find(codes.begin(), codes.end(), r.category()) != codes.end();
+    };
+}
+
+Pred summaryIn(std::vector<std::string> codes)
+{
+    return [codes = std::move(codes)](const Rec& r) {
+        return !r.major() && std::find(codes.begin(), codes.end(), r.category()) != codes.end();
+    };
+}
+
+Pred rowIs(std::string bh)
+{
+    return [bh = std::move(bh)](const Rec& r) { return trimmed(r.raw(F::bh)) == bh; };
+}
+
+Pred rowIn(std::vector<std::string> bhs)
+{
+    return [bhs = std::move(bhs)](const Rec& r) {
+        return std::find(bhs.begin(), bhs.end(), trimmed(r.raw(F::bh))) != bhs.end();
+    };
+}
+
+Pred both(Pred a, Pred b)
+{
+    return [a = std::move(a), b = std::move(b)](const Rec& r) { return a(r) && b(r); };
+}
+
+RowOf row(int n)
+{
+    return [n](const Rec&) { return n; };
+}
+
+std::string asText(std::string_view raw)
+{
+    return utf8(raw);
+}
+
+std::string schoolLine(const Rec& r, std::string_view text)
+{
+    return r.input().name() + "->学校(" + r.text(F::xxdm) + ")" + std::string(text);
+}
+
+void registerBuilder(std::string program, std::function<const Builder&()> builder)
+{
+    auto& r = registry();
+    const auto same = [&](const auto& e) { return e.first == program; };
+    r.erase(std::remove_if(r.begin(), r.end(), same), r.end());
+    r.emplace_back(program, builder);
+    progs::add(program, [builder](const progs::Args& a) { build(builder(), progs::flagArg(a, 0, true)); });
+}
+
+std::vector<std::string> builderPrograms()
+{
+    std::vector<std::string> out;
+    for (const auto& [name, make] : registry())
+        out.push_back(name);
+    return out;
+}
+
+const Builder& builderOf(std::string_view program)
+{
+    for (const auto& [name, make] : registry())
+        if (name == program)
+            return make();
+    throw progs::Missing("程序 " + std::string(program) + " 尚未提供");
+}
+
+}  // namespace qv::summary

@@ -1,0 +1,332 @@
+// The summary builder frame: one run pattern for every builder of a summary
+// table gjzNNN, driven by the builder's descriptor. No Qt inside.
+//
+// A builder is a Builder: its table, R and K, its sources in reading order,
+// the institution kind it counts, its classification (tests that put each
+// source record into accumulator rows, or write a warning line), the write
+// map that sums accumulator rows into output rows, and, where it has one, a
+// pass of its own over the institution list.
+//
+// compute() is the classification alone: a pure function of the sources in
+// memory and a filter on them (every school, or the schools of one
+// province), giving the R output rows and the warning lines. build() is the
+// whole run: the log header, the presence of every input (a missing one
+// writes a line naming it and leaves the old table), compute(), the output
+// rewritten whole with its row names and the unit stamp of the level of use.
+#pragma once
+
+#include "engine/decimal.h"
+#include "engine/grid.h"
+#include "engine/table.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qv::summary {
+
+namespace fs = std::filesystem;
+using engine::Decimal;
+
+// The schools the national all-tables run leaves out of every institution list.
+inline constexpr std::array<std::string_view, 3> kNationalExclusions = {"11413", "11415", "10425"};
+
+// The unit stamp of the national level.
+inline constexpr std::string_view kNationalCode = "00   ";
+inline constexpr std::string_view kNationalName = "Harnel";
+
+// Header of a builder's own log: 45 blanks, then "<code>->数 据 汇 总 报 告".
+inline constexpr int kHeaderBlanks = 45;
+std::string headerTitle(std::string_view code);
+// The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>".
+std::string missingLine(const fs::path& path, std::string_view table);
+
+// ---- sources in memory ----
+
+// The code fields a classification reads.
+enum class F { xxdm, xxmc, provcode, provname, bxlx, xzlb, xxjbz, bh, zydm, zydmdz };
+inline constexpr int kFieldCount = 10;
+
+// A base table read whole (once per run within a model::ReadSession).
+class Input {
+public:
+    Input(std::string name, std::shared_ptr<engine::Table> table);
+    const std::string& name() const { return name_; }
+    std::size_t size() const { return table_->size(); }
+    // A field's stored bytes (GBK, blank padded); empty when the table lacks it.
+    std::string_view raw(std::size_t rec, F field) const;
+    // Cell x<i>; zero when the table has no such cell.
+    Decimal x(std::size_t rec, int i) const;
+    bool hasField(F field) const { return fields_[static_cast<int>(field)] >= 0; }
+    bool deleted(std::size_t rec) const;
+
+private:
+    std::string name_;
+    std::shared_ptr<engine::Table> table_;
+    std::array<int, kFieldCount> fields_{};
+    std::vector<int> cells_;  // cells_[i] = field of x<i>, -1 when missing
+};
+
+// The sources of a build by table name.
+using Inputs = std::map<std::string, std::shared_ptr<const Input>, std::less<>>;
+
+// A source record as the tests see it. Positions count from 1.
+class Rec {
+public:
+    // `code`: the classification code where it is not the field as stored.
+    Rec(const Input& in, std::size_t rec, F field, std::string_view code = {})
+        : in_(&in), rec_(rec), code_(code.data() ? code : in.raw(rec, field))
+    {
+    }
+    std::string_view raw(F field) const { return in_->raw(rec_, field); }
+    std::string_view xxdm() const { return raw(F::xxdm); }
+    char kind() const;  // first character of xxdm, ' ' when blank
+    // The classification code of the source (zydm, zydmdz or bh) and its parts.
+    std::string_view code() const { return code_; }
+    std::string_view at(int from, int length) const;  // characters of the code, blank beyond its end
+    std::string_view category() const { return at(1, 3); }
+    bool major() const;  // the code beyond the category is not all blank
+    // Characters from..from+length-1 of the code read as a number: leading
+    // blanks skipped, digits up to the first other character; 0 when none.
+    int number(int from, int length) const;
+    // The same characters read as a number when every one is a digit; -1 otherwise.
+    int digits(int from, int length) const;
+    // The numeric value of bh (leading blanks skipped, digits read).
+    int rowNumber() const;
+    // The numeric value of any code field, read the same way.
+    int value(F field) const;
+    Decimal x(int i) const { return in_->x(rec_, i); }
+    // A field as stored, UTF-8, for warning lines.
+    std::string text(F field) const;
+    const Input& input() const { return *in_; }
+
+private:
+    const Input* in_;
+    std::size_t rec_;
+    std::string_view code_;
+};
+
+// ---- classification ----
+
+using Pred = std::function<bool(const Rec&)>;
+using RowOf = std::function<int(const Rec&)>;  // accumulator row; 0: none
+
+// Cell x<from> of the record is added into accumulator column `to`.
+struct Cell {
+    int from;
+    int to;
+};
+using Cells = std::vector<Cell>;
+
+// Records of source `source` for which `when` holds go into accumulator row
+// row(record), their cells added as `cells` says.
+struct Take {
+    int source = 0;
+    Pred when;
+    RowOf row;
+    Cells cells;
+};
+
+// Records of source `source` for which `when` holds write the line text(record).
+struct Warn {
+    int source = 0;
+    Pred when;
+    std::function<std::string(const Rec&)> text;
+};
+
+// The tests of one record run in their order; one record may go into several rows.
+using Test = std::variant<Take, Warn>;
+
+// Measures side by side, a block of `width` columns each from `first`: cell
+// from[i] into the block's first column (the total) and into its column `part`
+// (1 ..width-1).
+Cells blocks(std::initializer_list<int> from, int first, int width, int part);
+
+// Output row i is the sum of accumulator rows first, first + step, ... <= last.
+struct WriteMap {
+    int first = 1;
+    int last = 1;
+    int step = 1;
+};
+// Output row i from accumulator row i, for i = 1..n.
+std::vector<WriteMap> oneEach(int n);
+
+// A source table and the field its records are classified by.
+struct SourceSpec {
+    SourceSpec(std::string t, F c = F::bh, std::string catalogue = {})
+        : table(std::move(t)), code(c), mappedBy(std::move(catalogue))
+    {
+    }
+    std::string table;
+    F code = F::bh;
+    // A college major catalogue (gxzydm): a major whose code begins with '5'
+    // or '6' (a junior-college major) is classified by the catalogue's mapped
+    // code of it, when the catalogue maps it; the record keeps its own code.
+    std::string mappedBy;
+};
+
+// The mapped codes of a college major catalogue: its code (trimmed) ->
+// zydmdz (trimmed), the first record of a code counting, deleted ones skipped.
+using MajorMap = std::unordered_map<std::string, std::string>;
+MajorMap majorMap(const Input& catalogue);
+// The code of a record classified by the map: category and mapped major for
+// a junior-college major the map knows, else the code itself. `buffer` holds it.
+std::string_view mappedCode(std::string_view code, const MajorMap& map, std::string& buffer);
+
+// ---- the institution list ----
+
+// A school collected from chosen rows of several base tables, once.
+struct Institution {
+    std::string xxdm, xxmc, provcode, provname, bxlx, xzlb, xxjbz, bh;  // stored bytes
+    Decimal x16;  // summed over the school's collected rows
+    char kind() const { return xxdm.empty() ? ' ' : xxdm[0]; }
+};
+
+struct ListSource {
+    std::string table;
+    Pred when;  // on a record classified by bh
+};
+
+struct ListSpec {
+    std::vector<ListSource> sources;
+    bool x16 = false;  // carry x16 (zero where the source has none)
+};
+
+// One row per school in ascending code, each field from the school's first
+// collected row in collection order; `national` leaves kNationalExclusions out.
+std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, std::string_view province,
+                                         bool national);
+
+// ---- sponsor groups ----
+
+// The groups of xxjbz compared as three stored characters: '360'; below '800'
+// (a blank code included); '911' to '965'; '811' to '865'; '999'; none.
+enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
+Sponsor sponsorOf(std::string_view xxjbz);
+// A group's place in the order Harnel, other central, local education,
+// local other, private: 1 to 5; 0 for none.
+int band(Sponsor s);
+// Below '800': Harnel and the other central departments.
+bool central(Sponsor s);
+
+// ---- the accumulator ----
+
+// Accumulator rows of K columns, counted from 1.
+class Accumulator : public engine::DecimalGrid {
+public:
+    Accumulator(int rows, int cols) : DecimalGrid(rows, cols, "汇总累加行列") {}
+};
+
+// ---- the builder ----
+
+struct Figures {
+    std::vector<std::vector<Decimal>> rows;  // R rows of K cells
+    std::vector<std::string> lines;          // warning lines, in order
+};
+
+struct Builder;
+// A pass of the builder's own over its institution list (read under the kind
+// restriction), before the tests run.
+using ListPass = std::function<void(const Builder&, const std::vector<Institution>&, Accumulator&,
+                                    std::vector<std::string>& lines)>;
+
+struct Builder {
+    std::string table;   // "gjz131"
+    std::string header;  // the code in the log header, where it differs ("GJZ211")
+    std::string program; // "gengjz131"; "gengjz12qg" for a national variant
+    int rows = 0;        // R
+    int cols = 0;        // K
+    char kind = 0;       // a family member's kind digit; 0: every institution
+    std::vector<SourceSpec> sources;
+    std::vector<Test> tests;
+    int accRows = 0;
+    std::vector<WriteMap> writes;  // R entries
+    std::optional<ListSpec> list;
+    ListPass listPass;
+    bool national = false;  // the national variant: kNationalExclusions left out of the list
+    // Cells of an output row changed after the write map (row from 1).
+    std::function<void(int row, std::vector<Decimal>& cells)> adjust;
+    // The row catalogue, where not the layout's; its rows are placed by number.
+    std::string catalogue;
+};
+
+// The tables a build needs, in the order tested: the sources (each followed
+// by its major catalogue), then the tables of the institution list. Each is
+// in its layout's folder (the base tables in data, the catalogues in local).
+std::vector<std::string> inputTables(const Builder& b);
+// Reads the inputs; those missing are named in `missing` and left out.
+Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::string>& missing);
+
+// The classification over the inputs, for every school (empty province) or
+// for the schools whose provcode is `province`.
+Figures compute(const Builder& b, const Inputs& in, std::string_view province = {});
+
+// Throws std::logic_error when R, K or the write map do not fit the table's
+// layout (a summary table, or the retired summary gjz92). Text cells of the
+// output are written empty.
+void checkLayout(const Builder& b);
+
+// The frame's run with `fresh` (prov_flag): true empties the log and writes
+// the builder's header first; false only appends.
+void build(const Builder& b, bool fresh);
+
+// ---- pieces the frame and the builders of their own share ----
+
+struct Stamp {
+    std::string code;
+    std::string name;
+};
+// The unit of the level of use: national '00' and the national name, the
+// province chosen at start, at school level the school chosen at start.
+Stamp unitStamp();
+std::string level();  // flag1.level1, trimmed
+
+// Row names and numbers from the table's row catalogue: position n (1..R)
+// takes the record whose bh reads as n (the last one); rows-in-order
+// catalogues (bhgjj2) fill positions in stored order.
+struct RowName {
+    std::string bhname, bh;
+};
+std::vector<RowName> rowNames(const std::string& table, const std::string& catalogue, int rows, bool inOrder);
+
+// Appends lines to the log (after the header when fresh) and stores it.
+void writeLog(bool fresh, std::string_view headerCode, const std::vector<std::string>& lines);
+
+// ---- tests of the common shapes ----
+
+bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes);
+// The category is one of `codes` and the record carries a major code.
+Pred majorIn(std::vector<std::string> codes);
+// The category is one of `codes` and the code beyond it is blank.
+Pred summaryIn(std::vector<std::string> codes);
+// The row number bh, trimmed, is `bh` (one of `bhs`).
+Pred rowIs(std::string bh);
+Pred rowIn(std::vector<std::string> bhs);
+Pred both(Pred a, Pred b);
+RowOf row(int n);
+
+// Stored bytes as text (UTF-8), for warning lines.
+std::string asText(std::string_view raw);
+// A warning line "<table>->学校(<xxdm>)" + text(record).
+std::string schoolLine(const Rec& r, std::string_view text);
+
+// ---- registration ----
+
+// Registers a builder under its program name; the descriptor is made on
+// first use and checked against its layout. Argument: prov_flag (true when
+// missing).
+void registerBuilder(std::string program, std::function<const Builder&()> builder);
+// The registered builders' program names, in registration order, and their descriptors.
+std::vector<std::string> builderPrograms();
+const Builder& builderOf(std::string_view program);  // throws progs::Missing
+
+}  // namespace qv::summary

@@ -1,0 +1,141 @@
+// Every layout that the print tables name is made from its table's record
+// layout and prints over an empty and over a filled print table.
+#include "fixture.h"
+
+#include "report/generate.h"
+#include "report/layoutfile.h"
+
+#include <set>
+
+namespace qv::test {
+namespace {
+
+class LayoutTest : public PrintTest {};
+
+// Every field of a print table's one row: the school, a row name, figures.
+void fillOneRow(const std::string& printTable)
+{
+    engine::Table t = model::openTable(printTable, engine::OpenMode::Exclusive);
+    t.zap();
+    engine::Record r = t.appendBlank();
+    for (std::size_t f = 0; f < t.structure().size(); ++f) {
+        const engine::Field& field = t.structure()[f];
+        const int i = static_cast<int>(f);
+        switch (field.type) {
+        case engine::FieldType::Char:
+            r.setText(i, field.name == "xxmc" || field.name == "provname" ? "甲大学"
+                         : field.name == "bhname" || field.name.rfind("zydmname", 0) == 0 ? "测试行"
+                         : field.name == "x1" ? "测试说明"
+                                             : "01");
+            break;
+        case engine::FieldType::Numeric:
+        case engine::FieldType::Float:
+            r.setNum(i, engine::Decimal(4321));
+            break;
+        case engine::FieldType::Memo:
+            r.setMemo(i, "沿革文字");
+            break;
+        default:
+            break;
+        }
+    }
+    t.save();
+}
+
+TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
+{
+    std::set<std::string> names;
+    for (const model::TableLayout* p : model::layoutsOf(model::TableKind::Print))
+        for (const std::string& name : p->reports) {
+            SCOPED_TRACE(name);
+            names.insert(name);
+            const report::ReportLayout l = report::loadLayout(name);
+            // Over the print table of its table (pgjz12 also over the cover's).
+            const std::string own = name == "pgjz12" ? "local/pgjz12" : "local/" + p->name;
+            EXPECT_EQ(l.table, own);
+            if (name == "pgjz12")
+                continue;  // printed below with its cover
+
+            {
+                engine::Table t = model::openTable(p->name, engine::OpenMode::Exclusive);
+                t.zap();
+                t.save();
+            }
+            const fs::path empty = root / "empty.pdf";
+            EXPECT_EQ(report::runReport(name, report::Destination::Pdf, 0, 0, empty), 1);
+            const std::string bare = drawnText(empty);
+            EXPECT_TRUE(has(bare, l.form.empty() ? l.title : l.form)) << bare;
+            EXPECT_FALSE(has(bare, "4321"));
+
+            fillOneRow(p->name);
+            const fs::path filled = root / "filled.pdf";
+            EXPECT_GE(report::runReport(name, report::Destination::Pdf, 0, 0, filled), 1);
+            const std::string text = drawnText(filled);
+            if (!l.columns.empty())
+                EXPECT_TRUE(has(text, "测试行") || has(text, "4321")) << text;
+            else
+                EXPECT_TRUE(has(text, "4321") || has(text, "沿革文字") || has(text, "甲大学")) << text;
+        }
+    // 105 layouts of the base tables and 83 of the summary tables.
+    EXPECT_EQ(names.size(), 188u);
+}
+
+TEST_F(LayoutTest, CoverSheetPrintsWithTheInstitutionCounts)
+{
+    addRow("pgjz11", "", {{"provname", "教育部"}, {"dwfzr", "王主任"}, {"tbr", "李填表"}});
+    addRow("pgjz12", "", {{"bhname", "总计"}, {"bh", "01"}, {"x1", "2345"}});
+    report::runReport("pgjz12", report::Destination::Pdf, 0, 0, root / "c.pdf");
+    const std::string text = drawnText(root / "c.pdf");
+    for (const char* w : {"高综12", "填报单位", "教育部", "单位负责人", "王主任", "李填表", "总计", "2345"})
+        EXPECT_TRUE(has(text, w)) << w << "\n" << text;
+}
+
+// The forms that differ: record forms of 11, 91 and 93, the parts of the
+// wide forms, the per-discipline and overlay forms without their school.
+TEST_F(LayoutTest, FormsThatDifferKeepTheirOwnShape)
+{
+    const auto columns = [](const std::string& name) {
+        std::vector<std::string> v;
+        for (const auto& c : report::loadLayout(name).columns)
+            v.push_back(c.field);
+        return v;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(columns("epgjj213k"), (V{"zydmname1", "zydmname2", "zydm", "nz", "x1", "x2", "x3", "x4", "x5", "x6"}));
+    EXPECT_EQ(columns("epgjj213kx"), (V{"zydmname1", "zydmname2", "zydm", "nz", "x7", "x8", "x9", "x10", "x11", "x12"}));
+    EXPECT_EQ(columns("pgjj211fk").size(), 2u + 9);
+    EXPECT_EQ(columns("pgjj211fk").front(), "zydmname2");
+    EXPECT_EQ(columns("glpgjj212").front(), "zydmname2");
+    EXPECT_EQ(columns("pgjz91gl").back(), "x17");
+    EXPECT_EQ(columns("pgjz91glx").back(), "x33");
+    EXPECT_TRUE(report::loadLayout("glpgjj231").headings.empty());
+    EXPECT_TRUE(report::loadLayout("epgjj212x").title.find("（续表）") != std::string::npos);
+    for (const char* record : {"pgjj11", "epgjj11", "pgjj91", "pgjj91x", "epgjj91", "pgjj93", "epgjj93", "pgjz91"}) {
+        const report::ReportLayout l = report::loadLayout(record);
+        EXPECT_TRUE(l.columns.empty()) << record;
+        EXPECT_FALSE(l.items.empty()) << record;
+    }
+    EXPECT_EQ(report::loadLayout("pgjj91").items.size(), 33u);
+    EXPECT_EQ(report::loadLayout("pgjj91").items[14].label, "15.省、部级设置的研究（院、所、中心）、实验室");
+
+    // One school's 91 on two forms: the items, then the history.
+    addRow("pgjj91", "10001", {{"x15", "15"}, {"x33", "333"}, {"x34", "学校创建于一九五二年。"}});
+    report::runReports({"pgjj91", "pgjj91x"}, report::Output{report::Destination::Pdf, 0, 0, root / "91.pdf"});
+    EXPECT_EQ(pdfPages(root / "91.pdf"), 2);
+    const std::string first = drawnText(root / "91.pdf", 1), second = drawnText(root / "91.pdf", 2);
+    EXPECT_TRUE(has(first, "15.省、部级设置的研究（院、所、中心）、实验室 15")) << first;
+    EXPECT_TRUE(has(first, "333")) << first;
+    EXPECT_TRUE(has(second, "34.学校历史沿革")) << second;
+    EXPECT_TRUE(has(second, "学校创建于一九五二年。")) << second;
+}
+
+// A layout file put into reports/ by hand wins over the one made.
+TEST_F(LayoutTest, HandWrittenLayoutWins)
+{
+    test::writeFile(engine::reportsDir() / "epgjj25x.qvr", "table local/pgjj25\ntitle 手写续表\ncolumn zydm 20\n");
+    report::runReport("epgjj25x", report::Destination::Pdf, 0, 0, root / "h.pdf");
+    EXPECT_TRUE(has(drawnText(root / "h.pdf"), "手写续表"));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,153 @@
+// The print commands of the menu: the blank forms, one school's tables, the
+// summary tables and the overlay tables, each print-out captured as a PDF.
+#include "fixture.h"
+
+#include "shell/patterns.h"
+
+namespace qv::test {
+namespace {
+
+class MenuPrintTest : public PrintTest {
+protected:
+    static void run(const std::string& path)
+    {
+        shell::runCommand(path);
+        flush();
+    }
+    static std::vector<report::Destination> destinations()
+    {
+        std::vector<report::Destination> v;
+        for (const report::Capture& c : report::captures())
+            v.push_back(c.destination);
+        return v;
+    }
+};
+
+TEST_F(MenuPrintTest, BlankFormsOfAllBaseTablesPrintAsOneBatch)
+{
+    run("预览打印报表 > 基表空表打印 > 全部基表空表打印");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_FALSE(model::globals().j1);
+    const std::vector<std::string> expected = {
+        "epgjj11",   "epgjj211",  "epgjj212",  "epgjj213k", "epgjj213kx", "epgjj214k", "epgjj221",  "epgjj222",
+        "epgjj231",  "epgjj232",  "epgjj24",   "epgjj25",   "epgjj261k",  "epgjj262k", "epgjj263k", "epgjj264k",
+        "epgjj27k",  "epgjj28k",  "epgjj31k",  "epgjj32k",  "epgjj33",    "epgjj34",   "epgjj35",   "epgjj36",
+        "epgjj37",   "epgjj38",   "epgjj411k", "epgjj412k", "epgjj42k",   "epgjj91",   "epgjj921k", "epgjj922k",
+        "epgjj93"};
+    EXPECT_EQ(sent(), expected);
+    for (report::Destination d : destinations())
+        EXPECT_EQ(d, report::Destination::Printer);
+    // The forms carry their catalogue rows and their caption blocks.
+    const std::string t231 = sentText(8), t211 = sentText(1), t213 = sentText(3), t213x = sentText(4);
+    for (const char* w : {"高基231", "学生变动情况", "博士研究生", "硕士研究生", "增 加 学 生 数"})
+        EXPECT_TRUE(has(t231, w)) << w << "\n" << t231;
+    for (const char* w : {"研究生分专业(领域)学生数", "总 计", "学术型学位博士", "154"})
+        EXPECT_TRUE(has(t211, w)) << w << "\n" << t211;
+    EXPECT_TRUE(has(t213x, "（续）")) << t213x;
+    EXPECT_FALSE(has(t213, "（续）")) << t213;
+    EXPECT_TRUE(has(sentText(30), "学校产权（有国有土地使用证）")) << sentText(30);
+    EXPECT_TRUE(has(sentText(29), "34.学校历史沿革")) << sentText(29);
+}
+
+TEST_F(MenuPrintTest, WithoutTheRowCatalogueEveryBlankFormStillPrints)
+{
+    fs::remove(engine::localDir() / "bhgjj.dbf");
+    run("预览打印报表 > 基表空表打印 > 全部基表空表打印");
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(sent().size(), 33u);
+    const std::string t231 = sentText(8);
+    EXPECT_TRUE(has(t231, "学生变动情况"));
+    EXPECT_FALSE(has(t231, "博士研究生"));
+}
+
+TEST_F(MenuPrintTest, SingleBlankFormsPreviewTheirOwnLayouts)
+{
+    run("预览打印报表 > 基表空表打印 > 高基2X 学生情况 > 高基213 成人本科、专科分专业学生数");
+    run("预览打印报表 > 基表空表打印 > 高基2X 学生情况 > 高基214 网络本科、专科分专业学生数");
+    run("预览打印报表 > 基表空表打印 > 高基3X 师资资源情况 > 高基31 教职工情况");
+    run("预览打印报表 > 基表空表打印 > 分专业表续表打印(直接打印) > 高基212 普通本科、专科分专业学生数");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"epgjj213", "epgjj214", "epgjj31k", "epgjj212x"}));
+    EXPECT_EQ(destinations(), (std::vector<report::Destination>{report::Destination::Preview,
+                                                                 report::Destination::Preview,
+                                                                 report::Destination::Preview,
+                                                                 report::Destination::Printer}));
+    EXPECT_EQ(rows("pgjj212"), 21u);
+    EXPECT_TRUE(has(sentText(3), "普通本科、专科分专业学生数（续表）")) << sentText(3);
+}
+
+// A missing print table or layout fails its job alone; the batch goes on and
+// names what it could not print.
+TEST_F(MenuPrintTest, FailedPrintsAreListedAndTheOthersGoOn)
+{
+    fs::remove(engine::localDir() / "pgjj24.dbf");
+    test::writeFile(engine::reportsDir() / "epgjj34.qvr", "table local/pgjj34\ncolumn nosuch 10\n");
+    run("预览打印报表 > 基表空表打印 > 全部基表空表打印");
+    const std::vector<std::string> printed = sent();
+    EXPECT_EQ(printed.size(), 31u);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "epgjj24"), 0);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "epgjj25"), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(has(messages[0], "以下报表未能打印：")) << messages[0];
+    EXPECT_TRUE(has(messages[0], "epgjj24：")) << messages[0];
+    EXPECT_TRUE(has(messages[0], "pgjj24")) << messages[0];
+    EXPECT_TRUE(has(messages[0], "epgjj34：报表格式文件 reports/epgjj34.qvr 的栏目 nosuch")) << messages[0];
+    EXPECT_FALSE(model::globals().j1);
+}
+
+TEST_F(MenuPrintTest, BlankSummaryFormsPrintAnEmptyCover)
+{
+    addRow("gjz11", "", {{"provname", "测试单位"}});
+    run("预览打印报表 > 综表打印 > 全部综表打印");
+    ASSERT_EQ(sent().size(), 78u);
+    EXPECT_TRUE(has(sentText(0), "测试单位"));
+    EXPECT_EQ(sent()[76], "pgjz921");
+    EXPECT_EQ(rows("pgjz11"), 1u);
+
+    report::setCapture(root / "out2");
+    run("预览打印报表 > 综表空表打印 > 全部综表空表打印");
+    const std::vector<std::string> blanks = sent();
+    ASSERT_EQ(blanks.size(), 77u);  // all but 高综315
+    EXPECT_EQ(std::count(blanks.begin(), blanks.end(), "pgjz315"), 0);
+    EXPECT_EQ(blanks[75], "pgjz921k");
+    EXPECT_EQ(rows("pgjz11"), 0u);
+    EXPECT_FALSE(has(sentText(0), "测试单位"));
+    EXPECT_TRUE(has(sentText(0), "填报单位"));
+}
+
+TEST_F(MenuPrintTest, OneSchoolsTablesByMajorOrByDiscipline)
+{
+    addRow("gjj11", "10001", {{"provname", "北京"}});
+    addRow("gjj91", "10001", {{"bh", "01"}, {"x1", "7"}});
+    addRow("gjj211", "10001", {{"zydm", "001"}, {"zydmname2", "总  计"}, {"x1", "30"}});
+    addRow("gjj211", "10001", {{"zydm", "112010100"}, {"zydmname2", "哲学专业"}, {"x1", "30"}});
+    run("预览打印报表 > 基表打印 > 一所学校全部基表打印（分专业表分科打印）");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    std::vector<std::string> expected;
+    for (const std::string& t : printing::baseTableList()) {
+        expected.push_back("p" + t + (printing::isPerMajor(t) ? "fk" : ""));
+        if (t == "gjj91")
+            expected.push_back("pgjj91x");
+    }
+    EXPECT_EQ(sent(), expected);
+    EXPECT_TRUE(has(sentText(0), "甲大学")) << sentText(0);       // the school's row of gjj11
+    EXPECT_TRUE(has(sentText(1), "哲学 01 30")) << sentText(1);       // discipline 01 of 211
+    EXPECT_FALSE(has(sentText(1), "哲学专业")) << sentText(1);
+
+    report::setCapture(root / "out2");
+    run("预览打印报表 > 基表打印 > 一所学校全部基表打印（分专业表分专业打印）");
+    ASSERT_EQ(sent().size(), 33u);
+    EXPECT_EQ(sent()[1], "pgjj211");
+    EXPECT_TRUE(has(sentText(1), "哲学专业")) << sentText(1);
+}
+
+TEST_F(MenuPrintTest, OverlayTablesPrintWhole)
+{
+    addRow("glgjj231", "", {{"bhname", "  大学：博士研究生"}, {"bh", "01"}, {"x1", "120"}});
+    run("预览打印报表 > 基表迭加表打印 > 全部基表迭加表打印");
+    ASSERT_EQ(sent().size(), 27u);
+    EXPECT_EQ(sent()[6], "glpgjj231");
+    EXPECT_TRUE(has(sentText(6), "大学：博士研究生 01 120")) << sentText(6);
+}
+
+}  // namespace
+}  // namespace qv::test

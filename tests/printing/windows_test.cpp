@@ -1,0 +1,210 @@
+// The print windows over a multi-select list: the chosen summary tables,
+// one school's chosen base tables, blank forms, and pages of a per-major
+// table; driven by clicks and keys as a person uses them.
+#include "fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+
+namespace qv::test {
+namespace {
+
+class ListWindowTest : public PrintTest {
+protected:
+    static QString prompt(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("prompt"))->text(); }
+    static QString count(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
+    static QStringList mirrored(QWidget* w)
+    {
+        QStringList out;
+        auto* right = w->findChild<QListWidget*>(QStringLiteral("List2"));
+        for (int i = 0; i < right->count(); ++i)
+            out << right->item(i)->text();
+        return out;
+    }
+    static QWidget* openBy(const std::string& path, const char* window)
+    {
+        shell::runCommand(path);
+        flush();
+        QWidget* w = windows::find(window);
+        EXPECT_NE(w, nullptr) << window;
+        EXPECT_TRUE(model::globals().j1);
+        return w;
+    }
+    // Rows of one school's per-major table 212, enough for `pages` pages.
+    static void majorRows(int n)
+    {
+        engine::Table t = model::openTable("gjj212");
+        for (int i = 0; i < n; ++i) {
+            engine::Record r = t.appendBlank();
+            r.setText("xxdm", "10001");
+            r.setText("zydmname2", "专业" + std::to_string(i + 1));
+            r.setText("zydm", "212" + std::to_string(1000000 + i));
+            r.setNum("x1", engine::Decimal(i + 1));
+        }
+        t.save();
+    }
+};
+
+TEST_F(ListWindowTest, ChosenSummaryTablesPrintWholeInListOrder)
+{
+    addRow("gjz11", "", {{"provname", "测试单位"}});
+    addRow("gjz131", "", {{"bh", "01"}, {"x1", "17"}});
+    QWidget* w = openBy("预览打印报表 > 综表打印 > 选定综表打印", "prz1tabn");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("综表选定表预览打印"));
+    EXPECT_EQ(prompt(w), QStringLiteral("请选择要打印哪些表："));
+    EXPECT_EQ(w->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 78);
+    EXPECT_EQ(count(w), QString());
+
+    // Pick 131, 12 and 921, then drop 921 again.
+    pick(w, {"gjz131", "gjz12", "gjz921"});
+    EXPECT_EQ(mirrored(w), (QStringList{"gjz12", "gjz131", "gjz921"}));
+    EXPECT_EQ(count(w), QStringLiteral("3"));
+    pick(w, {"gjz921"});
+    EXPECT_EQ(count(w), QStringLiteral("2"));
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"pgjz12", "pgjz131"}));
+    EXPECT_EQ(report::captures()[0].destination, report::Destination::Preview);
+    EXPECT_TRUE(has(sentText(0), "测试单位"));  // the cover refilled from gjz11
+    EXPECT_TRUE(has(sentText(1), "17"));
+    EXPECT_FALSE(isOpen("prz1tabn"));
+    EXPECT_FALSE(model::globals().j1);
+
+    // 921 whole prints its filled form.
+    w = openBy("预览打印报表 > 综表打印 > 选定综表打印", "prz1tabn");
+    pick(w, {"gjz921"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(sent().back(), "pgjz921");
+}
+
+TEST_F(ListWindowTest, NothingChosenIsRefusedAndTheWindowStays)
+{
+    QWidget* w = openBy("预览打印报表 > 综表空表打印 > 综表空表选定表打印", "prze1tab");
+    EXPECT_EQ(w->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 76);
+    pick(w, {"gjz131"});
+    pick(w, {"gjz131"});  // and off again
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(messages, std::vector<std::string>{"请选择要打印的表！"});
+    EXPECT_TRUE(isOpen("prze1tab"));
+    EXPECT_TRUE(model::globals().j1);
+    EXPECT_TRUE(sent().empty());
+    // Cancel after a pick: nothing printed.
+    pick(w, {"gjz131"});
+    alt(w, Qt::Key_X);
+    EXPECT_FALSE(isOpen("prze1tab"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_TRUE(sent().empty());
+    // The next window starts with nothing picked.
+    w = openBy("预览打印报表 > 综表空表打印 > 综表空表选定表打印", "prze1tab");
+    EXPECT_TRUE(mirrored(w).isEmpty());
+}
+
+TEST_F(ListWindowTest, BlankSummaryFormsOverCatalogueRowsWithAnEmptyCover)
+{
+    addRow("pgjz11", "", {{"provname", "测试单位"}});
+    QWidget* w = openBy("预览打印报表 > 综表空表打印 > 综表空表选定表打印", "prze1tab");
+    pick(w, {"gjz12", "gjz131"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"pgjz12", "pgjz131"}));
+    EXPECT_EQ(rows("pgjz11"), 0u);
+    EXPECT_FALSE(has(sentText(0), "测试单位"));
+    EXPECT_EQ(rows("pgjz131"), 21u);
+    EXPECT_EQ(cell("pgjz131", 0, "x1"), "0");
+}
+
+TEST_F(ListWindowTest, OneSchoolsChosenTablesAfterTheWindowHasGone)
+{
+    addRow("gjj91", "10001", {{"bh", "01"}, {"x1", "4"}});
+    addRow("gjj231", "10002", {{"bh", "01"}, {"x1", "4"}});
+    QWidget* w = openBy("预览打印报表 > 基表打印 > 一所学校选定基表打印", "prj1tabn");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("基表选定表预览打印"));
+    EXPECT_EQ(prompt(w), QStringLiteral("请选择要预览打印学校10001的哪些表?"));
+    pick(w, {"gjj91", "gjj231"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"pgjj231", "pgjj91", "pgjj91x"}));
+    EXPECT_EQ(rows("pgjj231"), 0u);  // no row of the school: an empty form
+    EXPECT_FALSE(isOpen("prj1tabn"));
+    EXPECT_FALSE(model::globals().j1);
+
+    // Nothing picked: it closes without a word.
+    w = openBy("预览打印报表 > 基表打印 > 一所学校选定基表打印", "prj1tabn");
+    alt(w, Qt::Key_Y);
+    EXPECT_FALSE(isOpen("prj1tabn"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_TRUE(messages.empty());
+}
+
+// The previews of a walk come one after another, each closed by the user;
+// prz1tabn goes after the last, prj1tabn before the first.
+TEST_F(ListWindowTest, PreviewsFollowOneAnother)
+{
+    report::setCapture({});
+    std::vector<std::string> shown;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        for (const char* name : {"prz1tabn", "prj1tabn"})
+            if (QWidget* w = windows::find(name); w && w->isVisible())
+                shown.push_back(name);
+        shown.push_back(qobject_cast<QWidget*>(dialog)->windowTitle().toStdString());
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    QWidget* w = openBy("预览打印报表 > 综表打印 > 选定综表打印", "prz1tabn");
+    pick(w, {"gjz131", "gjz132"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(shown, (std::vector<std::string>{"prz1tabn", "预览 pgjz131", "prz1tabn", "预览 pgjz132"}));
+    EXPECT_FALSE(isOpen("prz1tabn"));
+
+    shown.clear();
+    w = openBy("预览打印报表 > 基表打印 > 一所学校选定基表打印", "prj1tabn");
+    pick(w, {"gjj24"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(shown, (std::vector<std::string>{"预览 pgjj24"}));
+}
+
+TEST_F(ListWindowTest, BlankBaseFormsFromTheRowCatalogue)
+{
+    QWidget* w = windows::open("prje1tab");
+    flush();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("基表空表选定表预览打印"));
+    EXPECT_EQ(w->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 29);
+    pick(w, {"gjj261", "gjj41", "gjj231"});
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"epgjj231", "epgjj261"}));
+    EXPECT_EQ(rows("pgjj231"), 9u);
+    // 41 has no print table: named, the others printed.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(has(messages[0], "epgjj41：")) << messages[0];
+    EXPECT_FALSE(isOpen("prje1tab"));
+}
+
+TEST_F(ListWindowTest, PagesOfAPerMajorTablePrintOneByOneInTextOrder)
+{
+    majorRows(300);
+    QWidget* w = openBy("预览打印报表 > 基表打印 > 分专业表 分页打印 > 高基212表分页打印", "prj212fy");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("分专业表分页打印(直接输出到打印机)"));
+    EXPECT_EQ(prompt(w), QStringLiteral("请选择要直接打印学校分专业表高基212表的第几页?"));
+    EXPECT_TRUE(w->findChildren<QLabel*>().size() > 0);
+    alt(w, Qt::Key_Y);
+    EXPECT_EQ(messages, std::vector<std::string>{"请选择要打印的页！"});
+    EXPECT_TRUE(isOpen("prj212fy"));
+    pick(w, {"2", "10", "5"});
+    alt(w, Qt::Key_Y);
+    const auto& c = report::captures();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].fromPage, 10);
+    EXPECT_EQ(c[1].fromPage, 2);
+    EXPECT_EQ(c[2].fromPage, 5);
+    for (const report::Capture& p : c) {
+        EXPECT_EQ(p.job, "pgjj212");
+        EXPECT_EQ(p.destination, report::Destination::PrinterRange);
+        EXPECT_EQ(p.toPage, p.fromPage);
+        EXPECT_EQ(pdfPages(p.pdf), 1);
+    }
+    EXPECT_TRUE(has(drawnText(c[1].pdf), "第 2 页")) << drawnText(c[1].pdf);
+    EXPECT_FALSE(has(drawnText(c[1].pdf), "专业1 ")) << drawnText(c[1].pdf);
+    EXPECT_EQ(rows("pgjj212"), 300u);
+    EXPECT_FALSE(isOpen("prj212fy"));
+    EXPECT_FALSE(model::globals().j1);
+}
+
+}  // namespace
+}  // namespace qv::test

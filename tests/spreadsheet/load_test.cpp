@@ -1,0 +1,235 @@
+// Loading base tables from plain spreadsheet files: the round trip of every
+// base table, the level filter, the load report, the question about schools
+// already there, the chosen-tables load.
+#include "spreadsheet/fixture.h"
+#include "spreadsheet/load.h"
+#include "spreadsheet/plain.h"
+
+#include "engine/paths.h"
+#include "model/level.h"
+#include "model/msglog.h"
+#include "shell/msgwin.h"
+#include "support/tempdir.h"
+
+namespace qv::spreadsheet::test {
+namespace {
+
+class Load : public SheetTest {
+protected:
+    // The plain copy of the base tables at the level of use.
+    void exportBase()
+    {
+        model::recordLevelChoice(model::readLevel());
+        PlainJob job;
+        job.spec = findPlainSpec("excelallj");
+        job.folder = folder;
+        job.rows = recordedLevelFilter();
+        job.trash = shell::moveToTrash;
+        answers.push_front(ui::Answer::Yes);
+        copyPlain(job);
+        answers.clear();
+        asked.clear();
+    }
+
+    static std::vector<std::string> log() { return model::MessageLog().lines(); }
+
+    static std::vector<std::string> codes(const std::string& table)
+    {
+        std::vector<std::string> out;
+        engine::Table t = model::openTable(table);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            out.push_back(t.record(i).trimmed("xxdm"));
+        return out;
+    }
+};
+
+TEST_F(Load, ExportThenLoadGivesEveryBaseTableItsRowsBack)
+{
+    setLevel("1", "00");
+    std::map<std::string, std::vector<std::vector<std::string>>> before;
+    for (const std::string& t : choosableLoadTables()) {
+        const int n = t == "gjj11" || t == "gjj91" ? 1 : 3;
+        addRows(t, "10001", "11", n);
+        addRows(t, "20002", "13", n);
+        before[t] = rowsOf(t);
+        ASSERT_EQ(before[t].size(), static_cast<std::size_t>(2 * n)) << t;
+    }
+    exportBase();
+    EXPECT_FALSE(fs::exists(folder / "gjj93.xls"));
+    for (const std::string& t : choosableLoadTables())
+        empty(t);
+    {
+        model::MessageLog l;
+        l.start(0, "an earlier log");
+        l.save();
+    }
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_TRUE(asked.empty());
+    // gjj93.xls, which the copy never writes, is not reported.
+    EXPECT_TRUE(log().empty());
+    for (const std::string& t : choosableLoadTables()) {
+        const auto after = rowsOf(t);
+        ASSERT_EQ(after.size(), before[t].size()) << t;
+        const engine::Structure& st = model::layout(t).fields;
+        for (std::size_t r = 0; r < after.size(); ++r)
+            for (std::size_t f = 0; f < st.size(); ++f)
+                EXPECT_EQ(after[r][f], before[t][r][f]) << t << " row " << r << " " << st[f].name;
+    }
+}
+
+TEST_F(Load, TheLevelOfUseDecidesTheRowsTaken)
+{
+    setLevel("1", "00");
+    addRows("gjj231", "10001", "11", 2);
+    addRows("gjj231", "10002", "11", 1);
+    addRows("gjj231", "20001", "13", 1);
+    exportBase();
+    struct Case {
+        const char* level;
+        LoadRows rows;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"3", LoadRows::LevelOfUse, {"10001", "10001"}},
+        {"2", LoadRows::LevelOfUse, {"10001", "10001", "10002"}},
+        {"1", LoadRows::LevelOfUse, {"10001", "10001", "10002", "20001"}},
+        {"3", LoadRows::Jurisdiction, {"10001", "10001", "10002"}},
+        {"1", LoadRows::Jurisdiction, {"10001", "10001", "10002", "20001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.rows == LoadRows::LevelOfUse ? " level" : " jurisdiction"));
+        empty("gjj231");
+        setLevel(c.level, "11", "北京", "10001");
+        const ChosenLoad r = loadChosenTables({"gjj231"}, folder, c.rows);
+        EXPECT_EQ(r.loaded, std::vector<std::string>{"gjj231"});
+        EXPECT_EQ(codes("gjj231"), c.codes);  // never the field-name row
+        EXPECT_EQ(waits.back(), "装入完成！");
+    }
+}
+
+TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
+{
+    setLevel("1", "00");
+    for (const char* t : {"gjj211", "gjj231", "gjj24", "gjj42"})
+        addRows(t, "10001", "11", 1);
+    exportBase();
+    for (const char* t : {"gjj211", "gjj231", "gjj24", "gjj42"})
+        empty(t);
+    fs::remove(folder / "gjj231.xls");
+    fs::remove(engine::dataDir() / "gjj24.dbf");
+    qv::test::writeFile(folder / "gjj28.xls", "not a workbook");
+    ASSERT_TRUE(loadAllTables(folder));
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "??[" + (folder / "gjj231.xls").string() + "] 不存在  无法装入??");
+    EXPECT_EQ(lines[2], "请先将此EXCEL表拷入[" + folder.string() + "]目录中 再做装入");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], (engine::dataDir() / "gjj24").string() + ".dbf  不存在  无法装入");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_NE(lines[6].find("gjj28.xls"), std::string::npos);
+    EXPECT_TRUE(lines[6].ends_with("  无法装入"));
+    EXPECT_EQ(codes("gjj211"), std::vector<std::string>{"10001"});
+    EXPECT_EQ(codes("gjj42"), std::vector<std::string>{"10001"});  // after the missing ones
+}
+
+TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)
+{
+    setLevel("1", "00");
+    addRows("gjj231", "10001", "11", 2);
+    addRows("gjj231", "10002", "11", 1);
+    addRows("gjj24", "10003", "11", 1);
+    exportBase();
+    const auto withBoth = rowsOf("gjj231");
+    auto reset = [&] {
+        empty("gjj231");
+        empty("gjj24");
+        addRows("gjj231", "10001", "11", 2);  // this school is there already
+        asked.clear();
+    };
+
+    reset();
+    answers = {ui::Answer::No};
+    ASSERT_TRUE(loadAllTables(folder));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              "数据库中已有下列学校的数据，再装入会使这些学校的记录重复：\ngjj231：10001\n是否仍然装入这些学校的数据？\n"
+              "选“是”全部装入，选“否”只装入数据库中还没有的学校的数据，选“取消”不装入任何数据。");
+    EXPECT_EQ(asked[0].buttons, ui::Buttons::YesNoCancel);
+    EXPECT_EQ(asked[0].defaultAnswer, ui::Answer::No);
+    EXPECT_EQ(codes("gjj231"), (std::vector<std::string>{"10001", "10001", "10002"}));
+    EXPECT_EQ(codes("gjj24"), std::vector<std::string>{"10003"});
+
+    reset();
+    answers = {ui::Answer::Yes};
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_EQ(codes("gjj231"), (std::vector<std::string>{"10001", "10001", "10001", "10001", "10002"}));
+
+    reset();
+    {
+        model::MessageLog l;
+        l.start(0, "an earlier log");
+        l.save();
+    }
+    answers = {ui::Answer::Cancel};
+    EXPECT_FALSE(loadAllTables(folder));
+    EXPECT_EQ(codes("gjj231"), (std::vector<std::string>{"10001", "10001"}));
+    EXPECT_TRUE(codes("gjj24").empty());
+    EXPECT_EQ(log(), std::vector<std::string>{"an earlier log"});
+
+    // Nothing there yet: no question.
+    empty("gjj231");
+    asked.clear();
+    loadChosenTables({"gjj231"}, folder, LoadRows::LevelOfUse);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(rowsOf("gjj231"), withBoth);
+}
+
+TEST_F(Load, TheChosenTablesLoadStopsAtAMissingFile)
+{
+    setLevel("1", "00");
+    for (const char* t : {"gjj211", "gjj24"})
+        addRows(t, "10001", "11", 1);
+    exportBase();
+    empty("gjj211");
+    empty("gjj24");
+    fs::remove(folder / "gjj231.xls");
+    const ChosenLoad r = loadChosenTables({"gjj211", "gjj231", "gjj24"}, folder, LoadRows::LevelOfUse);
+    EXPECT_EQ(r.stoppedAt, "gjj231");
+    EXPECT_EQ(r.loaded, std::vector<std::string>{"gjj211"});
+    EXPECT_EQ(codes("gjj211"), std::vector<std::string>{"10001"});
+    EXPECT_TRUE(codes("gjj24").empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "要装入数据库的EXCEL文件不存在，无法装入！");
+    EXPECT_EQ(asked[0].icon, ui::Icon::Information);
+}
+
+TEST_F(Load, AFileOfTheFieldNamesAloneLoadsNothingAndTheNameIsFoundInAnyCase)
+{
+    setLevel("1", "00");
+    exportBase();  // every table empty: field-name rows alone
+    fs::rename(folder / "gjj231.xls", folder / "GJJ231.XLS");
+    ASSERT_EQ(sheetFile(folder, "gjj231"), folder / "GJJ231.XLS");
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_TRUE(log().empty());
+    for (const std::string& t : choosableLoadTables())
+        EXPECT_EQ(model::openTable(t).size(), 0u) << t;
+}
+
+TEST_F(Load, ASheetSplitCopyComesBackWhole)
+{
+    setLevel("1", "00");
+    addRows("gjj212", "10001", "11", 7);
+    const auto before = rowsOf("gjj212");
+    PlainJob job;
+    job.spec = findPlainSpec("excelallj");
+    job.folder = folder;
+    job.trash = shell::moveToTrash;
+    job.rowsPerSheet = 3;
+    EXPECT_EQ(copyPlain(job).split, std::vector<std::string>{"gjj212.xls"});
+    empty("gjj212");
+    loadChosenTables({"gjj212"}, folder, LoadRows::LevelOfUse);
+    EXPECT_EQ(rowsOf("gjj212"), before);
+}
+
+}  // namespace
+}  // namespace qv::spreadsheet::test

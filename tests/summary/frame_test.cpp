@@ -1,0 +1,174 @@
+// The builder frame: the log, missing inputs, row names, the unit stamp,
+// the classification over one province, every builder against its layout.
+#include "summary/fixture.h"
+
+#include "engine/table.h"
+#include "model/layout.h"
+#include "model/readcache.h"
+#include "summary/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace qv::summary::test {
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root.school("11001");
+        root.school("12001", {{"provcode", "12"}, {"provname", "天津市"}});
+        root.school("81001", {{"provcode", "12"}, {"provname", "天津市"}});
+        root.row("gjj211", "11001", "112070101", {{1, 1}});
+        root.row("gjj211", "12001", "112070101", {{1, 2}});
+        root.row("gjj211", "81001", "112070101", {{1, 4}});
+        root.row("gjj211", "12001", "112990101", {{1, 8}});  // out of range
+    }
+
+    Root root;
+};
+
+const std::string kOut = "gjj211->学校(12001)->专业(112990101)==> 超界";
+
+TEST_F(Frame, WithoutAFreshLogTheLinesAreAppended)
+{
+    root.seedLog({"  [数据汇总报告]", "an earlier line"});
+    EXPECT_EQ(root.run("gengjz221", false), (std::vector<std::string>{"  [数据汇总报告]", "an earlier line", kOut}));
+    EXPECT_EQ(root.figures("gjz221")[0][0], 7);
+}
+
+TEST_F(Frame, AMissingInputIsSaidAndTheOldTableStays)
+{
+    root.level("2", "11", "北京");
+    root.run("gengjz131");
+    const Matrix before = root.figures("gjz131");
+    root.remove("gjj27");
+    root.remove("gjj28");
+    root.row("gjj211", "11001", "122010101", {{1, 1000}});
+    EXPECT_EQ(root.run("gengjz131"), (std::vector<std::string>{header("gjz131"), missing(root, "data", "gjj27", "gjz131"),
+                                                              missing(root, "data", "gjj28", "gjz131")}));
+    EXPECT_EQ(root.figures("gjz131"), before);
+    EXPECT_EQ(root.column("gjz131", "provcode"), std::vector<std::string>(21, "11"));
+
+    root.remove("bhgjj");
+    EXPECT_EQ(root.run("gengjz221"), (std::vector<std::string>{header("gjz221"), missing(root, "local", "bhgjj", "gjz221")}));
+    root.remove("gjz221");
+    EXPECT_EQ(root.run("gengjz221", false).back(), missing(root, "data", "gjz221", "gjz221"));
+}
+
+TEST_F(Frame, RowNamesComeFromTheCatalogueByNumber)
+{
+    {
+        engine::Table t = model::openTable("bhgjj", engine::OpenMode::Exclusive);
+        t.remove([](const engine::Record& r) { return r.trimmed("tabcode") == "gjz221" && r.trimmed("bh") == "03"; });
+        t.pack();
+        engine::Record r = t.appendBlank();
+        r.setText("tabcode", "gjz221");
+        r.setText("bh", " 2");
+        r.setText("bhname", "女生");
+        t.save();
+    }
+    root.run("gengjz221");
+    const auto names = root.column("gjz221", "bhname");
+    const auto numbers = root.column("gjz221", "bh");
+    ASSERT_EQ(names.size(), 15u);
+    EXPECT_EQ(names[1], "女生");
+    EXPECT_EQ(numbers[1], " 2");
+    EXPECT_EQ(names[2], "");
+    EXPECT_EQ(numbers[2], "");
+    EXPECT_EQ(root.figures("gjz221")[2], std::vector<long>(16, 0));
+}
+
+TEST_F(Frame, TheStampIsTheUnitOfTheLevelOfUse)
+{
+    root.remove("gjj211");
+    root.row("gjj211", "81001", "001", {});  // the first record, of another kind, in another province
+    const struct {
+        const char* level;
+        const char* school;
+        std::string code, name;
+    } cases[] = {
+        {"1", "", "00", "Harnel"},
+        {"2", "", "11", "北京"},
+        {"3", "11001", "11001", "学校11001"},
+        {"4", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        root.level(c.level, "11", "北京", c.school);
+        root.run("gengjz222");
+        EXPECT_EQ(root.column("gjz222", "provcode"), std::vector<std::string>(15, c.code));
+        EXPECT_EQ(root.column("gjz222", "provname"), std::vector<std::string>(15, c.name));
+    }
+    // An empty first source changes nothing.
+    {
+        engine::Table t = model::openTable("gjj211", engine::OpenMode::Exclusive);
+        t.zap();
+        t.save();
+    }
+    root.level("2", "12", "天津");
+    root.run("gengjz131");
+    EXPECT_EQ(root.column("gjz131", "provname"), std::vector<std::string>(21, "天津"));
+}
+
+TEST_F(Frame, TheClassificationOverOneProvince)
+{
+    const Builder& b = builderOf("gengjz221");
+    std::vector<std::string> missing;
+    const Inputs in = loadInputs(inputTables(b), missing);
+    ASSERT_TRUE(missing.empty());
+    const Figures all = compute(b, in);
+    const Figures beijing = compute(b, in, "11");
+    const Figures tianjin = compute(b, in, "12");
+    EXPECT_EQ(all.rows[0][0], engine::Decimal(7));
+    EXPECT_EQ(beijing.rows[0][0], engine::Decimal(1));
+    EXPECT_EQ(tianjin.rows[0][0], engine::Decimal(6));
+    EXPECT_EQ(all.lines, std::vector<std::string>{kOut});
+    EXPECT_TRUE(beijing.lines.empty());
+    EXPECT_EQ(tianjin.lines, std::vector<std::string>{kOut});
+    // The same inputs give the same figures again.
+    EXPECT_EQ(compute(b, in, "12").rows, tianjin.rows);
+}
+
+TEST_F(Frame, EveryBuilderFitsItsLayout)
+{
+    const std::vector<std::string> programs = builderPrograms();
+    EXPECT_GE(programs.size(), 15u);
+    for (const std::string& p : programs) {
+        SCOPED_TRACE(p);
+        EXPECT_NO_THROW(checkLayout(builderOf(p)));
+    }
+    Builder wrong = builderOf("gengjz131");
+    wrong.rows = 20;
+    EXPECT_THROW(checkLayout(wrong), std::logic_error);
+}
+
+TEST_F(Frame, ASumTooWideForItsCellIsAnErrorNamingTheTable)
+{
+    root.run("gengjz133");
+    const Matrix before = root.figures("gjz133");
+    {
+        // An installed table whose first cell takes three digits.
+        engine::Structure fields = model::layout("gjz133").fields;
+        for (engine::Field& f : fields)
+            if (f.name == "x1")
+                f.width = 3;
+        engine::Table t = engine::Table::create(model::tablePath("gjz133"), fields);
+        t.save();
+    }
+    root.row("gjj28", "11001", "01", {{1, 600}});
+    root.row("gjj28", "11001", "01", {{1, 600}});
+    try {
+        root.run("gengjz133");
+        FAIL() << "no error";
+    } catch (const engine::TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("gjz133"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(root.figures("gjz133").empty());  // the table as it was before the run
+    EXPECT_EQ(before.size(), 21u);
+}
+
+}  // namespace
+}  // namespace qv::summary::test
