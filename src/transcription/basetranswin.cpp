@@ -4,7 +4,6 @@
 #include "transcription/module.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/messages.h"
 #include "shell/control.h"
 #include "shell/frame.h"
@@ -57,8 +56,7 @@ public:
 private:
     void done()
     {
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
     }
 };
 
@@ -97,8 +95,7 @@ public:
         QPushButton* run = addButton(shell::caption(d.run, 'C'), [this] { runChosen(); });
         run->setObjectName(QStringLiteral("run"));
         addButton(shell::caption("返回", 'X'), [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         setTabOrder(list_, run);
         list_->setFocus();
