@@ -23,7 +23,10 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qv::codes {
 
@@ -91,6 +94,8 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(const EditorSpec& spec, QObject* parent) : QStyledItemDelegate(parent), spec_(spec) {}
 
+    std::function<void()> enter;  // what Enter does once the cell is taken
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const GridColumn& col = spec_.columns.at(static_cast<std::size_t>(index.column()));
@@ -104,6 +109,24 @@ public:
             e->setValidator(new WidthValidator(fieldWidth(spec_.table, col.field), e));
         }
         return e;
+    }
+
+protected:
+    // Enter takes the typed text and goes on to the next cell, as Tab does.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (enter)
+                    QTimer::singleShot(0, this, enter);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -350,7 +373,10 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
     }
     grid_ = makeGrid(spec.columns, this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setItemDelegate(new CellDelegate(spec, grid_));
+    auto* cells = new CellDelegate(spec, grid_);
+    if (spec.institution())
+        cells->enter = [this] { enterInGrid(); };
+    grid_->setItemDelegate(cells);
     grid_->installEventFilter(this);
     body()->addWidget(grid_);
     if (spec.institution()) {
@@ -420,13 +446,21 @@ bool CodeEditor::eventFilter(QObject* watched, QEvent* event)
     if (spec_.institution() && watched == grid_ && event->type() == QEvent::KeyPress) {
         // Enter in the last column goes on to the type list.
         const auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            grid_->currentColumn() == grid_->columnCount() - 1) {
-            typeList_->setFocus();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            enterInGrid();
             return true;
         }
     }
     return shell::Dialog::eventFilter(watched, event);
+}
+
+// Enter goes on to the next cell; in the last column to the type list.
+void CodeEditor::enterInGrid()
+{
+    if (grid_->currentColumn() == grid_->columnCount() - 1)
+        typeList_->setFocus();
+    else
+        grid_->setCurrentCell(grid_->currentRow(), grid_->currentColumn() + 1);
 }
 
 CodeEditor::~CodeEditor() = default;

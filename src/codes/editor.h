@@ -203,6 +203,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void enterInGrid();
     enum class Saved { Refused, Stored, Marked };
 
     void load();

@@ -327,6 +327,19 @@ std::vector<Dialog*>& dialogList()
 
 }  // namespace
 
+namespace {
+
+// A text box of its own: not the editor of a grid's cell, nor a combo's line.
+bool isTextBox(const QLineEdit* box)
+{
+    for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<Dialog*> openDialogs()
 {
     std::vector<Dialog*> out;
@@ -585,13 +598,21 @@ void Dialog::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    // Enter presses the button that has the focus, as Space does.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled() && b->isVisible()) {
+    // Enter presses the button that has the focus, as Space does, and
+    // leaves a text box for the next control, as Tab does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QWidget* at = focusWidget();
+        if (auto* b = qobject_cast<QPushButton*>(at); b && b->isEnabled() && b->isVisible()) {
             e->accept();
             b->click();
             return;
         }
+        if (auto* box = qobject_cast<QLineEdit*>(at); box && isTextBox(box)) {
+            e->accept();
+            focusNextChild();
+            return;
+        }
+    }
     QDialog::keyPressEvent(e);
 }
 

@@ -263,6 +263,49 @@ TEST_F(EditorTest, ChooserRefusalsAndPresets)
     e->run(Action::Exit);
 }
 
+// Enter moves on as Tab does: out of the typed-code box (which takes the
+// code) and from cell to cell of the grid, the last cell to the type list.
+TEST_F(EditorTest, EnterLeavesTheCodeBoxAndWalksTheGrid)
+{
+    CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
+    ASSERT_NE(c, nullptr);
+    activate(c);
+    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+    flush();
+    auto* box = c->findChild<QLineEdit*>(QStringLiteral("code"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("10001"));
+    QTest::keyClick(box, Qt::Key_Return);
+    flush();
+    auto* e = window<CodeEditor>("gjj11b");
+    ASSERT_NE(e, nullptr);
+    activate(e);
+    auto* grid = e->findChild<QTableWidget*>(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    auto clickCell = [grid](int column) {
+        const QModelIndex at = grid->model()->index(0, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        flush();
+    };
+    clickCell(0);
+    QTest::keyClicks(grid, QStringLiteral("J"));  // the first key opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ia"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flush();
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Jia"));
+    EXPECT_EQ(grid->currentColumn(), 1);
+    QTest::keyClick(grid, Qt::Key_Return);  // not typing: on to the next cell too
+    flush();
+    EXPECT_EQ(grid->currentColumn(), 2);
+    clickCell(grid->columnCount() - 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    flush();
+    EXPECT_EQ(e->focusWidget(), e->typeList());
+    e->run(Action::Exit);
+}
+
 TEST_F(EditorTest, DeletionThroughTheMarkRemovesTheSchoolEverywhere)
 {
     addSchool("10001", "甲大学", "11");
