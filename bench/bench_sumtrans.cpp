@@ -6,6 +6,7 @@
 #include "model/msglog.h"
 #include "model/progs.h"
 #include "model/readcache.h"
+#include "shell/menu_table.h"
 #include "summary/summary.h"
 #include "transcription/module.h"
 #include "transcription/sumtrans.h"
@@ -37,26 +38,23 @@ void BM_summaryMember(benchmark::State& state)
 }
 BENCHMARK(BM_summaryMember)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
-// 全部综表过录 (0) and 全部综表过录(国家级) (1): the members provided, in the list's order.
+// 全部综表过录 (0) and 全部综表过录(国家级) (1): the bar's members that are provided, in its order.
 void BM_summaryTranscriptionRun(benchmark::State& state)
 {
     bench::NationalRoot root(bench::Figures::Clean);
     members();
-    const bool national = state.range(0) == 1;
+    const shell::Command* bar =
+        shell::findCommand(state.range(0) == 1 ? "综表过录 > 全部综表过录(国家级)" : "综表过录 > 全部综表过录");
     int run = 0;
     for (auto _ : state) {
         model::ReadSession tables;
         model::LogSession log;
-        model::startReport(45, "[综表过录表生成报告]");
+        model::startReport(bar->headerBlanks, bar->headerTitle);
         run = 0;
-        for (const model::TableLayout* l : model::summaryTablesWithRows()) {
-            std::string program = "ggl" + l->name;
-            for (const char* v : {"gjz12", "gjz211", "gjz212", "gjz314", "gjz324"})
-                if (national && l->name == v)
-                    program += "qg";
-            if (!progs::has(program))
+        for (const shell::Step& step : bar->steps) {
+            if (!progs::has(step.name))
                 continue;
-            progs::run(program, false);
+            progs::run(step.name, step.args);
             ++run;
         }
         log.finish();

@@ -25,9 +25,12 @@ enum class NationalName { Row, RowAndTotal };
 
 struct SummaryMember {
     std::string program;  // "gglgjz221", "gglgjz12qg"
-    // The classification of every pass: R, K, sources, kind, institution
-    // list. Its table gjzNNN names the output glgjzNNN, the log header and
-    // the row names (bhgjj).
+    // The classification of every pass: R, K, the sources (any number,
+    // read once for all passes), the kind, the institution list (made from
+    // the whole of its tables and narrowed to each unit). A registered
+    // builder's (builderClassification), or a descriptor of the member's own
+    // where it departs from its builder. Its table gjzNNN names the output
+    // glgjzNNN, the log header and the row names (bhgjj).
     std::function<const summary::Builder&()> classification;
     NationalName name = NationalName::Row;
     // The summary table whose rows the member transcribes, where it is not

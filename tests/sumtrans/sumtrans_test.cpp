@@ -296,8 +296,9 @@ TEST(SummaryTranscription, AMissingInputIsSaidBeforeAnythingIsWrittenAndTheOldLi
         root.row("gjj211", "11001", "112070101", {{1, 100}});
         root.remove(c.table);
         EXPECT_EQ(root.run(c.program), (Lines{header(out), missingInputLine(root.path(c.folder, c.table), out)}));
-        if (std::string(c.table) != out)
+        if (std::string(c.table) != out) {
             EXPECT_EQ(root.figures(out), old);
+        }
     }
     // Every missing input is named.
     Root root;

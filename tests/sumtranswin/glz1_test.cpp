@@ -4,6 +4,7 @@
 #include "model/msglog.h"
 #include "model/progs.h"
 #include "shell/fixture.h"
+#include "shell/menu_table.h"
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
 #include "summary/summary.h"
@@ -11,6 +12,7 @@
 #include "transcription/sumtrans.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -108,8 +110,11 @@ protected:
     {
         auto* list = child<QComboBox>(w, "tables");
         ASSERT_NE(list, nullptr);
-        if (!list->view()->isVisible())
+        if (!list->view()->isVisible()) {
             QTest::mouseClick(list, Qt::LeftButton);
+            // The list takes no click on an entry within a double click of opening.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        }
         ASSERT_TRUE(list->view()->isVisible());
         int at = -1;
         for (int i = 0; i < list->count(); ++i)
@@ -169,6 +174,18 @@ TEST_F(Glz1, ListsTheSeventyEightTablesOfTheFullRunWithNothingChosen)
     EXPECT_EQ(titles, Lines{"信息窗口"});
     EXPECT_EQ(windows::find("glz1"), w);
     EXPECT_TRUE(model::globals().j1);
+
+    // The first table whose member is not provided, while there is one: said, and the window stays.
+    const auto absent = std::find_if(tables.begin(), tables.end(),
+                                     [](const model::TableLayout* l) { return !progs::has("ggl" + l->name); });
+    if (absent != tables.end()) {
+        messages.clear();
+        choose(w, (*absent)->name);
+        click(w, "run");
+        EXPECT_EQ(messages, Lines{"程序 ggl" + (*absent)->name + " 尚未提供"});
+        EXPECT_EQ(windows::find("glz1"), w);
+        EXPECT_TRUE(model::globals().j1);
+    }
 
     // 返回 (Alt+X) closes it and clears the lock; the log is not touched.
     model::startReport(0, "kept");
@@ -252,18 +269,25 @@ TEST_F(Glz1, TheFullRunsRunEveryMemberInTheListsOrder)
         shell::closeAllDialogs();
         flush();
         model::globals().setLock(false);
-        shell::runCommand(national ? "综表过录 > 全部综表过录(国家级)" : "综表过录 > 全部综表过录");
+        const std::string path = national ? "综表过录 > 全部综表过录(国家级)" : "综表过录 > 全部综表过录";
+        shell::runCommand(path);
         shell::MessageWindow* msg = report();
         ASSERT_NE(msg, nullptr);
+        // The steps of the bar: the members in the list's order, the national ones in their places.
+        const shell::Command* bar = shell::findCommand(path);
+        ASSERT_NE(bar, nullptr);
+        const std::vector<const model::TableLayout*> tables = model::summaryTablesWithRows();
+        ASSERT_EQ(bar->steps.size(), tables.size());
         Lines expected;
-        for (const model::TableLayout* l : model::summaryTablesWithRows()) {
-            std::string program = "ggl" + l->name;
-            for (const char* v : {"gjz12", "gjz211", "gjz212", "gjz314", "gjz324"})
-                if (national && l->name == v)
-                    program += "qg";
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const std::string& program = bar->steps[i].name;
+            const std::string plain = "ggl" + tables[i]->name;
+            // A national member wherever the national run of the builders has a national builder.
+            EXPECT_EQ(program, national && progs::has("gen" + tables[i]->name + "qg") ? plain + "qg" : plain);
+            EXPECT_EQ(bar->steps[i].args, progs::Args{false});
             if (!progs::has(program))
                 expected.push_back("程序 " + program + " 尚未提供，本步未运行");
-            else if (l->name == "gjz221" || l->name == "gjz222")
+            else if (program == "gglgjz221" || program == "gglgjz222")
                 expected.insert(expected.end(), {kOut, kOut});
         }
         const Lines lines = log();
