@@ -272,6 +272,50 @@ TEST_F(Frame, BelowTheNationalLevelTheRefusalAndTheOldLines)
     }
 }
 
+// The institution list is made from the whole of its tables, a school taking
+// the province of its first row, and narrowed to each unit; the major rows
+// count in the unit of their own provcode.
+TEST(SummaryTranscription, ASchoolIsCountedInTheUnitOfItsListRowAndSummedInTheUnitsOfItsMajorRows)
+{
+    Root root;
+    registerSummaryPrograms();
+    setUnits({{"00", "全国"}, {"11", "北京"}, {"12", "天津"}});
+    root.school("11001");
+    root.row("gjj231", "11001", "01", {{16, 5}});                                   // listed in 11
+    root.row("gjj42", "11001", "01", {}, {{"provcode", "12"}});                    // a later row in 12
+    root.row("gjj211", "11001", "112070101", {{1, 7}}, {{"provcode", "12"}});       // summed in 12
+    EXPECT_EQ(root.run("gglgjz211"), Lines{header("glgjz211")});
+    // Line 1: x1 the institutions, x3 the first plan's first group column of base x1.
+    const Matrix national = linesOf(root, "glgjz211", "00"), beijing = linesOf(root, "glgjz211", "11"),
+                 tianjin = linesOf(root, "glgjz211", "12");
+    ASSERT_EQ(national.size(), 28u);
+    EXPECT_EQ((std::vector<long>{national[0][0], national[0][2]}), (std::vector<long>{1, 7}));
+    EXPECT_EQ((std::vector<long>{beijing[0][0], beijing[0][2]}), (std::vector<long>{1, 0}));
+    EXPECT_EQ((std::vector<long>{tianjin[0][0], tianjin[0][2]}), (std::vector<long>{0, 7}));
+}
+
+// A warning comes from every pass that reads its record: the national pass
+// and the pass of the school's unit, in the order of prov_cod.
+TEST(SummaryTranscription, TheWarningsOfEveryPassInTheOrderOfTheUnits)
+{
+    Root root;
+    registerSummaryPrograms();
+    setUnits({{"12", "天津"}, {"00", "全国"}, {"11", "北京"}});
+    root.school("81001", {{"xxjbz", "870"}});                       // sponsor in no column of 12
+    root.school("12001", {{"provcode", "12"}, {"xxjbz", "999"}});  // private: 211's warning
+    root.row("gjj42", "81001", "01", {});
+    root.row("gjj231", "12001", "01", {{16, 2}});
+    root.row("gjj211", "12001", "112070101", {{1, 1}});
+    const std::string sponsor = "GJJ231->学校(81001)的学校举办者码==>超界";
+    EXPECT_EQ(root.run("gglgjz12"), (Lines{header("glgjz12"), sponsor, sponsor}));
+    const std::string private_ = "gjj211->学校(12001)->与我国现行教育体制不符，请核实";
+    EXPECT_EQ(root.run("gglgjz211"), (Lines{header("glgjz211"), private_, private_, private_, private_}));
+    // The lines stand by row and code whatever the order of prov_cod.
+    EXPECT_EQ(fieldOf(root, "glgjz12", "bh", "00").size(), 10u);
+    EXPECT_EQ(root.column("glgjz12", "provcode")[0], "00");
+    EXPECT_EQ(root.column("glgjz12", "provcode")[2], "12");
+}
+
 TEST(SummaryTranscription, AMissingInputIsSaidBeforeAnythingIsWrittenAndTheOldLinesStay)
 {
     const struct {
