@@ -5,7 +5,6 @@
 #include "transcription/module.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/messages.h"
 #include "shell/control.h"
 #include "shell/frame.h"
@@ -58,8 +57,7 @@ public:
 private:
     void done()
     {
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
     }
 };
 

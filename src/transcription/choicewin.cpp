@@ -1,6 +1,5 @@
 #include "transcription/choicewin.h"
 
-#include "model/globals.h"
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/patterns.h"
@@ -24,10 +23,7 @@ public:
         body()->addWidget(list_);
         QPushButton* run = addButton(shell::caption(choice_.run, 'C'), [this] { runChosen(); });
         run->setObjectName(QStringLiteral("run"));
-        addButton(shell::caption("返回", 'X'), [this] {
-            leave();
-            model::globals().setLock(false);
-        })->setObjectName(QStringLiteral("back"));
+        addButton(shell::caption("返回", 'X'), [this] { leaveToMenu(); })->setObjectName(QStringLiteral("back"));
         setTabOrder(list_, run);
         list_->setFocus();
     }
