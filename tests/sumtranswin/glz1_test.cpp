@@ -11,8 +11,6 @@
 #include "transcription/module.h"
 #include "transcription/sumtrans.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -94,39 +92,30 @@ protected:
     QWidget* openGlz1()
     {
         shell::runCommand("综表过录 > 综表单表过录");
-        flush();
         QWidget* w = windows::find("glz1");
         EXPECT_NE(w, nullptr);
-        if (w) {
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-            flush();
-        }
+        if (w)
+            activate(w);
         return w;
     }
 
-    // A click on the entry of `code` in the list that dropped open with the focus.
+    // A click on the entry of `code` in the list, opened by a click when it is not open.
     void choose(QWidget* w, const std::string& code)
     {
         auto* list = child<QComboBox>(w, "tables");
         ASSERT_NE(list, nullptr);
-        if (!list->view()->isVisible()) {
+        if (!listOpen(list)) {
             QTest::mouseClick(list, Qt::LeftButton);
-            // The list takes no click on an entry within a double click of opening.
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            flush();
         }
-        ASSERT_TRUE(list->view()->isVisible());
-        int at = -1;
+        std::string entry;
         for (int i = 0; i < list->count(); ++i)
             if (list->itemText(i).startsWith(QString::fromStdString(code + " ")))
-                at = i;
-        ASSERT_GE(at, 0) << code;
-        QAbstractItemView* v = list->view();
-        const QModelIndex index = v->model()->index(at, 0);
-        v->scrollTo(index);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
-        flush();
-        ASSERT_FALSE(v->isVisible());
+                entry = list->itemText(i).toStdString();
+        ASSERT_FALSE(entry.empty()) << code;
+        clickRow(list, entry);
+        ASSERT_FALSE(listOpen(list));
+        EXPECT_EQ(list->currentText().toStdString(), entry);
     }
 
     shell::MessageWindow* report()
