@@ -1,11 +1,13 @@
 #include "transcription/basetrans.h"
 #include "transcription/module.h"
+#include "transcription/sumtrans.h"
 
 namespace qv::transcription {
 
 void registerPrograms()
 {
     registerBasePrograms();
+    registerSummaryPrograms();
 }
 
 }  // namespace qv::transcription
