@@ -48,6 +48,9 @@ std::string tableOf(const SummaryMember& m);
 
 // The classification of a registered summary builder ("gengjz221").
 std::function<const summary::Builder&()> builderClassification(std::string program);
+// The member "ggl<table>" repeating the builder "gen<table>"; national: both
+// with "qg" after the table ("gglgjz314qg" repeating "gengjz314qg").
+SummaryMember builderMember(std::string_view table, bool national, NationalName name);
 
 // The line of an input that is missing: "<path>.dbf 不存在  无法生成过录表<output>".
 std::string missingInputLine(const std::filesystem::path& path, std::string_view output);
