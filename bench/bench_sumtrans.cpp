@@ -29,14 +29,18 @@ void BM_summaryMember(benchmark::State& state)
 {
     bench::NationalRoot root(bench::Figures::Clean);
     members();
-    const transcription::SummaryMember& m =
-        transcription::summaryMembers()[static_cast<std::size_t>(state.range(0))];
+    const auto index = static_cast<std::size_t>(state.range(0));
+    if (index >= transcription::summaryMembers().size()) {
+        state.SkipWithError("no such member");
+        return;
+    }
+    const transcription::SummaryMember& m = transcription::summaryMembers()[index];
     state.SetLabel(m.program);
     for (auto _ : state)
         transcription::transcribeSummary(m, true);
     state.counters["units"] = static_cast<double>(transcription::units().size());
 }
-BENCHMARK(BM_summaryMember)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_summaryMember)->DenseRange(0, 27)->Unit(benchmark::kMillisecond);
 
 // 全部综表过录 (0) and 全部综表过录(国家级) (1): the bar's members that are provided, in its order.
 void BM_summaryTranscriptionRun(benchmark::State& state)

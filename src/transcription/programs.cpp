@@ -8,6 +8,7 @@ void registerPrograms()
 {
     registerBasePrograms();
     registerSummaryPrograms();
+    registerCollegeSummaryPrograms();
 }
 
 }  // namespace qv::transcription

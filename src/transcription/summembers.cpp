@@ -26,10 +26,8 @@ const Declared kMembers[] = {
 
 void registerSummaryPrograms()
 {
-    for (const Declared& d : kMembers) {
-        const std::string suffix = std::string(d.table) + (d.national ? "qg" : "");
-        registerSummaryMember({"ggl" + suffix, builderClassification("gen" + suffix), d.name});
-    }
+    for (const Declared& d : kMembers)
+        registerSummaryMember(builderMember(d.table, d.national, d.name));
 }
 
 }  // namespace qv::transcription

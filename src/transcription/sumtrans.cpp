@@ -111,6 +111,12 @@ std::function<const Builder&()> builderClassification(std::string program)
     return [program = std::move(program)]() -> const Builder& { return summary::builderOf(program); };
 }
 
+SummaryMember builderMember(std::string_view table, bool national, NationalName name)
+{
+    const std::string suffix = std::string(table) + (national ? "qg" : "");
+    return {"ggl" + suffix, builderClassification("gen" + suffix), name};
+}
+
 std::string missingInputLine(const fs::path& path, std::string_view output)
 {
     return path.string() + ".dbf 不存在  无法生成过录表" + std::string(output);

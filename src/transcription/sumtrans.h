@@ -48,6 +48,9 @@ std::string tableOf(const SummaryMember& m);
 
 // The classification of a registered summary builder ("gengjz221").
 std::function<const summary::Builder&()> builderClassification(std::string program);
+// The member "ggl<table>" repeating the builder "gen<table>"; national: both
+// with "qg" after the table ("gglgjz314qg" repeating "gengjz314qg").
+SummaryMember builderMember(std::string_view table, bool national, NationalName name);
 
 // The line of an input that is missing: "<path>.dbf 不存在  无法生成过录表<output>".
 std::string missingInputLine(const std::filesystem::path& path, std::string_view output);
@@ -93,5 +96,7 @@ const SummaryMember& summaryMember(std::string_view program);  // throws progs::
 
 // The members of the summary tables 12 to 224 (and the national members of 12, 211, 212).
 void registerSummaryPrograms();
+// The members of the summary tables 311 to 331 (and the national members of 314, 324).
+void registerCollegeSummaryPrograms();
 
 }  // namespace qv::transcription

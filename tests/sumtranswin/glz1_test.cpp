@@ -229,6 +229,34 @@ TEST_F(Glz1, TheEntryOfTable12RunsThePlainMemberAndTheNationalBarTheNationalOne)
     leaveReport();
 }
 
+// The entries of 314 and 324 run their plain members and the national bars
+// their national members, which leave 11413 out of the institutions.
+TEST_F(Glz1, TheCollegeTablesFromTheListAndFromTheNationalBars)
+{
+    row("gjj231", "11413", "11", "06", 1);  // adult undergraduates: listed by 324 too
+    for (const std::string code : {"314", "324"}) {
+        SCOPED_TRACE(code);
+        QWidget* w = openGlz1();
+        ASSERT_NE(w, nullptr);
+        choose(w, "gjz" + code);
+        click(w, "run");
+        Lines cells = firstCells("glgjz" + code);
+        ASSERT_GE(cells.size(), 3u);
+        EXPECT_EQ(Lines(cells.begin(), cells.begin() + 3), (Lines{"00:1", "11:1", "12:0"}));
+        ASSERT_NE(report(), nullptr);
+        EXPECT_EQ(report()->findings(), 0);
+        EXPECT_EQ(log().front(), kBlanks + "glgjz" + code + "->数 据 汇 总 报 告");
+        leaveReport();
+
+        shell::runCommand("综表过录 > 综表单表过录(国家级) > 高综" + code + "过录");
+        cells = firstCells("glgjz" + code);
+        ASSERT_GE(cells.size(), 3u);
+        EXPECT_EQ(Lines(cells.begin(), cells.begin() + 3), (Lines{"00:0", "11:0", "12:0"}));
+        EXPECT_EQ(log().front(), kBlanks + "glgjz" + code + "->数 据 汇 总 报 告");
+        leaveReport();
+    }
+}
+
 TEST_F(Glz1, BelowTheNationalLevelTheNationalBarRefusesAndLeavesTheTable)
 {
     shell::runCommand("综表过录 > 综表单表过录(国家级) > 高综211过录");
@@ -296,7 +324,11 @@ TEST_F(Glz1, TheFullRunsRunEveryMemberInTheListsOrder)
     ASSERT_NE(msg, nullptr);
     const Lines lines = log();
     const long refusals = std::count(lines.begin(), lines.end(), "省级、学校级用户无需使用该功能");
-    EXPECT_EQ(refusals, static_cast<long>(transcription::summaryMembers().size()) - 3);  // the plain ones
+    const auto& members = transcription::summaryMembers();
+    const long plain = std::count_if(members.begin(), members.end(), [](const transcription::SummaryMember& m) {
+        return !m.program.ends_with("qg");
+    });
+    EXPECT_EQ(refusals, plain);
     EXPECT_EQ(msg->findings(), static_cast<int>(lines.size()) - 4);
     EXPECT_EQ(firstCells("glgjz221"), before);
     leaveReport();
