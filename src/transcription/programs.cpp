@@ -8,6 +8,7 @@ void registerPrograms()
 {
     registerBasePrograms();
     registerSummaryPrograms();
+    registerSummaryPrograms411to922();
 }
 
 }  // namespace qv::transcription

@@ -93,5 +93,7 @@ const SummaryMember& summaryMember(std::string_view program);  // throws progs::
 
 // The members of the summary tables 12 to 224 (and the national members of 12, 211, 212).
 void registerSummaryPrograms();
+// The members of the summary tables 411 to 922.
+void registerSummaryPrograms411to922();
 
 }  // namespace qv::transcription
