@@ -1,7 +1,7 @@
 // The summary-table transcription by unit: every member's national lines
 // against its builder's rows, the unit lines against the builder over one
 // province's data, labels and order, the log, missing inputs, the refusal.
-#include "summary/fixture.h"
+#include "sumtrans/units.h"
 
 #include "engine/paths.h"
 #include "engine/table.h"
@@ -9,143 +9,32 @@
 #include "model/layout.h"
 #include "model/progs.h"
 #include "summary/frame.h"
-#include "synth/synth.h"
 #include "transcription/sumtrans.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 
 namespace qv::transcription::test {
 namespace {
 
-namespace fs = std::filesystem;
 using summary::test::header;
-using summary::test::Matrix;
-using summary::test::Root;
-using summary::test::operator+;
-using Lines = std::vector<std::string>;
-
-// prov_cod replaced by these units: (code1, name2).
-void setUnits(const std::vector<std::pair<std::string, std::string>>& units)
-{
-    engine::Table t = model::openTable("prov_cod", engine::OpenMode::Exclusive);
-    t.zap();
-    for (const auto& [code, name] : units) {
-        engine::Record r = t.appendBlank();
-        r.setText("code1", code);
-        r.setText("name1", name + "教育厅");
-        r.setText("name2", name);
-    }
-    t.save();
-}
-
-// The lines of a table whose provcode is `code`.
-Matrix linesOf(Root& root, const std::string& table, const std::string& code)
-{
-    const Matrix all = root.figures(table);
-    const Lines codes = root.column(table, "provcode");
-    Matrix out;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (codes[i] == code)
-            out.push_back(all[i]);
-    return out;
-}
-
-Lines fieldOf(Root& root, const std::string& table, const std::string& field, const std::string& code)
-{
-    const Lines values = root.column(table, field);
-    const Lines codes = root.column(table, "provcode");
-    Lines out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (codes[i] == code)
-            out.push_back(values[i]);
-    return out;
-}
-
-// Every base table keeps only the rows of province `code`.
-void keepProvince(const std::string& code)
-{
-    for (const model::TableLayout* l : model::layoutsOf(model::TableKind::Base)) {
-        if (!engine::Table::exists(model::tablePath(l->name)))
-            continue;
-        engine::Table t = model::openTable(l->name, engine::OpenMode::Exclusive);
-        t.remove([&](const engine::Record& r) { return r.trimmed("provcode") != code; });
-        t.pack();
-        t.save();
-    }
-}
-
-// The two provinces with the most schools in gjj11, and whether a school
-// lies outside them.
-std::pair<std::vector<std::string>, bool> busiestProvinces()
-{
-    std::map<std::string, int> schools;
-    engine::Table t = model::openTable("gjj11");
-    for (std::size_t i = 0; i < t.size(); ++i)
-        ++schools[t.record(i).trimmed("provcode")];
-    std::vector<std::pair<int, std::string>> byCount;
-    for (const auto& [code, n] : schools)
-        byCount.push_back({-n, code});
-    std::sort(byCount.begin(), byCount.end());
-    return {{byCount.at(0).second, byCount.at(1).second}, byCount.size() > 2};
-}
 
 TEST(SummaryTranscription, EveryMembersNationalLinesAreItsBuildersRowsAndAUnitsLinesTheBuilderOverItsSchools)
 {
     Root root;
     registerSummaryPrograms();
-    synth::makeNational(synth::Options{200, 60, 3, {}});
-    const auto [provinces, outside] = busiestProvinces();
-    ASSERT_TRUE(outside);  // schools in no unit
-    setUnits({{"00", "全国"}, {provinces[1], "乙省"}, {provinces[0], "甲省"}});
-    // One of the schools the national members leave out, with graduate students.
-    root.school("11413", {{"provcode", provinces[0]}, {"bxlx", "11"}, {"xxjbz", "360"}});
-    root.row("gjj231", "11413", "01", {{16, 5}});
+    const std::vector<std::string> provinces = nationalDataSet(root);
+    // 11413, which the national members leave out, with graduate students.
     root.row("gjj211", "11413", "112070101", {{1, 3}, {3, 4}, {5, 5}, {9, 6}});
 
-    const std::vector<SummaryMember>& members = summaryMembers();
+    const std::vector<const SummaryMember*> members = membersOf("12");
     ASSERT_EQ(members.size(), 16u);
-    std::map<std::string, std::map<std::string, Matrix>> units;  // member -> unit code -> lines
-    for (const SummaryMember& m : members) {
-        SCOPED_TRACE(m.program);
-        const summary::Builder& b = m.classification();
-        const std::string out = "gl" + b.table;
-        EXPECT_EQ(root.run(b.program), Lines{header(b.header.empty() ? b.table : b.header)});
-        EXPECT_EQ(root.run(m.program), Lines{header(out)});
-        const Matrix built = root.figures(b.table);
-        EXPECT_EQ(linesOf(root, out, "00"), built);
-        EXPECT_EQ(fieldOf(root, out, "bh", "00"), root.column(b.table, "bh"));
-        EXPECT_EQ(fieldOf(root, out, "bhname", "00"), root.column(b.table, "bhname"));
-        EXPECT_EQ(root.figures(out).size(), static_cast<std::size_t>(3 * b.rows));
-        EXPECT_NE(built, Matrix(built.size(), std::vector<long>(built[0].size()))) << "the data set leaves the table empty";
-        for (const std::string& p : provinces)
-            units[m.program][p] = linesOf(root, out, p);
-        // Schools outside the units count in the national lines alone.
-        EXPECT_NE(built, linesOf(root, out, provinces[0]) + linesOf(root, out, provinces[1]));
-    }
+    UnitLines units = expectNationalLinesAreBuildersRows(root, members, provinces);
     // The national members leave 11413 out of their institution counts.
     EXPECT_NE(units["gglgjz12"][provinces[0]], units["gglgjz12qg"][provinces[0]]);
     EXPECT_EQ(units["gglgjz12"][provinces[1]], units["gglgjz12qg"][provinces[1]]);
     EXPECT_NE(units["gglgjz211"][provinces[0]], units["gglgjz211qg"][provinces[0]]);
-
-    const fs::path data = fs::path(root.path("data", ""));
-    const fs::path kept = fs::path(root.path("temp", "data-kept"));
-    fs::copy(data, kept, fs::copy_options::recursive);
-    for (const std::string& p : provinces) {
-        SCOPED_TRACE(p);
-        keepProvince(p);
-        for (const SummaryMember& m : members) {
-            SCOPED_TRACE(m.program);
-            const summary::Builder& b = m.classification();
-            root.run(b.program);
-            EXPECT_EQ(units[m.program][p], root.figures(b.table));
-        }
-        fs::remove_all(data);
-        fs::copy(kept, data, fs::copy_options::recursive);
-    }
 }
 
 // ---- the frame on a small fixture of gjz221 ----
