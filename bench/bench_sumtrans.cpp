@@ -40,7 +40,7 @@ void BM_summaryMember(benchmark::State& state)
         transcription::transcribeSummary(m, true);
     state.counters["units"] = static_cast<double>(transcription::units().size());
 }
-BENCHMARK(BM_summaryMember)->DenseRange(0, 27)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_summaryMember)->DenseRange(0, 82)->Unit(benchmark::kMillisecond);
 
 // 全部综表过录 (0) and 全部综表过录(国家级) (1): the bar's members that are provided, in its order.
 void BM_summaryTranscriptionRun(benchmark::State& state)

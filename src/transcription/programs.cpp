@@ -8,7 +8,8 @@ void registerPrograms()
 {
     registerBasePrograms();
     registerSummaryPrograms();
-    registerCollegeSummaryPrograms();
+    registerSummaryPrograms311to331();
+    registerSummaryPrograms411to922();
 }
 
 }  // namespace qv::transcription

@@ -21,7 +21,7 @@ const Declared kMembers[] = {
 
 }  // namespace
 
-void registerCollegeSummaryPrograms()
+void registerSummaryPrograms311to331()
 {
     for (const Declared& d : kMembers)
         registerSummaryMember(builderMember(d.table, d.national, NationalName::Row));

@@ -97,6 +97,8 @@ const SummaryMember& summaryMember(std::string_view program);  // throws progs::
 // The members of the summary tables 12 to 224 (and the national members of 12, 211, 212).
 void registerSummaryPrograms();
 // The members of the summary tables 311 to 331 (and the national members of 314, 324).
-void registerCollegeSummaryPrograms();
+void registerSummaryPrograms311to331();
+// The members of the summary tables 411 to 922.
+void registerSummaryPrograms411to922();
 
 }  // namespace qv::transcription

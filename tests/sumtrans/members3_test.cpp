@@ -37,7 +37,7 @@ Lines findings(Root& root, const std::string& program)
 TEST(CollegeSummaryTranscription, EveryMembersNationalLinesAreItsBuildersRowsNationalMembersIncluded)
 {
     Root root;
-    registerCollegeSummaryPrograms();
+    registerSummaryPrograms311to331();
     const std::vector<std::string> provinces = nationalDataSet(root);
     // 11413, which the national members leave out of their lists, listed by
     // 324 through its adult undergraduates too, with students in gjj212 and gjj213.
@@ -106,7 +106,7 @@ class College : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerCollegeSummaryPrograms();
+        registerSummaryPrograms311to331();
         setUnits({{"00", "全国"}, {"11", "北京"}, {"12", "天津"}});
     }
 
@@ -164,7 +164,7 @@ TEST(CollegeSummaryTranscription, AMissingSourceIsSaidAndTheOldLinesStay)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.table);
         Root root;
-        registerCollegeSummaryPrograms();
+        registerSummaryPrograms311to331();
         setUnits({{"00", "全国"}, {"11", "北京"}});
         root.school("11001");
         root.school("51001");

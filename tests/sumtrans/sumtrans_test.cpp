@@ -14,13 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 
 namespace qv::transcription::test {
 namespace {
 
-namespace fs = std::filesystem;
 using summary::test::header;
 
 TEST(SummaryTranscription, EveryMembersNationalLinesAreItsBuildersRowsAndAUnitsLinesTheBuilderOverItsSchools)
