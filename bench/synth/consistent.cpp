@@ -20,17 +20,9 @@ namespace {
 
 using model::RowKey;
 using model::TableLayout;
-using Cells = std::vector<std::int64_t>;  // x1.. at [1..]; [0] unused
 
 // ---- schools ----
 
-struct Member {
-    School school;
-    char kind = '1';
-    std::string type, sponsor;
-    bool graduate = false;  // trains graduate students
-    bool network = false;   // teaches network students
-};
 
 std::string pad4(int n)
 {
@@ -294,6 +286,22 @@ Shape shapeOf(const std::string& table)
         };
         return s;
     }
+    if (table == "gjj91") {
+        // The items within their totals; no boarders (they are counted
+        // against gjj212); research units where gjj31 has research staff.
+        Shape s;
+        s.zero = {22, 23};
+        s.derived = {26};
+        s.derive = [](Cells& c, int) {
+            c[26] = c[27] + c[28] + c[29];
+            c[24] = std::min(c[24], c[26]);
+            c[25] = std::min(c[25], c[24]);
+            c[30] = std::min(c[30], c[26]);
+            c[32] = std::max(c[31], c[32]);
+            c[12] = std::max<std::int64_t>(c[12], 1);
+        };
+        return s;
+    }
     if (table == "gjj42") {
         Shape s = capping({{2, 1}, {3, 1}, {4, 1}});
         s.derived = {6};
@@ -347,45 +355,6 @@ void add(Cells& into, const Cells& c)
     for (std::size_t k = 1; k < c.size(); ++k)
         into[k] += c[k];
 }
-
-// ---- writing ----
-
-class Writer {
-public:
-    explicit Writer(const TableLayout& l)
-    {
-        ensureFolder(l);
-        t_.emplace(model::createTable(l, model::tablePath(l.name)));
-        for (const std::string& name : model::schoolHeaderNames())
-            header_.emplace_back(t_->field(name), name);
-        for (std::size_t k = 0; k < l.values.size(); ++k) {
-            const int f = t_->field(l.values[k].field);
-            const engine::FieldType type = t_->structure()[static_cast<std::size_t>(f)].type;
-            cells_.push_back(type == engine::FieldType::Numeric || type == engine::FieldType::Float ? f : -1);
-        }
-    }
-    int cells() const { return static_cast<int>(cells_.size()); }
-
-    void row(const School& s, const std::map<std::string, std::string>& text, const Cells& c)
-    {
-        const auto h = header(s);
-        engine::Record r = t_->appendBlank();
-        for (const auto& [f, name] : header_)
-            r.setText(f, h.at(name));
-        for (const auto& [name, value] : text)
-            if (t_->hasField(name))
-                r.setText(name, value);
-        for (std::size_t k = 0; k < cells_.size(); ++k)
-            if (cells_[k] >= 0 && k + 1 < c.size())
-                r.setNum(cells_[k], engine::Decimal(c[k + 1]));
-    }
-    void save() { t_->save(); }
-
-private:
-    std::optional<engine::Table> t_;
-    std::vector<std::pair<int, std::string>> header_;
-    std::vector<int> cells_;
-};
 
 // ---- fixed-row tables ----
 
@@ -503,6 +472,8 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
             text[l.keyField.empty() ? "bh" : l.keyField] = r.key;
             if (!r.name.empty())
                 text["bhname"] = r.name;
+            if (l.name == "gjj91")
+                text["x34"] = m.school.fields.at("xxmc") + "，由原两所学校合并组建，历史沿革详见学校概况。";
             w.row(m.school, text, figures.at(r.key));
         }
     }
@@ -730,6 +701,38 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
 
 }  // namespace
 
+Writer::Writer(const TableLayout& l)
+{
+    ensureFolder(l);
+    t_.emplace(model::createTable(l, model::tablePath(l.name)));
+    for (const std::string& name : model::schoolHeaderNames())
+        header_.emplace_back(t_->field(name), name);
+    for (std::size_t k = 0; k < l.values.size(); ++k) {
+        const int f = t_->field(l.values[k].field);
+        const engine::FieldType type = t_->structure()[static_cast<std::size_t>(f)].type;
+        cells_.push_back(type == engine::FieldType::Numeric || type == engine::FieldType::Float ? f : -1);
+    }
+}
+
+void Writer::row(const School& s, const std::map<std::string, std::string>& text, const Cells& c)
+{
+    const auto h = header(s);
+    engine::Record r = t_->appendBlank();
+    for (const auto& [f, name] : header_)
+        r.setText(f, h.at(name));
+    for (const auto& [name, value] : text) {
+        if (!t_->hasField(name))
+            continue;
+        if (t_->structure()[static_cast<std::size_t>(t_->field(name))].type == engine::FieldType::Memo)
+            r.setMemo(name, value);
+        else
+            r.setText(name, value);
+    }
+    for (std::size_t k = 0; k < cells_.size(); ++k)
+        if (cells_[k] >= 0 && k + 1 < c.size())
+            r.setNum(cells_[k], engine::Decimal(c[k + 1]));
+}
+
 void makeConsistent(const Options& options)
 {
     Rng rng(options.seed);
@@ -739,14 +742,18 @@ void makeConsistent(const Options& options)
         schools.push_back(m.school);
     writeGjj11(schools);
     const Pools pools;
+    std::vector<std::string> staff;
     for (const TableLayout* l : tablesOf(options)) {
-        if (l->key == RowKey::Zydm)
+        if (staffTable(l->name))
+            staff.push_back(l->name);
+        else if (l->key == RowKey::Zydm)
             writeMajors(*l, members, std::max(0, options.majorRows), pools, rng);
         else if (l->key == RowKey::Bh3)
             writeOwnership(*l, members, rng);
         else
             writeFixed(*l, members, rng);
     }
+    writeStaff(staff, members, rng);
 }
 
 }  // namespace qv::synth::detail

@@ -4,8 +4,11 @@
 #include "model/layout.h"
 #include "synth/synth.h"
 
+#include "engine/table.h"
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +74,38 @@ std::map<std::string, std::string> header(const School& s);
 // The base tables the options ask for.
 std::vector<const model::TableLayout*> tablesOf(const Options& options);
 
+// A school of the consistent set and what it teaches.
+struct Member {
+    School school;
+    char kind = '1';
+    std::string type, sponsor;
+    bool graduate = false;  // trains graduate students
+    bool network = false;   // teaches network students
+};
+
+// A row's figures: x1.. at [1..]; [0] unused.
+using Cells = std::vector<std::int64_t>;
+
+// Writes a base table's rows: the school header, text fields, the cells.
+class Writer {
+public:
+    explicit Writer(const model::TableLayout& l);
+    int cells() const { return static_cast<int>(cells_.size()); }
+    void row(const School& s, const std::map<std::string, std::string>& text, const Cells& c);
+    void save() { t_->save(); }
+
+private:
+    std::optional<engine::Table> t_;
+    std::vector<std::pair<int, std::string>> header_;
+    std::vector<int> cells_;
+};
+
 // The consistent figures.
 void makeConsistent(const Options& options);
+
+// The staff and teacher tables gjj31 to gjj38 of the consistent set (those of
+// `tables`), tabulated from one staff of each school so that the tables agree.
+bool staffTable(const std::string& table);
+void writeStaff(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
 
 }  // namespace qv::synth::detail
