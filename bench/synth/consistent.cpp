@@ -480,69 +480,6 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
     w.save();
 }
 
-// ---- ownership tables ----
-
-// A private college's land or floor area: detail rows 'g01'.. under the
-// groups it has, each head row 'g00' their sum, '300' the sum of the heads
-// '400' to '700'; the floor area by use adds up to its total (x2).
-void writeOwnership(const TableLayout& l, const std::vector<Member>& schools, Rng& rng)
-{
-    const std::vector<CatalogueRow> heads = catalogueRows(l);  // '100' to '700'
-    Writer w(l);
-    const int n = w.cells();
-    for (const Member& m : schools) {
-        if (!fills(l.name, m))
-            continue;
-        // The groups of the school: owned, without certificate, the
-        // university's and the investor's (independent colleges) or the
-        // investor's provision (other private colleges), rented.
-        std::vector<char> groups = {'1'};
-        if (rng.below(3) == 0)
-            groups.push_back('2');
-        if (m.type == "22") {
-            groups.push_back('4');
-            groups.push_back('5');
-        } else {
-            groups.push_back('6');
-        }
-        if (rng.below(2) == 0)
-            groups.push_back('7');
-        std::map<char, Cells> sums;
-        std::vector<std::pair<std::string, Cells>> details;
-        for (char g : groups) {
-            Cells total(static_cast<std::size_t>(n) + 1);
-            const int count = 1 + static_cast<int>(rng.below(3));
-            for (int i = 1; i <= count; ++i) {
-                Cells c(static_cast<std::size_t>(n) + 1);
-                for (int k = n == 2 ? 2 : 3; k <= n; ++k)
-                    c[static_cast<std::size_t>(k)] = rng.below(20000) * 10;
-                if (n > 2)
-                    c[2] = sum(c, 3, n);
-                add(total, c);
-                details.push_back({std::string(1, g) + "0" + std::to_string(i), c});
-            }
-            sums[g] = total;
-        }
-        Cells alone(static_cast<std::size_t>(n) + 1);
-        for (char g : {'4', '5', '6', '7'})
-            if (sums.count(g))
-                add(alone, sums[g]);
-        sums['3'] = alone;
-        std::sort(details.begin(), details.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const CatalogueRow& h : heads) {
-            const char g = h.key.empty() ? ' ' : h.key[0];
-            const auto it = sums.find(g);
-            w.row(m.school, {{"bh", h.key}, {"bhname", h.name}},
-                  it == sums.end() ? Cells(static_cast<std::size_t>(n) + 1) : it->second);
-            for (const auto& [code, cells] : details)
-                if (code[0] == g)
-                    w.row(m.school, {{"bh", code}, {"bhname", h.name + "（" + code.substr(1) + "）"}, {"x1", "证" + code}},
-                          cells);
-        }
-    }
-    w.save();
-}
-
 // ---- per-major tables ----
 
 struct Major {
@@ -742,18 +679,19 @@ void makeConsistent(const Options& options)
         schools.push_back(m.school);
     writeGjj11(schools);
     const Pools pools;
-    std::vector<std::string> staff;
+    std::vector<std::string> staff, resources;
     for (const TableLayout* l : tablesOf(options)) {
         if (staffTable(l->name))
             staff.push_back(l->name);
+        else if (resourceTable(l->name))
+            resources.push_back(l->name);
         else if (l->key == RowKey::Zydm)
             writeMajors(*l, members, std::max(0, options.majorRows), pools, rng);
-        else if (l->key == RowKey::Bh3)
-            writeOwnership(*l, members, rng);
         else
             writeFixed(*l, members, rng);
     }
     writeStaff(staff, members, rng);
+    writeResources(resources, members, rng);
 }
 
 }  // namespace qv::synth::detail

@@ -108,4 +108,9 @@ void makeConsistent(const Options& options);
 bool staffTable(const std::string& table);
 void writeStaff(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
 
+// The land, assets and buildings tables gjj411, gjj412 and gjj42 and the
+// private colleges' ownership tables gjj921 and gjj922, which repeat them.
+bool resourceTable(const std::string& table);
+void writeResources(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
+
 }  // namespace qv::synth::detail
