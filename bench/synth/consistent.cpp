@@ -111,7 +111,7 @@ std::vector<Member> schoolsOf(int count, Rng& rng)
         id.bxlx = m.type;
         id.xxjbz = m.sponsor;
         id.nature = m.kind == '1' ? 1 + static_cast<int>(rng.below(12)) : 0;
-        id.xz = m.kind == '1' && in(m.type, {"11", "12", "22"}) ? "4" : "3";
+        id.xz = "1";
         m.graduate = m.kind == '8' ||
                      (m.kind == '1' && in(m.type, {"11", "12"}) && m.sponsor != "999" && rng.below(10) < 7);
         m.network = m.kind == '1' && in(m.type, {"11", "12"}) && rng.below(5) == 0;

@@ -54,6 +54,7 @@ struct SchoolLists {
     std::vector<std::pair<std::string, std::string>> provinces;  // code, short name (not '00')
     std::map<std::string, std::string> types;                    // bxlx -> list text
     std::map<std::string, std::string> sponsors;                 // xxjbz -> code and name
+    std::map<std::string, std::vector<std::string>> counties;    // province -> county codes
 };
 
 // What sets a school apart; describe() adds its addresses and numbers.
