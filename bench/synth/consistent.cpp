@@ -180,6 +180,7 @@ struct Shape {
     std::vector<int> derived;                 // set by derive()
     std::function<void(Cells&, int nz)> derive = [](Cells&, int) {};
     int firstYear = 0, years = 0;             // the cells of the years of study
+    int entrants = 0;                         // the cell of the entrants (the first year)
 };
 
 std::int64_t sum(const Cells& c, int from, int to)
@@ -197,6 +198,7 @@ Shape course(std::vector<std::pair<int, int>> capped, int inSchool, int firstYea
     s.capped = std::move(capped);
     s.firstYear = firstYear;
     s.years = years;
+    s.entrants = 3;
     s.derived = {inSchool};
     if (expected)
         s.derived.push_back(expected);
@@ -234,8 +236,11 @@ Shape shapeOf(const std::string& table)
         return course({{2, 1}, {4, 3}}, 5, 6, 6, 12);
     if (table == "gjj25")
         return course({}, 3, 4, 3, 0);
-    if (table == "gjj214")
-        return capping({{2, 1}, {4, 3}, {5, 3}});
+    if (table == "gjj214") {
+        Shape s = capping({{2, 1}, {4, 3}, {5, 3}});
+        s.derive = [](Cells& c, int) { c[6] = std::max(c[6], c[3]); };  // the entrants among the students
+        return s;
+    }
     if (table == "gjj221")
         return totalOf(1, 2, 16);
     if (table == "gjj222" || table == "gjj232")
@@ -299,6 +304,8 @@ Shape shapeOf(const std::string& table)
             c[30] = std::min(c[30], c[26]);
             c[32] = std::max(c[31], c[32]);
             c[12] = std::max<std::int64_t>(c[12], 1);
+            c[5] = std::max<std::int64_t>(c[5], 1);  // undergraduate and college majors
+            c[6] = std::max<std::int64_t>(c[6], 1);
         };
         return s;
     }
@@ -333,7 +340,10 @@ Cells draw(const Shape& s, int n, int nz, std::int64_t max, Rng& rng, const std:
     }
     for (const auto& [k, of] : s.capped)
         if (!listed(s.zero, k) && !listed(empty, k))
-            c[static_cast<std::size_t>(k)] = rng.below(c[static_cast<std::size_t>(of)] + 1);
+            c[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(of)] > 0 ? 1 + rng.below(c[static_cast<std::size_t>(of)]) : 0;
+    // The entrants are the first year's students.
+    if (s.years && s.entrants)
+        c[static_cast<std::size_t>(s.firstYear)] = c[static_cast<std::size_t>(s.entrants)];
     s.derive(c, nz);
     return c;
 }
@@ -564,7 +574,8 @@ std::vector<std::string> totalsOf(const std::string& table, const std::string& c
     return out;
 }
 
-void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int majorRows, const Pools& pools, Rng& rng)
+void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int majorRows, const Pools& pools, Rng& rng,
+                 MajorTotals& totals)
 {
     const std::vector<CatalogueRow> cat = catalogueRows(l);
     std::vector<std::string> kinds;  // the categories that take majors
@@ -601,6 +612,8 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
             const std::string nz = yearsOf(l.name, group);
             Row row{category + major.code, major.name, "", "", nz,
                     draw(shape, n, nz.empty() ? 0 : std::stoi(nz), 99, rng, emptyOf(l.name, group))};
+            if (l.name == "gjj211" && group == '3')  // graduate classes: no graduates this year, no degrees
+                row.cells[1] = 0;
             if (mapped) {
                 const Major& to = junior(l.name, group)
                                       ? pools.undergraduate[static_cast<std::size_t>(i) % pools.undergraduate.size()]
@@ -623,6 +636,7 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
             }
             w.row(m.school, text, sums.at(r.key));
         }
+        totals[l.name][m.school.fields.at("xxdm")] = sums;
         for (const Row& r : majors) {
             std::map<std::string, std::string> text = {
                 {"zydm", r.zydm}, {"zydmname1", r.name}, {"zydmname2", r.name}, {"nz", r.nz}};
@@ -679,19 +693,23 @@ void makeConsistent(const Options& options)
         schools.push_back(m.school);
     writeGjj11(schools);
     const Pools pools;
-    std::vector<std::string> staff, resources;
+    std::vector<std::string> staff, resources, changes;
+    MajorTotals totals;
     for (const TableLayout* l : tablesOf(options)) {
         if (staffTable(l->name))
             staff.push_back(l->name);
         else if (resourceTable(l->name))
             resources.push_back(l->name);
+        else if (changeTable(l->name))
+            changes.push_back(l->name);
         else if (l->key == RowKey::Zydm)
-            writeMajors(*l, members, std::max(0, options.majorRows), pools, rng);
+            writeMajors(*l, members, std::max(0, options.majorRows), pools, rng, totals);
         else
             writeFixed(*l, members, rng);
     }
     writeStaff(staff, members, rng);
     writeResources(resources, members, rng);
+    writeChanges(changes, members, totals, rng);
 }
 
 }  // namespace qv::synth::detail

@@ -109,6 +109,15 @@ void makeConsistent(const Options& options);
 bool staffTable(const std::string& table);
 void writeStaff(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
 
+// The per-major tables' category rows of each school: table -> xxdm -> category -> cells.
+using MajorTotals = std::map<std::string, std::map<std::string, std::map<std::string, Cells>>>;
+
+// The students' ages gjj221, changes gjj231 and reasons for leaving gjj232,
+// from the category rows of the per-major tables.
+bool changeTable(const std::string& table);
+void writeChanges(const std::vector<std::string>& tables, const std::vector<Member>& schools,
+                  const MajorTotals& totals, Rng& rng);
+
 // The land, assets and buildings tables gjj411, gjj412 and gjj42 and the
 // private colleges' ownership tables gjj921 and gjj922, which repeat them.
 bool resourceTable(const std::string& table);
