@@ -1,4 +1,5 @@
-// The students' ages, changes and reasons for leaving of the consistent set:
+// The students' ages, sources, changes, reasons for leaving and other facts
+// of the consistent set:
 // each level's students, women, entrants and graduates are those of the
 // per-major tables' category rows.
 #include "synth/parts.h"
@@ -118,7 +119,76 @@ std::vector<Cells> reasons(const std::vector<Cells>& changed, Rng& rng)
     return rows;
 }
 
-const char* const kTables[] = {"gjj221", "gjj231", "gjj232"};
+// A per-major table's cell of the school's total row '001'.
+std::int64_t schoolTotal(const MajorTotals& totals, const std::string& code, const char* table, int col)
+{
+    return value(totals, code, Level{table, {"001"}, 0}, col, false);
+}
+
+// gjj222: the students in school by where they come from (rows 02 to 33,
+// row 01 their sum): x2..x4 the graduate levels, x5..x7 the regular, adult
+// and network students, x1 their sum; x8 the regular entrants, within x5.
+std::vector<Cells> sources(const MajorTotals& totals, const std::string& code, Rng& rng)
+{
+    std::vector<Cells> rows(34, Cells(9));
+    Cells& all = rows[1];
+    for (int k = 0; k < 3; ++k)
+        all[static_cast<std::size_t>(2 + k)] = value(totals, code, kLevels[k], 5, false);
+    all[5] = schoolTotal(totals, code, "gjj212", 6);
+    all[6] = schoolTotal(totals, code, "gjj213", 5);
+    all[7] = schoolTotal(totals, code, "gjj214", 6);
+    all[8] = std::min(all[5], schoolTotal(totals, code, "gjj212", 3));
+    Cells parts(34);
+    for (std::size_t c : {2, 3, 4, 6, 7, 8}) {
+        std::fill(parts.begin(), parts.end(), 0);
+        spread(parts, all[c], 2, 33, rng);
+        for (std::size_t r = 2; r <= 33; ++r)
+            rows[r][c] = parts[r];
+    }
+    // The regular students: the entrants of each row and more.
+    std::fill(parts.begin(), parts.end(), 0);
+    spread(parts, all[5] - all[8], 2, 33, rng);
+    for (std::size_t r = 2; r <= 33; ++r)
+        rows[r][5] = rows[r][8] + parts[r];
+    for (std::size_t r = 1; r <= 33; ++r)
+        for (std::size_t c = 2; c <= 7; ++c)
+            rows[r][1] += rows[r][c];
+    return rows;
+}
+
+// gjj24: other facts of the students of each level (rows 02 to 10 the
+// levels of gjj231, row 01 their sum), each within the level's students:
+// party members (x1, at least one where there are students), league
+// members (x2), other parties (x3, under 5 %), x4, x6; x5 those of the
+// last row of gjj222, level by level.
+std::vector<Cells> facts(const std::vector<Cells>& changed, const std::vector<Cells>& from)
+{
+    std::vector<Cells> rows(11, Cells(7));
+    const Cells& last = from[33];
+    const std::int64_t place[9] = {last[2], last[3], last[4], last[5], -1, last[6], -1, last[7], -1};
+    for (std::size_t k = 0; k < 9; ++k) {
+        const std::int64_t students = changed[k + 1][16];
+        Cells& c = rows[k + 2];
+        c[1] = students > 0 ? std::max<std::int64_t>(1, students / 10) : 0;
+        c[2] = students / 5;
+        c[3] = students / 25;
+        c[4] = students * 3 / 100;
+        c[6] = students / 50;
+        // A pair of levels shares its figure of gjj222: the first takes what it can.
+        if (place[k] >= 0) {
+            const bool pair = k + 1 < 9 && place[k + 1] < 0;
+            c[5] = pair ? std::min(place[k], students) : place[k];
+            if (pair)
+                rows[k + 3][5] = place[k] - c[5];
+        }
+    }
+    for (std::size_t r = 2; r <= 10; ++r)
+        for (std::size_t c = 1; c <= 6; ++c)
+            rows[1][c] += rows[r][c];
+    return rows;
+}
+
+const char* const kTables[] = {"gjj221", "gjj222", "gjj231", "gjj232", "gjj24"};
 
 }  // namespace
 
@@ -155,6 +225,9 @@ void writeChanges(const std::vector<std::string>& tables, const std::vector<Memb
         const std::vector<Cells> changed = changes(totals, code, rng);
         write("gjj231", m, changed);
         write("gjj232", m, reasons(changed, rng));
+        const std::vector<Cells> from = sources(totals, code, rng);
+        write("gjj222", m, from);
+        write("gjj24", m, facts(changed, from));
     }
     for (auto& [name, w] : writers)
         w.save();

@@ -112,8 +112,9 @@ void writeStaff(const std::vector<std::string>& tables, const std::vector<Member
 // The per-major tables' category rows of each school: table -> xxdm -> category -> cells.
 using MajorTotals = std::map<std::string, std::map<std::string, std::map<std::string, Cells>>>;
 
-// The students' ages gjj221, changes gjj231 and reasons for leaving gjj232,
-// from the category rows of the per-major tables.
+// The students' ages gjj221, sources gjj222, changes gjj231, reasons for
+// leaving gjj232 and other facts gjj24, from the category rows of the
+// per-major tables.
 bool changeTable(const std::string& table);
 void writeChanges(const std::vector<std::string>& tables, const std::vector<Member>& schools,
                   const MajorTotals& totals, Rng& rng);
