@@ -192,13 +192,14 @@ std::int64_t sum(const Cells& c, int from, int to)
 }
 
 // In school the years of the course; the expected graduates the top year.
-Shape course(std::vector<std::pair<int, int>> capped, int inSchool, int firstYear, int years, int expected)
+Shape course(std::vector<std::pair<int, int>> capped, int inSchool, int firstYear, int years, int expected,
+             int entrants = 3)
 {
     Shape s;
     s.capped = std::move(capped);
     s.firstYear = firstYear;
     s.years = years;
-    s.entrants = 3;
+    s.entrants = entrants;
     s.derived = {inSchool};
     if (expected)
         s.derived.push_back(expected);
@@ -235,7 +236,7 @@ Shape shapeOf(const std::string& table)
     if (table == "gjj213")
         return course({{2, 1}, {4, 3}}, 5, 6, 6, 12);
     if (table == "gjj25")
-        return course({}, 3, 4, 3, 0);
+        return course({}, 3, 4, 3, 0, 2);
     if (table == "gjj214") {
         Shape s = capping({{2, 1}, {4, 3}, {5, 3}});
         s.derive = [](Cells& c, int) { c[6] = std::max(c[6], c[3]); };  // the entrants among the students
@@ -505,19 +506,11 @@ std::vector<Major> pool(const std::string& list, const std::function<bool(const 
     return out;
 }
 
-// The majors of the professional degrees: disciplines 41 to 59.
-std::vector<Major> professionalMajors()
-{
-    std::vector<Major> out;
-    for (int d = 41; d <= 59; ++d)
-        for (int s = 1; s <= 5; ++s)
-            out.push_back({std::to_string(d) + "0" + std::to_string(s) + "00", "专业学位类别" + std::to_string(d)});
-    return out;
-}
-
 struct Pools {
     std::vector<Major> academic = pool("yjzydm", [](const std::string&) { return true; });
-    std::vector<Major> professional = professionalMajors();
+    // Professional degrees: the graduate codes beyond the academic
+    // disciplines 01 to 12 (none in the shipped catalogue: no such rows).
+    std::vector<Major> professional = pool("yjzydm", [](const std::string& c) { return c[0] != '0' && c[0] != '1'; });
     std::vector<Major> undergraduate = pool("gxzydm", [](const std::string& c) { return c[0] == '0' || c[0] == '1'; });
     std::vector<Major> junior = pool("gxzydm", [](const std::string& c) { return c[0] == '5'; });
 };
