@@ -1,5 +1,5 @@
 // The students' ages, sources, changes, reasons for leaving and other facts
-// of the consistent set:
+// of the consistent set, and the self-study students' tables:
 // each level's students, women, entrants and graduates are those of the
 // per-major tables' category rows.
 #include "synth/parts.h"
@@ -188,7 +188,54 @@ std::vector<Cells> facts(const std::vector<Cells>& changed, const std::vector<Ce
     return rows;
 }
 
-const char* const kTables[] = {"gjj221", "gjj222", "gjj231", "gjj232", "gjj24"};
+// The self-study students of tables 261 to 264 (no diploma-exam and no
+// television-university students): gjj261 by subject (rows 03 to 13, 01
+// their sum, 02 the women) with graduates x3, entrants x6 within the
+// students in school x9; their ages (gjj262 rows 05, 06), sources (gjj263
+// x3) and other facts (gjj264 row 03) repeat them.
+struct SelfStudy {
+    std::vector<Cells> subjects = std::vector<Cells>(14, Cells(10));
+    std::vector<Cells> ages = std::vector<Cells>(7, Cells(17));
+    std::vector<Cells> sources = std::vector<Cells>(34, Cells(4));
+    std::vector<Cells> facts = std::vector<Cells>(4, Cells(7));
+};
+
+SelfStudy selfStudy(Rng& rng)
+{
+    SelfStudy s;
+    for (std::size_t r = 3; r <= 13; ++r) {
+        Cells& c = s.subjects[r];
+        c[9] = rng.below(4) == 0 ? 0 : rng.below(300);
+        c[6] = rng.below(c[9] + 1);
+        c[3] = rng.below(200);
+        const std::int64_t share = 300 + rng.below(300);
+        for (std::size_t k : {3, 6, 9}) {
+            s.subjects[1][k] += c[k];
+            s.subjects[2][k] += c[k] * share / 1000;
+        }
+    }
+    const std::int64_t all = s.subjects[1][9], women = s.subjects[2][9];
+    spread(s.ages[6], women, 2, 16, rng);
+    s.ages[5] = s.ages[6];
+    spread(s.ages[5], all - women, 2, 16, rng);
+    s.ages[5][1] = all;
+    s.ages[6][1] = women;
+    Cells parts(34);
+    spread(parts, all, 2, 33, rng);
+    for (std::size_t r = 2; r <= 33; ++r)
+        s.sources[r][3] = parts[r];
+    s.sources[1][3] = all;
+    Cells& f = s.facts[3];
+    f[1] = all / 10;
+    f[2] = all / 5;
+    f[3] = all / 20;
+    f[4] = all / 30;
+    f[5] = s.sources[33][3];
+    f[6] = all / 40;
+    return s;
+}
+
+const char* const kTables[] = {"gjj221", "gjj222", "gjj231", "gjj232", "gjj24", "gjj261", "gjj262", "gjj263", "gjj264"};
 
 }  // namespace
 
@@ -218,6 +265,13 @@ void writeChanges(const std::vector<std::string>& tables, const std::vector<Memb
         }
     };
     for (const Member& m : schools) {
+        if (m.kind != '8') {
+            const SelfStudy self = selfStudy(rng);
+            write("gjj261", m, self.subjects);
+            write("gjj262", m, self.ages);
+            write("gjj263", m, self.sources);
+            write("gjj264", m, self.facts);
+        }
         if (m.kind == '6')
             continue;
         const std::string& code = m.school.fields.at("xxdm");

@@ -114,7 +114,7 @@ using MajorTotals = std::map<std::string, std::map<std::string, std::map<std::st
 
 // The students' ages gjj221, sources gjj222, changes gjj231, reasons for
 // leaving gjj232 and other facts gjj24, from the category rows of the
-// per-major tables.
+// per-major tables; the self-study students' tables gjj261 to gjj264.
 bool changeTable(const std::string& table);
 void writeChanges(const std::vector<std::string>& tables, const std::vector<Member>& schools,
                   const MajorTotals& totals, Rng& rng);
