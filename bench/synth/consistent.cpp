@@ -356,7 +356,7 @@ Cells women(const Shape& s, const Cells& of, int nz, Rng& rng)
     Cells c(of.size());
     for (std::size_t k = 1; k < of.size(); ++k)
         if (!listed(s.derived, static_cast<int>(k)))
-            c[k] = of[k] * share / 1000;
+            c[k] = of[k] > 0 ? std::max<std::int64_t>(1, of[k] * share / 1000) : 0;
     s.derive(c, nz);
     return c;
 }
@@ -466,6 +466,22 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
             const int level = levelOf(l.name, std::atoi(r.key.c_str()));
             figures[r.key] = level && !teaches(m, level) ? Cells(static_cast<std::size_t>(n) + 1)
                                                          : draw(shape, n, 0, 999, rng);
+        }
+        const auto zeroCells = [&figures](const std::string& row, std::initializer_list<std::size_t> cells) {
+            if (auto it = figures.find(row); it != figures.end())
+                for (std::size_t k : cells)
+                    if (k < it->second.size())
+                        it->second[k] = 0;
+        };
+        if (l.name == "gjj28")  // no degrees for college and training students
+            for (const char* row : {"06", "07"})
+                zeroCells(row, {2});
+        if (l.name == "gjj27") {
+            // Row 02 at regular institutions only, never in x1, x2; row 01
+            // where there are graduate students.
+            zeroCells("02", m.kind == '1' ? std::initializer_list<std::size_t>{1, 2} : std::initializer_list<std::size_t>{1, 2, 3, 4});
+            if (!m.graduate)
+                zeroCells("01", {1, 2, 3, 4});
         }
         for (const Step& s : plan) {
             if (const Sum* sum = std::get_if<Sum>(&s)) {
@@ -596,6 +612,8 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
         std::vector<Row> majors;
         for (int k = 0; k < count && !kinds.empty(); ++k) {
             const std::string& category = kinds[static_cast<std::size_t>(k) % kinds.size()];
+            if (l.name == "gjj213" && m.kind == '1' && category >= "370")
+                continue;  // regular institutions take no full-time adult students
             const char group = category[1];
             const std::vector<Major>& list = majorsOf(l.name, group, pools);
             if (used[category] >= static_cast<int>(list.size()))
@@ -641,6 +659,20 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
         }
     }
     w.save();
+}
+
+// The schools that teach network students are the pilot schools of online
+// education: the list the national office fills before the survey.
+void writePilots(const std::vector<Member>& schools)
+{
+    const TableLayout& l = model::layout("ycjy");
+    ensureFolder(l);
+    const auto path = model::tablePath("ycjy");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable(l, path);
+    for (const Member& m : schools)
+        if (m.network)
+            t.appendBlank().setText("xxdm", m.school.fields.at("xxdm"));
+    t.save();
 }
 
 }  // namespace
@@ -703,6 +735,7 @@ void makeConsistent(const Options& options)
     writeStaff(staff, members, rng);
     writeResources(resources, members, rng);
     writeChanges(changes, members, totals, rng);
+    writePilots(members);
 }
 
 }  // namespace qv::synth::detail

@@ -156,14 +156,13 @@ std::vector<Cells> land(const Ownership* o, Rng& rng)
     return rows;
 }
 
-// gjj412: fixed assets, the equipment within a fifth and a half of them; the
-// adult and other colleges own none (no regular students to bear them).
-std::vector<Cells> assets(const Member& m, Rng& rng)
+// gjj412: fixed assets, the equipment within a fifth and a half of them.
+std::vector<Cells> assets(Rng& rng)
 {
     std::vector<Cells> rows(5, zeros(14));
     for (int r : {1, 3, 4}) {
         Cells& c = rows[static_cast<std::size_t>(r)];
-        c[1] = r == 1 ? (m.kind == '1' ? between(rng, 1000, 5999) : 0) : between(rng, 100, 1999);
+        c[1] = r == 1 ? between(rng, 1000, 5999) : between(rng, 100, 1999);
         c[2] = percent(c[1], between(rng, 25, 45));
         c[3] = percent(c[2], between(rng, 5, 20));
         if (r == 1) {
@@ -276,7 +275,7 @@ void writeResources(const std::vector<std::string>& tables, const std::vector<Me
         }
         const bool compared = privateCollege(m);
         write("gjj411", m, land(compared ? &*landOwned : nullptr, rng));
-        write("gjj412", m, assets(m, rng));
+        write("gjj412", m, assets(rng));
         write("gjj42", m, buildings(compared ? &*floorOwned : nullptr, rng));
     }
     for (auto& [name, w] : writers)

@@ -32,7 +32,12 @@ struct Options {
 // junior-college majors of 212 mapped onto undergraduate codes); every total and
 // subtotal row the sum of its parts, women within their totals, within a row the
 // totals the sums of their parts (students in school the sum of the years, none
-// beyond the years of study), the parts within their totals. Throws on failure.
+// beyond the years of study), the parts within their totals; the tables that repeat
+// each other's figures (staff and teachers, students by level, age, source and
+// change, land and buildings against the private colleges' ownership) agree, and the
+// network schools are the pilot list ycjy. A full check run over it finds only what a
+// clean year gives: the adult colleges' fixed assets without regular students to
+// weigh them against. Throws on failure.
 void makeNational(const Options& options);
 
 // Makes a temporary install root "quenvar-bench-<name>-XXXXXX" with its tree,

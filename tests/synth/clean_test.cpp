@@ -1,5 +1,5 @@
 // The full check run over a small synthetic set: the consistent figures give
-// no findings in the tables they keep consistent, the faulty ones give some.
+// none but the one finding of a clean year, the faulty ones plenty.
 #include "checks/checks.h"
 #include "checks/permajor.h"
 #include "checks/studentchecks.h"
@@ -14,19 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
 namespace {
 
-// The student tables, whose figures the set does not yet tie to each other
-// (the per-major tables, ages, sources, changes and the other students).
-const std::set<std::string> kNotYetConsistent = {
-    "gjj211", "gjj212", "gjj213", "gjj214", "gjj221", "gjj222", "gjj231", "gjj232", "gjj24",
-    "gjj25",  "gjj261", "gjj262", "gjj263", "gjj264", "gjj27",  "gjj28",
-};
+// The one finding a clean year gives: adult colleges own fixed assets but
+// have no regular or graduate students to weigh them against.
+bool expected(const std::string& line)
+{
+    const std::string_view l(line), tail(")->请核实固定资产总值");
+    return l.starts_with("gjj412->学校(5") && l.ends_with(tail) && l.size() == std::string_view("gjj412->学校(50001").size() + tail.size();
+}
 
 // The finding lines of a full check run over 30 schools, by table.
 std::map<std::string, std::vector<std::string>> findingsOf(bool faulty)
@@ -57,23 +58,23 @@ std::map<std::string, std::vector<std::string>> findingsOf(bool faulty)
     return out;
 }
 
-TEST(CleanSet, FullCheckRunFindsNothingInTheConsistentTables)
+TEST(CleanSet, FullCheckRunFindsNothingButTheAdultCollegesAssets)
 {
-    const auto found = findingsOf(false);
-    for (const auto& [table, lines] : found)
-        if (!kNotYetConsistent.count(table))
-            ADD_FAILURE() << table << ": " << lines.size() << " findings, the first: " << lines.front();
+    int expectedLines = 0;
+    for (const auto& [table, lines] : findingsOf(false))
+        for (const std::string& l : lines) {
+            if (expected(l))
+                ++expectedLines;
+            else
+                ADD_FAILURE() << l;
+        }
+    EXPECT_GT(expectedLines, 0);
 }
 
-TEST(CleanSet, FaultyVariantGivesFindingsInThoseTables)
+TEST(CleanSet, FaultyVariantGivesFindingsInEveryFamily)
 {
     const auto found = findingsOf(true);
-    int inConsistent = 0;
-    for (const auto& [table, lines] : found)
-        if (!kNotYetConsistent.count(table))
-            inConsistent += static_cast<int>(lines.size());
-    EXPECT_GT(inConsistent, 100);
-    for (const char* table : {"gjj31", "gjj33", "gjj411", "gjj42"})
+    for (const char* table : {"gjj211", "gjj212", "gjj221", "gjj231", "gjj24", "gjj261", "gjj31", "gjj33", "gjj411", "gjj42", "gjj91"})
         EXPECT_TRUE(found.count(table)) << table;
 }
 
