@@ -522,11 +522,43 @@ std::vector<Major> pool(const std::string& list, const std::function<bool(const 
     return out;
 }
 
+// The majors of the professional degrees ('4' or '5' leading): those of the
+// shipped graduate catalogue, else (it holds the academic disciplines only)
+// the categories 41 to 59, which writeProfessional() adds to the install's
+// catalogue so that the checks find them.
+std::vector<Major> professionalMajors()
+{
+    std::vector<Major> out = pool("yjzydm", [](const std::string& c) { return c[0] == '4' || c[0] == '5'; });
+    if (!out.empty())
+        return out;
+    for (int d = 41; d <= 59; ++d)
+        for (int s = 1; s <= 5; ++s)
+            out.push_back({std::to_string(d) + "0" + std::to_string(s) + "00", "专业学位类别" + std::to_string(d) + "（" + std::to_string(s) + "）"});
+    return out;
+}
+
+void writeProfessional(const std::vector<Major>& majors)
+{
+    if (majors.empty())
+        return;
+    const std::vector<Row> shipped = shippedList("yjzydm");
+    if (std::any_of(shipped.begin(), shipped.end(), [&](const Row& r) { return r.at("zydm") == majors.front().code; }))
+        return;
+    const TableLayout& l = model::layout("yjzydm");
+    ensureFolder(l);
+    const auto path = model::tablePath("yjzydm");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable(l, path);
+    for (const Major& m : majors) {
+        engine::Record r = t.appendBlank();
+        r.setText("zydm", m.code);
+        r.setText("zydmname", m.name);
+    }
+    t.save();
+}
+
 struct Pools {
     std::vector<Major> academic = pool("yjzydm", [](const std::string&) { return true; });
-    // Professional degrees: the graduate codes beyond the academic
-    // disciplines 01 to 12 (none in the shipped catalogue: no such rows).
-    std::vector<Major> professional = pool("yjzydm", [](const std::string& c) { return c[0] != '0' && c[0] != '1'; });
+    std::vector<Major> professional = professionalMajors();
     std::vector<Major> undergraduate = pool("gxzydm", [](const std::string& c) { return c[0] == '0' || c[0] == '1'; });
     std::vector<Major> junior = pool("gxzydm", [](const std::string& c) { return c[0] == '5'; });
 };
@@ -736,6 +768,7 @@ void makeConsistent(const Options& options)
     writeResources(resources, members, rng);
     writeChanges(changes, members, totals, rng);
     writePilots(members);
+    writeProfessional(pools.professional);
 }
 
 }  // namespace qv::synth::detail

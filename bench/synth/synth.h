@@ -28,7 +28,8 @@ struct Options {
 // and sponsors that fit their kind; each table filled by the schools of the kinds that
 // fill it (the graduate tables by the institutes and by the universities and colleges
 // with graduate students); majors under the categories that take them, with codes of
-// the catalogues (graduate professional degrees where the catalogue has their codes, college
+// the catalogues (graduate professional degrees in the disciplines 41 to 59, added to the
+// install's graduate catalogue while the shipped one lacks them, college
 // junior-college majors of 212 mapped onto undergraduate codes); every total and
 // subtotal row the sum of its parts, women within their totals, within a row the
 // totals the sums of their parts (students in school the sum of the years, none
