@@ -247,44 +247,27 @@ bool changeTable(const std::string& table)
 void writeChanges(const std::vector<std::string>& tables, const std::vector<Member>& schools,
                   const MajorTotals& totals, Rng& rng)
 {
-    std::map<std::string, Writer> writers;
-    std::map<std::string, std::vector<CatalogueRow>> rows;
-    for (const std::string& name : tables) {
-        const model::TableLayout& l = model::layout(name);
-        writers.emplace(name, Writer(l));
-        rows[name] = catalogueRows(l);
-    }
-    const auto write = [&](const std::string& table, const Member& m, const std::vector<Cells>& figures) {
-        const auto w = writers.find(table);
-        if (w == writers.end())
-            return;
-        for (const CatalogueRow& r : rows.at(table)) {
-            const std::size_t row = static_cast<std::size_t>(std::atoi(r.key.c_str()));
-            w->second.row(m.school, {{"bh", r.key}, {"bhname", r.name}},
-                          row >= 1 && row < figures.size() ? figures[row] : Cells());
-        }
-    };
+    TableSet set(tables);
     for (const Member& m : schools) {
         if (m.kind != '8') {
             const SelfStudy self = selfStudy(rng);
-            write("gjj261", m, self.subjects);
-            write("gjj262", m, self.ages);
-            write("gjj263", m, self.sources);
-            write("gjj264", m, self.facts);
+            set.write("gjj261", m.school, self.subjects);
+            set.write("gjj262", m.school, self.ages);
+            set.write("gjj263", m.school, self.sources);
+            set.write("gjj264", m.school, self.facts);
         }
         if (m.kind == '6')
             continue;
         const std::string& code = m.school.fields.at("xxdm");
-        write("gjj221", m, ages(totals, code, rng));
+        set.write("gjj221", m.school, ages(totals, code, rng));
         const std::vector<Cells> changed = changes(totals, code, rng);
-        write("gjj231", m, changed);
-        write("gjj232", m, reasons(changed, rng));
+        set.write("gjj231", m.school, changed);
+        set.write("gjj232", m.school, reasons(changed, rng));
         const std::vector<Cells> from = sources(totals, code, rng);
-        write("gjj222", m, from);
-        write("gjj24", m, facts(changed, from));
+        set.write("gjj222", m.school, from);
+        set.write("gjj24", m.school, facts(changed, from));
     }
-    for (auto& [name, w] : writers)
-        w.save();
+    set.save();
 }
 
 }  // namespace qv::synth::detail

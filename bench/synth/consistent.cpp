@@ -741,6 +741,41 @@ void Writer::row(const School& s, const std::map<std::string, std::string>& text
             r.setNum(cells_[k], engine::Decimal(c[k + 1]));
 }
 
+TableSet::TableSet(const std::vector<std::string>& tables)
+{
+    for (const std::string& name : tables) {
+        const TableLayout& l = model::layout(name);
+        writers_.emplace(name, Writer(l));
+        rows_[name] = catalogueRows(l);
+    }
+}
+
+Writer* TableSet::writer(const std::string& table)
+{
+    const auto it = writers_.find(table);
+    return it == writers_.end() ? nullptr : &it->second;
+}
+
+void TableSet::write(const std::string& table, const School& s, const std::vector<Cells>& figures)
+{
+    Writer* w = writer(table);
+    if (!w)
+        return;
+    for (const CatalogueRow& r : rows_.at(table)) {
+        const std::size_t row = static_cast<std::size_t>(std::atoi(r.key.c_str()));
+        std::map<std::string, std::string> text = {{"bh", r.key}};
+        if (!r.name.empty())
+            text["bhname"] = r.name;
+        w->row(s, text, row >= 1 && row < figures.size() ? figures[row] : Cells());
+    }
+}
+
+void TableSet::save()
+{
+    for (auto& [name, w] : writers_)
+        w.save();
+}
+
 void makeConsistent(const Options& options)
 {
     Rng rng(options.seed);

@@ -101,6 +101,25 @@ private:
     std::vector<int> cells_;
 };
 
+// The writers of a family of tables written together (those of the family
+// the options ask for), with their catalogue rows.
+class TableSet {
+public:
+    explicit TableSet(const std::vector<std::string>& tables);
+    bool empty() const { return writers_.empty(); }
+    // nullptr when the table is not asked for.
+    Writer* writer(const std::string& table);
+    const std::vector<CatalogueRow>& rows(const std::string& table) const { return rows_.at(table); }
+    // A school's rows of a fixed-row table, each catalogue row from the
+    // figures of its number (zero beyond them).
+    void write(const std::string& table, const School& s, const std::vector<Cells>& figures);
+    void save();
+
+private:
+    std::map<std::string, Writer> writers_;
+    std::map<std::string, std::vector<CatalogueRow>> rows_;
+};
+
 // The consistent figures.
 void makeConsistent(const Options& options);
 

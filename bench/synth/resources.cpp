@@ -239,27 +239,11 @@ bool resourceTable(const std::string& table)
 
 void writeResources(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng)
 {
-    std::map<std::string, Writer> writers;
-    std::map<std::string, std::vector<CatalogueRow>> rows;
-    for (const std::string& name : tables) {
-        const model::TableLayout& l = model::layout(name);
-        writers.emplace(name, Writer(l));
-        rows[name] = catalogueRows(l);
-    }
-    if (writers.empty())
+    TableSet set(tables);
+    if (set.empty())
         return;
     const int landAreas = static_cast<int>(model::layout("gjj921").values.size());
     const int floorAreas = static_cast<int>(model::layout("gjj922").values.size());
-    const auto write = [&](const std::string& table, const Member& m, const std::vector<Cells>& figures) {
-        const auto w = writers.find(table);
-        if (w == writers.end())
-            return;
-        for (const CatalogueRow& r : rows.at(table)) {
-            const std::size_t row = static_cast<std::size_t>(std::atoi(r.key.c_str()));
-            w->second.row(m.school, {{"bh", r.key}, {"bhname", r.name}},
-                          row >= 1 && row < figures.size() ? figures[row] : Cells());
-        }
-    };
     for (const Member& m : schools) {
         if (m.kind == '8')
             continue;
@@ -268,18 +252,17 @@ void writeResources(const std::vector<std::string>& tables, const std::vector<Me
         if (ownershipTables) {
             landOwned = ownershipOf(m, landAreas, rng);
             floorOwned = ownershipOf(m, floorAreas, rng);
-            if (const auto w = writers.find("gjj921"); w != writers.end())
-                writeOwnership(w->second, rows.at("gjj921"), m, *landOwned, landAreas);
-            if (const auto w = writers.find("gjj922"); w != writers.end())
-                writeOwnership(w->second, rows.at("gjj922"), m, *floorOwned, floorAreas);
+            if (Writer* w = set.writer("gjj921"))
+                writeOwnership(*w, set.rows("gjj921"), m, *landOwned, landAreas);
+            if (Writer* w = set.writer("gjj922"))
+                writeOwnership(*w, set.rows("gjj922"), m, *floorOwned, floorAreas);
         }
         const bool compared = privateCollege(m);
-        write("gjj411", m, land(compared ? &*landOwned : nullptr, rng));
-        write("gjj412", m, assets(rng));
-        write("gjj42", m, buildings(compared ? &*floorOwned : nullptr, rng));
+        set.write("gjj411", m.school, land(compared ? &*landOwned : nullptr, rng));
+        set.write("gjj412", m.school, assets(rng));
+        set.write("gjj42", m.school, buildings(compared ? &*floorOwned : nullptr, rng));
     }
-    for (auto& [name, w] : writers)
-        w.save();
+    set.save();
 }
 
 }  // namespace qv::synth::detail

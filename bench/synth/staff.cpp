@@ -379,23 +379,17 @@ bool staffTable(const std::string& table)
 
 void writeStaff(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng)
 {
-    if (tables.empty())
+    TableSet set(tables);
+    if (set.empty())
         return;
-    std::vector<std::optional<Writer>> writers(8);
-    std::vector<std::vector<CatalogueRow>> rows(8);
-    for (const std::string& name : tables) {
-        const std::size_t k = static_cast<std::size_t>(name[4] - '1');
-        const model::TableLayout& l = model::layout(name);
-        writers[k].emplace(l);
-        rows[k] = catalogueRows(l);
-    }
     for (const Member& m : schools) {
         const bool staffed = m.kind != '8';
         if (!staffed && !m.graduate)
             continue;
         const Staff s = staffed ? staffOf(m, rng) : Staff{};
-        for (std::size_t k = 0; k < 8; ++k) {
-            if (!writers[k] || (k == 6 ? !m.graduate : !staffed))
+        for (int k = 0; k < 8; ++k) {
+            const std::string name = "gjj3" + std::to_string(k + 1);
+            if (!set.writer(name) || (k == 6 ? !m.graduate : !staffed))
                 continue;
             const Grid g = k == 0 ? gjj31(s)
                            : k == 1 ? gjj32(s)
@@ -405,19 +399,13 @@ void writeStaff(const std::vector<std::string>& tables, const std::vector<Member
                            : k == 5 ? gjj36(s)
                            : k == 6 ? gjj37(rng)
                                     : gjj38(s, rng);
-            for (const CatalogueRow& r : rows[k]) {
-                const int row = std::atoi(r.key.c_str());
-                Cells c = row >= 1 && row <= kRows[k] ? g.row(row) : Cells();
-                std::map<std::string, std::string> text = {{"bh", r.key}};
-                if (!r.name.empty())
-                    text["bhname"] = r.name;
-                writers[k]->row(m.school, text, c);
-            }
+            std::vector<Cells> figures(1);
+            for (int r = 1; r <= kRows[k]; ++r)
+                figures.push_back(g.row(r));
+            set.write(name, m.school, figures);
         }
     }
-    for (std::optional<Writer>& w : writers)
-        if (w)
-            w->save();
+    set.save();
 }
 
 }  // namespace qv::synth::detail

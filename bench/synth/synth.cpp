@@ -402,6 +402,17 @@ void makeNational(const Options& options)
         writeBaseTable(*l, schools, std::max(0, options.majorRows), majors, rng);
 }
 
+void markNational()
+{
+    const auto path = model::tablePath("flag1");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable("flag1");
+    if (t.size() == 0)
+        t.appendBlank();
+    t.record(0).setText("level1", "1");
+    t.record(0).setText("dist1", "00");
+    t.save();
+}
+
 std::filesystem::path temporaryRoot(const std::string& name)
 {
     namespace fs = std::filesystem;

@@ -41,6 +41,10 @@ struct Options {
 // weigh them against. Throws on failure.
 void makeNational(const Options& options);
 
+// Marks the install as the national office's (flag1: level '1', district '00'),
+// as a national check or summary run over the set wants it.
+void markNational();
+
 // Makes a temporary install root "quenvar-bench-<name>-XXXXXX" with its tree,
 // switches to it and removes it when the program ends. Aborts when the folder
 // cannot be made.

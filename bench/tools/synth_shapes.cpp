@@ -34,12 +34,7 @@ int main(int argc, char** argv)
     synth::temporaryRoot("shapes");
     model::installShipped();
     synth::makeNational(synth::Options{schools, 60, 1, {}, faulty});
-    engine::Table flag = model::openTable("flag1");
-    if (flag.size() == 0)
-        flag.appendBlank();
-    flag.record(0).setText("level1", "1");
-    flag.record(0).setText("dist1", "00");
-    flag.save();
+    synth::markNational();
     checks::registerModule();
     checks::tables::registerPerMajorChecks();
     checks::registerStudentChecks();

@@ -37,12 +37,7 @@ std::map<std::string, std::vector<std::string>> findingsOf(bool faulty)
     engine::ensureTree();
     model::installShipped();
     synth::makeNational(synth::Options{30, 60, 7, {}, faulty});
-    engine::Table flag = model::openTable("flag1");
-    if (flag.size() == 0)
-        flag.appendBlank();
-    flag.record(0).setText("level1", "1");
-    flag.record(0).setText("dist1", "00");
-    flag.save();
+    synth::markNational();
     checks::registerModule();
     checks::tables::registerPerMajorChecks();
     checks::registerStudentChecks();
