@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-xlwt python3-dbfread python3-dbf
   poppler-utils fonts-noto-cjk
+  qt6-translations-l10n
   clang libclang-rt-14-dev
   eatmydata
 )

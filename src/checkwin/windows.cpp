@@ -2,7 +2,6 @@
 
 #include "checks/studentchecks.h"
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/messages.h"
 #include "model/progs.h"
 #include "shell/control.h"
@@ -85,8 +84,7 @@ public:
         connect(range_, &shell::OptionGroup::chosen, this, [this](int i) { showList(i == 1); });
         addButton(shell::caption("确定", 'Y'), [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton(shell::caption("返回", 'R'), [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 
@@ -141,8 +139,7 @@ public:
             checkOneTable(*this, table, false);
         })->setObjectName(QStringLiteral("ok"));
         addButton(shell::caption("返回", 'X'), [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         setTabOrder(list_, findChild<QPushButton*>(QStringLiteral("ok")));
     }

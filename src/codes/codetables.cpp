@@ -151,7 +151,7 @@ std::string contactRefusal(const SchoolEntry& e)
 
 }  // namespace
 
-Validation validateSchool(const SchoolEntry& e, bool contacts)
+Validation validateSchool(const SchoolEntry& e, Contacts contacts)
 {
     const std::string code = trim(e.xxdm);
     if (code.empty())
@@ -162,7 +162,7 @@ Validation validateSchool(const SchoolEntry& e, bool contacts)
         return refuse("学校名称为空，请输入学校名称！");
     if (bearsDeletionMark(e.xxmc))
         return verdict(Verdict::Delete);
-    if (contacts)
+    if (contacts == Contacts::Required)
         if (std::string m = contactRefusal(e); !m.empty())
             return refuse(std::move(m));
 
@@ -246,16 +246,6 @@ Validation validateMajor(std::string_view code, const FieldGetter& row)
     if (blank(row("zydmname")))
         return refuse("专业名称为空，请输入专业名称！");
     return verdict(Verdict::Save);
-}
-
-std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, std::string_view code)
-{
-    const int f = t.field(field);
-    const std::string c = trim(code);
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (engine::eqExact(t.record(i).trimmed(f), c))
-            return i;
-    return std::nullopt;
 }
 
 // ---- the school header ----

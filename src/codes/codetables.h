@@ -57,11 +57,13 @@ struct Validation {
     std::string typeText, bxlx, natureText, xzlb, sponsorText, xxjbz;
 };
 
+// Whether the English name, address, postcode, telephones, principal and
+// form filler of a school must be filled in.
+enum class Contacts { Required, NotRequired };
+
 // Tests the entry in the order the editor does; the first failure is the
-// message. A name with the deletion mark stops the tests with Delete. Without
-// `contacts` the English name, address, postcode, telephones, principal and
-// form filler are not required.
-Validation validateSchool(const SchoolEntry& e, bool contacts = true);
+// message. A name with the deletion mark stops the tests with Delete.
+Validation validateSchool(const SchoolEntry& e, Contacts contacts = Contacts::Required);
 
 // A cell of the row being saved, as keyed (not trimmed).
 using FieldGetter = std::function<std::string(std::string_view field)>;
@@ -80,9 +82,8 @@ bool telephoneComplete(std::string_view phone);
 // to 29 of the trimmed text.
 std::string sponsorNamePart(std::string_view sponsorText);
 
-// The first row whose `field`, trimmed, equals `code` exactly: the look-up of
-// a code in a code table (rows marked deleted count until a pack).
-std::optional<std::size_t> firstRow(engine::Table& t, std::string_view field, std::string_view code);
+// The look-up of a code in a code table (the engine's).
+using engine::firstRow;
 
 // ---- the school header ----
 

@@ -23,16 +23,14 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qv::codes {
 
 namespace {
-
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
 
 int codeWidth(const EditorSpec& s)
 {
@@ -96,6 +94,8 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(const EditorSpec& spec, QObject* parent) : QStyledItemDelegate(parent), spec_(spec) {}
 
+    std::function<void()> enter;  // what Enter does once the cell is taken
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const GridColumn& col = spec_.columns.at(static_cast<std::size_t>(index.column()));
@@ -109,6 +109,24 @@ public:
             e->setValidator(new WidthValidator(fieldWidth(spec_.table, col.field), e));
         }
         return e;
+    }
+
+protected:
+    // Enter takes the typed text and goes on to the next cell, as Tab does.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (enter)
+                    QTimer::singleShot(0, this, enter);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -148,16 +166,6 @@ void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, con
 
 }  // namespace
 
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-void unlock()
-{
-    model::globals().setLock(false);
-}
-
 std::array<std::string, 10> loadSchoolVariables()
 {
     std::array<std::string, 10> v;
@@ -172,23 +180,6 @@ std::array<std::string, 10> loadSchoolVariables()
     for (std::size_t i = 0; i < v.size(); ++i)
         d[i + 1] = v[i];
     return v;
-}
-
-void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
-{
-    const fs::path pick = engine::localDir() / "combtemp";
-    if (!engine::Table::exists(pick) || engine::Table::open(pick).count() == 0) {
-        combo->clearRows();
-        combo->setCode("");
-        return;
-    }
-    if (exitButton)
-        exitButton->setEnabled(false);
-    if (!presetField.empty())
-        combo->setCode(shell::controlText("xxflag1", presetField));
-    combo->reload();
-    if (combo->isVisible())
-        combo->showPopup();
 }
 
 // ---- the chooser ----
@@ -207,12 +198,12 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
     if (!spec.addCaption.empty()) {
         box_ = new shell::MaskedEdit(spec.mask, this);
         box_->setObjectName(QStringLiteral("code"));
-        box_->setEnabled(spec.typeBoxOpen);
-        box_->setReadOnly(!spec.typeBoxOpen);
+        box_->setEnabled(spec.typeBoxOpen());
+        box_->setReadOnly(!spec.typeBoxOpen());
         form->addRow(qs(spec.typeLabel), box_);
         connect(box_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.chooser, [this] { typed(); }); });
     }
-    if (spec.schoolParts && spec.jgdmBox) {
+    if (spec.organisationBox()) {
         // The editor's organisation-code box over the empty row, greyed.
         auto* jgdm = new shell::MaskedEdit("9999999999", this);
         jgdm->setObjectName(QStringLiteral("jgdm"));
@@ -225,7 +216,7 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
     grid->setRowCount(1);
     grid->setEnabled(false);
     body()->addWidget(grid);
-    if (spec.schoolParts)
+    if (spec.institution())
         addSchoolBoxes();
 
     if (!spec.addCaption.empty()) {
@@ -241,9 +232,14 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
     exit_->setToolTip(QStringLiteral("退出本表，功能键ALT+X"));
     addDisabledButtons(*this, spec);
     connect(combo_, &shell::CodeCombo::entered, this, [this] { shell::guard(spec_.chooser, [this] { comboEntered(); }); });
+    // A school picked from the list is taken when the user leaves the list.
+    connect(combo_, &shell::CodeCombo::left, this, [this] {
+        if (combo_->pickedSinceEntry())
+            shell::guard(spec_.chooser, [this] { enterEdit(); });
+    });
     setTabOrder(combo_, exit_);
-    if (spec.chooserMaximised)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (spec.chooserState)
+        setWindowState(windowState() | spec.chooserState);
 }
 
 // The institution chooser shows the editor's boxes and lists over the empty
@@ -295,7 +291,7 @@ void CodeChooser::showEvent(QShowEvent* e)
 
 void CodeChooser::comboEntered()
 {
-    enterPickList(combo_, spec_.presetField, exit_);
+    shell::enterPickList(combo_, spec_.presetField, exit_);
 }
 
 void CodeChooser::enterEdit()
@@ -307,7 +303,7 @@ void CodeChooser::enterEdit()
         return ui::inform(spec_.pickShort);
     if (!spec_.badKind.empty() && !validKind(code))
         return ui::inform(spec_.badKind);
-    acceptCode(code, true);
+    acceptCode(code, CodeSource::Picked);
 }
 
 void CodeChooser::add()
@@ -334,28 +330,27 @@ void CodeChooser::typed()
         return ui::inform(spec_.typedShort);
     if (!spec_.badKind.empty() && !validKind(code))
         return ui::inform(spec_.badKind);
-    acceptCode(code, false);
+    acceptCode(code, CodeSource::Typed);
 }
 
-void CodeChooser::acceptCode(const std::string& code, bool picked)
+void CodeChooser::acceptCode(const std::string& code, CodeSource from)
 {
     accepting_ = true;
-    spec_.handOver(code, picked);
-    if (spec_.purgeOnHandOver)
+    spec_.handOver(code, from);
+    if (spec_.purgesOnHandOver())
         purgeMarked(model::tablePath(spec_.table), spec_.nameField);
     leave();
-    windows::open(picked || spec_.typedEditor.empty() ? spec_.editor : spec_.typedEditor);
+    windows::open(from == CodeSource::Picked || spec_.typedEditor.empty() ? spec_.editor : spec_.typedEditor);
 }
 
 void CodeChooser::exit()
 {
     accepting_ = true;
-    if (spec_.purges)
+    if (spec_.purgesMarked())
         purgeMarked(model::tablePath(spec_.table), spec_.nameField);
     if (spec_.onChooserExit)
         spec_.onChooserExit();
-    leave();
-    unlock();
+    leaveToMenu();
 }
 
 // ---- the editor ----
@@ -370,7 +365,7 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
     codeBox_->setReadOnly(true);
     codeBox_->setEnabled(false);
     top->addRow(qs(spec.codeLabel), codeBox_);
-    if (spec.schoolParts && spec.jgdmBox) {
+    if (spec.organisationBox()) {
         jgdm_ = new shell::MaskedEdit("9999999999", this);
         jgdm_->setObjectName(QStringLiteral("jgdm"));
         top->addRow(QStringLiteral("机构代码(10位)"), jgdm_);
@@ -378,16 +373,20 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
     }
     grid_ = makeGrid(spec.columns, this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setItemDelegate(new CellDelegate(spec, grid_));
+    auto* cells = new CellDelegate(spec, grid_);
+    if (spec.institution())
+        cells->enter = [this] { enterInGrid(); };
+    grid_->setItemDelegate(cells);
     grid_->installEventFilter(this);
     body()->addWidget(grid_);
-    if (spec.schoolParts) {
+    if (spec.institution()) {
         auto* lists = new QGridLayout;
         body()->addLayout(lists);
         auto row = [&](int r, const char* label, const char* change, QLineEdit*& stored, QComboBox*& list,
                        const char* name) {
             stored = new QLineEdit(this);
             stored->setReadOnly(true);
+            stored->setFocusPolicy(Qt::ClickFocus);  // shown, not keyed: Tab and Enter pass it by
             list = new QComboBox(this);
             list->setEditable(true);
             list->setObjectName(QString::fromLatin1(name));
@@ -404,8 +403,14 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
         xz_->setObjectName(QStringLiteral("xz"));
         xz_->setMaxLength(10);
         xz_->setValidator(signsValidator(xz_));
-        for (QComboBox* c : {typeList_, natureList_, sponsorList_})
-            c->installEventFilter(this);
+        // A list that is entered takes the stored text and drops open.
+        for (auto [list, stored] : {std::pair{typeList_, typeStored_}, std::pair{natureList_, natureStored_},
+                                    std::pair{sponsorList_, sponsorStored_}})
+            shell::watchList(list, {[list, stored] {
+                                        if (list->currentText().isEmpty())
+                                            list->setEditText(stored->text());
+                                    },
+                                    {}});
         lists->addWidget(new QLabel(QStringLiteral("XZ"), this), 3, 0);
         lists->addWidget(xz_, 3, 1);
     }
@@ -422,11 +427,11 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
             p->setText(p->text() + qs(b.shownAfter));
         }
         p->setToolTip(qs(b.tooltip));
-        if (b.alwaysDisabled)
+        if (b.enabled == Enabled::Never)
             p->setEnabled(false);
         buttons_.emplace_back(a, p);
     }
-    if (spec.schoolParts) {
+    if (spec.institution()) {
         if (jgdm_)
             setTabOrder(jgdm_, grid_);
         setTabOrder(grid_, button(Action::SaveReplace));
@@ -438,28 +443,24 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
 
 bool CodeEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (spec_.schoolParts && watched == grid_ && event->type() == QEvent::KeyPress) {
+    if (spec_.institution() && watched == grid_ && event->type() == QEvent::KeyPress) {
         // Enter in the last column goes on to the type list.
         const auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            grid_->currentColumn() == grid_->columnCount() - 1) {
-            typeList_->setFocus();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            enterInGrid();
             return true;
         }
     }
-    if (spec_.schoolParts && event->type() == QEvent::FocusIn) {
-        // A list that gets the focus takes the stored text and drops open.
-        QComboBox* list = watched == typeList_ ? typeList_ : watched == natureList_ ? natureList_
-                                                           : watched == sponsorList_ ? sponsorList_ : nullptr;
-        if (list) {
-            QLineEdit* stored = list == typeList_ ? typeStored_ : list == natureList_ ? natureStored_ : sponsorStored_;
-            if (list->currentText().isEmpty())
-                list->setEditText(stored->text());
-            if (list->isVisible())
-                list->showPopup();
-        }
-    }
     return shell::Dialog::eventFilter(watched, event);
+}
+
+// Enter goes on to the next cell; in the last column to the type list.
+void CodeEditor::enterInGrid()
+{
+    if (grid_->currentColumn() == grid_->columnCount() - 1)
+        typeList_->setFocus();
+    else
+        grid_->setCurrentCell(grid_->currentRow(), grid_->currentColumn() + 1);
 }
 
 CodeEditor::~CodeEditor() = default;
@@ -486,17 +487,17 @@ void CodeEditor::load()
     for (std::size_t i = 0; i < table_->size(); ++i)
         if (offered(i) && engine::eqExact(table_->record(i).trimmed(key), code_))
             view_.push_back(i);
-    if (view_.empty() && !spec_.addsMissing)
+    if (view_.empty() && !spec_.addsMissing())
         for (std::size_t i = 0; i < table_->size(); ++i)
             if (offered(i))
                 view_.push_back(i);
-    isNew_ = view_.empty() && spec_.addsMissing;
+    isNew_ = view_.empty() && spec_.addsMissing();
     if (isNew_) {
         engine::Record r = table_->appendBlank();
         r.setText(key, code_);
         view_.push_back(r.index());
     }
-    if (spec_.schoolParts) {
+    if (spec_.institution()) {
         loadSchoolVariables();
         const std::string level = shell::controlText("flag1", "level1");
         const std::string dist = shell::controlText("flag1", "dist1");
@@ -520,9 +521,9 @@ void CodeEditor::load()
         xz_->setText(qs(engine::trimRight(r.text("xz"))));
     }
     fillGrid();
-    if (spec_.usesSavedFlag && !savedFlag())
+    if (spec_.usesSavedFlag() && !savedFlag())
         for (const ButtonSpec& b : spec_.buttons)
-            if (b.needsSaved)
+            if (b.enabled == Enabled::OnceSaved)
                 button(b.action)->setEnabled(false);
 }
 
@@ -574,7 +575,7 @@ void CodeEditor::syncGrid()
     }
 }
 
-CodeEditor::Saved CodeEditor::rowSave(bool contacts)
+CodeEditor::Saved CodeEditor::rowSave(Contacts contacts)
 {
     if (!table_)
         return Saved::Refused;
@@ -591,7 +592,7 @@ CodeEditor::Saved CodeEditor::rowSave(bool contacts)
     engine::Record rec = table_->record(view_[static_cast<std::size_t>(current)]);
     const int name = table_->field(spec_.nameField);
     Validation v;
-    if (spec_.schoolParts) {
+    if (spec_.institution()) {
         SchoolEntry e;
         e.xxdm = code_;
         e.xxmc = rec.text("xxmc");
@@ -617,11 +618,11 @@ CodeEditor::Saved CodeEditor::rowSave(bool contacts)
         ui::inform(v.message);
         return Saved::Refused;
     }
-    if (v.verdict == Verdict::Delete && !spec_.storeMarked)
+    if (v.verdict == Verdict::Delete && !spec_.storesMarked())
         return Saved::Marked;
     if (isNew_)
         rec.setText(spec_.codeField, code_);
-    if (spec_.schoolParts) {
+    if (spec_.institution()) {
         rec.setText("bxlxname", v.typeText);
         rec.setText("bxlx", v.bxlx);
         rec.setText("xzlbname", v.natureText);
@@ -632,7 +633,7 @@ CodeEditor::Saved CodeEditor::rowSave(bool contacts)
         if (jgdm_)
             rec.setText("jgdm", engine::trim(str(jgdm_->text())));
     }
-    if (spec_.purges)
+    if (spec_.purgesMarked())
         for (std::size_t i : view_)
             if (bearsDeletionMark(table_->record(i).text(name)))
                 table_->setDeleted(i, true);
@@ -645,14 +646,14 @@ CodeEditor::Saved CodeEditor::rowSave(bool contacts)
     }
     if (isNew_) {
         isNew_ = false;
-        if (spec_.showAllAfterNew) {
+        if (spec_.listsAllAfterNew()) {
             view_.clear();
             for (std::size_t i = 0; i < table_->size(); ++i)
                 view_.push_back(i);
             fillGrid();
         }
     }
-    if (spec_.schoolParts) {
+    if (spec_.institution()) {
         typeStored_->setText(qs(v.typeText));
         natureStored_->setText(qs(v.natureText));
         sponsorStored_->setText(qs(v.sponsorText));
@@ -674,7 +675,7 @@ void CodeEditor::closeTable()
 void CodeEditor::cleanUp()
 {
     closeTable();
-    if (spec_.purges)
+    if (spec_.purgesMarked())
         purgeMarked(model::tablePath(spec_.table), spec_.nameField);
 }
 
@@ -724,7 +725,7 @@ void CodeEditor::browse()
     if (rowSave() == Saved::Refused)
         return;
     std::optional<std::size_t> at;
-    if (!spec_.schoolParts) {
+    if (!spec_.institution()) {
         const int current = std::clamp(grid_->currentRow(), 0, static_cast<int>(view_.size()) - 1);
         at = view_[static_cast<std::size_t>(current)];
         cleanUp();
@@ -733,12 +734,12 @@ void CodeEditor::browse()
     }
     leave();
     const fs::path path = model::tablePath(spec_.table);
-    if (spec_.schoolParts) {
+    if (spec_.institution()) {
         engine::Table t = engine::Table::open(path);
         at = firstRow(t, spec_.codeField, code_).value_or(0);
     }
     shell::browseTable(path, spec_.browseTitle, at);
-    if (spec_.usesSavedFlag)
+    if (spec_.usesSavedFlag())
         setSavedFlag(true);
     reopenSelf();
 }
@@ -778,12 +779,12 @@ void CodeEditor::print()
     leave();
     fillSchoolListing(model::tablePath(spec_.table), 1);
     shell::runLayout("pxxjdm", shell::Output::Preview);
-    unlock();
+    shell::unlockMenu();
 }
 
 void CodeEditor::saveReplace()
 {
-    const Saved s = rowSave(spec_.contactsOnReplace);
+    const Saved s = rowSave(spec_.replaceContacts());
     if (s == Saved::Refused)
         return;
     if (s == Saved::Stored) {
@@ -791,7 +792,7 @@ void CodeEditor::saveReplace()
             ui::ask("本次编辑如果修改了学校名称、性质，则必须同步置换数据中的学校名称性质！是否置换？");
         if (a != ui::Answer::Yes) {
             for (const ButtonSpec& b : spec_.buttons)
-                if (b.needsSaved)
+                if (b.enabled == Enabled::OnceSaved)
                     button(b.action)->setEnabled(true);
             return;
         }
@@ -830,7 +831,7 @@ void CodeEditor::cancel()
 {
     cleanUp();
     leave();
-    if (spec_.usesSavedFlag)
+    if (spec_.usesSavedFlag())
         setSavedFlag(false);
     reopenSelf();
 }
@@ -841,7 +842,7 @@ void CodeEditor::exit()
     leave();
     if (spec_.onEditorExit)
         spec_.onEditorExit();
-    unlock();
+    shell::unlockMenu();
 }
 
 void CodeEditor::merge()
@@ -854,8 +855,7 @@ void CodeEditor::merge()
         mergeBranches(model::tablePath(spec_.table), code_);
         ui::wait("此学校gjj11表分校合并完毕。");
     }
-    leave();
-    unlock();
+    leaveToMenu();
 }
 
 void registerEditors()

@@ -5,6 +5,7 @@
 
 #include "codes/codetables.h"
 #include "shell/frame.h"
+#include "shell/qtext.h"
 
 #include <array>
 #include <functional>
@@ -29,16 +30,25 @@ namespace qv::codes {
 // What an editor button does.
 enum class Action { Calculator, Browse, Next, Check, Print, Save, SaveReplace, Cancel, Exit, Merge };
 
+// When an editor button can be pressed.
+enum class Enabled {
+    Always,
+    OnceSaved,  // only once the school was saved (savecod1)
+    Never,      // shown, never enabled
+};
+
 struct ButtonSpec {
     // Stored form: "下一所\<N|F4"; without text ("" or "|F2"): the calculator
     // picture, pressed by its function key where one is given.
     std::string caption;
     std::string tooltip;
     Action action;
-    bool needsSaved = false;      // enabled only once the school was saved (savecod1)
-    bool alwaysDisabled = false;  // shown, never enabled
+    Enabled enabled = Enabled::Always;
     std::string shownAfter = {};  // shown after the hot-key letter: "|F10"
 };
+
+// How the chooser got the code it hands over.
+enum class CodeSource { Picked, Typed };
 
 struct GridColumn {
     std::string field;
@@ -48,6 +58,28 @@ struct GridColumn {
 };
 
 class CodeEditor;
+
+// What an editor keeps; it decides what the pair does beyond its particulars.
+enum class EditorKind {
+    // The institution codes (gjj11): the lists and boxes beside the grid and
+    // their validation, the chooser's code box open from the start, savecod1
+    // governing the buttons that need a saved school, the names with the
+    // deletion mark purged at the hand-over too, 保存置换 requiring the
+    // contact fields, the organisation-code box.
+    School,
+    // The national pair of the institution codes: as School, without the
+    // organisation-code box and with a 保存置换 that does not require the
+    // contact fields.
+    NationalSchool,
+    // Department and sponsor codes: a name with the deletion mark is stored
+    // (and removed on leaving); after a new row's first save the grid lists
+    // every row.
+    Unit,
+    // The names of a catalogue's new majors: a marked name is stored and
+    // never purged; a code no row holds gets no new row, the editor lists
+    // the rows it offers instead.
+    NewMajor,
+};
 
 struct EditorSpec {
     std::string chooser, editor;  // window names
@@ -62,43 +94,49 @@ struct EditorSpec {
     std::string builder;          // pick-list builder program
     std::string pickCode, pickName;  // the pick list's fields (empty: codeField, nameField)
     int minCode = 0;              // the shortest code handed over (0: the mask's width)
-    bool purges = true;           // names with the deletion mark are removed
+    EditorKind kind = EditorKind::Unit;
     // The rows the editor offers (empty: every row); a code that none of
-    // them holds gets a new row, or with !addsMissing the editor lists them all.
+    // them holds gets a new row, or where the kind adds none the editor
+    // lists them all.
     std::function<bool(const engine::Record&)> inView;
-    bool addsMissing = true;
     std::vector<GridColumn> chooserColumns;  // the chooser's grid (empty: columns)
     // The institution chooser's type and nature lists over the empty row:
     // empty, the editor's lists greyed; else these items, read-only.
     std::vector<std::string> chooserTypes, chooserNatures;
-    bool chooserMaximised = false;
+    Qt::WindowStates chooserState = {};  // Qt::WindowMaximized: the chooser fills the screen
     std::function<void()> onEditorOpen;
     std::string pickLabel, typeLabel, codeLabel;
     std::string addCaption, addTooltip;  // the chooser's add button; empty: none
     std::string enterTooltip = "从组合框中选择学校后，点击此按钮";
-    bool typeBoxOpen = false;     // the code box is editable from the start
     std::string presetField;      // xxflag1 field the combo starts on ("combxxdm"); empty: none
-    bool purgeOnHandOver = false;
     // Chooser messages: combo empty, combo short, typed empty, typed short.
     std::string pickEmpty, pickShort, typedEmpty, typedShort;
     std::string badKind;          // first digit refused (institution codes only)
     std::vector<GridColumn> columns;
     std::vector<ButtonSpec> buttons;
     std::string codeControl;      // xxflag1 field the editor reads its code from
-    bool showAllAfterNew = false; // after a new row's first save the grid lists every row
-    bool storeMarked = false;     // a marked name is stored (and removed on leaving)
-    bool usesSavedFlag = false;   // savecod1 governs the needsSaved buttons
     std::string browseTitle;
-    // Writes the hand-over of an accepted code (picked: from the combo).
-    std::function<void(const std::string& code, bool picked)> handOver;
+    // Writes the hand-over of an accepted code.
+    std::function<void(const std::string& code, CodeSource from)> handOver;
     // Leaving through 退出 of the editor / the chooser.
     std::function<void()> onEditorExit, onChooserExit;
-    // The institution editor's lists and boxes beside the grid, and its
-    // validation; the other editors validate the current row with `validate`.
-    bool schoolParts = false;
-    bool jgdmBox = true;          // the organisation-code box (institution editors)
-    bool contactsOnReplace = true; // 保存置换 also requires the contact fields
+    // The validation of the current row of the editors without the
+    // institution parts.
     std::function<Validation(const std::string& code, const FieldGetter& row)> validate;
+
+    // What the kind decides.
+    // The lists and boxes beside the grid, and their validation.
+    bool institution() const { return kind == EditorKind::School || kind == EditorKind::NationalSchool; }
+    bool organisationBox() const { return kind == EditorKind::School; }  // the jgdm box
+    // What 保存置换 requires of the contact fields.
+    Contacts replaceContacts() const { return kind == EditorKind::School ? Contacts::Required : Contacts::NotRequired; }
+    bool typeBoxOpen() const { return institution(); }       // the chooser's code box, from the start
+    bool purgesOnHandOver() const { return institution(); }  // marked names go at the hand-over too
+    bool usesSavedFlag() const { return institution(); }     // savecod1 governs Enabled::OnceSaved
+    bool purgesMarked() const { return kind != EditorKind::NewMajor; }  // on leaving
+    bool storesMarked() const { return kind == EditorKind::Unit || kind == EditorKind::NewMajor; }
+    bool addsMissing() const { return kind != EditorKind::NewMajor; }   // a code no row holds gets one
+    bool listsAllAfterNew() const { return kind == EditorKind::Unit; }  // after a new row's first save
 };
 
 const EditorSpec& schoolSpec();
@@ -126,7 +164,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void acceptCode(const std::string& code, bool picked);
+    void acceptCode(const std::string& code, CodeSource from);
     void addSchoolBoxes();
 
     const EditorSpec& spec_;
@@ -165,12 +203,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void enterInGrid();
     enum class Saved { Refused, Stored, Marked };
 
     void load();
     void fillGrid();
     void syncGrid();
-    Saved rowSave(bool contacts = true);
+    Saved rowSave(Contacts contacts = Contacts::Required);
     void closeTable();
     void cleanUp();
     void reopenSelf();
@@ -216,11 +255,7 @@ void setCurrentSchool(const std::string& code);
 std::array<std::string, 10> loadSchoolVariables();
 
 // Helpers of the code tables' windows.
-QString qs(std::string_view s);
-void unlock();  // clears the menu lock
-// A pick-list combo that gets the focus: blanked when the pick list is empty;
-// otherwise the exit button (when given) is disabled, the combo starts on the
-// xxflag1 field `presetField` (when given) and drops open.
-void enterPickList(shell::CodeCombo* combo, std::string_view presetField, QWidget* exitButton);
+using shell::qs;
+using shell::str;
 
 }  // namespace qv::codes

@@ -199,16 +199,12 @@ std::optional<std::size_t> deleteExcessCodes()
             codes.push_back(list.record(i).trimmed(f));
     }
     engine::Table gjj11 = model::openTable("gjj11", engine::OpenMode::Exclusive);
-    const int key = gjj11.field("xxdm");
     std::size_t deleted = 0;
     for (const std::string& c : codes) {
-        for (std::size_t i = 0; i < gjj11.size(); ++i) {
-            if (engine::eqExact(gjj11.record(i).trimmed(key), c)) {
-                if (!gjj11.record(i).deleted())
-                    ++deleted;
-                gjj11.setDeleted(i, true);
-                break;
-            }
+        if (const std::optional<std::size_t> i = engine::firstRow(gjj11, "xxdm", c)) {
+            if (!gjj11.record(*i).deleted())
+                ++deleted;
+            gjj11.setDeleted(*i, true);
         }
     }
     gjj11.pack();

@@ -10,7 +10,6 @@
 #include "shell/msgwin.h"
 #include "shell/windows.h"
 
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,19 +23,14 @@ public:
     ExcessReport() : shell::Dialog("gjddm", "报告")
     {
         lines_ = model::MessageLog().lines();
-        grid_ = new QTableWidget(static_cast<int>(lines_.size()), 1, this);
+        grid_ = shell::logGrid(lines_, this);
         grid_->setObjectName(QStringLiteral("grid"));
-        grid_->setHorizontalHeaderLabels({QString()});
-        grid_->horizontalHeader()->setStretchLastSection(true);
-        grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid_->setMinimumSize(900, 480);
-        for (std::size_t i = 0; i < lines_.size(); ++i)
-            grid_->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines_[i])));
         body()->addWidget(grid_);
         addButton("打印\\<P", [this] { shell::printLines(lines_); })->setObjectName(QStringLiteral("print"));
         addButton("删除代码表中多余代码\\<D", [this] { remove(); })->setObjectName(QStringLiteral("delete"));
         addButton("退出\\<X", [this] {
-            unlock();
+            shell::unlockMenu();
             leave();
         })->setObjectName(QStringLiteral("exit"));
     }

@@ -6,9 +6,8 @@
 #include "engine/text.h"
 #include "model/layout.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 
-#include <algorithm>
-#include <functional>
 #include <system_error>
 
 namespace qv::codes {
@@ -16,35 +15,12 @@ namespace qv::codes {
 using engine::gbkSubstr;
 using engine::trim;
 
-namespace {
-
-// local/combtemp in a pick list's layout: the rows of `from` that `keep`
-// accepts (rows marked deleted too, until a pack), sorted by their code
-// field, each written by `fill`.
-void writePickList(engine::Table& from, std::string_view layoutName, int code,
-                   const std::function<bool(const engine::Record&)>& keep,
-                   const std::function<void(engine::Record& to, const engine::Record& row)>& fill)
-{
-    std::vector<std::pair<std::string, std::size_t>> rows;
-    for (std::size_t i = 0; i < from.size(); ++i)
-        if (!keep || keep(from.record(i)))
-            rows.emplace_back(from.record(i).text(code), i);
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    engine::Table to = model::createTable(model::layout(layoutName), engine::localDir() / "combtemp");
-    for (const auto& [key, i] : rows) {
-        engine::Record r = to.appendBlank();
-        fill(r, from.record(i));
-    }
-    to.save();
-}
-
-}  // namespace
-
 void buildCodePickList(const fs::path& table, std::string_view layoutName)
 {
     engine::Table from = engine::Table::open(table);
     const int code = from.field(model::layout(layoutName).fields.front().name);
-    writePickList(from, layoutName, code, {}, [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
+    shell::writePickList(from, layoutName, code, {},
+                         [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
 }
 
 void buildMajorPickList(const fs::path& catalogue)
@@ -52,7 +28,7 @@ void buildMajorPickList(const fs::path& catalogue)
     engine::Table from = engine::Table::open(catalogue);
     const int code = from.field("zydm");
     const int name = from.field("zydmname");
-    writePickList(
+    shell::writePickList(
         from, "combtem3", code, [code](const engine::Record& r) { return isNewMajor(r.text(code)); },
         [code, name](engine::Record& to, const engine::Record& row) {
             to.setText("zydmcode", row.text(code));

@@ -11,13 +11,12 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 #include "shell/frame.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +27,6 @@ namespace qv::codes {
 namespace {
 
 using engine::trim;
-
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
 
 // ---- repx5 ----
 
@@ -55,11 +49,10 @@ public:
         body()->addWidget(new QLabel(QStringLiteral("此项操作将修改数据库中11表和全部基表数据中的5位学校代码"), this));
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(old_, &shell::CodeCombo::entered, this,
-                [this] { shell::guard("repx5", [this] { enterPickList(old_, "combxxdm", nullptr); }); });
+                [this] { shell::guard("repx5", [this] { shell::enterPickList(old_, "combxxdm"); }); });
         connect(old_, &shell::CodeCombo::picked, this,
                 [](const QString& c) { shell::setControl("xxflag2", {{"xxdm", str(c)}}); });
     }
@@ -81,7 +74,7 @@ public:
         replaceSchoolCode(from, to, [](const fs::path& file) {
             ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
         });
-        unlock();
+        shell::unlockMenu();
     }
 
 private:
@@ -153,15 +146,15 @@ public:
     explicit Replacer(const ReplacerSpec& spec)
         : shell::Dialog(spec.name, spec.caption), spec_(spec), parts_(partsOf(spec.value))
     {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(spec.receive ? QStringLiteral("选择待接收目录：") : QStringLiteral("选择代码表目录："), this));
-        folder_ = new QLineEdit(this);
-        folder_->setObjectName(QStringLiteral("folder"));
-        folder_->setMinimumWidth(360);
-        row->addWidget(folder_);
-        browse_ = addButton("浏览...", [this] { chooseFolder(); }, row);
-        browse_->setObjectName(QStringLiteral("browse"));
-        body()->addLayout(row);
+        if (spec.receive)
+            folder_.emplace(this, "选择待接收目录：", engine::receiveDir(),
+                            shell::FolderRefusals{"请按《浏览》按钮，选择待接收数据存放路径！",
+                                                  "目录不存在,请重新选择待接收数据存放路径！"});
+        else
+            folder_.emplace(this, "选择代码表目录：", engine::dataDir(),
+                            shell::FolderRefusals{"请按《浏览》按钮，选择代码表存放路径！",
+                                                  "目录不存在,请重新选择代码表存放路径！"});
+        body()->addLayout(folder_->row());
 
         auto* form = new QFormLayout;
         body()->addLayout(form);
@@ -184,15 +177,14 @@ public:
         body()->addWidget(new QLabel(qs(spec.note), this));
         addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
         addButton("返回\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(school_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.name, [this] { lookUpSchool(); }); });
         if (parts_.listLabel)
             connect(new_, &shell::MaskedEdit::left, this, [this] { shell::guard(spec_.name, [this] { lookUpList(); }); });
     }
 
-    QLineEdit* folderBox() const { return folder_; }
+    QLineEdit* folderBox() const { return folder_->box(); }
     shell::MaskedEdit* schoolBox() const { return school_; }
     shell::MaskedEdit* newBox() const { return new_; }
     QLineEdit* nameBox() const { return name_; }
@@ -202,12 +194,12 @@ public:
     // Leaving the school-code box.
     void lookUpSchool()
     {
-        std::optional<fs::path> folder = testFolder();
+        std::optional<fs::path> folder = folder_->checked();
         if (!folder)
             return;
         std::optional<engine::Table> gjj11 = openCodeTable(*folder);
         if (!gjj11) {
-            browse_->setFocus();
+            folder_->browseButton()->setFocus();
             return;
         }
         const std::optional<std::size_t> i = firstRow(*gjj11, "xxdm", trim(school_->value()));
@@ -243,7 +235,7 @@ public:
 
     void replace()
     {
-        std::optional<fs::path> folder = testFolder();
+        std::optional<fs::path> folder = folder_->checked();
         if (!folder)
             return;
         const std::string code = trim(school_->value());
@@ -280,7 +272,7 @@ public:
         };
         notices.damaged = [](const std::string& message) { ui::warn(message); };
         rewriteFolder(at, rewriteOf(spec_.value, code, value, text), spec_.receive, notices);
-        unlock();
+        shell::unlockMenu();
     }
 
 private:
@@ -290,31 +282,6 @@ private:
         b->setObjectName(QString::fromLatin1(name));
         b->setReadOnly(true);
         return b;
-    }
-
-    void chooseFolder()
-    {
-        const fs::path start = spec_.receive ? engine::receiveDir() : engine::dataDir();
-        const QString dir = QFileDialog::getExistingDirectory(this, QString(), qs(start.string()));
-        folder_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
-    }
-
-    // The folder test: the folder, or nullopt after its message.
-    std::optional<fs::path> testFolder()
-    {
-        const std::string text = trim(str(folder_->text()));
-        const char* empty = spec_.receive ? "请按《浏览》按钮，选择待接收数据存放路径！" : "请按《浏览》按钮，选择代码表存放路径！";
-        const char* missing = spec_.receive ? "目录不存在,请重新选择待接收数据存放路径！" : "目录不存在,请重新选择代码表存放路径！";
-        if (text.empty()) {
-            ui::warn(empty);
-            return std::nullopt;
-        }
-        std::error_code ec;
-        if (!fs::is_directory(fs::path(text), ec)) {
-            ui::warn(missing);
-            return std::nullopt;
-        }
-        return fs::path(text);
     }
 
     // The folder's gjj11, or nullopt after the missing-file notice or the
@@ -340,8 +307,7 @@ private:
 
     const ReplacerSpec& spec_;
     const ValueParts& parts_;
-    QLineEdit* folder_ = nullptr;
-    QPushButton* browse_ = nullptr;
+    std::optional<shell::FolderChooser> folder_;
     shell::MaskedEdit* school_ = nullptr;
     shell::MaskedEdit* new_ = nullptr;
     QLineEdit* name_ = nullptr;

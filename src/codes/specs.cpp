@@ -17,7 +17,7 @@ std::optional<engine::Record> lookUp(engine::Table& t, std::string_view codeFiel
     return std::nullopt;
 }
 
-void handOverSchool(const std::string& code, bool)
+void handOverSchool(const std::string& code, CodeSource)
 {
     engine::Table gjj11 = model::openTable("gjj11");
     const std::optional<engine::Record> r = lookUp(gjj11, "xxdm", code);
@@ -35,7 +35,7 @@ void handOverSchool(const std::string& code, bool)
     setCurrentSchool(code);
 }
 
-void handOverDepartment(const std::string& code, bool)
+void handOverDepartment(const std::string& code, CodeSource)
 {
     engine::Table prov = model::openTable("prov_cod");
     const std::optional<engine::Record> r = lookUp(prov, "code1", code);
@@ -44,10 +44,10 @@ void handOverDepartment(const std::string& code, bool)
     shell::setControl("xxdm1", {{"chkdist", code}, {"deldist", code}, {"xxqhm", code}});
 }
 
-void handOverSponsor(const std::string& code, bool picked)
+void handOverSponsor(const std::string& code, CodeSource from)
 {
     shell::setControl("xxflag1", {{"xxjbz", code}, {"xxjbzname", ""}});
-    if (picked) {
+    if (from == CodeSource::Picked) {
         shell::setControl("xxflag1", {{"combdist", code}});
         shell::setControl("xxdm1", {{"chkdist", code}, {"deldist", code}, {"xxqhm", code}});
     }
@@ -60,8 +60,8 @@ std::vector<ButtonSpec> unitButtons(const std::string& nextTooltip)
         {"", "计算器", Action::Calculator},
         {"浏览\\<B", "保存并浏览表中全部数据，功能键ALT+B", Action::Browse},
         {"下一个\\<N", nextTooltip, Action::Next},
-        {"代码校验\\<T", "保存并进行代码校验，功能键ALT+T", Action::Check, false, true},
-        {"代码打印\\<P", "保存并预览打印代码，功能键ALT+P", Action::Print, false, true},
+        {"代码校验\\<T", "保存并进行代码校验，功能键ALT+T", Action::Check, Enabled::Never},
+        {"代码打印\\<P", "保存并预览打印代码，功能键ALT+P", Action::Print, Enabled::Never},
         {"保存\\<S", "保存，功能键ALT+S", Action::Save},
         {"作废\\<C", "作废本次输入或修改，重新输入，功能键ALT+C", Action::Cancel},
         {"退出\\<X", "退出本表，功能键ALT+X", Action::Exit},
@@ -80,6 +80,7 @@ const EditorSpec& schoolSpec()
 {
     static const EditorSpec s = [] {
         EditorSpec e;
+        e.kind = EditorKind::School;
         e.chooser = "gjj11a";
         e.editor = "gjj11b";
         e.chooserTitle = "高基11  基本情况";
@@ -94,9 +95,7 @@ const EditorSpec& schoolSpec()
         e.codeLabel = "学校（机构）代码";
         e.addCaption = "添加学校";
         e.addTooltip = "若组合框中没有你要选择的学校时，点击此按钮";
-        e.typeBoxOpen = true;
         e.presetField = "combxxdm";
-        e.purgeOnHandOver = true;
         e.pickEmpty = "学校代码为空，请重新选择或按《添加学校》按钮后输入学校代码！";
         e.pickShort = "学校代码不完整，请补充！";
         e.typedEmpty = "学校代码为空，请输入学校代码！";
@@ -113,20 +112,18 @@ const EditorSpec& schoolSpec()
         };
         e.buttons = {
             {"|F2", "计算器，功能键F2", Action::Calculator},
-            {"浏览\\<B|F3", "保存并浏览表中全部数据，功能键ALT+B", Action::Browse, true},
-            {"下一所\\<N|F4", "保存，进入下一所学校，功能键ALT+N", Action::Next, true},
-            {"代码校验\\<T|F5", "保存并进行代码校验，功能键ALT+T", Action::Check, true},
-            {"代码打印\\<P|F6", "保存并预览打印代码，功能键ALT+P", Action::Print, true},
+            {"浏览\\<B|F3", "保存并浏览表中全部数据，功能键ALT+B", Action::Browse, Enabled::OnceSaved},
+            {"下一所\\<N|F4", "保存，进入下一所学校，功能键ALT+N", Action::Next, Enabled::OnceSaved},
+            {"代码校验\\<T|F5", "保存并进行代码校验，功能键ALT+T", Action::Check, Enabled::OnceSaved},
+            {"代码打印\\<P|F6", "保存并预览打印代码，功能键ALT+P", Action::Print, Enabled::OnceSaved},
             {"保存置换\\<S|F7", "保存，同步置换，同步删除，功能键ALT+S", Action::SaveReplace},
             {"作废\\<C|F8", "作废本次输入或修改，重新输入，功能键ALT+C", Action::Cancel},
             {"退出\\<X|F9", "退出本表，功能键ALT+X", Action::Exit},
-            {"分校合并\\<M|F10", "保存，分校合并高基11表，功能键F10或ALT+M", Action::Merge, true, false, "|F10"},
+            {"分校合并\\<M|F10", "保存，分校合并高基11表，功能键F10或ALT+M", Action::Merge, Enabled::OnceSaved, "|F10"},
         };
         e.codeControl = "xxdm";
-        e.usesSavedFlag = true;
         e.browseTitle = "浏览高基11";
         e.handOver = handOverSchool;
-        e.schoolParts = true;
         return e;
     }();
     return s;
@@ -144,8 +141,7 @@ const EditorSpec& nationalSchoolSpec()
         e.typedEditor = "gjj11b";
         e.reopenEditor = "gjj11b";
         e.nextChooser = "gjj11a";
-        e.jgdmBox = false;
-        e.contactsOnReplace = false;
+        e.kind = EditorKind::NationalSchool;
         e.chooserColumns = e.columns;
         e.chooserColumns[4].header = "学校(机构)所属省市代码";
         e.chooserColumns[5].header = "学校(机构)所属省市名称";
@@ -165,6 +161,7 @@ const EditorSpec& departmentSpec()
 {
     static const EditorSpec s = [] {
         EditorSpec e;
+        e.kind = EditorKind::Unit;
         e.chooser = "prov_coda";
         e.editor = "prov_codb";
         e.chooserTitle = e.editorTitle = "教育行政管理部门代码编辑";
@@ -184,8 +181,6 @@ const EditorSpec& departmentSpec()
         };
         e.buttons = unitButtons("保存，进入下一个单位，功能键ALT+N");
         e.codeControl = "provcode";
-        e.showAllAfterNew = true;
-        e.storeMarked = true;
         e.browseTitle = "浏览行政辖区代码表";
         e.handOver = handOverDepartment;
         e.onEditorExit = copyDepartments;
@@ -199,6 +194,7 @@ const EditorSpec& sponsorSpec()
 {
     static const EditorSpec s = [] {
         EditorSpec e;
+        e.kind = EditorKind::Unit;
         e.chooser = "xxjbza";
         e.editor = "xxjbzb";
         e.chooserTitle = e.editorTitle = "学校举办者代码编辑";
@@ -219,8 +215,6 @@ const EditorSpec& sponsorSpec()
         e.columns = {{"xxjbz", "学校举办者代码"}, {"xxjbzname", "学校举办者名称"}};
         e.buttons = unitButtons("保存，进入下一个单位，功能键ALT+N");
         e.codeControl = "xxjbz";
-        e.showAllAfterNew = true;
-        e.storeMarked = true;
         e.browseTitle = "浏览学校举办者代码表";
         e.handOver = handOverSponsor;
         e.onEditorExit = rebuildSponsorList;
@@ -240,6 +234,7 @@ EditorSpec majorSpec(const std::string& chooser, const std::string& editor, cons
                      const std::string& browseTitle)
 {
     EditorSpec e;
+    e.kind = EditorKind::NewMajor;
     e.chooser = chooser;
     e.editor = editor;
     e.chooserTitle = e.editorTitle = title;
@@ -256,25 +251,22 @@ EditorSpec majorSpec(const std::string& chooser, const std::string& editor, cons
     e.pickEmpty = "专业代码为空，请重新选择！";
     e.pickShort = "专业代码不完整，请补充！";
     e.enterTooltip.clear();
-    e.purges = false;
     e.inView = [](const engine::Record& r) { return isNewMajor(r.trimmed("zydm")); };
-    e.addsMissing = false;
     e.columns = {{"zydm", "专业代码"}, {"zydmname", "专业名称"}};
     e.chooserColumns = {{"zydm", "专业代码"}, {"zydmname", pickedNameHeader}};
     e.buttons = {
         {"", "计算器", Action::Calculator},
         {"浏览\\<B", "", Action::Browse},
         {"下一个\\<N", "", Action::Next},
-        {"代码校验\\<T", "", Action::Check, false, true},
-        {"代码打印\\<P", "", Action::Print, false, true},
+        {"代码校验\\<T", "", Action::Check, Enabled::Never},
+        {"代码打印\\<P", "", Action::Print, Enabled::Never},
         {"保存\\<S", "", Action::Save},
         {"作废\\<C", "", Action::Cancel},
         {"退出\\<X", "", Action::Exit},
     };
     e.codeControl = "zydmcode";
-    e.storeMarked = true;
     e.browseTitle = browseTitle;
-    e.handOver = [](const std::string& code, bool) {
+    e.handOver = [](const std::string& code, CodeSource) {
         shell::setControl("xxflag1", {{"zydmcode", code}, {"combzydm", code}, {"zydmname", ""}});
     };
     e.onEditorOpen = [] {
@@ -300,7 +292,7 @@ const EditorSpec& collegeMajorSpec()
     static const EditorSpec s = [] {
         EditorSpec e = majorSpec("gxxzya", "gxxzyb", "高校专业代码中新专业名称编辑", "gxzydm", "9999999", "专业名称",
                                  "浏览高校专业代码表");
-        e.chooserMaximised = true;
+        e.chooserState = Qt::WindowMaximized;
         return e;
     }();
     return s;

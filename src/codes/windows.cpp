@@ -10,6 +10,7 @@
 #include "model/messages.h"
 #include "report/report.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 #include "shell/frame.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
@@ -45,15 +46,14 @@ public:
         QPushButton* go = addButton("继续\\<C", [this] { proceed(); });
         go->setObjectName(QStringLiteral("continue"));
         QPushButton* out = addButton("退出\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         });
         out->setObjectName(QStringLiteral("exit"));
         out->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
         connect(combo_, &shell::CodeCombo::entered, this, [this] { shell::guard("repxzdma", [this] { entered(); }); });
     }
 
-    void entered() { enterPickList(combo_, "combxxdm", nullptr); }
+    void entered() { shell::enterPickList(combo_, "combxxdm"); }
 
     void proceed()
     {
@@ -106,8 +106,7 @@ public:
         QPushButton* go = addButton("置换\\<R", [this] { replace(); });
         go->setObjectName(QStringLiteral("replace"));
         QPushButton* back = addButton("返回\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         });
         back->setObjectName(QStringLiteral("back"));
         back->setToolTip(QStringLiteral("不保存退出本表，访问键ALT+X"));
@@ -121,7 +120,7 @@ public:
         h[0] = engine::trim(h[0]);
         leave();
         pushHeader(h);
-        unlock();
+        shell::unlockMenu();
     }
 
     std::array<QLineEdit*, 10> boxes_{};
@@ -153,8 +152,7 @@ public:
         QPushButton* ok = addButton(shell::caption("确定", 'Y'), [this] { confirm(); });
         ok->setObjectName(QStringLiteral("ok"));
         QPushButton* back = addButton(shell::caption("返回", 'R'), [this] {
-            leave();
-            unlock();
+            leaveToMenu();
             std::error_code ec;
             fs::remove(engine::tempDir() / "t1.dbf", ec);
         });
@@ -188,7 +186,7 @@ public:
             out.destination = report::Destination::Printer;
             report::printTable(copy, out);
         }
-        unlock();
+        shell::unlockMenu();
     }
 
     QComboBox* prov_;

@@ -76,6 +76,16 @@ std::vector<std::size_t> liveRows(Table& from, const Condition& cond)
 
 }  // namespace
 
+std::optional<std::size_t> firstRow(Table& t, std::string_view field, std::string_view value)
+{
+    const int f = t.field(field);
+    const std::string v = trim(value);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (eqExact(t.record(i).trimmed(f), v))
+            return i;
+    return std::nullopt;
+}
+
 Table copyStructure(Table& from, const fs::path& to, const std::vector<std::string>& fields)
 {
     return writeNew(newTable(to, pickFields(from, fields)));

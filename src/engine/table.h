@@ -200,6 +200,11 @@ private:
     friend struct TableAccess;
 };
 
+// The first record whose field, trimmed, equals `value` trimmed: the look-up
+// of a code (records marked deleted count: they stay until a pack). None when
+// no record holds it.
+std::optional<std::size_t> firstRow(Table& t, std::string_view field, std::string_view value);
+
 // ---- whole-table operations (each writes its target atomically) ----
 
 // Copies the structure of `from` into a new empty table at `to`.

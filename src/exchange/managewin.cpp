@@ -124,8 +124,7 @@ public:
         }
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("放弃\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("cancel"));
     }
 
@@ -144,8 +143,7 @@ private:
             ManageWindow* w;
             ~Leave()
             {
-                w->leave();
-                unlock();
+                w->leaveToMenu();
             }
         } leaving{this};
         if (!list_)
@@ -177,8 +175,7 @@ public:
         form->addRow(QStringLiteral("学校名称"), name_);
         addButton("删除\\<R", [this] { remove(); })->setObjectName(QStringLiteral("delete"));
         addButton("返回\\<X", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         connect(code_, &shell::MaskedEdit::left, this, [this] { shell::guard("del1dm", [this] { lookUp(); }); });
     }
@@ -215,8 +212,7 @@ private:
             return;
         }
         deleteRows(Deletion::OneCode, code);
-        leave();
-        unlock();
+        leaveToMenu();
     }
 
     shell::MaskedEdit* code_;

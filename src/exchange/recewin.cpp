@@ -93,8 +93,7 @@ public:
         folder_.emplace(this, "数据来源：", engine::receiveDir());
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("返回\\<R", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 

@@ -65,8 +65,7 @@ public:
         folder_.emplace(this, "数据存放到：", engine::uploadDir());
         addButton("确定\\<Y", [this] { confirm(); })->setObjectName(QStringLiteral("ok"));
         addButton("返回\\<R", [this] {
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 
@@ -106,7 +105,7 @@ private:
         if (onMedium(*folder, medium())) {
             if (sendBytes(job.items, job.rows) > freeBytes(*folder)) {
                 ui::inform("软盘容纳不下,请先上报到硬盘,压缩后再拷贝到软盘。");
-                unlock();
+                shell::unlockMenu();
                 return;
             }
         }
@@ -120,7 +119,7 @@ private:
         sendTables(job);
         if (list_)
             list_->clearChoice();
-        unlock();
+        shell::unlockMenu();
     }
 
     const SendWindowSpec& spec_;

@@ -123,8 +123,7 @@ public:
             });
         addButton("返回\\<R", [this] {
             model_->show(std::nullopt);
-            leave();
-            unlock();
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
     }
 

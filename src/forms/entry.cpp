@@ -13,6 +13,7 @@
 #include "shell/control.h"
 #include "shell/dialogs.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cctype>
 #include <functional>
@@ -34,14 +36,11 @@
 
 namespace qv::forms {
 
+using shell::qs;
+
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 const QColor kGrey(192, 192, 192);
 const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black;";
@@ -142,17 +141,17 @@ void rewriteAndReopen(const FormParticulars& p, const std::function<std::string(
 
 // The head rows of a coded-row table rebuilt. A missing catalogue or table
 // is told and leads back to the main menu, the lock cleared.
-void headRowsAndReopen(const FormParticulars& p, const std::string& school, bool merging)
+void headRowsAndReopen(const FormParticulars& p, const std::string& school, CategoryCommand command)
 {
     HeadRowRun run;
     rewriteAndReopen(p, [&] {
-        run = rebuildHeadRows(p, school, merging);
+        run = rebuildHeadRows(p, school, command == CategoryCommand::Merge);
         return run.reopen ? run.notice : std::string();
     }, [&] { return run.reopen; });
     if (!run.reopen) {
         ui::clearWait();
         ui::warn(run.notice);
-        model::globals().setLock(false);
+        shell::unlockMenu();
     }
 }
 
@@ -181,42 +180,12 @@ void mapCodesAfterSave(const FormParticulars& p)
 }
 
 // The category subtotals of a per-major table, then its mapped codes.
-std::string categoriesOf(const FormParticulars& p, const std::string& school, bool merging)
+std::string categoriesOf(const FormParticulars& p, const std::string& school, CategoryCommand command)
 {
-    const std::string notice = categoryNotice(p, generateCategories(p, school), merging);
+    const std::string notice = categoryNotice(p, generateCategories(p, school), command);
     mapCodesAfterSave(p);
     return notice;
 }
-
-// Enter or Tab in the chooser's school list leaves it, as a click elsewhere
-// does; every other control of the chooser is disabled, so the focus could
-// not move on. Keys in the dropped list go to the list and choose a school.
-// A chooser that takes the school on a choice takes the row shown on Enter
-// alone: Tab does not choose.
-class LeaveOnKey : public QObject {
-public:
-    LeaveOnKey(QObject* parent, bool enterOnly, std::function<void()> leave)
-        : QObject(parent), enterOnly_(enterOnly), leave_(std::move(leave))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Tab && !enterOnly_)) {
-                leave_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    bool enterOnly_;
-    std::function<void()> leave_;
-};
 
 }  // namespace
 
@@ -283,7 +252,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Cell kind = cell(index.column());
-    const bool readOnly = kind == Cell::Name || (kind == Cell::Value && locked(index));
+    const bool readOnly = kind == Cell::Name || (kind == Cell::OwnName && !ownNameOpen_) ||
+                          (kind == Cell::Value && locked(index));
     if (role == Qt::BackgroundRole)
         return readOnly || !buffer_ ? QVariant(kGrey) : QVariant();
     if (role == Qt::ForegroundRole)
@@ -386,6 +356,17 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+void GridModel::setOwnNameOpen(bool open)
+{
+    if (ownNameOpen_ == open)
+        return;
+    ownNameOpen_ = open;
+    // The column shows its new state at once.
+    const int own = columnOf("zydmname2");
+    if (own >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, own), index(rowCount() - 1, own));
+}
+
 void GridModel::lookUp(int row)
 {
     if (buffer_ && p_.isCoded()) {
@@ -394,7 +375,7 @@ void GridModel::lookUp(int row)
     }
     if (!buffer_ || !p_.isPerMajor())
         return;
-    ownNameOpen_ = true;
+    setOwnNameOpen(true);
     const std::optional<std::size_t> rec = buffer_->recordAt(row);
     if (!rec)
         return;
@@ -451,7 +432,7 @@ QModelIndex GridModel::after(const QModelIndex& at)
     const int last = columnCount() - 1;
     const int col = at.column();
     if (col == last) {
-        ownNameOpen_ = false;  // the own name closes at the end of a row
+        setOwnNameOpen(false);  // the own name closes at the end of a row
         if (at.row() + 1 >= rowCount())
             return {};  // the last cell of the last row: stay
         // A per-major row ends in the same cell of the next row; a coded row
@@ -549,6 +530,8 @@ EntryForm::EntryForm(const FormParticulars& p, Mode mode)
     buildMemo();
     buildButtons();
     showHeader();
+    if (mode_ == Mode::Grid && p_.isPerMajor())
+        ui::clearWait();  // the grid is built
     if (buffer_ && buffer_->catalogueEmpty())
         ui::inform("行名目录中没有" + p_.layout().form + "的行，无法为本校建立数据行！");
 }
@@ -567,15 +550,15 @@ void EntryForm::buildHeader()
             combo_->setSource(engine::localDir() / "combtemp", "xxdm", "xxmc");
             connect(combo_, &shell::CodeCombo::entered, this,
                     [this] { shell::guard(objectName().toStdString(), [this] { enterCombo(); }); });
-            // The school is taken when the list is left, or where the table says so when a row is chosen.
+            // The school is taken when the list is left, or where the table says
+            // so when a row is chosen and on Enter, but not when the list is only left.
             auto take = [this] { shell::guard(objectName().toStdString(), [this] { leaveCombo(); }); };
             if (p_.chooserTakesOnPick)
                 connect(combo_, &shell::CodeCombo::picked, this, take);
-            else
-                connect(combo_, &shell::CodeCombo::left, this, take);
-            combo_->installEventFilter(new LeaveOnKey(combo_, p_.chooserTakesOnPick, [this] {
-                shell::guard(objectName().toStdString(), [this] { leaveCombo(); });
-            }));
+            connect(combo_, &shell::CodeCombo::left, this, [this, take](shell::ListLeaving how) {
+                if (!p_.chooserTakesOnPick || how == shell::ListLeaving::Enter)
+                    take();
+            });
             col->addWidget(combo_);
         } else {
             auto* box = new QLineEdit(this);
@@ -677,10 +660,22 @@ void EntryForm::buildGrid()
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
-                // Leaving a code cell looks the code up.
+                // Leaving a code cell, however, looks the code up and gives
+                // the focus to the own name of its row.
                 if (before.isValid() && model_ && model_->cell(before.column()) == GridModel::Cell::Code &&
-                    now != before)
+                    now != before && !toOwnName_) {
                     model_->lookUp(before.row());
+                    const QPersistentModelIndex own = model_->index(before.row(), model_->columnOf("zydmname2"));
+                    if (own.isValid() && own != now)
+                        QTimer::singleShot(0, view_, [this, own] {
+                            if (!model_ || !own.isValid())
+                                return;
+                            // A code cell passed on the way is not left by the user.
+                            toOwnName_ = true;
+                            view_->setCurrentIndex(own);
+                            toOwnName_ = false;
+                        });
+                }
                 // The memo box follows the current row.
                 if (memo_ && model_ && now.row() != before.row()) {
                     commitMemo();
@@ -781,20 +776,25 @@ void EntryForm::buildButtons()
     add(kNext, [this, p] { handOver([p] { shell::openWindow(p->next); }); });
     QPushButton* save = add(kSave, [this] { this->save(); });
     add(kCheck, [this, p] {
+        // The school to check and the grid the message window returns to.
+        const auto handTo = [p, school = buffer_->school()[0]] {
+            shell::setControl("xxdm1", {{"chkxxdm", school}, {"chkform", p->gridName()}});
+        };
+        // A check not built yet is said after the save; the grid stays.
+        if (!progs::has(p->checkProgram())) {
+            if (saveStep()) {
+                handTo();
+                ui::inform(progs::missingText(p->checkProgram()));
+            }
+            return;
+        }
         handOver(
-            [p, school = buffer_->school()[0]] {
-                shell::setControl("xxdm1", {{"chkxxdm", school}, {"chkform", p->gridName()}});
-                try {
-                    progs::run(p->checkProgram(), true, false);
-                } catch (const progs::Missing& e) {
-                    // A check not provided yet is said; the saved rows are keyed on.
-                    ui::inform(e.what());
-                    windows::open(p->gridName());
-                    return;
-                }
+            [p, handTo] {
+                handTo();
+                progs::run(p->checkProgram(), true, false);
                 shell::openWindow("bxxerr1");
             },
-            p->freeRows());
+            p->freeRows() ? SavingNotice::Shown : SavingNotice::None);
     });
     if (grid) {
         exit_ = add(kExit, [this] { exitGrid(); });
@@ -818,27 +818,27 @@ void EntryForm::buildButtons()
                 if (ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
                     windows::open(p->gridName());
                 else if (p->isPerMajor())
-                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, true); });
+                    rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Merge); });
                 else if (p->isCoded())
-                    headRowsAndReopen(*p, school, true);
+                    headRowsAndReopen(*p, school, CategoryCommand::Merge);
                 else
                     rewriteAndReopen(*p, [&] {
                         mergeBranches(*p, school);
                         return std::string();
                     });
             },
-            true, false);
+            SavingNotice::Shown, CodeMapping::None);
     }, p_.mergeTooltip());
     if (p_.freeRows()) {
         add(kGenerate, [this, p] {
             handOver(
                 [p, school = buffer_->school()[0]] {
                     if (p->isCoded())
-                        headRowsAndReopen(*p, school, false);
+                        headRowsAndReopen(*p, school, CategoryCommand::Generate);
                     else
-                        rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, false); });
+                        rewriteAndReopen(*p, [&] { return categoriesOf(*p, school, CategoryCommand::Generate); });
                 },
-                true, false);
+                SavingNotice::Shown, CodeMapping::None);
         });
     } else {
         add(kSubtotal, [this, p] {
@@ -846,7 +846,7 @@ void EntryForm::buildButtons()
                 [p, school = buffer_->school()[0]] {
                     rewriteAndReopen(*p, [&] { return generateSubtotals(*p, school); });
                 },
-                true);
+                SavingNotice::Shown);
         });
         // Added last, so that Alt+U presses 第一张表 as its tooltip says.
         add(kFirst, [this, p] { handOver([p] { shell::openWindow(p->first); }); });
@@ -946,11 +946,12 @@ void EntryForm::leaveStep()
     leave();
 }
 
-void EntryForm::handOver(std::function<void()> then, bool withWait, bool mapCodes)
+void EntryForm::handOver(std::function<void()> then, SavingNotice notice, CodeMapping codes)
 {
     if (!buffer_)
         return;
     const FormParticulars* p = &p_;
+    const bool withWait = notice == SavingNotice::Shown;
     if (withWait)
         ui::wait(kSaving);
     if (!saveStep()) {
@@ -959,7 +960,7 @@ void EntryForm::handOver(std::function<void()> then, bool withWait, bool mapCode
         return;
     }
     leaveStep();
-    if (mapCodes)
+    if (codes == CodeMapping::AfterSave)
         mapCodesAfterSave(*p);
     struct ClearWait {
         bool on;
@@ -985,7 +986,7 @@ void EntryForm::save()
             resortSchool(*p, school);
             windows::open(p->gridName());
         },
-        true);
+        SavingNotice::Shown);
 }
 
 void EntryForm::mergeIntoFirstRow()
@@ -998,7 +999,7 @@ void EntryForm::mergeIntoFirstRow()
         return;
     const bool yes = ui::ask("是否要对当前学校进行分校合并?", ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
     leaveStep();
-    model::globals().setLock(false);
+    shell::unlockMenu();
     if (!yes)
         return;
     const std::string table = p->table;
@@ -1025,7 +1026,7 @@ void EntryForm::exitGrid()
     if (!buffer_)
         return;
     leaveStep();
-    model::globals().setLock(false);
+    shell::unlockMenu();
 }
 
 // ---- chooser ----
@@ -1034,18 +1035,9 @@ void EntryForm::enterCombo()
 {
     if (handedOver_)
         return;
-    const fs::path list = engine::localDir() / "combtemp";
-    if (!engine::Table::exists(list) || engine::Table::open(list).count() == 0) {
-        combo_->clearRows();
-        combo_->setCode("");
+    // With no school to pick, exit is the way out.
+    if (!shell::enterPickList(combo_, "combxxdm", exit_))
         exit_->setEnabled(true);
-        return;
-    }
-    exit_->setEnabled(false);
-    combo_->setCode(shell::controlText("xxflag1", "combxxdm"));
-    combo_->reload();
-    if (isVisible())
-        combo_->showPopup();
 }
 
 void EntryForm::leaveCombo()
@@ -1053,20 +1045,12 @@ void EntryForm::leaveCombo()
     if (handedOver_ || !isVisible())
         return;
     combo_->hidePopup();
-    // A preset that is not in the pick list counts as no choice.
-    std::string code = engine::trim(combo_->code());
-    const auto& rows = combo_->rows();
-    if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == code; }))
-        code.clear();
-
+    const std::string code = combo_->listedCode();
     std::optional<std::size_t> found;
     std::optional<engine::Table> gjj11;
     if (!code.empty()) {
         gjj11.emplace(model::openTable("gjj11"));
-        const int f = gjj11->field("xxdm");
-        for (std::size_t i = 0; i < gjj11->size() && !found; ++i)
-            if (engine::eqExact(gjj11->record(i).trimmed(f), code))
-                found = i;
+        found = engine::firstRow(*gjj11, "xxdm", code);
     }
     if (!found) {
         ui::inform("您所设定的学校代码不存在，请在学校代码编辑中输入！");
@@ -1103,7 +1087,7 @@ void EntryForm::exitChooser()
     const FormParticulars* p = &p_;
     leave();
     purgeBlankKeys(p->layout());
-    model::globals().setLock(false);
+    shell::unlockMenu();
 }
 
 // ---- registration ----

@@ -58,7 +58,7 @@ public:
     void lookUp(int row);
     void clearRefusal();  // takes away the refusal of a code still shown
     bool ownNameOpen() const { return ownNameOpen_; }
-    void setOwnNameOpen(bool open) { ownNameOpen_ = open; }
+    void setOwnNameOpen(bool open);
 
     // The cell Enter moves to; invalid when it stays.
     QModelIndex after(const QModelIndex& at);
@@ -114,7 +114,13 @@ private:
     // Grid commands.
     bool saveStep();
     void leaveStep();
-    void handOver(std::function<void()> then, bool withWait = false, bool mapCodes = true);
+    // The saving notice while the grid hands over; whether a per-major
+    // table's codes are mapped after the save (the category subtotals map
+    // them themselves).
+    enum class SavingNotice { None, Shown };
+    enum class CodeMapping { AfterSave, None };
+    void handOver(std::function<void()> then, SavingNotice notice = SavingNotice::None,
+                  CodeMapping codes = CodeMapping::AfterSave);
     void save();
     void mergeIntoFirstRow();
     void exitGrid();
@@ -142,6 +148,7 @@ private:
     std::optional<std::size_t> memoRecord_;
     std::vector<QLineEdit*> header_;  // xxdm (grid only), xxmc, bxlx, xzlb, xxjbz
     bool handedOver_ = false;
+    bool toOwnName_ = false;  // the focus goes to the own name of the code cell left
 };
 
 void registerWindows();

@@ -210,12 +210,13 @@ CategoryRun generateCategories(const FormParticulars& p, std::string_view school
     return run;
 }
 
-std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, bool merging)
+std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, CategoryCommand command)
 {
     if (!run.tableFound)
         return {};
     if (!run.collected)
-        return merging ? "此学校无分专业数据，不需要合并。" : "此学校无分专业数据，无法生成小计。";
+        return command == CategoryCommand::Merge ? "此学校无分专业数据，不需要合并。"
+                                                 : "此学校无分专业数据，无法生成小计。";
     if (run.unplaced.empty())
         return {};
     std::string list;

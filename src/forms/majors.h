@@ -41,9 +41,12 @@ CategoryRun categorySubtotals(const std::vector<Row>& rows, const FormParticular
 // changes nothing; a school without detail and women rows keeps its rows.
 CategoryRun generateCategories(const FormParticulars& p, std::string_view school);
 
+// The command that runs the category subtotals of a per-major grid.
+enum class CategoryCommand { Generate, Merge };
+
 // What the grid tells after a run: the no-data text of the command, the rows
 // that were kept unplaced, or "".
-std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, bool merging);
+std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, CategoryCommand command);
 
 // Moves the school's rows to the end of the table in ascending code order.
 void resortSchool(const FormParticulars& p, std::string_view school);

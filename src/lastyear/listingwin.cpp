@@ -6,12 +6,12 @@
 #include "lastyear/module.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include <QAbstractTableModel>
@@ -27,6 +27,8 @@
 #include <vector>
 
 namespace qv::lastyear {
+
+using shell::qs;
 
 namespace {
 
@@ -48,10 +50,6 @@ const std::vector<ListingPair>& listingPairs()
     };
     return pairs;
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-void unlock() { model::globals().setLock(false); }
 
 bool isNumber(engine::FieldType t)
 {
@@ -151,11 +149,11 @@ public:
         addButton(shell::caption("打印", 'P'), [this] { shell::printLines(listingLines(model_->table())); })
             ->setObjectName(QStringLiteral("print"));
         addButton(shell::caption("退出", 'X'), [this] {
-            unlock();
+            shell::unlockMenu();
             leave();
         })->setObjectName(QStringLiteral("exit"));
         addButton(shell::caption("结果转EXCEL", 'T'), [this] {
-            unlock();
+            shell::unlockMenu();
             const std::string next = pair_.exporter;
             leave();
             shell::openWindow(next);

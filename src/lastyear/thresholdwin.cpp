@@ -10,6 +10,7 @@
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace qv::lastyear {
+
+using shell::qs;
 
 namespace {
 
@@ -60,8 +63,6 @@ const std::vector<WindowSpec>& windowSpecs()
     };
     return specs;
 }
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The value typed: up to five positions of digits or a sign; nothing, or a
 // sign alone, is 0.
@@ -106,8 +107,7 @@ public:
         body()->addLayout(grid);
         body()->addWidget(new QLabel(QStringLiteral("输入0表示此项不查"), this));
         addButton("返回\\<R", [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         })->setObjectName(QStringLiteral("back"));
         addButton("与上年数据核查\\<C", [this] { run(); })->setObjectName(QStringLiteral("run"));
     }
@@ -131,7 +131,7 @@ private:
         leave();
         if (ui::ask("是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?", ui::Buttons::YesNo, ui::Answer::No) !=
             ui::Answer::Yes) {
-            model::globals().setLock(false);
+            shell::unlockMenu();
             return;
         }
         model::globals().setLock(true);

@@ -25,8 +25,9 @@ struct Message {
 
 using MessageHandler = std::function<Answer(const Message&)>;
 
-// How a wait window ends: at once (a notice that stays until the next one or
-// a short timeout), or when the user presses a key or clicks.
+// How a wait window ends: at once (a notice that stays until the next one,
+// the user's next key or click, or a short timeout), or when the user
+// presses a key or clicks.
 enum class WaitEnd { NoWait, KeyOrClick, Timeout };
 using WaitHandler = std::function<void(const std::string& text, WaitEnd end)>;
 

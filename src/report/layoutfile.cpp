@@ -444,7 +444,7 @@ ReportLayout loadLayout(std::string_view name)
             writeLayoutFile(path, *text);
             return parseLayout(*text, n, "reports/" + path.filename().string());
         }
-        throw ReportError("报表格式文件 reports/" + path.filename().string() + " 不存在");
+        throw LayoutMissing(n, "报表格式文件 reports/" + path.filename().string() + " 不存在");
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return parseLayout(text, n, "reports/" + path.filename().string());

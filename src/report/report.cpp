@@ -356,6 +356,17 @@ fs::path pdfPrintOut(const std::string& job, int fromPage, int toPage)
     return pdfFileOf(job, fromPage, toPage > 0 ? toPage : fromPage);
 }
 
+bool printerAvailable()
+{
+    // A PDF choice always prints.
+    if (printsToPdf())
+        return true;
+    const std::string& chosen = chosenPrinter();
+    if (!chosen.empty())
+        return !QPrinterInfo::printerInfo(QString::fromStdString(chosen)).isNull();
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 std::vector<std::string> printerNames()
 {
     std::vector<std::string> out;

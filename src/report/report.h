@@ -85,6 +85,9 @@ fs::path defaultPdfChoice();
 fs::path pdfPrintOut(const std::string& job, int fromPage = 0, int toPage = 0);
 // Names of the printers the system knows (for the setup window).
 std::vector<std::string> printerNames();
+// True when a print to the printer has somewhere to go: a PDF choice, the
+// chosen printer when it exists, or (none chosen) the system's default printer.
+bool printerAvailable();
 
 // Shows the platform's printer-setup dialog on the chosen printer; the printer
 // chosen there becomes the printer choice, or the file chosen when the dialog

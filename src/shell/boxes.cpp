@@ -2,6 +2,7 @@
 #include "model/messages.h"
 #include "shell/frame.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,14 +18,19 @@ namespace qv::shell {
 
 namespace {
 
-QString qs(const std::string& s)
+// The window a box stands over: the one the user is in, so that the keyboard
+// goes back to it when the box is answered; else the main window.
+QWidget* boxOwner()
 {
-    return QString::fromStdString(s);
+    QWidget* w = QApplication::activeWindow();
+    if (w && w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+        return w;
+    return MainWindow::instance();
 }
 
 ui::Answer showBox(const ui::Message& m)
 {
-    QMessageBox box(MainWindow::instance());
+    QMessageBox box(boxOwner());
     box.setObjectName(QStringLiteral("messagebox"));
     box.setWindowTitle(qs(m.title));
     box.setText(qs(m.text));
@@ -104,16 +110,20 @@ QPointer<WaitWindow>& waitWindow()
     return w;
 }
 
-// Ends a local loop on the next key or click anywhere.
+// Ends a local loop on the next key or click anywhere. The key is the
+// answer and goes no further; the click also reaches what was clicked, so
+// it is not lost.
 class AnyInput : public QObject {
 public:
     explicit AnyInput(QEventLoop* loop) : loop_(loop) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
+        if (e->type() == QEvent::KeyPress) {
             loop_->quit();
             return true;
         }
+        if (e->type() == QEvent::MouseButtonPress)
+            loop_->quit();
         return false;
     }
 
@@ -121,8 +131,55 @@ private:
     QEventLoop* loop_;
 };
 
+// How long a notice that does not wait stays when nothing replaces it.
+constexpr int kNoticeMs = 3000;
+
+// Takes a notice that does not wait away at the user's next key or click
+// (which goes on as usual) or after a while.
+class NoticeEnd : public QObject {
+public:
+    NoticeEnd()
+    {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { end(); });
+    }
+    void start()
+    {
+        qApp->installEventFilter(this);
+        timer_.start(kNoticeMs);
+    }
+    void stop()
+    {
+        qApp->removeEventFilter(this);
+        timer_.stop();
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+            end();
+        return false;
+    }
+
+private:
+    void end()
+    {
+        stop();
+        if (waitWindow())
+            waitWindow()->hide();
+    }
+
+    QTimer timer_;
+};
+
+NoticeEnd& noticeEnd()
+{
+    static NoticeEnd* n = new NoticeEnd;
+    return *n;
+}
+
 void showWait(const std::string& text, ui::WaitEnd end)
 {
+    noticeEnd().stop();
     if (text.empty()) {
         if (waitWindow())
             waitWindow()->hide();
@@ -135,8 +192,15 @@ void showWait(const std::string& text, ui::WaitEnd end)
     w->place();
     w->show();
     w->raise();
-    if (end == ui::WaitEnd::NoWait)
+    if (end == ui::WaitEnd::NoWait) {
+        noticeEnd().start();
         return;
+    }
+    // The keyboard answers only an active window: when the window that
+    // showed the notice has gone, the main window takes the keys.
+    if (!QApplication::activeWindow())
+        if (MainWindow* mw = MainWindow::instance(); mw && mw->isVisible())
+            mw->activateWindow();
     QEventLoop loop;
     AnyInput input(&loop);
     qApp->installEventFilter(&input);

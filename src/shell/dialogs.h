@@ -8,7 +8,30 @@
 #include <string>
 #include <string_view>
 
+namespace qv::engine {
+class Record;
+class Table;
+}  // namespace qv::engine
+
+class QWidget;
+
 namespace qv::shell {
+
+class CodeCombo;
+
+// Writes the pick list local/combtemp in the layout `layoutName`, in one
+// atomic write: the rows of `from` that `keep` accepts (every row when none;
+// rows marked deleted too, until a pack), in the order of the field `code`
+// (stable), each written by `fill`.
+void writePickList(engine::Table& from, std::string_view layoutName, int code,
+                   const std::function<bool(const engine::Record&)>& keep,
+                   const std::function<void(engine::Record& to, const engine::Record& row)>& fill);
+
+// A pick-list combo the user enters: false, and the combo emptied, when the
+// pick list holds no row; else the exit button (when given) is disabled, the
+// combo starts on the xxflag1 field `presetField` (when given) and reads its
+// rows again (its list then drops open).
+bool enterPickList(CodeCombo* combo, std::string_view presetField, QWidget* exitButton = nullptr);
 
 // The pick-list builder combtemp: rewrites local/combtemp with xxdm, xxmc,
 // provcode of the schools of `codeTable` for the level and jurisdiction of
@@ -32,9 +55,10 @@ MediumProbe setMediumProbe(MediumProbe probe);
 void startCalculator();
 
 // Opens a file, folder or address (file://, http://, mailto:) with the
-// system's program; tests replace the opener.
-void openUrl(const std::string& url);
-using UrlOpener = std::function<void(const std::string& url)>;
+// system's program; false when the system has none for it. Tests replace
+// the opener.
+bool openUrl(const std::string& url);
+using UrlOpener = std::function<bool(const std::string& url)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 
 // The printer setup of the printer window commdlog: the platform's

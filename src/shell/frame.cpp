@@ -3,12 +3,15 @@
 #include "engine/paths.h"
 #include "model/globals.h"
 #include "model/messages.h"
+#include "model/progs.h"
+#include "report/error.h"
 #include "shell/mainwindow.h"
 #include "shell/windows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -23,12 +26,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
 #include <type_traits>
 
 namespace qv::shell {
+
+void unlockMenu()
+{
+    model::globals().setLock(false);
+}
 
 namespace fs = std::filesystem;
 
@@ -131,6 +141,15 @@ void appendErrorLog(const std::string& step, const std::string& what)
         throw std::runtime_error("无法写入错误记录文件 temp/error.log");
 }
 
+void notProvided(const std::string& what)
+{
+    ui::clearWait();
+    ui::inform(what);
+    // Nothing left open to go on from: the menu is free again.
+    if (openDialogs().empty())
+        unlockMenu();
+}
+
 }  // namespace
 
 bool guard(const std::function<void()>& action)
@@ -144,6 +163,13 @@ bool guard(std::string_view step, const std::function<void()>& action)
     bool ok = true;
     try {
         action();
+    } catch (const progs::Missing& e) {
+        // A window, program or layout not built yet is said plainly, not as an error.
+        ok = false;
+        notProvided(e.what());
+    } catch (const report::LayoutMissing& e) {
+        ok = false;
+        notProvided(e.notProvided());
     } catch (const std::exception& e) {
         ok = false;
         handleError(e);
@@ -189,7 +215,7 @@ void handleError(std::string_view what)
             mw->setRunPicture("aaaa.gif");
         ui::show(ui::Message{ui::Icon::Stop, ui::Buttons::Ok, ui::Answer::Ok, text});
         if (mw && mw->menuInstalled()) {
-            model::globals().setLock(false);
+            unlockMenu();
         } else if (mw) {
             // No main menu yet: the run starts again from the cover.
             model::globals().setLock(true);
@@ -301,6 +327,19 @@ std::vector<Dialog*>& dialogList()
 
 }  // namespace
 
+namespace {
+
+// A text box of its own: not the editor of a grid's cell, nor a combo's line.
+bool isTextBox(const QLineEdit* box)
+{
+    for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<Dialog*> openDialogs()
 {
     std::vector<Dialog*> out;
@@ -342,7 +381,15 @@ Dialog::Dialog(std::string_view name, std::string_view title, QWidget* parent)
     });
 
     dialogList().push_back(this);
-    qApp->installEventFilter(this);
+    // The window's own keys: its filter watches it and every control in it.
+    watch(this);
+}
+
+void Dialog::watch(QObject* o)
+{
+    o->installEventFilter(this);
+    for (QObject* c : o->children())
+        watch(c);
 }
 
 Dialog::~Dialog()
@@ -442,6 +489,16 @@ bool Dialog::runKey(const QKeySequence& key)
 bool Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded) {
+        watch(static_cast<QChildEvent*>(event)->child());
+        return QDialog::eventFilter(watched, event);
+    }
+    if (type == QEvent::MouseButtonPress) {
+        // Also a press on a disabled control, which goes no further.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this && isVisible())
+            emit pressed(w);
+        return QDialog::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::ContextMenu)
         return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
@@ -476,8 +533,17 @@ void Dialog::leave()
     if (leaving_)
         return;
     leaving_ = true;
+    // An open list would keep the mouse after its window has gone.
+    for (QComboBox* c : findChildren<QComboBox*>())
+        c->hidePopup();
     hide();
     close();
+}
+
+void Dialog::leaveToMenu()
+{
+    leave();
+    unlockMenu();
 }
 
 void Dialog::centre()
@@ -502,6 +568,17 @@ void Dialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     centre();
+    // An empty caption stays empty (the platform would show the program's name).
+    if (windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(QStringLiteral(" "));
+    // The window takes the keyboard when it comes up, also where no window
+    // manager hands it over.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !leaving_ && QApplication::activeWindow() != this && !QApplication::activeModalWidget()) {
+            raise();
+            activateWindow();
+        }
+    });
 }
 
 void Dialog::closeEvent(QCloseEvent* e)
@@ -520,6 +597,21 @@ void Dialog::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape && !closable_) {
         e->accept();
         return;
+    }
+    // Enter presses the button that has the focus, as Space does, and
+    // leaves a text box for the next control, as Tab does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QWidget* at = focusWidget();
+        if (auto* b = qobject_cast<QPushButton*>(at); b && b->isEnabled() && b->isVisible()) {
+            e->accept();
+            b->click();
+            return;
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(at); box && isTextBox(box)) {
+            e->accept();
+            focusNextChild();
+            return;
+        }
     }
     QDialog::keyPressEvent(e);
 }

@@ -60,6 +60,9 @@ bool guard(std::string_view step, const std::function<void()>& action);
 void handleError(const std::exception& e);
 void handleError(std::string_view what);
 
+// Clears the menu lock: the main menu is usable again.
+void unlockMenu();
+
 // Installs the QMessageBox handler of the message seam and the wait-window
 // handler (tests install their own instead).
 void installMessageHandlers();
@@ -76,8 +79,8 @@ void showEditMenu(QWidget* target, const QPoint& globalPos);
 // through its own buttons: Esc and the window manager's close are refused
 // unless setClosable(true). Right click opens short1.
 //
-// Function keys and Alt+hot key are caught for the active dialog before the
-// focused control: the key moves the focus to its button (so an edited grid
+// Function keys and Alt+hot key are caught by the dialog's filter on itself
+// and its controls, before the focused control: the key moves the focus to its button (so an edited grid
 // cell is committed) and then clicks it. Every button action runs through
 // guard().
 class Dialog : public QDialog {
@@ -116,12 +119,19 @@ public:
     // Leaves the window through the code (its buttons call this): closes and
     // deletes it.
     void leave();
+    // Leaves the window and gives the main menu back (clears the menu lock).
+    void leaveToMenu();
 
     // Places the window centred over the main window or the screen.
     void centre();
 
     // The background picture (graphics/bbbb.gif unless changed).
     void setBackground(std::string_view pictureName);
+
+signals:
+    // A mouse button went down on the window or one of its controls (an
+    // enabled or a disabled one), before the control sees it.
+    void pressed(QWidget* at);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -133,6 +143,7 @@ protected:
 
 private:
     bool runKey(const QKeySequence& key);
+    void watch(QObject* o);
 
     QVBoxLayout* body_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;

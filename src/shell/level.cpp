@@ -7,6 +7,7 @@
 #include "shell/control.h"
 #include "shell/frame.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
@@ -22,11 +23,6 @@
 namespace qv::shell {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 class LevelWindow : public Dialog {
 public:
@@ -44,7 +40,7 @@ public:
         dist_ = new QComboBox(this);
         dist_->setObjectName(QStringLiteral("dist"));
         dist_->setEditable(false);
-        dist_->installEventFilter(this);
+        watchList(dist_, {{}, [this](ListLeaving) { guard("provsele", [this] { storeDist(); }); }});
         body()->addWidget(dist_);
 
         schoolLabel_ = new QLabel(QStringLiteral("学校（机构）代码设定："), this);
@@ -91,10 +87,7 @@ public:
             });
         });
         connect(school_, &CodeCombo::entered, this, [this] {
-            guard("provsele", [this] {
-                reloadSchools(uprov());
-                school_->showPopup();
-            });
+            guard("provsele", [this] { reloadSchools(uprov()); });
         });
         connect(school_, &CodeCombo::picked, this, [](const QString& code) {
             guard("provsele", [code] { setControl("flag1", {{"xxdm", code.toStdString()}}); });
@@ -114,18 +107,6 @@ public:
     {
         const int i = dist_->currentIndex();
         return i >= 0 ? lines_[static_cast<std::size_t>(i)].first : engine::trim(dist_->placeholderText().toStdString());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == dist_) {
-            if (event->type() == QEvent::FocusIn && movesWithinWindow(static_cast<QFocusEvent*>(event)))
-                dist_->showPopup();
-            if (event->type() == QEvent::FocusOut && movesWithinWindow(static_cast<QFocusEvent*>(event)))
-                guard("provsele", [this] { storeDist(); });
-        }
-        return Dialog::eventFilter(watched, event);
     }
 
 private:
@@ -182,8 +163,7 @@ private:
             setControl("xxflag1", {{"combxxdm", code}});
             setControl("flag1", {{"xxdm", code}});
         }
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
         if (MainWindow* mw = MainWindow::instance()) {
             mw->clearText();
             mw->installMenu();

@@ -6,6 +6,7 @@
 #include "shell/menu_table.h"
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,8 +18,6 @@ namespace qv::shell {
 namespace {
 
 const char* const kLockedProperty = "qvLockedPad";
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The bar that follows the lock (the last one built).
 QPointer<QMenuBar>& lockedBar()
@@ -52,10 +51,10 @@ void fill(QMenu* menu, const std::vector<MenuLine>& lines)
 {
     for (const MenuLine& l : lines) {
         switch (l.kind) {
-        case LineKind::Command: bind(menu->addAction(q(l.prompt)), &l.command); break;
-        case LineKind::Submenu: fill(menu->addMenu(q(l.prompt)), l.lines); break;
+        case LineKind::Command: bind(menu->addAction(qs(l.prompt)), &l.command); break;
+        case LineKind::Submenu: fill(menu->addMenu(qs(l.prompt)), l.lines); break;
         case LineKind::Separator: menu->addSeparator(); break;
-        case LineKind::Blank: menu->addAction(q(l.prompt)); break;
+        case LineKind::Blank: menu->addAction(qs(l.prompt)); break;
         }
     }
 }
@@ -66,7 +65,7 @@ void installMenu(QMenuBar& bar)
 {
     bar.clear();
     for (const Pad& p : menuTable()) {
-        const QString text = q(p.prompt) + QStringLiteral("(&") + QChar::fromLatin1(p.letter) + QLatin1Char(')');
+        const QString text = qs(p.prompt) + QStringLiteral("(&") + QChar::fromLatin1(p.letter) + QLatin1Char(')');
         QAction* pad = nullptr;
         if (p.lines.empty()) {
             pad = bar.addAction(text);
@@ -89,6 +88,7 @@ void applyLock(QMenuBar& bar, bool locked)
     for (QAction* a : bar.actions())
         if (a->property(kLockedProperty).toBool())
             a->setEnabled(!locked);
+    bar.update();  // drawn in its new state at once
 }
 
 void registerMenu()

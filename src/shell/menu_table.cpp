@@ -20,9 +20,28 @@ std::string inReports(std::string_view name) { return "\\Quenvar\\reports\\" + s
 
 const std::string kCodeTable = "\\Quenvar\\data\\gjj11";
 
+// The variants of the commands that come in pairs.
+enum class Scope { Jurisdiction, National };    // the summary and transcription runs
+enum class BaseRun { Transcription, Overlay };  // 基表过录, 基表迭加
+enum class Schools { Current, All };            // the full check run
+enum class BlankForm { Previewed, Printed };    // one blank form, or all of them
+enum class PerMajor { ByMajor, ByDiscipline };  // the per-major forms of a school's print
+enum class Direction { Send, Receive };         // the single-table exchange
+enum class RunPicture { Kept, Idle };           // after a report command
+enum class WhileLocked { Disabled, Usable };    // a pad command
+
 // ---- the base forms ----
 
 enum class BlankPrep { None, Rows, Majors, Rows3 };  // genpremp, genprepz, genpremp1
+
+// What sets a form apart from the fixed-row forms that are transcribed and
+// checked.
+enum FormTrait : unsigned {
+    kFixedRows = 0,
+    kPerMajor = 1,        // keyed by major code
+    kNotTranscribed = 2,  // not in the base transcription and overlay runs
+    kNoCheck = 4,         // no check: its grid's check key does not return through bxxerr1
+};
 
 struct Form {
     std::string_view num;
@@ -31,25 +50,27 @@ struct Form {
     BlankPrep blank;               // preparation of the blank form
     std::string_view blankSingle;  // layout of the single blank-form bar
     std::vector<std::string_view> blankBatch;  // layouts of the all-forms print
-    bool perMajor = false;         // keyed by major code
-    bool transcribed = true;       // in the base transcription and overlay runs
-    bool checked = true;           // has a check: its grid's check key returns through bxxerr1
+    unsigned traits = kFixedRows;  // FormTrait values
+
+    bool perMajor() const { return traits & kPerMajor; }
+    bool transcribed() const { return !(traits & kNotTranscribed); }
+    bool checked() const { return !(traits & kNoCheck); }
 };
 
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> f = {
-        {"11", "学校(机构)基本情况", 1, BlankPrep::None, "epgjj11", {"epgjj11"}, false, false},
-        {"211", "研究生分专业（领域）学生数", 2, BlankPrep::Majors, "epgjj211", {"epgjj211"}, true},
-        {"212", "普通本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj212", {"epgjj212"}, true},
-        {"213", "成人本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj213", {"epgjj213k", "epgjj213kx"}, true},
-        {"214", "网络本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj214", {"epgjj214k"}, true},
+        {"11", "学校(机构)基本情况", 1, BlankPrep::None, "epgjj11", {"epgjj11"}, kNotTranscribed},
+        {"211", "研究生分专业（领域）学生数", 2, BlankPrep::Majors, "epgjj211", {"epgjj211"}, kPerMajor},
+        {"212", "普通本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj212", {"epgjj212"}, kPerMajor},
+        {"213", "成人本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj213", {"epgjj213k", "epgjj213kx"}, kPerMajor},
+        {"214", "网络本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj214", {"epgjj214k"}, kPerMajor},
         {"221", "在校学生年龄情况", 2, BlankPrep::Rows, "epgjj221", {"epgjj221"}},
         {"222", "招生、在校学生来源情况", 2, BlankPrep::Rows, "epgjj222", {"epgjj222"}},
         {"231", "学生变动情况", 2, BlankPrep::Rows, "epgjj231", {"epgjj231"}},
         {"232", "学生休退学的主要原因", 2, BlankPrep::Rows, "epgjj232", {"epgjj232"}},
         {"24", "在校学生中其他情况", 2, BlankPrep::Rows, "epgjj24", {"epgjj24"}},
-        {"25", "在职人员攻读博士、硕士学位分专业（领域）学生数", 2, BlankPrep::Majors, "epgjj25", {"epgjj25"}, true},
+        {"25", "在职人员攻读博士、硕士学位分专业（领域）学生数", 2, BlankPrep::Majors, "epgjj25", {"epgjj25"}, kPerMajor},
         {"261", "学历文凭考试、电大注册视听生、自考助学班分学科学生数", 2, BlankPrep::Rows, "epgjj261k", {"epgjj261k"}},
         {"262", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生年龄情况", 2, BlankPrep::Rows, "epgjj262k", {"epgjj262k"}},
         {"263", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生来源情况", 2, BlankPrep::Rows, "epgjj263k", {"epgjj263k"}},
@@ -67,10 +88,10 @@ const std::vector<Form>& forms()
         {"411", "资产情况", 4, BlankPrep::Rows, "epgjj411k", {"epgjj411k"}},
         {"412", "资产情况", 4, BlankPrep::Rows, "epgjj412k", {"epgjj412k"}},
         {"42", "校舍情况", 4, BlankPrep::Rows, "epgjj42k", {"epgjj42k"}},
-        {"91", "补充资料", 5, BlankPrep::Rows, "epgjj91", {"epgjj91"}, false, false},
-        {"921", "民办高校、独立学院校园占地权属情况", 5, BlankPrep::Rows3, "epgjj921k", {"epgjj921k"}, false, false},
-        {"922", "民办高校、独立学院建筑面积权属情况", 5, BlankPrep::Rows3, "epgjj922k", {"epgjj922k"}, false, false},
-        {"93", "主要数据核查结果说明", 5, BlankPrep::Rows, "epgjj93", {"epgjj93"}, false, false, false},
+        {"91", "补充资料", 5, BlankPrep::Rows, "epgjj91", {"epgjj91"}, kNotTranscribed},
+        {"921", "民办高校、独立学院校园占地权属情况", 5, BlankPrep::Rows3, "epgjj921k", {"epgjj921k"}, kNotTranscribed},
+        {"922", "民办高校、独立学院建筑面积权属情况", 5, BlankPrep::Rows3, "epgjj922k", {"epgjj922k"}, kNotTranscribed},
+        {"93", "主要数据核查结果说明", 5, BlankPrep::Rows, "epgjj93", {"epgjj93"}, kNotTranscribed | kNoCheck},
     };
     return f;
 }
@@ -176,12 +197,12 @@ Command batch(std::string picture, int blanks, std::string title, std::vector<St
     return c;
 }
 
-Command report(std::vector<Step> steps, bool idleAfter)
+Command report(std::vector<Step> steps, RunPicture picture)
 {
     Command c;
     c.pattern = Pattern::Report;
     c.steps = std::move(steps);
-    c.idleAfter = idleAfter;
+    c.idleAfter = picture == RunPicture::Idle;
     return c;
 }
 
@@ -220,21 +241,23 @@ std::vector<MenuLine> groupSubmenus(Make make)
 
 // The full check run: the checks program runs the check of every table of
 // its list in order, `first` in place of the institution-code check.
-std::vector<Step> fullCheck(bool allSchools, const std::string& first = "chkgjj11")
+std::vector<Step> fullCheck(Schools schools, const std::string& first = "chkgjj11")
 {
-    return {prog("fullcheck", {allSchools, first})};
+    return {prog("fullcheck", {schools == Schools::All, first})};
 }
 
-std::vector<Step> summaryRun(bool national)
+std::vector<Step> summaryRun(Scope scope)
 {
+    const bool national = scope == Scope::National;
     std::vector<Step> s;
     for (const std::string& code : summaries())
         s.push_back(prog("gengjz" + std::string(code) + (national && nationalVariant(code) ? "qg" : ""), {false}));
     return s;
 }
 
-std::vector<Step> transcriptionRun(bool national)
+std::vector<Step> transcriptionRun(Scope scope)
 {
+    const bool national = scope == Scope::National;
     std::vector<Step> s;
     for (const std::string& code : summaries())
         if (code != "11")
@@ -242,13 +265,14 @@ std::vector<Step> transcriptionRun(bool national)
     return s;
 }
 
-std::vector<Step> baseRun(bool transcription)
+std::vector<Step> baseRun(BaseRun run)
 {
+    const bool transcription = run == BaseRun::Transcription;
     std::vector<Step> s;
     for (const Form& f : forms())
-        if (f.transcribed)
+        if (f.transcribed())
             s.push_back(prog("gglgjjal", {false, inData(gjj(f) + ".dbf"), inLocal("gl" + gjj(f) + ".dbf"), transcription,
-                                          f.perMajor}));
+                                          f.perMajor()}));
     return s;
 }
 
@@ -261,8 +285,8 @@ std::vector<MenuLine> codePad()
         sub("学校代码管理",
             {cmd("学校代码编辑", chooser("gjj11a")),
              cmd("学校代码校验", check),
-             cmd("学校代码打印(格式一)", report({prog("genpxxdm", {kCodeTable}), preview("pxxjdm")}, false)),
-             cmd("学校代码打印(格式二)", report({prog("genpxxdm1", {kCodeTable}), preview("pxxjdm1")}, false)),
+             cmd("学校代码打印(格式一)", report({prog("genpxxdm", {kCodeTable}), preview("pxxjdm")}, RunPicture::Kept)),
+             cmd("学校代码打印(格式二)", report({prog("genpxxdm1", {kCodeTable}), preview("pxxjdm1")}, RunPicture::Kept)),
              sep(),
              cmd("学校代码编辑(国家级)", chooser("gjj11aqg"))}),
         sub("教育行政管理部门代码管理",
@@ -316,7 +340,7 @@ std::vector<MenuLine> checkPad()
         sub("单一学校校验",
             {cmd("选择学校代码", picker("dmcheckx")),
              sep(),
-             cmd("全部校验", batch("cccc.gif", 45, "[基表数据检测报告]", fullCheck(false), "xxerr1")),
+             cmd("全部校验", batch("cccc.gif", 45, "[基表数据检测报告]", fullCheck(Schools::Current), "xxerr1")),
              cmd("基表单表校验", window("chk1j"))}),
         sep(),
         sub("与上年数据核查(格式一)",
@@ -339,7 +363,7 @@ std::vector<MenuLine> summaryPad()
 {
     auto basic = [](const char* program) { return batch("jbqk.gif", 0, "", {prog(program)}, "xxerr2"); };
     return {
-        cmd("全部数据汇总", batch("kkkk.gif", 45, "[数据汇总报告]", summaryRun(false), "xxerr2")),
+        cmd("全部数据汇总", batch("kkkk.gif", 45, "[数据汇总报告]", summaryRun(Scope::Jurisdiction), "xxerr2")),
         sep(),
         cmd("综表单表生成", window("genz1")),
         sep(),
@@ -351,20 +375,21 @@ std::vector<MenuLine> summaryPad()
              cmd("民办的其他高等教育机构基本情况", basic("genmbjbqk")),
              cmd("研究生培养机构基本情况", basic("genyjjbqk"))}),
         sep(),
-        cmd("全部数据汇总(国家级)", batch("kkkk.gif", 45, "[数据汇总报告]", summaryRun(true), "xxerr2")),
+        cmd("全部数据汇总(国家级)", batch("kkkk.gif", 45, "[数据汇总报告]", summaryRun(Scope::National), "xxerr2")),
     };
 }
 
 // ---- pads 5 to 7: 基表过录, 基表迭加, 综表过录 ----
 
-std::vector<MenuLine> basePad(bool transcription)
+std::vector<MenuLine> basePad(BaseRun run)
 {
+    const bool transcription = run == BaseRun::Transcription;
     const std::string word = transcription ? "过录" : "迭加";
     return {
         cmd("选择按何种代码" + word, window("djgllevl")),
         sep(),
         cmd("全部基表" + word, batch(transcription ? "gggg.gif" : "dddd.gif", 45, "[基表" + word + "表生成报告]",
-                                     baseRun(transcription), transcription ? "xxerr3" : "xxerr6")),
+                                     baseRun(run), transcription ? "xxerr3" : "xxerr6")),
         cmd("单表基表" + word, window(transcription ? "glj1" : "djj1")),
     };
 }
@@ -378,11 +403,11 @@ std::vector<MenuLine> transcriptionPad()
                                    batch("gggg.gif", 0, "", {prog("gglgjz" + std::string(code) + "qg", {true})},
                                          "xxerr3")));
     return {
-        cmd("全部综表过录", batch("gggg.gif", 45, "[综表过录表生成报告]", transcriptionRun(false), "xxerr3")),
+        cmd("全部综表过录", batch("gggg.gif", 45, "[综表过录表生成报告]", transcriptionRun(Scope::Jurisdiction), "xxerr3")),
         sep(),
         cmd("综表单表过录", window("glz1")),
         sep(),
-        cmd("全部综表过录(国家级)", batch("gggg.gif", 45, "[综表过录表生成报告]", transcriptionRun(true), "xxerr3")),
+        cmd("全部综表过录(国家级)", batch("gggg.gif", 45, "[综表过录表生成报告]", transcriptionRun(Scope::National), "xxerr3")),
         sep(),
         sub("综表单表过录(国家级)", std::move(national)),
     };
@@ -390,7 +415,7 @@ std::vector<MenuLine> transcriptionPad()
 
 // ---- pad 8: 预览打印报表 ----
 
-std::vector<Step> blankFormSteps(const Form& f, bool single)
+std::vector<Step> blankFormSteps(const Form& f, BlankForm form)
 {
     std::vector<Step> s;
     const std::string table = inLocal("p" + gjj(f));
@@ -400,7 +425,7 @@ std::vector<Step> blankFormSteps(const Form& f, bool single)
     case BlankPrep::Majors: s.push_back(prog("genprepz", {table, gjj(f)})); break;
     case BlankPrep::Rows3: s.push_back(prog("genpremp1", {table, gjj(f)})); break;
     }
-    if (single)
+    if (form == BlankForm::Previewed)
         s.push_back(preview(std::string(f.blankSingle)));
     else
         for (std::string_view l : f.blankBatch)
@@ -412,35 +437,35 @@ std::vector<MenuLine> blankFormsMenu()
 {
     std::vector<Step> all;
     for (const Form& f : forms())
-        for (Step& s : blankFormSteps(f, false))
+        for (Step& s : blankFormSteps(f, BlankForm::Printed))
             all.push_back(std::move(s));
 
-    std::vector<MenuLine> lines = {cmd("全部基表空表打印", report(std::move(all), true)), sep(),
-                                   cmd(formPrompt(forms().front()), report(blankFormSteps(forms().front(), true), false))};
-    for (MenuLine& l : groupSubmenus([](const Form& f) { return cmd(formPrompt(f), report(blankFormSteps(f, true), false)); }))
+    std::vector<MenuLine> lines = {cmd("全部基表空表打印", report(std::move(all), RunPicture::Idle)), sep(),
+                                   cmd(formPrompt(forms().front()), report(blankFormSteps(forms().front(), BlankForm::Previewed), RunPicture::Kept))};
+    for (MenuLine& l : groupSubmenus([](const Form& f) { return cmd(formPrompt(f), report(blankFormSteps(f, BlankForm::Previewed), RunPicture::Kept)); }))
         lines.push_back(std::move(l));
     lines.push_back(sep());
 
     // Continuation sheets of the per-major forms; 211 has a shorter prompt.
     std::vector<MenuLine> sheets;
     for (const Form& f : forms())
-        if (f.perMajor) {
+        if (f.perMajor()) {
             const std::string prompt = f.num == "211" ? "高基211 研究生分专业学生数" : formPrompt(f);
             sheets.push_back(cmd(prompt, report({prog("genprep1", {inLocal("p" + gjj(f))}),
                                                  print("epgjj" + std::string(f.num) + "x")},
-                                                true)));
+                                                RunPicture::Idle)));
         }
     lines.push_back(sub("分专业表续表打印(直接打印)", std::move(sheets)));
     return lines;
 }
 
 // One school's base tables, straight to the printer; by discipline or by major.
-Command oneSchoolPrint(bool byDiscipline)
+Command oneSchoolPrint(PerMajor perMajor)
 {
     std::vector<Step> s;
     for (const Form& f : forms()) {
         const std::string t = gjj(f), p = inLocal("p" + t);
-        if (byDiscipline && f.perMajor) {
+        if (perMajor == PerMajor::ByDiscipline && f.perMajor()) {
             s.push_back(prog("genfkdy" + std::string(f.num)));
             s.push_back(prog("genprdax", {inLocal(t + "fk"), p}));
             s.push_back(print("p" + t + "fk"));
@@ -451,26 +476,26 @@ Command oneSchoolPrint(bool byDiscipline)
         if (f.num == "91")
             s.push_back(print("pgjj91x"));
     }
-    return report(std::move(s), true);
+    return report(std::move(s), RunPicture::Idle);
 }
 
 std::vector<MenuLine> basePrintMenu()
 {
     std::vector<MenuLine> pages, disciplines;
     for (const Form& f : forms())
-        if (f.perMajor) {
+        if (f.perMajor()) {
             const std::string n(f.num), t = gjj(f);
             pages.push_back(cmd("高基" + n + "表分页打印", window("prj" + n + "fy")));
             disciplines.push_back(cmd("高基" + n + "表 分科预览打印",
                                       report({prog("genfkdy" + n), prog("genprdax", {inLocal(t + "fk"), inLocal("p" + t)}),
                                               preview("p" + t + "fk")},
-                                             true)));
+                                             RunPicture::Idle)));
         }
     return {
         cmd("选择学校代码", picker("dmprdax")),
         sep(),
-        cmd("一所学校全部基表打印（分专业表分专业打印）", oneSchoolPrint(false)),
-        cmd("一所学校全部基表打印（分专业表分科打印）", oneSchoolPrint(true)),
+        cmd("一所学校全部基表打印（分专业表分专业打印）", oneSchoolPrint(PerMajor::ByMajor)),
+        cmd("一所学校全部基表打印（分专业表分科打印）", oneSchoolPrint(PerMajor::ByDiscipline)),
         cmd("一所学校选定基表打印", window("prj1tabn")),
         sep(),
         cmd("全部基表直接打印（只打印有数据的基表）", window("prjnetabnp")),
@@ -499,13 +524,13 @@ std::vector<MenuLine> blankSummaryMenu()
         all.push_back(print("p" + z));
     }
     return {
-        cmd("全部综表空表打印", report(std::move(all), true)),
+        cmd("全部综表空表打印", report(std::move(all), RunPicture::Idle)),
         sep(),
         cmd("综表空表选定表打印", window("prze1tab")),
         cmd("高综921 民办高校、独立学院校园占地权属情况",
-            report({prog("genpremp1", {inLocal("pgjz921"), std::string("gjz921")}), preview("pgjz921k")}, false)),
+            report({prog("genpremp1", {inLocal("pgjz921"), std::string("gjz921")}), preview("pgjz921k")}, RunPicture::Kept)),
         cmd("高综922 民办高校、独立学院建筑面积权属情况",
-            report({prog("genpremp1", {inLocal("pgjz922"), std::string("gjz922")}), preview("pgjz922k")}, false)),
+            report({prog("genpremp1", {inLocal("pgjz922"), std::string("gjz922")}), preview("pgjz922k")}, RunPicture::Kept)),
     };
 }
 
@@ -520,7 +545,7 @@ std::vector<MenuLine> summaryPrintMenu()
         all.push_back(print("p" + z));
     }
     return {
-        cmd("全部综表打印", report(std::move(all), true)),
+        cmd("全部综表打印", report(std::move(all), RunPicture::Idle)),
         cmd("选定综表打印", window("prz1tabn")),
         sep(),
         cmd("全部综表直接打印（只打印有数据的综表）", window("prznetabnp")),
@@ -531,10 +556,10 @@ std::vector<MenuLine> summaryPrintMenu()
 std::vector<MenuLine> basicPrintMenu()
 {
     return {
-        cmd("普通高校基本情况(普通本专科)", report({preview("gxjbqk")}, false)),
-        cmd("成人高校基本情况(成人本专科)", report({preview("crjbqk")}, false)),
-        cmd("民办的其他高等教育机构基本情况", report({preview("mbjbqk")}, false)),
-        cmd("研究生培养机构基本情况", report({preview("yjjbqk")}, false)),
+        cmd("普通高校基本情况(普通本专科)", report({preview("gxjbqk")}, RunPicture::Kept)),
+        cmd("成人高校基本情况(成人本专科)", report({preview("crjbqk")}, RunPicture::Kept)),
+        cmd("民办的其他高等教育机构基本情况", report({preview("mbjbqk")}, RunPicture::Kept)),
+        cmd("研究生培养机构基本情况", report({preview("yjjbqk")}, RunPicture::Kept)),
     };
 }
 
@@ -556,7 +581,7 @@ std::vector<MenuLine> transcriptionPrintMenu()
     return {
         cmd("过录表打印编号设定与零值选择", window("glbh1")),
         sep(),
-        cmd("全部综表过录表打印", report(std::move(all), true)),
+        cmd("全部综表过录表打印", report(std::move(all), RunPicture::Idle)),
         cmd("综表过录表选定表打印", window("przgtabn")),
     };
 }
@@ -565,14 +590,14 @@ std::vector<MenuLine> baseTranscriptionPrintMenu()
 {
     std::vector<Step> all;
     for (const Form& f : forms())
-        if (f.transcribed) {
+        if (f.transcribed()) {
             const std::string t = gjj(f);
             all.push_back(prog("glprjgqb", {inLocal("gl" + t + ".dbf"), inLocal("p" + t + ".dbf"), inReports("glp" + t), t}));
         }
     return {
         cmd("过录表打印编号设定与零值选择", window("glbh")),
         sep(),
-        cmd("全部基表过录表打印", report(std::move(all), true)),
+        cmd("全部基表过录表打印", report(std::move(all), RunPicture::Idle)),
         cmd("基表过录表选定表打印", window("prjgtabn")),
     };
 }
@@ -581,13 +606,13 @@ std::vector<MenuLine> overlayPrintMenu()
 {
     std::vector<Step> all;
     for (const Form& f : forms())
-        if (f.transcribed) {
+        if (f.transcribed()) {
             const std::string t = gjj(f);
             all.push_back(prog("genprdaz", {inLocal("gl" + t), inLocal("p" + t), false}));
             all.push_back(print("glp" + t));
         }
     return {
-        cmd("全部基表迭加表打印", report(std::move(all), true)),
+        cmd("全部基表迭加表打印", report(std::move(all), RunPicture::Idle)),
         cmd("基表迭加表选定表打印", window("prjdtabn")),
     };
 }
@@ -613,8 +638,9 @@ std::vector<MenuLine> printPad()
 // ---- pad 9: 数据管理 ----
 
 // The single-table send or receive pull-down: 高基11, then the four groups.
-std::vector<MenuLine> singleTableMenu(bool send)
+std::vector<MenuLine> singleTableMenu(Direction direction)
 {
+    const bool send = direction == Direction::Send;
     const std::string target = send ? "sendtabn" : "recetabn";
     std::vector<MenuLine> lines;
     lines.push_back(send ? cmd("高基11 代码上报", window("sendtabn", {std::string("gjj11"), std::string("高基11")}))
@@ -628,7 +654,7 @@ std::vector<MenuLine> singleTableMenu(bool send)
 
 std::vector<MenuLine> managementPad()
 {
-    Command upload = special(Special::Upload, fullCheck(true, "chkgjj11_nj"), "sderrgjj");
+    Command upload = special(Special::Upload, fullCheck(Schools::All, "chkgjj11_nj"), "sderrgjj");
     upload.picture = "cccc.gif";
     upload.headerBlanks = 25;
     upload.headerTitle = "[基表数据检测报告]";
@@ -659,7 +685,7 @@ std::vector<MenuLine> managementPad()
         sub("数据上报",
             {cmd("全部基表数据上报", upload),
              cmd("选定基表数据上报", window("sendtabn1")),
-             sub("基表单表数据上报", singleTableMenu(true)),
+             sub("基表单表数据上报", singleTableMenu(Direction::Send)),
              sep(),
              cmd("全部综表数据上报", window("sendgjz")),
              sep(),
@@ -668,7 +694,7 @@ std::vector<MenuLine> managementPad()
              cmd("全部综表过录表数据上报", window("sendglgjz"))}),
         sub("数据接收",
             {cmd("全部基表数据接收", window("recej_n")),
-             sub("基表单表数据接收", singleTableMenu(false)),
+             sub("基表单表数据接收", singleTableMenu(Direction::Receive)),
              cmd("全部基表数据接收(只接收普高、成高)", window("recej_nt")),
              cmd("全部基表数据接收(只接收科研机构)", window("recej_nt8")),
              sep(),
@@ -731,12 +757,12 @@ Pad pullDownPad(std::string prompt, char letter, std::vector<MenuLine> lines)
     return p;
 }
 
-Pad commandPad(std::string prompt, char letter, bool locked, Command c)
+Pad commandPad(std::string prompt, char letter, WhileLocked whileLocked, Command c)
 {
     Pad p;
     p.prompt = std::move(prompt);
     p.letter = letter;
-    p.locked = locked;
+    p.locked = whileLocked == WhileLocked::Disabled;
     p.command = std::move(c);
     return p;
 }
@@ -765,13 +791,13 @@ const std::vector<Pad>& menuTable()
         pullDownPad("数据编辑", 'B', entryPad()),
         pullDownPad("数据校验", 'C', checkPad()),
         pullDownPad("数据汇总", 'D', summaryPad()),
-        pullDownPad("基表过录", 'J', basePad(true)),
-        pullDownPad("基表迭加", 'K', basePad(false)),
+        pullDownPad("基表过录", 'J', basePad(BaseRun::Transcription)),
+        pullDownPad("基表迭加", 'K', basePad(BaseRun::Overlay)),
         pullDownPad("综表过录", 'E', transcriptionPad()),
         pullDownPad("预览打印报表", 'F', printPad()),
         pullDownPad("数据管理", 'G', managementPad()),
-        commandPad("系统帮助", 'I', false, special(Special::Help)),
-        commandPad("返    回", 'R', true, special(Special::Return, {}, "provsele")),
+        commandPad("系统帮助", 'I', WhileLocked::Usable, special(Special::Help)),
+        commandPad("返    回", 'R', WhileLocked::Disabled, special(Special::Return, {}, "provsele")),
     };
     return pads;
 }
@@ -793,7 +819,7 @@ std::vector<CommandRef> allCommands()
 bool isEntryGrid(std::string_view name)
 {
     return std::any_of(forms().begin(), forms().end(),
-                       [name](const Form& f) { return f.checked && gjj(f) + "b" == name; });
+                       [name](const Form& f) { return f.checked() && gjj(f) + "b" == name; });
 }
 
 std::string joinPath(const std::vector<std::string>& path)

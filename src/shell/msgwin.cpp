@@ -10,18 +10,18 @@
 #include "report/report.h"
 #include "shell/menu_table.h"
 #include "shell/patterns.h"
+#include "shell/qtext.h"
 #include "shell/windows.h"
 
 #include "xls/sheetcopy.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -33,11 +33,22 @@ namespace qv::shell {
 
 namespace {
 
-void unlock() { model::globals().setLock(false); }
-
 void reportWriterLines(const std::vector<std::string>& lines)
 {
-    report::printTextLines(lines, report::Output{report::Destination::Printer, 0, 0, {}}, "报告");
+    if (report::printerAvailable()) {
+        report::printTextLines(lines, report::Output{report::Destination::Printer, 0, 0, {}}, "报告");
+        return;
+    }
+    // No printer: the report can go into a PDF file instead.
+    if (ui::ask("没有可用的打印机。是否将报告保存为 PDF 文件？", ui::Buttons::YesNo, ui::Answer::Yes) != ui::Answer::Yes)
+        return;
+    const QString start = qs((engine::root() / "报告.pdf").string());
+    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("保存为 PDF 文件"),
+                                                      start, QStringLiteral("PDF 文件 (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    report::printTextLines(lines, report::Output{report::Destination::Pdf, 0, 0, file.toStdString()}, "报告");
+    ui::inform("报告已保存为 PDF 文件 " + file.toStdString());
 }
 
 LinePrinter& linePrinter()
@@ -52,18 +63,16 @@ void reopenForm(const std::string& name)
 {
     if (name.empty()) {
         ui::inform("没有记录要返回的表单（xxdm1.chkform 为空）");
-        unlock();
+        unlockMenu();
         return;
     }
     if (!isEntryGrid(name)) {
         ui::inform("xxdm1.chkform 中的 " + name + " 不是数据编辑窗口，无法返回");
-        unlock();
+        unlockMenu();
         return;
     }
     openWindow(name);
 }
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 
@@ -141,7 +150,7 @@ int writeTrailer(const MessageWindowSpec& w)
 void moveToTrash(const std::filesystem::path& file)
 {
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    if (!QFile::moveToTrash(QString::fromStdString(file.string())))
+    if (!QFile::moveToTrash(qs(file.string())))
         throw std::runtime_error("无法将文件 " + file.string() + " 移到回收站");
 }
 
@@ -157,6 +166,20 @@ void printLines(const std::vector<std::string>& lines)
     linePrinter()(lines);
 }
 
+QTableWidget* logGrid(const std::vector<std::string>& lines, QWidget* parent)
+{
+    auto* grid = new QTableWidget(static_cast<int>(lines.size()), 1, parent);
+    grid->setHorizontalHeaderLabels({QString()});
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines[i])));
+    return grid;
+}
+
 // ---- MessageWindow ----
 
 MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
@@ -167,15 +190,7 @@ MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
     findings_ = writeTrailer(spec_);
     lines_ = model::MessageLog().lines();
 
-    grid_ = new QTableWidget(static_cast<int>(lines_.size()), 1, this);
-    grid_->setHorizontalHeaderLabels({QString()});
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the blanks of a line align
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        grid_->setItem(static_cast<int>(i), 0, new QTableWidgetItem(q(lines_[i])));
+    grid_ = logGrid(lines_, this);
     grid_->setMinimumSize(760, 420);
     body()->addWidget(grid_);
 
@@ -197,16 +212,19 @@ MessageWindow::MessageWindow(const MessageWindowSpec& spec, QWidget* parent)
 
 void MessageWindow::print()
 {
+    // A print that cannot be made is said; the window stays for another try.
     try {
         printLines(model::MessageLog().lines());
     } catch (const progs::Missing& e) {
         ui::inform(e.what());
+    } catch (const report::ReportError& e) {
+        ui::warn(e.what());
     }
 }
 
 void MessageWindow::exit()
 {
-    unlock();
+    unlockMenu();
     leave();
 }
 
@@ -231,50 +249,13 @@ void MessageWindow::send()
 // ---- FolderExport ----
 
 FolderExport::FolderExport(std::string_view name, std::string_view title, QWidget* parent)
-    : Dialog(name, title, parent)
+    : Dialog(name, title, parent), folder_(this, "数据传送到：", engine::xlsDir())
 {
-    row_ = new QHBoxLayout;
-    label_ = new QLabel(QStringLiteral("数据传送到："), this);
-    row_->addWidget(label_);
-    folder_ = new QLineEdit(this);
-    folder_->setObjectName(QStringLiteral("folder"));
-    folder_->setMinimumWidth(360);
-    row_->addWidget(folder_);
-    addButton("浏览...", [this] { browse(); }, row_);
-}
-
-void FolderExport::setFolderLabel(std::string_view text)
-{
-    label_->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
-}
-
-void FolderExport::browse()
-{
-    const QString start = QString::fromStdString(engine::xlsDir().string());
-    const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
-    folder_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
-}
-
-std::optional<std::filesystem::path> FolderExport::chosenFolder() const
-{
-    namespace fs = std::filesystem;
-    const std::string text = engine::trim(folder_->text().toStdString());
-    if (text.empty()) {
-        ui::warn("请按《浏览》按钮，选择数据存放路径！");
-        return std::nullopt;
-    }
-    const fs::path folder(text);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        ui::warn("目录不存在,请重新选择数据存放路径！");
-        return std::nullopt;
-    }
-    return folder;
 }
 
 void FolderExport::cancel()
 {
-    unlock();
+    unlockMenu();
     leave();
 }
 
@@ -288,7 +269,7 @@ void FolderExport::runInFolder(const std::function<void(const std::filesystem::p
         FolderExport* w;
         ~Leave()
         {
-            unlock();
+            unlockMenu();
             w->leave();
         }
     } leaving{this};
@@ -332,7 +313,7 @@ void LogToSpreadsheet::confirm()
                     ui::Answer::Yes;
             break;
         default:
-            unlock();
+            unlockMenu();
             return;
         }
     }
@@ -340,8 +321,9 @@ void LogToSpreadsheet::confirm()
         model::MessageLog log;
         xls::copyToSheet(log.table(), target);
     }
+    // The menu is free before the notice waits: the click that ends it counts.
+    unlockMenu();
     ui::wait("完成！", ui::WaitEnd::KeyOrClick);
-    unlock();
 }
 
 void registerMessageWindows()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/frame.h"
+#include "shell/widgets.h"
 
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,10 @@ private:
     QTableWidget* grid_ = nullptr;
 };
 
+// The grid of a log's lines: one column without a caption or row numbers,
+// read only, in a fixed-width font so that the blanks of a line align.
+QTableWidget* logGrid(const std::vector<std::string>& lines, QWidget* parent);
+
 // Moves a file to the desktop trash; an error naming the file when it cannot.
 void moveToTrash(const std::filesystem::path& file);
 
@@ -98,10 +103,10 @@ class FolderExport : public Dialog {
 public:
     FolderExport(std::string_view name, std::string_view title, QWidget* parent = nullptr);
 
-    QLineEdit* folderBox() const { return folder_; }
+    QLineEdit* folderBox() const { return folder_.box(); }
     // The label before the folder box (the load windows: "数据来源：").
-    void setFolderLabel(std::string_view text);
-    void browse();   // 浏览...
+    void setFolderLabel(std::string_view text) { folder_.setLabel(text); }
+    void browse() { folder_.browse(); }  // 浏览...
     void cancel();   // 返回: clears the lock, leaves the window
     // 确定 of a window that writes into the folder: the folder tested (the
     // window stays open on a refusal), the window hidden, `run` given the
@@ -111,16 +116,14 @@ public:
 
 protected:
     // The row of the label, the folder box and 浏览..., for the window to place.
-    QHBoxLayout* folderRow() const { return row_; }
+    QHBoxLayout* folderRow() const { return folder_.row(); }
     // The folder in the box; an empty box ("请按《浏览》按钮，选择数据存放路径！")
     // and a folder that does not exist ("目录不存在,请重新选择数据存放路径！")
     // are refused with their messages and give nullopt.
-    std::optional<std::filesystem::path> chosenFolder() const;
+    std::optional<std::filesystem::path> chosenFolder() const { return folder_.checked(); }
 
 private:
-    QLabel* label_ = nullptr;
-    QLineEdit* folder_ = nullptr;
-    QHBoxLayout* row_ = nullptr;
+    FolderChooser folder_;
 };
 
 // The file name excelxxerr writes.

@@ -2,7 +2,6 @@
 // dmprdax and delxxdm.
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/control.h"
@@ -22,6 +21,46 @@ namespace qv::shell {
 
 namespace fs = std::filesystem;
 
+void writePickList(engine::Table& from, std::string_view layoutName, int code,
+                   const std::function<bool(const engine::Record&)>& keep,
+                   const std::function<void(engine::Record& to, const engine::Record& row)>& fill)
+{
+    std::vector<std::pair<std::string, std::size_t>> rows;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (!keep || keep(from.record(i)))
+            rows.emplace_back(from.record(i).text(code), i);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Filled in temp and copied over the pick list in one atomic write.
+    const fs::path scratch = engine::tempDir() / "combtemp";
+    {
+        engine::Table to = model::createTable(model::layout(layoutName), scratch);
+        for (const auto& [key, i] : rows) {
+            engine::Record r = to.appendBlank();
+            fill(r, from.record(i));
+        }
+        to.save();
+        engine::copyTo(to, engine::localDir() / "combtemp");
+    }
+    std::error_code ec;
+    fs::remove(engine::Table::find(engine::tempDir(), "combtemp").value_or(scratch), ec);
+}
+
+bool enterPickList(CodeCombo* combo, std::string_view presetField, QWidget* exitButton)
+{
+    const fs::path pick = engine::localDir() / "combtemp";
+    if (!engine::Table::exists(pick) || engine::Table::open(pick).count() == 0) {
+        combo->clearRows();
+        combo->setCode("");
+        return false;
+    }
+    if (exitButton)
+        exitButton->setEnabled(false);
+    if (!presetField.empty())
+        combo->setCode(controlText("xxflag1", presetField));
+    combo->reload();  // the list then drops open
+    return true;
+}
+
 void buildPickList(const fs::path& codeTable)
 {
     const std::string level = controlText("flag1", "level1");
@@ -29,27 +68,11 @@ void buildPickList(const fs::path& codeTable)
         return;
     const std::string dist = controlText("flag1", "dist1");
     engine::Table from = engine::Table::open(codeTable);
-    const int xxdm = from.field("xxdm");
     const int provcode = from.field("provcode");
-    std::vector<std::pair<std::string, std::size_t>> rows;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        engine::Record r = from.record(i);
-        if (level != "1" && !engine::eqExact(r.trimmed(provcode), dist))
-            continue;
-        rows.emplace_back(r.text(xxdm), i);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Filled in temp and copied over the pick list in one atomic write.
-    const fs::path scratch = engine::tempDir() / "combtemp";
-    {
-        engine::Table to = model::createTable(model::layout("combtemp"), scratch);
-        for (const auto& [key, i] : rows)
-            to.appendBlank().assignByName(from.record(i));
-        to.save();
-        engine::copyTo(to, engine::localDir() / "combtemp");
-    }
-    std::error_code ec;
-    fs::remove(engine::Table::find(engine::tempDir(), "combtemp").value_or(scratch), ec);
+    writePickList(
+        from, "combtemp", from.field("xxdm"),
+        [&](const engine::Record& r) { return level == "1" || engine::eqExact(r.trimmed(provcode), dist); },
+        [](engine::Record& to, const engine::Record& row) { to.assignByName(row); });
 }
 
 namespace {
@@ -78,8 +101,7 @@ public:
         combo_->setCode(controlText("xxflag2", "xxdm"));
         body()->addWidget(combo_);
         ok_ = addButton(caption("确定", 'Y'), [this] {
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         });
         ok_->setObjectName(QStringLiteral("ok"));
         connect(combo_, &CodeCombo::entered, this, [this] { guard(kind_.name, [this] { enter(); }); });
@@ -94,18 +116,7 @@ protected:
     }
 
 private:
-    void enter()
-    {
-        if (!engine::Table::exists(engine::localDir() / "combtemp") ||
-            engine::Table::open(engine::localDir() / "combtemp").count() == 0) {
-            combo_->clearRows();
-            combo_->setCode("");
-            return;
-        }
-        combo_->setCode(controlText("xxflag1", "combxxdm"));
-        combo_->reload();
-        combo_->showPopup();
-    }
+    void enter() { enterPickList(combo_, "combxxdm"); }
 
     void check()
     {
@@ -118,26 +129,18 @@ private:
         } reset{checking_};
         // A drop-down list holds only codes of its rows: a preset that is not
         // in the pick list leaves it empty.
-        std::string code = engine::trim(combo_->code());
-        const auto& rows = combo_->rows();
-        if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == code; }))
-            code.clear();
+        const std::string code = combo_->listedCode();
         setControl("xxflag2", {{"xxdm", code}});
         bool found = false;
         if (!code.empty()) {
             engine::Table t = engine::Table::open(engine::resolve(controlText("xxflag1", "deltab")));
-            const int f = t.field("xxdm");
-            for (std::size_t i = 0; i < t.size() && !found; ++i) {
-                engine::Record r = t.record(i);
-                found = engine::eqExact(r.trimmed(f), code);
-            }
+            found = engine::firstRow(t, "xxdm", code).has_value();
         }
         if (!found) {
             ui::inform(kind_.missing);
             return;
         }
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
         setControl("xxdm1", {{"chkxxdm", code}, {"delxxdm", code}, {"xxdm", code}});
         setControl("flag1", {{"xxdm", code}});
     }

@@ -11,10 +11,14 @@
 #include "shell/windows.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -53,7 +57,24 @@ void openHelp()
         ui::warn("帮助文件 help/index.html 不存在");
         return;
     }
-    openUrl(QUrl::fromLocalFile(QString::fromStdString(f.string())).toString().toStdString());
+    if (!openUrl(QUrl::fromLocalFile(QString::fromStdString(f.string())).toString().toStdString()))
+        ui::inform("系统中没有设置打开帮助文件的浏览器，无法显示帮助。\n帮助文件：" + f.string());
+}
+
+void installTranslations()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Qt's own texts (print, page-setup, file and folder dialogs, the
+    // preview's tools) in Chinese; without the file they stay as Qt has them.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));  // dates and sizes in the dialogs
+    auto* qt = new QTranslator(qApp);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
 }
 
 namespace {
@@ -192,6 +213,10 @@ MainWindow* startWindows()
         help = new HelpKey(qApp);
         qApp->installEventFilter(help);
     }
+    // The whole screen also where no window manager maximises it; the
+    // windows centre on it.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        mw->setGeometry(screen->availableGeometry());
     mw->showMaximized();
     guard("tovktjst", [] { windows::open("tovktjst"); });
     return mw;
@@ -208,6 +233,7 @@ int run(const std::optional<std::string>& rootArgument)
                              std::string("无法准备安装目录：\n") + e.what()});
         return 1;
     }
+    installTranslations();
     registerMenu();
     MainWindow* mw = startWindows();
     const int rc = QApplication::exec();

@@ -29,8 +29,12 @@ MainWindow* startWindows();
 int run(const std::optional<std::string>& rootArgument);
 
 // The help: help/hq.chm when present, else help/index.html, opened with the
-// system's program. Bound to F1 for the whole run by run().
+// system's program; without one a message says so. Bound to F1 for the
+// whole run by run().
 void openHelp();
+
+// Loads Qt's own Chinese texts (qtbase_zh_CN); once per run, by run().
+void installTranslations();
 std::filesystem::path helpFile();
 
 // The application of the run: an exception that escapes an event handler

@@ -3,7 +3,6 @@
 // and the shell settings.
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "report/report.h"
@@ -57,7 +56,7 @@ PrinterDialog& printerDialog()
 UrlOpener& urlOpener()
 {
     static UrlOpener o = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
     return o;
 }
@@ -77,17 +76,11 @@ MediumProbe& mediumProbe()
     return p;
 }
 
-void unlockAndLeave(Dialog* d)
-{
-    d->leave();
-    model::globals().setLock(false);
-}
-
 }  // namespace
 
-void openUrl(const std::string& url)
+bool openUrl(const std::string& url)
 {
-    urlOpener()(url);
+    return urlOpener()(url);
 }
 
 UrlOpener setUrlOpener(UrlOpener opener)
@@ -193,9 +186,9 @@ namespace {
 QWidget* makeExplore(const progs::Args&)
 {
     auto* d = new Dialog("explore");
-    d->addPictureButton("return1.gif", [d] { unlockAndLeave(d); });
+    d->addPictureButton("return1.gif", [d] { d->leaveToMenu(); });
     d->addPictureButton("explore.gif", [d] {
-        unlockAndLeave(d);
+        d->leaveToMenu();
         // The system drive's root, whatever folder the program runs from.
         openUrl(QUrl::fromLocalFile(QDir::rootPath()).toString().toStdString());
     });
@@ -220,7 +213,7 @@ QWidget* makeHyplink(const progs::Args&)
         }
         openUrl(url);
     });
-    d->addButton(caption("返回", 'R'), [d] { unlockAndLeave(d); });
+    d->addButton(caption("返回", 'R'), [d] { d->leaveToMenu(); });
     return d;
 }
 
@@ -229,12 +222,12 @@ QWidget* makeEmail(const progs::Args&)
     auto* d = new Dialog("se_email", "发送电子邮件");
     d->body()->addWidget(new QLabel(QStringLiteral("注：发送路径必须是'\\Quenvar\\上报\\'"), d));
     d->addButton(caption("确定", 'Y'), [d] {
-        unlockAndLeave(d);
+        d->leaveToMenu();
         const QString to = QString::fromStdString(setting("mailto"));
         const QString subject = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("上报数据 ")));
         openUrl((QStringLiteral("mailto:") + to + QStringLiteral("?subject=") + subject).toStdString());
     });
-    d->addButton(caption("返回", 'R'), [d] { unlockAndLeave(d); });
+    d->addButton(caption("返回", 'R'), [d] { d->leaveToMenu(); });
     return d;
 }
 
@@ -269,8 +262,7 @@ public:
                 return;
             if (!store())
                 return;
-            leave();
-            model::globals().setLock(false);
+            leaveToMenu();
         });
         connect(year_, &MaskedEdit::left, this, [this] { guard("year1", [this] { store(); }); });
     }
@@ -354,9 +346,9 @@ QWidget* makeReindex(const progs::Args&)
     d->addButton(caption("确定", 'Y'), [d] {
         d->leave();
         reindexBaseTables();
-        model::globals().setLock(false);
+        unlockMenu();
     });
-    d->addButton(caption("放弃", 'X'), [d] { unlockAndLeave(d); });
+    d->addButton(caption("放弃", 'X'), [d] { d->leaveToMenu(); });
     return d;
 }
 
@@ -366,7 +358,7 @@ QWidget* makePrinterWindow(const progs::Args&)
     auto* d = new Dialog("commdlog");
     d->body()->addWidget(new QLabel(QStringLiteral("设置默认打印机："), d));
     d->addButton(caption("打印机设置", 'P'), [] { setUpPrinter(); });
-    d->addButton(caption("返回", 'R'), [d] { unlockAndLeave(d); });
+    d->addButton(caption("返回", 'R'), [d] { d->leaveToMenu(); });
     return d;
 }
 
@@ -390,7 +382,7 @@ public:
                 copies_->setFocus();
                 return;
             }
-            unlockAndLeave(this);
+            leaveToMenu();
         });
         connect(copies_, &MaskedEdit::left, this, [this] { guard("dyfs", [this] { store(); }); });
     }

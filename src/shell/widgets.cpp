@@ -1,20 +1,29 @@
 #include "shell/widgets.h"
 
 #include "engine/table.h"
+#include "engine/text.h"
+#include "model/messages.h"
 #include "shell/frame.h"
+#include "shell/qtext.h"
 
-#include <QButtonGroup>
-#include <QDialog>
-#include <QFocusEvent>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
-#include <QCloseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,11 +31,6 @@
 namespace qv::shell {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // The browser window: Esc and Ctrl+Q end it with different codes.
 class Browser : public QDialog {
@@ -82,7 +86,7 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
 
     Browser dlg(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dlg.setObjectName(QStringLiteral("browse"));
-    dlg.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dlg.setWindowTitle(qs(title));
     dlg.setWindowIcon(icon("graph07.ico"));
     auto* lay = new QVBoxLayout(&dlg);
     auto* view = new QTableView(&dlg);
@@ -108,12 +112,215 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     return result;
 }
 
-// ---- CodeCombo ----
+// ---- drop-down lists entered and left ----
 
-bool movesWithinWindow(const QFocusEvent* e)
+bool movesWithinWindow(const QFocusEvent* e, const QWidget* from)
 {
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    // The focus is already where it goes: not into a list or another window.
+    const QWidget* now = QApplication::focusWidget();
+    return !now || now->window() == from->window();
 }
+
+namespace {
+
+// The control of the window that Tab (or Backtab) gives the focus to next;
+// nullptr when there is none but `from`.
+QWidget* nextControl(QWidget* from, bool forward)
+{
+    QWidget* top = from->window();
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == top && !from->isAncestorOf(w) && !w->focusProxy() && w->isEnabled() &&
+            w->isVisibleTo(top) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+class ListWatch : public QObject {
+public:
+    ListWatch(QComboBox* combo, ListHooks hooks) : QObject(combo), combo_(combo), hooks_(std::move(hooks))
+    {
+        combo_->installEventFilter(this);
+        if (combo_->lineEdit())
+            combo_->lineEdit()->installEventFilter(this);
+        combo_->view()->installEventFilter(this);
+        connect(combo_, &QComboBox::activated, this, [this] {
+            if (!enterInList_)
+                return;
+            // Enter took the item: the list has closed, now move on.
+            enterInList_ = false;
+            QTimer::singleShot(0, this, [this] {
+                if (inside_ && combo_->window()->focusWidget() == combo_)
+                    moveOn(true, ListLeaving::Enter);
+            });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (watched == combo_)
+                focusIn(static_cast<QFocusEvent*>(e));
+            break;
+        case QEvent::FocusOut:
+            if (watched == combo_ && movesWithinWindow(static_cast<QFocusEvent*>(e), combo_)) {
+                inside_ = false;
+                pending_ = false;
+                leave(movingBy_.value_or(ListLeaving::Elsewhere));
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (watched == combo_)
+                schedule();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == combo_ || watched == combo_->lineEdit())
+                schedule();
+            break;
+        case QEvent::ShortcutOverride:
+            // The open list takes its item on Enter at this stage already.
+            if (watched == combo_->view() && isEnter(static_cast<QKeyEvent*>(e))) {
+                enterInList_ = true;
+                QTimer::singleShot(0, this, [this] { enterInList_ = false; });
+            }
+            break;
+        case QEvent::KeyPress:
+            return keyPress(watched, static_cast<QKeyEvent*>(e));
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool listOpen() const { return combo_->view()->isVisible(); }
+
+    void focusIn(const QFocusEvent* e)
+    {
+        if (e->reason() == Qt::PopupFocusReason)
+            return;  // back from its own list
+        if (inside_) {
+            schedule();  // back from another window; a drop still waiting goes on
+            return;
+        }
+        inside_ = true;
+        if (window_ != combo_->window()) {
+            if (window_)
+                disconnect(window_, nullptr, this, nullptr);
+            window_ = qobject_cast<Dialog*>(combo_->window());
+            if (window_)
+                connect(window_, &Dialog::pressed, this, [this](QWidget* at) {
+                    if (at != combo_ && !combo_->isAncestorOf(at))
+                        clickedElsewhere();
+                });
+        }
+        if (hooks_.entered)
+            hooks_.entered();
+        pending_ = true;
+        schedule();
+    }
+
+    void schedule()
+    {
+        if (pending_)
+            QTimer::singleShot(0, this, [this] { drop(); });
+    }
+
+    // Drops the list once the window is active and the mouse is released.
+    void drop()
+    {
+        if (!pending_)
+            return;
+        if (!combo_->isVisible() || !combo_->isEnabled() || combo_->window()->focusWidget() != combo_ ||
+            listOpen()) {
+            pending_ = false;  // left already, or opened by a click on its arrow
+            return;
+        }
+        if (QApplication::activeWindow() != combo_->window() || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;  // again when the window is activated or the button released
+        pending_ = false;
+        if (combo_->count() > 0)
+            combo_->showPopup();
+    }
+
+    bool keyPress(QObject* watched, const QKeyEvent* k)
+    {
+        if (watched == combo_->view())
+            return false;
+        if (listOpen() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (isEnter(k) || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            moveOn(k->key() != Qt::Key_Backtab && !(k->modifiers() & Qt::ShiftModifier),
+                   isEnter(k) ? ListLeaving::Enter : ListLeaving::Tab);
+            return true;
+        }
+        return false;
+    }
+
+    // Like Tab: to the next control, or left in place when there is none.
+    void moveOn(bool forward, ListLeaving how)
+    {
+        if (QWidget* next = nextControl(combo_, forward)) {
+            QPointer<ListWatch> self = this;
+            movingBy_ = how;
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (self)
+                movingBy_.reset();
+        } else {
+            leave(how);
+        }
+    }
+
+    void clickedElsewhere()
+    {
+        // A click on a control that takes the focus leaves through the focus.
+        if (!inside_ || listOpen() || window_->focusWidget() != combo_ || nextControl(combo_, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (inside_ && !listOpen() && combo_->window()->focusWidget() == combo_)
+                leave(ListLeaving::Elsewhere);
+        });
+    }
+
+    void leave(ListLeaving how)
+    {
+        if (leaving_ || !hooks_.left)
+            return;
+        QPointer<ListWatch> self = this;
+        leaving_ = true;
+        hooks_.left(how);
+        if (self)
+            leaving_ = false;
+    }
+
+    QComboBox* combo_;
+    ListHooks hooks_;
+    QPointer<Dialog> window_;
+    bool inside_ = false;
+    bool pending_ = false;
+    bool enterInList_ = false;
+    bool leaving_ = false;
+    std::optional<ListLeaving> movingBy_;  // how the focus is being moved on
+};
+
+}  // namespace
+
+void watchList(QComboBox* combo, ListHooks hooks)
+{
+    new ListWatch(combo, std::move(hooks));
+}
+
+// ---- CodeCombo ----
 
 CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
 {
@@ -132,8 +339,14 @@ CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
         if (row < 0 || row >= static_cast<int>(rows_.size()))
             return;
         value_ = rows_[static_cast<std::size_t>(row)].first;
+        picked_ = true;
         emit picked(qs(value_));
     });
+    watchList(this, {[this] {
+                         picked_ = false;
+                         emit entered();
+                     },
+                     [this](ListLeaving how) { emit left(how); }});
 }
 
 void CodeCombo::setSource(std::filesystem::path table, std::string codeField, std::string nameField)
@@ -225,18 +438,10 @@ std::string CodeCombo::name() const
     return {};
 }
 
-void CodeCombo::focusInEvent(QFocusEvent* e)
+std::string CodeCombo::listedCode() const
 {
-    QComboBox::focusInEvent(e);
-    if (movesWithinWindow(e))
-        emit entered();
-}
-
-void CodeCombo::focusOutEvent(QFocusEvent* e)
-{
-    QComboBox::focusOutEvent(e);
-    if (movesWithinWindow(e))
-        emit left();
+    const std::string c = engine::trim(code());
+    return std::any_of(rows_.begin(), rows_.end(), [&](const auto& r) { return r.first == c; }) ? c : std::string();
 }
 
 // ---- EntryList ----
@@ -248,24 +453,12 @@ EntryList::EntryList(const std::vector<std::string>& entries, QWidget* parent) :
     for (const std::string& e : entries)
         addItem(qs(e));
     setCurrentIndex(-1);
+    watchList(this, {});
 }
 
 std::string EntryList::chosen() const
 {
     return currentIndex() < 0 ? std::string() : currentText().toStdString();
-}
-
-void EntryList::focusInEvent(QFocusEvent* e)
-{
-    QComboBox::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;  // back from its own list
-    // Dropped once the events of the window's opening are through, so that
-    // the window is the active one when the list closes again.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && hasFocus() && window()->isActiveWindow() && !view()->isVisible())
-            showPopup();
-    });
 }
 
 // ---- MaskedEdit ----
@@ -305,7 +498,7 @@ std::string MaskedEdit::value() const
 
 void MaskedEdit::setValue(std::string_view v)
 {
-    setText(QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())));
+    setText(qs(v));
 }
 
 bool MaskedEdit::complete() const
@@ -313,10 +506,50 @@ bool MaskedEdit::complete() const
     return !displayText().contains(QLatin1Char(' '));
 }
 
+namespace {
+
+// Places typed so far: the shown text without its trailing blanks.
+int typedPlaces(const QLineEdit& e)
+{
+    QString t = e.displayText();
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return static_cast<int>(t.size());
+}
+
+}  // namespace
+
+void MaskedEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    switch (e->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    case Qt::ActiveWindowFocusReason:
+        // The window's first focus, or back from another window: a cursor
+        // left behind what was typed (a stored value of blanks) moves back.
+        if (cursorPosition() > typedPlaces(*this))
+            setCursorPosition(typedPlaces(*this) < displayText().size() ? typedPlaces(*this) : 0);
+        break;
+    default:
+        setCursorPosition(0);
+        break;
+    }
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    // Blanks are narrow: a click behind the typed text goes to its end.
+    if (e->button() == Qt::LeftButton && !hasSelectedText() && cursorPosition() > typedPlaces(*this))
+        setCursorPosition(typedPlaces(*this));
+}
+
 void MaskedEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (movesWithinWindow(e))
+    if (movesWithinWindow(e, this))
         emit left();
 }
 
@@ -377,6 +610,55 @@ QRadioButton* OptionGroup::option(int index) const
 int OptionGroup::count() const
 {
     return static_cast<int>(group_->buttons().size());
+}
+
+// ---- FolderChooser ----
+
+FolderChooser::FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start,
+                             FolderRefusals refusals, Resolve resolve)
+    : window_(window), start_(std::move(start)), refusals_(std::move(refusals)), resolve_(std::move(resolve))
+{
+    row_ = new QHBoxLayout;
+    label_ = new QLabel(qs(label), window);
+    row_->addWidget(label_);
+    box_ = new QLineEdit(window);
+    box_->setObjectName(QStringLiteral("folder"));
+    box_->setMinimumWidth(360);
+    row_->addWidget(box_);
+    browse_ = window->addButton("浏览...", [this] { browse(); }, row_);
+    browse_->setObjectName(QStringLiteral("browse"));
+}
+
+void FolderChooser::setLabel(std::string_view text)
+{
+    label_->setText(qs(text));
+}
+
+std::string FolderChooser::text() const
+{
+    return engine::trim(str(box_->text()));
+}
+
+void FolderChooser::browse()
+{
+    const QString dir = QFileDialog::getExistingDirectory(window_, QString(), qs(start_.string()));
+    box_->setText(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
+}
+
+std::optional<std::filesystem::path> FolderChooser::checked() const
+{
+    const std::string t = text();
+    if (t.empty()) {
+        ui::warn(refusals_.empty);
+        return std::nullopt;
+    }
+    const std::optional<std::filesystem::path> folder = resolve_ ? resolve_(t) : std::filesystem::path(t);
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec)) {
+        ui::warn(refusals_.missing);
+        return std::nullopt;
+    }
+    return folder;
 }
 
 }  // namespace qv::shell

@@ -15,7 +15,11 @@
 
 class QButtonGroup;
 class QFocusEvent;
+class QHBoxLayout;
+class QLabel;
+class QMouseEvent;
 class QBoxLayout;
+class QPushButton;
 class QRadioButton;
 
 namespace qv::shell {
@@ -39,16 +43,46 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
                          const std::vector<std::string>& fields = {},
                          const std::vector<std::string>& headings = {});
 
-// True when a focus change moves between the controls of a window: not a
-// popup opening or closing, not another window (a message box) taking over.
-// Controls enter and leave (and write what they are bound to) only then.
-bool movesWithinWindow(const QFocusEvent* e);
+// True when the focus that `from` loses moves to another control of its
+// window: not into a popup list, not to another window (a message box).
+// Controls leave (and write what they are bound to) only then.
+bool movesWithinWindow(const QFocusEvent* e, const QWidget* from);
+
+// ---- drop-down lists entered and left ----
+
+// How the user left a drop-down list.
+enum class ListLeaving {
+    Enter,      // Enter on the list, or Enter that took an item of the open list
+    Tab,        // Tab or Backtab
+    Elsewhere,  // a click elsewhere, or the focus taken by another control
+};
+
+// What a window does when the user enters or leaves one of its drop-down
+// lists.
+struct ListHooks {
+    std::function<void()> entered;  // runs before the list drops (it may refill it)
+    std::function<void(ListLeaving how)> left;
+};
+
+// Watches a combo box the way a person uses it. Entering: the focus comes to
+// it from another control of the window, or it is the window's first focus;
+// not when the focus comes back from its own list or from another window (a
+// message box). On entering, `entered` runs and the list, when it has items,
+// drops open once the window is active and no mouse button is held (a click
+// on the arrow opens it by itself). Leaving: the focus goes to another
+// control (Tab, a click); Enter, also Enter in the open list after taking
+// the item, moves on like Tab. When no other control of the window can take
+// the focus, Tab, Enter or a click elsewhere in the window leaves the list
+// where it is. `left` runs on each leaving, told how, never from within
+// itself.
+void watchList(QComboBox* combo, ListHooks hooks);
 
 // ---- two-column drop-down over a table ----
 
 // A drop-down list without typing showing a code and a name column of a
 // table (the pick list combtemp, gjj11, provsele ...); its value is the code.
-// The list is read by reload() (windows call it when the combo gets the focus).
+// The list is read by reload() (windows call it when the combo is entered);
+// it drops open as watchList says.
 class CodeCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -71,18 +105,20 @@ public:
     std::string code() const;
     void setCode(std::string_view code);
     std::string name() const;  // name of the row of the value ("" when none)
+    // The value, trimmed, when a row of the list holds it; else empty: a
+    // preset that is not in the list is no choice.
+    std::string listedCode() const;
+
+    // True when the user picked a row since entering the combo.
+    bool pickedSinceEntry() const { return picked_; }
 
     // Rows as read: code and name.
     const std::vector<std::pair<std::string, std::string>>& rows() const { return rows_; }
 
 signals:
-    void entered();                   // got the focus
-    void left();                      // lost the focus
+    void entered();                   // the user entered the combo (see watchList)
+    void left(shell::ListLeaving how); // the user left it (see watchList)
     void picked(const QString& code); // the user chose a row
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void fill();
@@ -94,29 +130,30 @@ private:
     std::vector<std::pair<std::string, std::string>> rows_;
     std::string value_;
     bool filling_ = false;
+    bool picked_ = false;
 };
 
 // ---- the table lists of the single-table windows ----
 
 // A drop-down of list entries ("gjj231  学生变动情况" ...): choose only, no
-// typing, nothing chosen at opening; it drops open whenever it gets the
-// focus, as if the user had pressed the space bar. objectName "tables".
+// typing, nothing chosen at opening; entered and left as watchList says (it
+// drops open once its window is active). objectName "tables".
 class EntryList : public QComboBox {
     Q_OBJECT
 public:
     EntryList(const std::vector<std::string>& entries, QWidget* parent = nullptr);
     // The chosen entry; empty when none is chosen.
     std::string chosen() const;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
 };
 
 // ---- text boxes with input masks ----
 
 // A text box with the platform's mask: '9' a digit, 'X' any character, 'A' a
 // letter; "99999" five digits. Blanks are allowed where a digit may stand;
-// text() gives what was typed without the mask's blanks.
+// text() gives what was typed without the mask's blanks. Typing overwrites
+// the place at the cursor; entering the box by the keyboard puts the cursor
+// on the first place, a click on the place clicked (on the first blank after
+// what was typed when the click falls behind it).
 class MaskedEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -129,7 +166,9 @@ signals:
     void left();
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 // ---- option groups ----
@@ -153,6 +192,53 @@ signals:
 private:
     QButtonGroup* group_;
     QBoxLayout* layout_;
+};
+
+// ---- a folder the user chooses ----
+
+class Dialog;
+
+// The two refusals of FolderChooser::checked().
+struct FolderRefusals {
+    std::string empty = "请按《浏览》按钮，选择数据存放路径！";
+    std::string missing = "目录不存在,请重新选择数据存放路径！";
+};
+
+// The row of a window's label, its folder box (objectName "folder") and its
+// 浏览... button (objectName "browse"), for the window to place. The browse
+// starts in `start` and puts the folder chosen into the box with a closing
+// '/'. checked() tests what the box names.
+class FolderChooser {
+public:
+    // The folder a text names; none when it names none (the text itself
+    // when not given).
+    using Resolve = std::function<std::optional<std::filesystem::path>(const std::string& text)>;
+
+    FolderChooser(Dialog* window, std::string_view label, std::filesystem::path start, FolderRefusals refusals = {},
+                  Resolve resolve = {});
+    FolderChooser(const FolderChooser&) = delete;
+    FolderChooser& operator=(const FolderChooser&) = delete;
+
+    QHBoxLayout* row() const { return row_; }
+    void setLabel(std::string_view text);
+    QLineEdit* box() const { return box_; }
+    QPushButton* browseButton() const { return browse_; }
+    std::string text() const;  // without surrounding blanks
+    void browse();
+
+    // The folder named, or nullopt after the message of an empty box or of a
+    // folder that does not exist.
+    std::optional<std::filesystem::path> checked() const;
+
+private:
+    Dialog* window_;
+    std::filesystem::path start_;
+    FolderRefusals refusals_;
+    Resolve resolve_;
+    QHBoxLayout* row_;
+    QLabel* label_;
+    QLineEdit* box_;
+    QPushButton* browse_;
 };
 
 }  // namespace qv::shell

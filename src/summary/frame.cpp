@@ -54,14 +54,39 @@ int valueOf(std::string_view s)
     return v;
 }
 
-// A table of the build's sources: made once per run, shared by every builder.
-std::shared_ptr<const Input> inputOf(const std::string& table)
-{
-    const fs::path path = model::tablePath(table);
-    return model::derived<Input>(path, "summary.Input", [&](std::shared_ptr<engine::Table> t) {
-        return std::make_shared<Input>(table, std::move(t));
-    });
-}
+// The units a record of provcode `code` counts in: those of every school
+// and those of its code.
+class UnitsOf {
+public:
+    explicit UnitsOf(const std::vector<std::string>& units)
+    {
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            if (units[u].empty())
+                every_.push_back(u);
+            else
+                byCode_[units[u]].push_back(u);
+        }
+        for (auto& [code, list] : byCode_) {
+            list.insert(list.end(), every_.begin(), every_.end());
+            std::sort(list.begin(), list.end());
+        }
+    }
+    const std::vector<std::size_t>& of(std::string_view code) const
+    {
+        if (byCode_.empty())
+            return every_;
+        const auto it = byCode_.find(code);
+        return it == byCode_.end() ? every_ : it->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::vector<std::size_t> every_;
+    std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> byCode_;
+};
 
 std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
 {
@@ -234,15 +259,12 @@ std::vector<WriteMap> oneEach(int n)
 
 // ---- institution list ----
 
-std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, std::string_view province,
-                                         bool national)
+std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, bool national)
 {
     std::map<std::string, Institution> bySchool;  // ascending code
     for (const ListSource& s : spec.sources) {
         const Input& src = *in.at(s.table);
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            if (!province.empty() && src.raw(i, F::provcode) != province)
-                continue;
             const Rec r(src, i, F::bh);
             if (s.when && !s.when(r))
                 continue;
@@ -330,22 +352,44 @@ Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::strin
             missing.push_back(t);
             continue;
         }
-        in.emplace(t, inputOf(t));
+        in.emplace(t, readInput(t, model::tablePath(t)));
     }
     return in;
 }
 
+std::shared_ptr<const Input> readInput(const std::string& name, const fs::path& path)
+{
+    return model::derived<Input>(path, "summary.Input." + name, [&](std::shared_ptr<engine::Table> t) {
+        return std::make_shared<Input>(name, std::move(t));
+    });
+}
+
 Figures compute(const Builder& b, const Inputs& in, std::string_view province)
 {
-    Figures f;
-    Accumulator acc(b.accRows, b.cols);
+    return std::move(computeUnits(b, in, {std::string(province)}).front());
+}
+
+std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+{
+    const UnitsOf unitsOf(units);
+    std::vector<Figures> f(units.size());
+    std::vector<Accumulator> acc(units.size(), Accumulator(b.accRows, b.cols));
 
     if (b.list) {
-        std::vector<Institution> list = institutionList(*b.list, in, province, b.national);
+        std::vector<Institution> list = institutionList(*b.list, in, b.national);
         if (b.kind)
             std::erase_if(list, [&](const Institution& s) { return s.kind() != b.kind; });
         if (b.listPass)
-            b.listPass(b, list, acc, f.lines);
+            for (std::size_t u = 0; u < units.size(); ++u) {
+                std::vector<Institution> narrowed;
+                if (units[u].empty())
+                    narrowed = list;
+                else
+                    for (const Institution& s : list)
+                        if (s.provcode == units[u])
+                            narrowed.push_back(s);
+                b.listPass(b, narrowed, acc[u], f[u].lines);
+            }
     }
 
     for (std::size_t s = 0; s < b.sources.size(); ++s) {
@@ -362,7 +406,8 @@ Figures compute(const Builder& b, const Inputs& in, std::string_view province)
         const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            if (!province.empty() && src.raw(i, F::provcode) != province)
+            const std::vector<std::size_t>& to = unitsOf.of(src.raw(i, F::provcode));
+            if (to.empty())
                 continue;
             const std::string_view code = src.raw(i, spec.code);
             const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
@@ -375,26 +420,35 @@ Figures compute(const Builder& b, const Inputs& in, std::string_view province)
                     const int row = take->row(r);
                     if (row <= 0)
                         continue;
-                    for (const Cell& c : take->cells)
-                        acc.add(row, c.to, r.x(c.from));
+                    for (const Cell& c : take->cells) {
+                        const Decimal v = r.x(c.from);
+                        for (const std::size_t u : to)
+                            acc[u].add(row, c.to, v);
+                    }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
-                    if (!w.when || w.when(r))
-                        f.lines.push_back(w.text(r));
+                    if (!w.when || w.when(r)) {
+                        const std::string line = w.text(r);
+                        for (const std::size_t u : to)
+                            f[u].lines.push_back(line);
+                    }
                 }
             }
         }
     }
 
-    f.rows.assign(static_cast<std::size_t>(b.rows), std::vector<Decimal>(static_cast<std::size_t>(b.cols)));
-    for (int i = 1; i <= b.rows; ++i) {
-        const WriteMap& w = b.writes[static_cast<std::size_t>(i - 1)];
-        std::vector<Decimal>& cells = f.rows[static_cast<std::size_t>(i - 1)];
-        for (int a = w.first; a <= w.last; a += w.step)
-            for (int k = 1; k <= b.cols; ++k)
-                cells[static_cast<std::size_t>(k - 1)] += acc.at(a, k);
-        if (b.adjust)
-            b.adjust(i, cells);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        std::vector<std::vector<Decimal>>& rows = f[u].rows;
+        rows.assign(static_cast<std::size_t>(b.rows), std::vector<Decimal>(static_cast<std::size_t>(b.cols)));
+        for (int i = 1; i <= b.rows; ++i) {
+            const WriteMap& w = b.writes[static_cast<std::size_t>(i - 1)];
+            std::vector<Decimal>& cells = rows[static_cast<std::size_t>(i - 1)];
+            for (int a = w.first; a <= w.last; a += w.step)
+                for (int k = 1; k <= b.cols; ++k)
+                    cells[static_cast<std::size_t>(k - 1)] += acc[u].at(a, k);
+            if (b.adjust)
+                b.adjust(i, cells);
+        }
     }
     return f;
 }

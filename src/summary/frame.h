@@ -203,8 +203,7 @@ struct ListSpec {
 
 // One row per school in ascending code, each field from the school's first
 // collected row in collection order; `national` leaves kNationalExclusions out.
-std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, std::string_view province,
-                                         bool national);
+std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, bool national);
 
 // ---- sponsor groups ----
 
@@ -265,10 +264,16 @@ struct Builder {
 std::vector<std::string> inputTables(const Builder& b);
 // Reads the inputs; those missing are named in `missing` and left out.
 Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::string>& missing);
+// One input named `name` read from the table file at `path` (once per read session).
+std::shared_ptr<const Input> readInput(const std::string& name, const fs::path& path);
 
 // The classification over the inputs, for every school (empty province) or
-// for the schools whose provcode is `province`.
+// for the schools whose provcode is `province`. The institution list is made
+// from the whole of its tables and narrowed by the provcode of its lines.
 Figures compute(const Builder& b, const Inputs& in, std::string_view province = {});
+// The same for several units in one reading of the sources: units[u] is a
+// provcode as stored, or empty for every school; figures and lines per unit.
+std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std::vector<std::string>& units);
 
 // Throws std::logic_error when R, K or the write map do not fit the table's
 // layout (a summary table, or the retired summary gjz92). Text cells of the

@@ -1,10 +1,10 @@
 // The windows around the base-table engine: the grouping choice djgllevl and
 // the single-table windows glj1 (transcription) and djj1 (overlay).
 #include "transcription/basetrans.h"
+#include "transcription/choicewin.h"
 #include "transcription/module.h"
 
 #include "engine/text.h"
-#include "model/globals.h"
 #include "model/messages.h"
 #include "shell/control.h"
 #include "shell/frame.h"
@@ -57,85 +57,39 @@ public:
 private:
     void done()
     {
-        leave();
-        model::globals().setLock(false);
+        leaveToMenu();
     }
 };
-
-struct Design {
-    const char* name;
-    const char* caption;
-    const char* prompt;
-    const char* run;
-    const char* wait;
-    bool transcription;
-    const char* report;  // the message window after a run
-};
-
-const Design kTranscription = {"glj1", "基表过录", "请选择要对哪一张基表进行过录：", "过录",
-                               "正在进行基表过录,请稍候...", true, "xxerr3"};
-const Design kOverlay = {"djj1", "基表迭加", "请选择要对哪一张基表进行迭加：", "迭加",
-                         "正在进行基表迭加,请稍候...", false, "xxerr6"};
-
-std::vector<std::string> entries()
-{
-    std::vector<std::string> v;
-    for (const BaseTable& t : baseTables())
-        v.push_back(listEntry(t));
-    return v;
-}
 
 // glj1 and djj1: one chosen table through the engine, then the message window.
-class BaseTableWindow : public shell::Dialog {
-public:
-    explicit BaseTableWindow(const Design& d) : Dialog(d.name, d.caption), design_(d)
-    {
-        setWindowIcon(shell::icon("aa2.ico"));
-        body()->addWidget(new QLabel(QString::fromUtf8(d.prompt), this));
-        list_ = new shell::EntryList(entries(), this);
-        body()->addWidget(list_);
-        QPushButton* run = addButton(shell::caption(d.run, 'C'), [this] { runChosen(); });
-        run->setObjectName(QStringLiteral("run"));
-        addButton(shell::caption("返回", 'X'), [this] {
-            leave();
-            model::globals().setLock(false);
-        })->setObjectName(QStringLiteral("back"));
-        setTabOrder(list_, run);
-        list_->setFocus();
-    }
-
-private:
-    void runChosen()
-    {
-        const std::string code = entryTable(list_->chosen());
-        const BaseTable* table = nullptr;
+Choice baseTableChoice(bool transcription)
+{
+    std::vector<std::string> entries;
+    for (const BaseTable& t : baseTables())
+        entries.push_back(listEntry(t));
+    const auto programOf = [transcription](const std::string& entry) -> std::pair<std::string, progs::Args> {
+        const std::string code = entryTable(entry);
         for (const BaseTable& t : baseTables())
-            if (!code.empty() && t.name == code)
-                table = &t;
-        if (!table) {
-            ui::inform("请选择表！");
-            return;
-        }
-        const Design d = design_;
-        const BaseRun r = runOf(*table, d.transcription, true);
-        leave();
-        ui::wait(d.wait);
-        progs::run("gglgjjal", {r.freshLog, r.base, r.output, r.transcription, r.perMajor});
-        ui::clearWait();
-        shell::openWindow(d.report);
-    }
-
-    Design design_;
-    shell::EntryList* list_;
-};
+            if (!code.empty() && t.name == code) {
+                const BaseRun r = runOf(t, transcription, true);
+                return {"gglgjjal", {r.freshLog, r.base, r.output, r.transcription, r.perMajor}};
+            }
+        return {};
+    };
+    if (transcription)
+        return {"glj1", "基表过录", "请选择要对哪一张基表进行过录：", "过录", "正在进行基表过录,请稍候...", "xxerr3",
+                std::move(entries), programOf};
+    return {"djj1", "基表迭加", "请选择要对哪一张基表进行迭加：", "迭加", "正在进行基表迭加,请稍候...", "xxerr6",
+            std::move(entries), programOf};
+}
 
 }  // namespace
 
 void registerBaseWindows()
 {
     windows::add("djgllevl", [](const progs::Args&) -> QWidget* { return new GroupingWindow; });
-    windows::add("glj1", [](const progs::Args&) -> QWidget* { return new BaseTableWindow(kTranscription); });
-    windows::add("djj1", [](const progs::Args&) -> QWidget* { return new BaseTableWindow(kOverlay); });
+    windows::add("glj1", [](const progs::Args&) -> QWidget* { return choiceWindow(baseTableChoice(true)); });
+    windows::add("djj1", [](const progs::Args&) -> QWidget* { return choiceWindow(baseTableChoice(false)); });
 }
 
 }  // namespace qv::transcription

@@ -6,6 +6,7 @@ void registerModule()
 {
     registerPrograms();
     registerBaseWindows();
+    registerSummaryWindows();
 }
 
 }  // namespace qv::transcription

@@ -1,5 +1,6 @@
 // Registration of the transcriptions: the base-table engine gglgjjal, the
-// grouping window djgllevl and the single-table windows glj1 and djj1.
+// grouping window djgllevl and the single-table windows glj1 and djj1; the
+// summary-table members gglgjzNNN and their window glz1.
 #pragma once
 
 namespace qv::transcription {
@@ -7,5 +8,6 @@ namespace qv::transcription {
 void registerModule();       // programs and windows
 void registerPrograms();     // the programs alone (no windows)
 void registerBaseWindows();  // djgllevl, glj1, djj1
+void registerSummaryWindows();  // glz1
 
 }  // namespace qv::transcription

@@ -285,14 +285,19 @@ namespace {
 TEST_F(CheckWindows, TheListDropsOpenWhenItGetsTheFocus)
 {
     QWidget* w = open("check");
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    child<shell::OptionGroup>(w, "range")->option(1)->click();
+    activate(w);
+    QRadioButton* one = child<shell::OptionGroup>(w, "range")->option(1);
+    QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(8, one->height() / 2));  // on its circle
     auto* list = w->findChild<QComboBox*>(QStringLiteral("tables"));
-    list->setFocus(Qt::TabFocusReason);
-    flush();
-    EXPECT_TRUE(list->view()->isVisible());
-    list->hidePopup();
+    // Tab on to the list: it drops open once it has the focus.
+    for (int n = 0; n < 10 && w->focusWidget() != list; ++n)
+        pressHere(Qt::Key_Tab);
+    ASSERT_EQ(w->focusWidget(), list);
+    EXPECT_TRUE(listOpen(list));
+    // An entry taken with Enter, and the list closed again.
+    enterRow(list, list->itemText(2).toStdString());
+    EXPECT_EQ(list->currentIndex(), 2);
+    EXPECT_FALSE(listOpen(list));
 }
 
 }  // namespace

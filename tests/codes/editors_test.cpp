@@ -3,6 +3,7 @@
 #include "shell/patterns.h"
 #include "shell/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,11 +27,7 @@ protected:
     }
 
     // Types a code into the chooser's box and leaves it.
-    static void type(CodeChooser* c, const std::string& code)
-    {
-        c->codeBox()->setValue(code);
-        c->typed();
-    }
+    static void type(CodeChooser* c, const std::string& code) { typeCode(c, code); }
 
     static void fillSchool(CodeEditor* e)
     {
@@ -58,7 +55,7 @@ TEST_F(EditorTest, NewSchoolIsStoredWithItsDerivedCodesAndPushedIntoTheBaseTable
 
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->add();
+    clickButton(c, "add");
     type(c, "1000");
     EXPECT_EQ(messages.back(), "学校代码输入不完整，请补充！");
     type(c, "90009");
@@ -140,7 +137,7 @@ TEST_F(EditorTest, AStoredSchoolTakesTheJurisdictionChosenAtStart)
     setLevel("2", "11", "北京");
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->add();
+    clickButton(c, "add");
     type(c, "10001");  // a typed existing code opens its row
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
@@ -166,15 +163,75 @@ TEST_F(EditorTest, AStoredSchoolTakesTheJurisdictionChosenAtStart)
     EXPECT_FALSE(model::globals().j1);
 }
 
+// The type, nature and sponsor lists as a person uses them: a click on the
+// arrow opens a list, an item clicked or taken with Enter stays, Enter goes
+// on to the next list, which drops open; no list keeps the mouse.
+TEST_F(EditorTest, TheEditorsListsOpenByMouseAndTakeWhatIsPicked)
+{
+    addSchool("10001", "甲大学", "11");
+    shell::setControl("xxflag1", {{"combxxdm", "10001"}});
+    CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
+    ASSERT_NE(c, nullptr);
+    activate(c);
+    enterRow(c->combo(), "10001");
+    auto* e = window<CodeEditor>("gjj11b");
+    ASSERT_NE(e, nullptr);
+    activate(e);
+    QComboBox* type = e->typeList();
+    QComboBox* nature = e->natureList();
+    // The arrow of the type list, clicked: the list opens, once.
+    QTest::mouseClick(type, Qt::LeftButton, {}, QPoint(type->width() - 6, type->height() / 2));
+    flush();
+    EXPECT_EQ(e->focusWidget(), type);
+    ASSERT_TRUE(listOpen(type));
+    EXPECT_EQ(type->currentText(), QStringLiteral("11普通高等学校：本科院校：大学"));  // the stored text to start from
+    // An item clicked.
+    clickRow(type, "12普通高等学校：本科院校：学院");
+    EXPECT_FALSE(listOpen(type));
+    EXPECT_EQ(type->currentText(), QStringLiteral("12普通高等学校：本科院校：学院"));
+    EXPECT_EQ(e->focusWidget(), type);
+    // Enter goes on to the nature list, which drops open; Enter there takes the item.
+    QTest::keyClick(type, Qt::Key_Return);
+    flush();
+    ASSERT_EQ(e->focusWidget(), nature);
+    ASSERT_TRUE(listOpen(nature));
+    enterRow(nature, "02理工院校");
+    EXPECT_EQ(nature->currentText(), QStringLiteral("02理工院校"));
+    EXPECT_FALSE(listOpen(nature));
+    EXPECT_EQ(e->focusWidget(), e->sponsorList());  // moved on again
+    QTest::keyClick(e->sponsorList()->view(), Qt::Key_Escape);
+    flush();
+    // Nothing holds the mouse: no open list, no grab.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // What was picked is what the save stores.
+    for (const auto& [f, v] : std::vector<std::pair<const char*, const char*>>{
+             {"ywmc", "Jia University"}, {"xxqhm", "110101"}, {"xxdz", "北京市东城区一号"}, {"provname", "北京"},
+             {"yzbm", "100001"}, {"czdh", "010  -12345679"}, {"xxxz", "校长甲"}, {"tbr", "填表人乙"}})
+        e->setCell(0, f, v);
+    e->jgdmBox()->setText(QStringLiteral("4111000001"));
+    ui::setMessageHandler([this](const ui::Message& m) {
+        messages.push_back(m.text);
+        return ui::Answer::No;
+    });
+    QTest::keyClick(e, Qt::Key_F7);
+    flush();
+    EXPECT_EQ(messages.back(), "本次编辑如果修改了学校名称、性质，则必须同步置换数据中的学校名称性质！是否置换？");
+    EXPECT_EQ(column("gjj11", "bxlxname"), std::vector<std::string>{"12普通高等学校：本科院校：学院"});
+    EXPECT_EQ(column("gjj11", "xzlbname"), std::vector<std::string>{"02理工院校"});
+}
+
 TEST_F(EditorTest, ChooserRefusalsAndPresets)
 {
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->comboEntered();
+    activate(c);  // the combo has the focus; nothing to drop
+    EXPECT_FALSE(listOpen(c->combo()));
     EXPECT_TRUE(c->findChild<QPushButton*>(QStringLiteral("exit"))->isEnabled());
-    c->enterEdit();
+    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("enter")), Qt::LeftButton);
     EXPECT_EQ(messages.back(), "学校代码为空，请重新选择或按《添加学校》按钮后输入学校代码！");
-    c->exit();
+    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("exit")), Qt::LeftButton);
+    flush();
     EXPECT_FALSE(model::globals().j1);
 
     addSchool("10001", "甲大学", "11");
@@ -183,14 +240,19 @@ TEST_F(EditorTest, ChooserRefusalsAndPresets)
     shell::setControl("xxflag1", {{"combxxdm", "10001"}});
     c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
-    c->comboEntered();
+    activate(c);
+    EXPECT_TRUE(listOpen(c->combo()));
     EXPECT_EQ(c->combo()->code(), "10001");
     EXPECT_FALSE(c->findChild<QPushButton*>(QStringLiteral("exit"))->isEnabled());
-    c->combo()->setCode("90001");
-    c->enterEdit();
+    // A school picked with Enter is taken as 进入编辑 takes it.
+    enterRow(c->combo(), "90001");
     EXPECT_EQ(messages.back(), "学校代码第一位输入错误，请重新输入！");
-    c->combo()->setCode("10001");
-    c->enterEdit();
+    ASSERT_NE(windows::find("gjj11a"), nullptr);
+    // Back into the list (Shift+Tab), which drops open on the school last picked.
+    pressHere(Qt::Key_Backtab);
+    ASSERT_EQ(c->focusWidget(), c->combo());
+    ASSERT_TRUE(listOpen(c->combo()));
+    enterRow(c->combo(), "10001");
     ASSERT_NE(window<CodeEditor>("gjj11b"), nullptr);
     // The hand-over purged the marked row.
     EXPECT_EQ(column("gjj11", "xxdm"), (std::vector<std::string>{"10001", "90001"}));
@@ -198,6 +260,49 @@ TEST_F(EditorTest, ChooserRefusalsAndPresets)
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(e->button(Action::Next)->isEnabled());
+    e->run(Action::Exit);
+}
+
+// Enter moves on as Tab does: out of the typed-code box (which takes the
+// code) and from cell to cell of the grid, the last cell to the type list.
+TEST_F(EditorTest, EnterLeavesTheCodeBoxAndWalksTheGrid)
+{
+    CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
+    ASSERT_NE(c, nullptr);
+    activate(c);
+    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+    flush();
+    auto* box = c->findChild<QLineEdit*>(QStringLiteral("code"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("10001"));
+    QTest::keyClick(box, Qt::Key_Return);
+    flush();
+    auto* e = window<CodeEditor>("gjj11b");
+    ASSERT_NE(e, nullptr);
+    activate(e);
+    auto* grid = e->findChild<QTableWidget*>(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    auto clickCell = [grid](int column) {
+        const QModelIndex at = grid->model()->index(0, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        flush();
+    };
+    clickCell(0);
+    QTest::keyClicks(grid, QStringLiteral("J"));  // the first key opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ia"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flush();
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Jia"));
+    EXPECT_EQ(grid->currentColumn(), 1);
+    QTest::keyClick(grid, Qt::Key_Return);  // not typing: on to the next cell too
+    flush();
+    EXPECT_EQ(grid->currentColumn(), 2);
+    clickCell(grid->columnCount() - 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    flush();
+    EXPECT_EQ(e->focusWidget(), e->typeList());
     e->run(Action::Exit);
 }
 
@@ -214,7 +319,7 @@ TEST_F(EditorTest, DeletionThroughTheMarkRemovesTheSchoolEverywhere)
     CodeChooser* c = openChooser("gjj11a", "combtemp", "\\Quenvar\\data\\gjj11");
     ASSERT_NE(c, nullptr);
     c->combo()->setCode("10001");
-    c->enterEdit();
+    clickButton(c, "enter");
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->view().size(), 2u);
@@ -237,7 +342,7 @@ TEST_F(EditorTest, DeletionThroughTheMarkRemovesTheSchoolEverywhere)
         return m.defaultAnswer;
     });
     c->combo()->setCode("10001");
-    c->enterEdit();
+    clickButton(c, "enter");
     e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);
     e->setCell(0, "xxmc", "DELETE");
@@ -302,7 +407,7 @@ TEST_F(EditorTest, SponsorEditorLeavesTheDerivedListAsItsExitSays)
     CodeChooser* c = openChooser("xxjbza", "combtem2", "\\Quenvar\\local\\xxjbz");
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->codeBox()->isEnabled());
-    c->add();
+    clickButton(c, "add");
     type(c, "36");
     EXPECT_EQ(messages.back(), "学校举办者代码输入不完整，请补充！");
     type(c, "123");
@@ -325,7 +430,7 @@ TEST_F(EditorTest, SponsorEditorLeavesTheDerivedListAsItsExitSays)
     ASSERT_NE(c, nullptr);
     c->combo()->reload();
     c->combo()->setCode("360");
-    c->enterEdit();
+    clickButton(c, "enter");
     e = window<CodeEditor>("xxjbzb");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->cell(0, "xxjbzname"), "Harnel");
@@ -354,10 +459,10 @@ TEST_F(EditorTest, DepartmentEditorMessagesAndCopy)
     CodeChooser* c = openChooser("prov_coda", "combtem1", "\\Quenvar\\local\\prov_cod");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->codeBox(), nullptr);
-    c->comboEntered();
-    c->enterEdit();
+    enterChooser(c);
+    clickButton(c, "enter");
     EXPECT_EQ(messages.back(), "单位代码为空，请重新选择单位代码后按《进入编辑》按钮！");
-    c->exit();
+    clickButton(c, "exit");
     EXPECT_FALSE(model::globals().j1);
 
     {
@@ -372,7 +477,7 @@ TEST_F(EditorTest, DepartmentEditorMessagesAndCopy)
     c = openChooser("prov_coda", "combtem1", "\\Quenvar\\local\\prov_cod");
     c->combo()->reload();
     c->combo()->setCode("11");
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(field("xxflag1", "provcode"), "11");
     EXPECT_EQ(field("xxflag1", "provname"), "单位11");
     auto* e = window<CodeEditor>("prov_codb");

@@ -6,8 +6,10 @@
 #include "codes/editor.h"
 #include "codes/module.h"
 #include "shell/fixture.h"
+#include "shell/widgets.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,39 @@ protected:
     {
         ShellTest::SetUp();
         codes::registerModule();
+    }
+
+    // A chooser as a person meets it: up with the keyboard and its list
+    // entered (closed again with Esc when it dropped open).
+    static void enterChooser(codes::CodeChooser* c)
+    {
+        activate(c);
+        if (listOpen(c->combo())) {
+            QTest::keyClick(c->combo()->view(), Qt::Key_Escape);
+            flush();
+        }
+    }
+
+    static void clickButton(QWidget* w, const char* name)
+    {
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        flush();
+    }
+
+    // A code typed over the chooser's code box, which is then left with Tab.
+    static void typeCode(codes::CodeChooser* c, const std::string& code)
+    {
+        shell::MaskedEdit* box = c->codeBox();
+        ASSERT_NE(box, nullptr);
+        activate(c);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        typeText(code);
+        QTest::keyClick(box, Qt::Key_Tab);
+        flush();
     }
 
     static void setLevel(const std::string& level, const std::string& dist, const std::string& name)

@@ -63,11 +63,11 @@ TEST_F(MajorsTest, PickerWithoutNewMajorsLeavesThroughItsExit)
     CodeChooser* c = openPicker("yjxzya", "yjzydm");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->windowTitle().toStdString(), "研究生专业代码中新专业名称编辑");
-    c->comboEntered();
+    enterChooser(c);
     EXPECT_TRUE(exitOf(c)->isEnabled());
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(messages.back(), "专业代码为空，请重新选择！");
-    c->exit();
+    clickButton(c, "exit");
     EXPECT_EQ(windows::find("yjxzya"), nullptr);
     EXPECT_FALSE(model::globals().j1);
 }
@@ -78,14 +78,14 @@ TEST_F(MajorsTest, GraduateEditorRenamesANewMajorAndGoesRound)
     const std::size_t rows = model::openTable("yjzydm").size();
     CodeChooser* c = openPicker("yjxzya", "yjzydm");
     ASSERT_NE(c, nullptr);
-    c->comboEntered();
+    enterChooser(c);
     EXPECT_FALSE(exitOf(c)->isEnabled());
     EXPECT_EQ(c->combo()->code(), "");  // no start on the last pick
     c->combo()->setCode("02029");
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(messages.back(), "专业代码不完整，请补充！");
     c->combo()->setCode("020299");
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(field("xxflag1", "zydmcode"), "020299");
     EXPECT_EQ(field("xxflag1", "combzydm"), "020299");
     EXPECT_EQ(field("xxflag1", "zydmname"), "");
@@ -133,9 +133,9 @@ TEST_F(MajorsTest, GraduateEditorRenamesANewMajorAndGoesRound)
     c = window<CodeChooser>("yjxzya");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(column("combtemp", "zydmname"), (std::vector<std::string>{"新专业甲", "智能制造"}));
-    c->comboEntered();
+    enterChooser(c);
     c->combo()->setCode("010199");
-    c->enterEdit();
+    clickButton(c, "enter");
     e = window<CodeEditor>("yjxzyb");
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(model::globals().j1);
@@ -151,7 +151,7 @@ TEST_F(MajorsTest, CollegeEditorOfACodeThatIsNoNewMajorListsThemAll)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->windowTitle().toStdString(), "高校专业代码中新专业名称编辑");
     EXPECT_TRUE(c->windowState() & Qt::WindowMaximized);
-    c->exit();
+    clickButton(c, "exit");
     shell::setControl("xxflag1", {{"zydmcode", "5199010"}});
     windows::open("gxxzyb");
     auto* e = window<CodeEditor>("gxxzyb");

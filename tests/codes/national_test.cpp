@@ -30,9 +30,9 @@ protected:
         EXPECT_NE(c, nullptr);
         if (!c)
             return nullptr;
-        c->comboEntered();
+        enterChooser(c);
         c->combo()->setCode(code);
-        c->enterEdit();
+        clickButton(c, "enter");
         return window<CodeEditor>("gjj11bqg");
     }
 
@@ -68,16 +68,16 @@ TEST_F(NationalTest, PickedSchoolOpensTheNationalEditorWithoutOrganisationCode)
     EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list0"))->count(), 14);
     EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list1"))->count(), 13);
     EXPECT_EQ(c->findChild<QComboBox*>(QStringLiteral("list2"))->count(), 0);
-    c->comboEntered();
+    enterChooser(c);
     EXPECT_EQ(c->combo()->code(), "10001");
     EXPECT_FALSE(c->findChild<QPushButton*>(QStringLiteral("exit"))->isEnabled());
     c->combo()->setCode("90001");
-    c->enterEdit();
+    clickButton(c, "enter");
     EXPECT_EQ(messages.back(), "学校代码第一位输入错误，请重新输入！");
     ASSERT_EQ(window<CodeEditor>("gjj11bqg"), nullptr);
 
     c->combo()->setCode("10001");
-    c->enterEdit();
+    clickButton(c, "enter");
     auto* e = window<CodeEditor>("gjj11bqg");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->windowTitle().toStdString(), "高基11  学校（机构）基本情况");
@@ -100,13 +100,11 @@ TEST_F(NationalTest, TypedCodeOpensTheGeneralEditor)
     addSchool("10001", "甲大学", "11");
     CodeChooser* c = openChooser();
     ASSERT_NE(c, nullptr);
-    c->add();
+    clickButton(c, "add");
     EXPECT_TRUE(c->findChild<QPushButton*>(QStringLiteral("exit"))->isEnabled());
-    c->codeBox()->setValue("100");
-    c->typed();
+    typeCode(c, "100");
     EXPECT_EQ(messages.back(), "学校代码输入不完整，请补充！");
-    c->codeBox()->setValue("10001");
-    c->typed();
+    typeCode(c, "10001");
     EXPECT_EQ(window<CodeEditor>("gjj11bqg"), nullptr);
     auto* e = window<CodeEditor>("gjj11b");
     ASSERT_NE(e, nullptr);

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <fstream>
 
@@ -38,9 +39,16 @@ protected:
         return w->findChild<QLineEdit*>(QString::fromLatin1(box))->text().toStdString();
     }
 
+    // Into the box with a click and out of it with Tab, as a person leaves it.
     static void leaveBox(QWidget* w, const char* box)
     {
-        emit w->findChild<shell::MaskedEdit*>(QString::fromLatin1(box))->left();
+        auto* b = w->findChild<shell::MaskedEdit*>(QString::fromLatin1(box));
+        ASSERT_NE(b, nullptr) << box;
+        activate(w);
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(b->hasFocus()) << box;
+        QTest::keyClick(b, Qt::Key_Tab);
+        flush();
     }
 
     static void press(QWidget* w, const char* button) { w->findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
@@ -157,7 +165,7 @@ TEST_F(ReplaceTest, CodeReplacementRefusesAnEmptyOldCodeAndToldOfAMissingTable)
     addBaseRows("gjj221", "10001");
     QWidget* w = openWindow("repx5");
     ASSERT_NE(w, nullptr);
-    emit w->findChild<shell::CodeCombo*>(QStringLiteral("old"))->entered();  // an empty pick list blanks it
+    activate(w);  // the list is entered first: an empty pick list blanks it
     EXPECT_EQ(w->findChild<shell::CodeCombo*>(QStringLiteral("old"))->code(), "");
     set(w, "new", "10005");
     press(w, "replace");

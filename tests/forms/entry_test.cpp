@@ -5,6 +5,7 @@
 #include "shell/dialogs.h"
 #include "shell/widgets.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -304,6 +305,27 @@ TEST_F(EntryTest, CheckHandsTheSchoolToTheCheckProgram)
     }
 }
 
+// F8 of a grid whose check is not built yet: the figure typed is saved, the
+// registry's message is said and the grid stays; no error handler.
+TEST_F(EntryTest, TheCheckKeyOfACheckNotBuiltSavesAndSaysSo)
+{
+    ASSERT_FALSE(progs::has("bchkgjj28"));
+    model::globals().setLock(true);
+    forms::EntryForm* f = openGrid("gjj28");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    forms::GridView* v = f->view();
+    const QModelIndex at = f->model()->index(0, column(f, "x1"));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(at).center());
+    QTest::keyClicks(v, QStringLiteral("7"));
+    pressHere(Qt::Key_F8);
+    EXPECT_EQ(messages, std::vector<std::string>{"程序 bchkgjj28 尚未提供"});
+    EXPECT_EQ(grid("gjj28"), f);
+    EXPECT_EQ(cell("gjj28", "10001", "01", "x1"), 7);
+    EXPECT_TRUE(model::globals().j1);
+    EXPECT_FALSE(std::filesystem::exists(engine::tempDir() / "error.log"));
+}
+
 TEST_F(EntryTest, ChainKeysOpenTheNeighbourOrTheRegistrysMessage)
 {
     forms::EntryForm* f = openGrid("gjj27");
@@ -387,21 +409,26 @@ TEST_F(ChooserTest, APickHandsTheSchoolOverPurgesBlankKeysAndOpensTheGrid)
     shell::setControl("xxflag1", {{"combxxdm", "10002"}});
     forms::EntryForm* f = openChooser("gjj28");
     ASSERT_NE(f, nullptr);
-    f->show();
-    flush();
+    activate(f);
     auto* combo = f->findChild<shell::CodeCombo*>("school");
     ASSERT_NE(combo, nullptr);
+    // The window has the keyboard before its list drops open.
+    EXPECT_EQ(QApplication::activeWindow(), f);
+    EXPECT_TRUE(listOpen(combo));
     EXPECT_FALSE(f->findChild<QPushButton*>("exit")->isEnabled());
     EXPECT_EQ(combo->code(), "10002");  // preset to the school last picked
     for (const char* b : {"calculator", "browse", "save", "check", "merge", "subtotal", "first"})
         EXPECT_FALSE(f->findChild<QPushButton*>(b)->isEnabled()) << b;
-    EXPECT_TRUE(f->pressKey(QKeySequence(Qt::Key_F7)));  // swallowed: nothing happens
-    EXPECT_EQ(windows::find("gjj28b"), nullptr);
-    combo->setCode("10003");
-    emit combo->left();
+    QTest::keyClick(f, Qt::Key_F7);  // the chooser takes no function keys
     flush();
+    EXPECT_EQ(windows::find("gjj28b"), nullptr);
+    enterRow(combo, "10003");
     EXPECT_EQ(windows::find("gjj28a"), nullptr);
-    EXPECT_NE(windows::find("gjj28b"), nullptr);
+    forms::EntryForm* g = grid("gjj28");
+    ASSERT_NE(g, nullptr);
+    // The grid comes up with the keyboard, not the main window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g));
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, g);
     EXPECT_EQ(field("xxflag1", "xxdm"), "10003");
     EXPECT_EQ(field("xxflag1", "xxjbzname"), "教育部");
     EXPECT_EQ(field("xxflag1", "combxxdm"), "10003");
@@ -409,7 +436,39 @@ TEST_F(ChooserTest, APickHandsTheSchoolOverPurgesBlankKeysAndOpensTheGrid)
         EXPECT_EQ(field("xxdm1", f1), "10003");
     EXPECT_EQ(field("flag1", "xxdm"), "10003");
     EXPECT_EQ(order("gjj28"), (std::vector<std::string>{"10003/01"}));
-    EXPECT_EQ(grid("gjj28")->model()->rowCount(), 1);
+    EXPECT_EQ(g->model()->rowCount(), 1);
+}
+
+// A school clicked in the list is taken when the user leaves the list: by
+// Enter, by Tab or by a click anywhere else in the window.
+TEST_F(ChooserTest, ASchoolClickedIsTakenOnLeavingTheListByEnterTabOrAClick)
+{
+    enum class Leave { Enter, Tab, Click };
+    for (Leave how : {Leave::Enter, Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        forms::EntryForm* f = openChooser("gjj231");
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        auto* combo = f->findChild<shell::CodeCombo*>("school");
+        clickRow(combo, "10002");
+        EXPECT_FALSE(listOpen(combo));
+        EXPECT_EQ(combo->code(), "10002");
+        ASSERT_NE(windows::find("gjj231a"), nullptr);  // the click alone does not leave
+        EXPECT_TRUE(combo->hasFocus());
+        switch (how) {
+        case Leave::Enter: QTest::keyClick(combo, Qt::Key_Return); break;
+        case Leave::Tab: QTest::keyClick(combo, Qt::Key_Tab); break;
+        case Leave::Click: QTest::mouseClick(f->findChild<QPushButton*>("save"), Qt::LeftButton); break;
+        }
+        flush();
+        EXPECT_EQ(windows::find("gjj231a"), nullptr);
+        forms::EntryForm* g = grid("gjj231");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10002"));
+        EXPECT_TRUE(messages.empty());
+        shell::closeAllDialogs();
+        flush();
+    }
 }
 
 TEST_F(ChooserTest, ThePerMajorChoosersPurgeBlankCodesAndOpenTheirGrids)
@@ -427,18 +486,16 @@ TEST_F(ChooserTest, ThePerMajorChoosersPurgeBlankCodesAndOpenTheirGrids)
         }
         forms::EntryForm* f = openChooser(table);
         ASSERT_NE(f, nullptr);
-        f->show();
-        flush();
+        activate(f);
         EXPECT_EQ(f->model()->rowCount(), 1);  // the placeholder row alone
         EXPECT_EQ(f->findChild<QPushButton*>("first"), nullptr);
         EXPECT_FALSE(f->findChild<QPushButton*>("subtotal")->isEnabled());
-        EXPECT_TRUE(f->pressKey(QKeySequence(Qt::Key_F12)));  // swallowed
+        QTest::keyClick(f, Qt::Key_F12);  // swallowed
+        flush();
         EXPECT_EQ(model::openTable(table).size(), 2u);
         auto* combo = f->findChild<shell::CodeCombo*>("school");
         ASSERT_NE(combo, nullptr);
-        combo->setCode("10003");
-        emit combo->left();
-        flush();
+        enterRow(combo, "10003");
         forms::EntryForm* g = grid(table);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->model()->rowCount(), 1000);
@@ -453,27 +510,41 @@ TEST_F(ChooserTest, AnUnknownCodeIsRefusedAndAnEmptyPickListLetsTheUserOut)
     shell::setControl("xxflag1", {{"combxxdm", "99999"}});
     forms::EntryForm* f = openChooser("gjj231");
     ASSERT_NE(f, nullptr);
-    f->show();
+    activate(f);
+    auto* combo = f->findChild<shell::CodeCombo*>("school");
+    // The list closed without a pick and left by Enter: the preset is not a school of it.
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
     flush();
-    emit f->findChild<shell::CodeCombo*>("school")->left();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "您所设定的学校代码不存在，请在学校代码编辑中输入！");
+    EXPECT_FALSE(listOpen(combo));
+    QTest::keyClick(combo, Qt::Key_Return);
+    flush();
+    ASSERT_EQ(messages, std::vector<std::string>{"您所设定的学校代码不存在，请在学校代码编辑中输入！"});
     EXPECT_NE(windows::find("gjj231a"), nullptr);
-    EXPECT_TRUE(f->findChild<QPushButton*>("exit")->isEnabled());
+    QPushButton* out = f->findChild<QPushButton*>("exit");
+    EXPECT_TRUE(out->isEnabled());
+    EXPECT_TRUE(out->hasFocus());
+    EXPECT_FALSE(listOpen(combo));
     shell::closeAllDialogs();
     flush();
 
+    messages.clear();
     shell::setControl("flag1", {{"level1", "2"}, {"dist1", "99"}});
     shell::buildPickList(engine::dataDir() / "gjj11");
     append("gjj231", {{"10001", "", {}}});
     model::globals().setLock(true);
     f = openChooser("gjj231");
-    f->show();
-    flush();
+    activate(f);
+    combo = f->findChild<shell::CodeCombo*>("school");
+    EXPECT_FALSE(listOpen(combo));  // nothing to drop
     QPushButton* exit = f->findChild<QPushButton*>("exit");
     EXPECT_TRUE(exit->isEnabled());
     EXPECT_EQ(exit->toolTip(), QStringLiteral("不保存退出本表，功能键ALT+X"));
-    exit->click();
+    // Pressing exit leaves the combo first: the message, then the way out.
+    QTest::mouseClick(exit, Qt::LeftButton);
+    flush();
+    EXPECT_EQ(messages, std::vector<std::string>{"您所设定的学校代码不存在，请在学校代码编辑中输入！"});
+    if (windows::find("gjj231a"))
+        QTest::mouseClick(exit, Qt::LeftButton);
     flush();
     EXPECT_EQ(windows::find("gjj231a"), nullptr);
     EXPECT_FALSE(model::globals().j1);

@@ -209,15 +209,15 @@ protected:
     }
 
     // Shows the form as the active window, the focus in its grid (or its memo box).
+    // Shown and active; a grid's keyboard in its cells (or its memo box).
     static void activate(forms::EntryForm* f)
     {
-        f->show();
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        if (f->view())
+        ShellTest::activate(f);
+        if (f->view() && f->view()->isEnabled())
             f->view()->setFocus();
-        else if (auto* memo = f->findChild<QPlainTextEdit*>())
+        else if (auto* memo = f->findChild<QPlainTextEdit*>(); memo && memo->isEnabled())
             memo->setFocus();
+        flush();
     }
 
     // The chooser of a table over the pick list of every school, preset to

@@ -2,6 +2,8 @@
 // padding rows, the category subtotals, the re-sort and the mapped codes.
 #include "fixture.h"
 
+#include "model/progs.h"
+
 #include "forms/majors.h"
 
 #include <QLineEdit>
@@ -185,6 +187,56 @@ TEST_F(MajorsTest, KeyingCodesFillsTheNamesAndOnlyKeyedRowsReachTheFile)
     EXPECT_FALSE(model::globals().j1);
 }
 
+// However the code cell is left, the own name of its row takes the focus,
+// opens and looks open at once; what is typed next goes into it.
+TEST_F(MajorsTest, LeavingTheCodeCellAnyWayGivesTheOwnNameTheFocus)
+{
+    enum class Leave { Tab, Right, Down, Enter, Click, TypedThenTab, TypedThenEnter };
+    for (Leave how : {Leave::Tab, Leave::Right, Leave::Down, Leave::Enter, Leave::Click, Leave::TypedThenTab,
+                      Leave::TypedThenEnter}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        forms::EntryForm* f = openGrid("gjj211");
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        forms::GridView* v = f->view();
+        forms::GridModel* m = f->model();
+        const QModelIndex code = m->index(0, column(f, "zydm"));
+        const QModelIndex own = m->index(0, column(f, "zydmname2"));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(code).center());
+        flush();
+        ASSERT_EQ(v->currentIndex(), code);
+        EXPECT_FALSE(m->flags(own) & Qt::ItemIsEnabled);  // closed until the code cell is left
+        EXPECT_TRUE(m->data(own, Qt::BackgroundRole).isValid());  // and looks closed
+        switch (how) {
+        case Leave::Tab: QTest::keyClick(v, Qt::Key_Tab); break;
+        case Leave::Right: QTest::keyClick(v, Qt::Key_Right); break;
+        case Leave::Down: QTest::keyClick(v, Qt::Key_Down); break;
+        case Leave::Enter: QTest::keyClick(v, Qt::Key_Return); break;
+        case Leave::Click:
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->index(2, column(f, "x3"))).center());
+            break;
+        case Leave::TypedThenTab:
+            typeText("001");
+            pressHere(Qt::Key_Tab);
+            break;
+        case Leave::TypedThenEnter:
+            typeText("001");
+            pressHere(Qt::Key_Return);
+            break;
+        }
+        flush();
+        EXPECT_EQ(v->currentIndex(), own);
+        EXPECT_TRUE(m->flags(own) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m->data(own, Qt::BackgroundRole).isValid());  // the enabled look, at once
+        typeText("Own");
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(shown(f, 0, "zydmname2"), QStringLiteral("Own"));
+        EXPECT_EQ(v->currentIndex(), m->index(0, column(f, "nz")));  // Enter in the own name goes on
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 TEST_F(MajorsTest, StoredRowsArePaddedUpToAThousand)
 {
     std::vector<MajorRow> rows;
@@ -259,7 +311,8 @@ TEST_F(MajorsTest, Table211SumsCategoriesAndKeepsRowsItCannotPlace)
                             {"10002", "112010101", {70}}});
     const forms::CategoryRun r = run("gjj211");
     EXPECT_EQ(r.unplaced, (Codes{"110010101", "111010101", "115010101"}));
-    EXPECT_NE(forms::categoryNotice(forms::particulars("gjj211"), r, false).find("115010101"), std::string::npos);
+    EXPECT_NE(forms::categoryNotice(forms::particulars("gjj211"), r, forms::CategoryCommand::Generate).find("115010101"),
+              std::string::npos);
     EXPECT_EQ(codes("gjj211"), (Codes{"001", "002", "110", "110010101", "111", "111010101", "112", "112010101",
                                       "112010102", "115010101", "120", "121", "123", "123010101"}));
     EXPECT_EQ(cellsOf("gjj211", "001"), (Cells{8, 0, 0, 0, 10, 5, 2, 3, 0}));
@@ -296,7 +349,8 @@ TEST_F(MajorsTest, KeyRowNoDataAndAllZero)
     appendMajors("gjj211", {{"10001", "001", {4}}, {"10001", "110", {4}}});
     const forms::CategoryRun none = run("gjj211");
     EXPECT_FALSE(none.collected);
-    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), none, true), "此学校无分专业数据，不需要合并。");
+    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), none, forms::CategoryCommand::Merge),
+              "此学校无分专业数据，不需要合并。");
     EXPECT_EQ(codes("gjj211"), (Codes{"001", "110"}));
 
     // All collected rows zero: the school ends without rows.
@@ -309,7 +363,7 @@ TEST_F(MajorsTest, KeyRowNoDataAndAllZero)
     std::filesystem::remove(model::tablePath("gjj211").replace_extension(".dbf"));
     const forms::CategoryRun missing = run("gjj211");
     EXPECT_FALSE(missing.tableFound);
-    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), missing, false), "");
+    EXPECT_EQ(forms::categoryNotice(forms::particulars("gjj211"), missing, forms::CategoryCommand::Generate), "");
     EXPECT_FALSE(engine::Table::exists(model::tablePath("gjj211")));
 }
 
@@ -542,6 +596,7 @@ TEST_F(MajorsTest, TheChainWalksThroughThePerMajorTables)
     shell::closeAllDialogs();
     flush();
     // 校验 shows the saving text first and names the grid to return to.
+    progs::add("bchkgjj25", [](const progs::Args&) {});
     waits.clear();
     f = openGrid("gjj25");
     ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F8)));

@@ -410,8 +410,8 @@ TEST_F(StaffTest, ACheckNotProvidedYetIsSaidAndTheGridComesBack)
     EXPECT_EQ(cellsOf("gjj33", "01")[0], 4);
 }
 
-// A school is picked from the dropped list and Enter leaves the list, as a
-// person does it without the mouse.
+// A school is picked from the dropped list with the arrow keys and Enter,
+// which takes it and leaves the list, as a person does it without the mouse.
 TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
 {
     forms::EntryForm* f = shownChooser("gjj34", "10002");
@@ -420,13 +420,13 @@ TEST_F(StaffTest, TheChooserIsLeftWithEnterAfterAPickFromTheList)
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->view()->isVisible());  // dropped open on the school last picked
     QTest::keyClick(combo->view(), Qt::Key_Down);
+    flush();
+    EXPECT_NE(windows::find("gjj34a"), nullptr);  // walking the list alone does not leave
+    EXPECT_TRUE(combo->view()->isVisible());
     QTest::keyClick(combo->view(), Qt::Key_Return);
     flush();
-    EXPECT_EQ(combo->code(), "10003");
-    EXPECT_NE(windows::find("gjj34a"), nullptr);  // a choice alone does not leave
-    QTest::keyClick(combo, Qt::Key_Return);
-    flush();
     EXPECT_EQ(windows::find("gjj34a"), nullptr);
+    EXPECT_EQ(field("xxflag1", "combxxdm"), "10003");
     forms::EntryForm* g = grid("gjj34");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->findChild<QLineEdit*>("xxdm")->text(), QStringLiteral("10003"));

@@ -82,18 +82,17 @@ protected:
             ADD_FAILURE() << table << "a is not open";
             return nullptr;
         }
-        chooser->show();
-        flush();
+        // As a person: the chooser comes up with its list open; the school
+        // is picked with the arrow keys and Enter.
+        activate(chooser);
         auto* combo = chooser->findChild<shell::CodeCombo*>("school");
         if (!combo) {
             ADD_FAILURE() << table << "a has no school list";
             return nullptr;
         }
-        combo->setCode(code);
-        // A choice takes the school in the chooser of table 93, leaving the list in the others.
-        emit combo->picked(QString::fromStdString(code));
-        emit combo->left();
-        flush();
+        enterRow(combo, code);
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
         return grid(table);
     }
 

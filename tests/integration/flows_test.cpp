@@ -4,6 +4,8 @@
 
 #include "fixture.h"
 
+#include <QPushButton>
+
 #include "codes/editor.h"
 #include "report/report.h"
 #include "xls/reader.h"
@@ -48,10 +50,13 @@ TEST_F(FlowTest, ANewSchoolKeyedCheckedAndMended)
     flush();
     auto* chooser = dynamic_cast<codes::CodeChooser*>(windows::find("gjj11a"));
     ASSERT_NE(chooser, nullptr);
-    chooser->add();
-    chooser->codeBox()->setValue("10009");
-    chooser->typed();
+    // 添加学校, the code typed into its box, Tab: the editor opens.
+    activate(chooser);
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
     flush();
+    ASSERT_TRUE(chooser->codeBox()->hasFocus());
+    typeText("10009");
+    pressHere(Qt::Key_Tab);
     auto* editor = dynamic_cast<codes::CodeEditor*>(windows::find("gjj11b"));
     ASSERT_NE(editor, nullptr) << (messages.empty() ? std::string() : messages.back());
     const std::vector<std::pair<const char*, const char*>> cells = {

@@ -15,7 +15,9 @@
 #include "shell/windows.h"
 #include "support/tempdir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -59,10 +61,89 @@ protected:
         ui::setWaitHandler({});
     }
 
+public:
     static void flush()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        // What a step posts (a list dropping open, a window taking the
+        // keyboard, the next window) may post more: a few rounds.
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // ---- the way a person meets a window ----
+
+    // Waits until a window is the active one, as it is when it comes up on a
+    // desktop; what it does then (a list dropping open) is done.
+    static void activate(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString() << " never became active";
+        flush();
+    }
+
+    static bool listOpen(const QComboBox* c) { return c->view()->isVisible(); }
+
+    // The row of a combo's list holding `text` in its shown column (-1: none).
+    static int rowOf(const QComboBox* c, const std::string& text)
+    {
+        for (int i = 0; i < c->model()->rowCount(); ++i)
+            if (c->model()->index(i, c->modelColumn()).data().toString() == QString::fromStdString(text))
+                return i;
+        return -1;
+    }
+
+    // Clicks that row in the combo's open list.
+    static void clickRow(QComboBox* c, const std::string& text)
+    {
+        ASSERT_TRUE(listOpen(c)) << "the list of " << c->objectName().toStdString() << " is not open";
+        const int r = rowOf(c, text);
+        ASSERT_GE(r, 0) << text << " is not in the list";
+        QAbstractItemView* v = c->view();
+        const QRect cell = v->visualRect(c->model()->index(r, c->modelColumn()));
+        // A list takes no click in the first moments after it opened (the
+        // release of the click that opened it); a person is never that
+        // quick. Twice that long, so that the list has seen the time pass.
+        QTest::qWait(2 * QApplication::doubleClickInterval());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cell.center());
+        flush();
+    }
+
+    // Walks the combo's open list to that row with the arrow keys and presses Enter.
+    static void enterRow(QComboBox* c, const std::string& text)
+    {
+        ASSERT_TRUE(listOpen(c)) << "the list of " << c->objectName().toStdString() << " is not open";
+        const int r = rowOf(c, text);
+        ASSERT_GE(r, 0) << text << " is not in the list";
+        QAbstractItemView* v = c->view();
+        for (int n = 0; n <= c->model()->rowCount() && v->currentIndex().row() != r; ++n)
+            QTest::keyClick(v, v->currentIndex().row() < r ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(v->currentIndex().row(), r);
+        QTest::keyClick(v, Qt::Key_Return);
+        flush();
+    }
+
+    // A key pressed where the keyboard is: the focused control of the active window.
+    static void pressHere(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "no control has the keyboard";
+        QTest::keyClick(at, key, modifiers);
+        flush();
+    }
+    // Types characters one by one where the keyboard is (the first may open
+    // a cell's editor, which then takes the others).
+    static void typeText(const std::string& text)
+    {
+        for (char c : text) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr) << "no control has the keyboard";
+            QTest::keyClick(at, c);
+        }
+        flush();
     }
 
     template <typename W = QWidget>
@@ -89,8 +170,8 @@ protected:
         model::globals().setLock(true);
         QWidget* w = windows::open(name);
         EXPECT_NE(w, nullptr) << name;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        if (w)
+            activate(w);
         return w;
     }
 
@@ -103,6 +184,7 @@ protected:
         flush();
     }
 
+protected:
     // Appends schools (code, name, jurisdiction) to gjj11.
     static void addSchools(const std::vector<std::array<std::string, 3>>& rows)
     {

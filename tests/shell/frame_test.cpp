@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "engine/table.h"
+#include "model/progs.h"
 #include "shell/widgets.h"
 
 #include <QLineEdit>
@@ -86,6 +87,65 @@ TEST_F(FrameTest, FunctionKeyCommitsTheCellBeingTypedBeforeTheAction)
     // Alt and the hot key press the same button, once.
     QTest::keyClick(grid, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(presses, 2);
+}
+
+// Each window catches its own keys, on every control in it, also on one
+// added after it came up, and none of another window's.
+TEST_F(FrameTest, EachWindowTakesItsOwnKeysOnAllItsControls)
+{
+    shell::Dialog* d = gridWindow();
+    int otherPresses = 0;
+    auto* other = new shell::Dialog("other", "另一个");
+    auto* otherBox = new QLineEdit(other);
+    other->body()->addWidget(otherBox);
+    other->addButton("下一所\\<N|F4", [&] { ++otherPresses; });
+    activate(d);
+    auto* late = new QLineEdit(d);  // added once the window is up
+    d->body()->addWidget(late);
+    late->show();
+    late->setFocus();
+    QTest::keyClick(late, Qt::Key_F4);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(otherPresses, 0);
+    activate(other);
+    QTest::keyClick(otherBox, Qt::Key_F4);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(otherPresses, 1);
+    QWidget plain;  // not one of the system's windows: its keys are its own
+    auto* plainBox = new QLineEdit(&plain);
+    activate(&plain);
+    QTest::keyClick(plainBox, Qt::Key_F4);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(otherPresses, 1);
+}
+
+// A key whose program or window is not built yet says so plainly; the error
+// handler stays out of it and the window stays. A key that left its window
+// first frees the menu.
+TEST_F(FrameTest, AKeyRunningAProgramNotBuiltSaysSoPlainly)
+{
+    auto* d = new shell::Dialog("keys", "测试");
+    auto* box = new QLineEdit(d);
+    d->body()->addWidget(box);
+    d->addButton("校验\\<C|F8", [] { progs::run("chknotyet", true, false); });
+    d->addButton("退出\\<X|F9", [d] {
+        d->leave();
+        windows::open("windownotyet");
+    });
+    model::globals().setLock(true);
+    activate(d);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F8);
+    EXPECT_EQ(messages, std::vector<std::string>{"程序 chknotyet 尚未提供"});
+    EXPECT_EQ(titles.back(), "信息窗口");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(model::globals().j1);
+    EXPECT_FALSE(std::filesystem::exists(engine::tempDir() / "error.log"));
+    QTest::keyClick(box, Qt::Key_F9);
+    flush();
+    EXPECT_EQ(messages.back(), "窗口 windownotyet 尚未提供");
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_FALSE(std::filesystem::exists(engine::tempDir() / "error.log"));
 }
 
 TEST_F(FrameTest, EscapeAndCloseAreRefusedButtonsLeave)

@@ -155,21 +155,30 @@ TEST_F(LevelTest, SchoolListHoldsTheJurisdictionsSchoolsInCodeOrder)
 {
     shell::setControl("flag1", {{"level1", "3"}});
     openLevel();
-    pickDist("11北京");
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(school, &in);
+    activate(win);
+    // Tab into the jurisdiction list, which drops open; Enter takes the line
+    // and goes on to the school list, which drops open with its schools.
+    QTest::keyClick(levels->option(2), Qt::Key_Tab);
+    flush();
+    ASSERT_TRUE(listOpen(dist));
+    enterRow(dist, "11北京");
+    EXPECT_EQ(field("xxflag2", "provname"), "11北京");  // stored on leaving the list
+    ASSERT_EQ(win->focusWidget(), school);
+    ASSERT_TRUE(listOpen(school));
     ASSERT_EQ(school->rowCount(), 2);
     EXPECT_EQ(school->rows()[0].first, "10001");
     EXPECT_EQ(school->rows()[1].first, "10003");
-    school->hidePopup();
-    pickDist("00全国");
-    QCoreApplication::sendEvent(school, &in);
+    QTest::keyClick(school->view(), Qt::Key_Escape);
+    // Back to the jurisdiction (Shift+Tab), the whole country, then the school list again.
+    QTest::keyClick(school, Qt::Key_Backtab);
+    flush();
+    ASSERT_TRUE(listOpen(dist));
+    enterRow(dist, "00全国");
+    ASSERT_TRUE(listOpen(school));
     EXPECT_EQ(school->rowCount(), 3);
-    school->hidePopup();
     // Picking stores the school at once; switching to national level then
     // leaves the current school alone.
-    school->setCurrentIndex(1);
-    emit school->activated(1);
+    clickRow(school, "10003");
     EXPECT_EQ(field("flag1", "xxdm"), "10003");
     shell::setControl("xxdm1", {{"xxdm", "55555"}});
     choose(0);
@@ -235,9 +244,11 @@ TEST_F(LevelMoreTest, SchoolListOfAJurisdictionWithoutSchoolsIsEmptyAndKeepsTheV
     shell::setControl("xxflag2", {{"xxdm", "10001"}});
     openLevel();
     pickDist("13河北");
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(school, &in);
-    school->hidePopup();
+    activate(win);
+    QTest::keyClick(dist, Qt::Key_Tab);  // into the school list
+    flush();
+    EXPECT_EQ(win->focusWidget(), school);
+    EXPECT_FALSE(listOpen(school));  // nothing to drop
     EXPECT_EQ(school->rowCount(), 0);
     EXPECT_EQ(school->code(), "10001");
     confirm();

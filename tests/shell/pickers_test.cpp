@@ -6,6 +6,7 @@
 #include "shell/widgets.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -131,26 +132,33 @@ protected:
         combo = child<shell::CodeCombo>(d, "school");
         return d;
     }
+    // Into the combo from the button with Tab, as a person: the list drops
+    // open (when it has rows); Esc closes it again.
     void enter()
     {
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(combo, &in);
-        combo->hidePopup();
+        activate(combo->window());
+        QTest::keyClick(combo->window()->focusWidget(), Qt::Key_Tab);
+        flush();
+        ASSERT_EQ(combo->window()->focusWidget(), combo);
+        if (combo->rowCount() > 0) {
+            ASSERT_TRUE(listOpen(combo));
+            QTest::keyClick(combo->view(), Qt::Key_Escape);
+            flush();
+        }
+        ASSERT_TRUE(combo->hasFocus());
     }
+    // Out of the combo to the button with Tab.
     void leaveCombo()
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(combo, &out);
+        QTest::keyClick(combo, Qt::Key_Tab);
+        flush();
     }
+    // The list opened again by a click and the school clicked.
     void pick(const std::string& code)
     {
-        for (int i = 0; i < combo->rowCount(); ++i)
-            if (combo->rows()[static_cast<std::size_t>(i)].first == code) {
-                combo->setCurrentIndex(i);
-                emit combo->activated(i);
-                return;
-            }
-        ADD_FAILURE() << "not in the list: " << code;
+        QTest::mouseClick(combo, Qt::LeftButton);
+        flush();
+        clickRow(combo, code);
     }
 
     static constexpr const char* kPath = "\\Quenvar\\data\\gjj11";
@@ -184,6 +192,22 @@ TEST_F(PickerTest, PickSetsTheCurrentSchoolAndNothingElse)
         EXPECT_EQ(engine::trim(after.at("xxflag1.combxxdm")), "10003");
         flush();
     }
+}
+
+// Enter in the open list takes the school and leaves the combo for the
+// button, which looks the code up: the pick is done in one key.
+TEST_F(PickerTest, EnterInTheListPicksAndLeaves)
+{
+    shell::Dialog* d = openPicker(kKinds[0]);
+    activate(d);
+    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    flush();
+    EXPECT_EQ(QApplication::activeWindow(), d);  // the window has the keyboard, its list is open
+    enterRow(combo, "10001");
+    EXPECT_EQ(windows::find("dmcheckx"), nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(field("xxdm1", "chkxxdm"), "10001");
+    EXPECT_FALSE(model::globals().j1);
 }
 
 TEST_F(PickerTest, LeavingWithoutPickingTakesThePickMemory)
@@ -285,10 +309,10 @@ TEST_F(PickerTest, AnotherWindowTakingTheFocusIsNotLeavingTheCombo)
 {
     shell::Dialog* d = openPicker(kKinds[0]);
     enter();
-    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(combo, &away);
-    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(combo, &back);
+    QWidget other;
+    activate(&other);
+    activate(d);
+    EXPECT_TRUE(combo->hasFocus());
     EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(d->isVisible());

@@ -191,10 +191,14 @@ TEST_F(CopiesWindowTest, LeavingTheBoxWritesTheCopiesButNeverARefusedValue)
 {
     auto* d = open<shell::Dialog>("dyfs");
     auto* box = child<shell::MaskedEdit>(d, "copies");
+    activate(d);
     for (const auto& [typed, stored] : {std::pair{"12", "12"}, std::pair{"0", "12"}, std::pair{"5", "5"}}) {
-        box->setText(QString::fromUtf8(typed));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(box, &out);
+        // Into the box, its text selected and typed over, out with Tab.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        typeText(typed);
+        QTest::keyClick(box, Qt::Key_Tab);
+        flush();
         EXPECT_EQ(field("xxdm1", "copies"), stored) << typed;
     }
     EXPECT_TRUE(messages.empty());

@@ -4,12 +4,22 @@
 #include "shell/dialogs.h"
 #include "shell/menu.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <filesystem>
 #include <map>
@@ -155,7 +165,10 @@ TEST_F(CoverTest, ExitWindowIsModelessOverTheCover)
 TEST_F(CoverTest, HelpIsTheCompiledFileWhenPresentElseThePage)
 {
     std::vector<std::string> opened;
-    auto old = shell::setUrlOpener([&](const std::string& u) { opened.push_back(u); });
+    auto old = shell::setUrlOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
     EXPECT_EQ(shell::helpFile(), root / "help" / "index.html");
     test::writeFile(root / "help" / "hq.chm", "x");
     EXPECT_EQ(shell::helpFile(), root / "help" / "hq.chm");
@@ -171,14 +184,20 @@ namespace {
 
 using namespace qv;
 
+// Collects the texts the message seam shows; every box takes its default answer.
+void collectMessages(std::vector<std::string>& into)
+{
+    ui::setMessageHandler([&into](const ui::Message& m) {
+        into.push_back(m.text);
+        return m.defaultAnswer;
+    });
+}
+
 TEST(Run, CoverLeadsToTheLevelWindowWhoseConfirmationInstallsTheMenu)
 {
     test::TempDir root;
     std::vector<std::string> messages;
-    ui::setMessageHandler([&](const ui::Message& m) {
-        messages.push_back(m.text);
-        return m.defaultAnswer;
-    });
+    collectMessages(messages);
     shell::prepare(root.path(), false);
     shell::registerMenu();
     shell::MainWindow* mw = shell::startWindows();
@@ -221,7 +240,10 @@ TEST(Run, F1OpensTheHelpPageOverAnyWindow)
     test::TempDir root;
     shell::prepare(root.path(), false);
     std::vector<std::string> opened;
-    auto old = shell::setUrlOpener([&](const std::string& u) { opened.push_back(u); });
+    auto old = shell::setUrlOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
     shell::MainWindow* mw = shell::startWindows();
     QWidget* cover = windows::find("tovktjst");
     ASSERT_NE(cover, nullptr);
@@ -233,6 +255,118 @@ TEST(Run, F1OpensTheHelpPageOverAnyWindow)
     shell::closeAllDialogs();
     delete mw;
     shell::setUrlOpener(old);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+// The window as the desktop shows it: the platform's title of the window.
+QString shownTitle(QWidget* w)
+{
+    return w->windowHandle() ? w->windowHandle()->title() : QString();
+}
+
+// Whatever the window manager does, the main window covers the screen's
+// free area and the windows come up centred on it, under the caption
+// their windows have: none at all for the cover and the level window.
+TEST(Run, TheMainWindowFillsTheScreenAndTheWindowsCentreOnIt)
+{
+    test::TempDir root;
+    ui::setMessageHandler([](const ui::Message& m) { return m.defaultAnswer; });
+    shell::prepare(root.path(), false);
+    shell::MainWindow* mw = shell::startWindows();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(mw->geometry().size(), screen.size());
+    EXPECT_LE((mw->geometry().topLeft() - screen.topLeft()).manhattanLength(), 4);
+    QWidget* cover = windows::find("tovktjst");
+    ASSERT_NE(cover, nullptr);
+    test::ShellTest::activate(cover);
+    EXPECT_LE((cover->frameGeometry().center() - mw->frameGeometry().center()).manhattanLength(), 4);
+    EXPECT_EQ(shownTitle(cover), QStringLiteral(" "));
+    QTest::mouseClick(cover->findChild<QPushButton*>(QStringLiteral("a1.gif")), Qt::LeftButton);
+    QWidget* level = windows::find("provsele");
+    ASSERT_NE(level, nullptr);
+    test::ShellTest::activate(level);
+    EXPECT_LE((level->frameGeometry().center() - mw->frameGeometry().center()).manhattanLength(), 4);
+    EXPECT_EQ(level->windowTitle(), QString());
+    EXPECT_EQ(shownTitle(level), QStringLiteral(" "));
+    EXPECT_NE(shownTitle(level), QCoreApplication::applicationName());
+    shell::closeAllDialogs();
+    delete mw;
+    ui::setMessageHandler({});
+}
+
+// F1 and the menu's 系统帮助 on a system without a browser say so.
+TEST(Run, HelpWithoutABrowserSaysSo)
+{
+    test::TempDir root;
+    std::vector<std::string> messages;
+    collectMessages(messages);
+    shell::prepare(root.path(), false);
+    shell::registerMenu();
+    shell::MainWindow::setMenuInstaller([](shell::MainWindow& w) { shell::installMenu(*w.menuBar()); });
+    auto old = shell::setUrlOpener([](const std::string&) { return false; });
+    shell::MainWindow* mw = shell::startWindows();
+    QWidget* cover = windows::find("tovktjst");
+    test::ShellTest::activate(cover);
+    QTest::keyClick(cover, Qt::Key_F1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "系统中没有设置打开帮助文件的浏览器，无法显示帮助。\n帮助文件：" +
+                               (root / "help" / "index.html").string());
+
+    QTest::mouseClick(cover->findChild<QPushButton*>(QStringLiteral("a1.gif")), Qt::LeftButton);
+    QWidget* level = windows::find("provsele");
+    ASSERT_NE(level, nullptr);
+    QTest::mouseClick(level->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
+    ASSERT_TRUE(mw->menuInstalled());
+    test::ShellTest::activate(mw);
+    QAction* help = nullptr;
+    for (QAction* a : mw->menuBar()->actions())
+        if (a->text().startsWith(QStringLiteral("系统帮助")))
+            help = a;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    QTest::keyClick(mw, Qt::Key_I, Qt::AltModifier);  // the pad's hot key
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], messages[0]);
+    shell::closeAllDialogs();
+    delete mw;
+    shell::setUrlOpener(old);
+    shell::MainWindow::setMenuInstaller({});
+    ui::setMessageHandler({});
+}
+
+// Qt's own dialogs and the preview's tools speak Chinese once the run has
+// loaded Qt's translations.
+TEST(StartUp, QtsOwnDialogsSpeakChinese)
+{
+    shell::installTranslations();
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer);
+    int tools = 0;
+    for (QAction* a : preview.findChildren<QAction*>()) {
+        if (a->isSeparator() || a->toolTip().isEmpty())
+            continue;
+        ++tools;
+        EXPECT_FALSE(english.match(a->toolTip()).hasMatch()) << a->toolTip().toStdString();
+    }
+    EXPECT_GE(tools, 10);
+    QFileDialog folder(nullptr, QString(), QDir::tempPath());
+    folder.setOption(QFileDialog::DontUseNativeDialog);
+    folder.setFileMode(QFileDialog::Directory);
+    for (QAbstractButton* b : folder.findChildren<QPushButton*>())
+        if (!b->text().isEmpty())
+            EXPECT_FALSE(english.match(b->text()).hasMatch()) << b->text().toStdString();
+    EXPECT_FALSE(english.match(folder.windowTitle()).hasMatch()) << folder.windowTitle().toStdString();
+    for (QLabel* l : folder.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            EXPECT_FALSE(english.match(l->text()).hasMatch()) << l->text().toStdString();
+    QPrintDialog print(&printer);
+    EXPECT_FALSE(english.match(print.windowTitle()).hasMatch()) << print.windowTitle().toStdString();
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ protected:
     void SetUp() override
     {
         test::ShellTest::SetUp();
-        oldOpener = shell::setUrlOpener([this](const std::string& u) { urls.push_back(u); });
+        oldOpener = shell::setUrlOpener([this](const std::string& u) {
+            urls.push_back(u);
+            return true;
+        });
         oldProbe = shell::setMediumProbe([] { return std::optional<fs::path>(); });
         model::globals().setLock(true);
     }
@@ -146,9 +149,13 @@ TEST_F(SysDialogTest, SurveyYearIsStoredOnLeavingTheBoxAndMustBeFourDigits)
         auto* next = child<shell::MaskedEdit>(d, "year2");
         EXPECT_EQ(year->value(), "2026");
         EXPECT_FALSE(next->isEnabled());
-        year->setText(QString::fromUtf8(c.typed));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(year, &out);
+        activate(d);
+        QTest::mouseClick(year, Qt::LeftButton);
+        QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(year, Qt::Key_Delete);
+        typeText(c.typed);
+        QTest::keyClick(year, Qt::Key_Tab);
+        flush();
         // Stored before 确定 is pressed.
         EXPECT_EQ(field("year1", "year1"), c.year1);
         EXPECT_EQ(field("year1", "year2"), c.year2);

@@ -4,6 +4,7 @@
 #include "shell/widgets.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +107,90 @@ TEST(MaskedEdit, DigitMaskTakesDigitsOnly)
         EXPECT_EQ(e.value(), c.value);
         EXPECT_EQ(e.complete(), c.complete);
     }
+}
+
+// The masked box as a person meets it: stored blanks, a click anywhere in
+// it, Tab into it, the window's first focus; typing then fills its places.
+TEST_F(SeamTest, AMaskedBoxTakesWhatIsTypedAfterAClickOrTab)
+{
+    enum class Way { ClickRight, ClickLeft, Tab, FirstFocus };
+    struct Case {
+        Way way;
+        const char* stored;
+        const char* typed;
+        const char* value;
+    };
+    const Case cases[] = {
+        {Way::ClickRight, "", "1234567890", "1234567890"},
+        {Way::ClickRight, "          ", "12345", "12345"},
+        {Way::ClickRight, "123", "45", "12345"},       // behind the typed text: its end
+        {Way::ClickLeft, "12345", "9", "92345"},       // typing overwrites the place
+        {Way::Tab, "12345", "67", "67345"},            // Tab: the first place
+        {Way::FirstFocus, "", "4111000001", "4111000001"},
+        {Way::FirstFocus, "          ", "41", "41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + c.typed);
+        QWidget w;
+        auto* before = new QLineEdit(&w);
+        auto* box = new shell::MaskedEdit("9999999999", &w);
+        before->move(0, 0);
+        box->setGeometry(0, 40, 300, 30);
+        box->setValue(c.stored);
+        if (c.way == Way::FirstFocus)
+            box->setFocus();
+        activate(&w);
+        switch (c.way) {
+        case Way::ClickRight: QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, 15)); break;
+        case Way::ClickLeft: QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, 15)); break;
+        case Way::Tab:
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            break;
+        case Way::FirstFocus: break;
+        }
+        flush();
+        ASSERT_TRUE(box->hasFocus());
+        typeText(c.typed);
+        EXPECT_EQ(box->value(), c.value);
+    }
+}
+
+// A notice that does not wait goes at the user's next key or click, which
+// reaches its control as usual; one that waits lets the click through too.
+TEST_F(SeamTest, NoticesGoAtTheNextKeyOrClickAndTheClickCounts)
+{
+    QWidget w;
+    auto* box = new QLineEdit(&w);
+    auto* button = new QPushButton(QStringLiteral("下一步"), &w);
+    button->move(0, 40);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    activate(&w);
+    box->setFocus();
+    auto notice = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QStringLiteral("wait"))
+                return t;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ui::wait("置换完成!");
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_TRUE(notice()->isVisible());
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("a"));
+
+    ui::wait("删除完成!");
+    EXPECT_TRUE(notice()->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(clicks, 1);
+
+    QTimer::singleShot(20, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    ui::wait("完成！", ui::WaitEnd::KeyOrClick);
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(clicks, 2);  // the click that ended the wait was not swallowed
 }
 
 class ComboTest : public test::ShellTest {};

@@ -4,10 +4,16 @@
 
 #include "engine/text.h"
 #include "model/layout.h"
+#include "report/report.h"
 #include "shell/msgwin.h"
 #include "shell/windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -130,6 +136,64 @@ TEST_F(MessageWindowTest, PrintingGivesEveryLineWithTheTrailerAndKeepsTheWindow)
                                                  blanks(45) + "***本次校验共有[ 1 ]条警示信息***"}));
     EXPECT_EQ(windows::find("xxerr1"), w);
     EXPECT_TRUE(model::globals().j1);
+}
+
+// 打印 where the system has no printer: the report can go into a PDF file
+// instead, and the window stays for the user; nothing reaches the error
+// handler.
+TEST_F(MessageWindowTest, PrintingWithoutAPrinterOffersAPdfFileAndKeepsTheWindow)
+{
+    if (report::printerAvailable())
+        GTEST_SKIP() << "this system has a printer";
+    writeLog(header(2));
+    MessageWindow* w = openMessageWindow("xxerr1");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QPushButton* print = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text().startsWith(QStringLiteral("打印")))
+            print = b;
+    ASSERT_NE(print, nullptr);
+    const fs::path pdf = root.path() / "report1.pdf";
+    // The file chooser, answered as a person would: the name typed over the
+    // one offered, then Enter.
+    QTimer chooser;
+    int ticks = 0;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        if (++ticks > 200) {
+            d->reject();  // never answered: the test fails below, it does not hang
+            return;
+        }
+        const QString wanted = QString::fromStdString(pdf.string());
+        if (name->text() != wanted) {
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, wanted);
+        } else if (QWidget* completion = QApplication::activePopupWidget()) {
+            QTest::keyClick(completion, Qt::Key_Escape);  // the list of names offered while typing
+        } else {
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    chooser.start(20);
+    QTest::mouseClick(print, Qt::LeftButton);
+    chooser.stop();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "没有可用的打印机。是否将报告保存为 PDF 文件？");
+    EXPECT_EQ(messages[1].text, "报告已保存为 PDF 文件 " + pdf.string());
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(windows::find("xxerr1"), w);
+    EXPECT_TRUE(model::globals().j1);
+    EXPECT_FALSE(fs::exists(engine::tempDir() / "error.log"));
+
+    // Declined: nothing written, the window still there.
+    answers.push_back(ui::Answer::No);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(windows::find("xxerr1"), w);
 }
 
 TEST_F(MessageWindowTest, OpeningAMessageWindowTakesTheLock)

@@ -2,7 +2,9 @@
 // on dummy windows and programs.
 #include "shell_menu/fixture.h"
 
+#include "engine/paths.h"
 #include "engine/table.h"
+#include "report/error.h"
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -304,7 +306,10 @@ TEST_F(PatternTest, HelpOpensTheHelpFileEvenWhileLocked)
 {
     qv::test::writeFile(engine::helpDir() / "index.html", "<html></html>");
     std::vector<std::string> opened;
-    const UrlOpener old = setUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    const UrlOpener old = setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     model::globals().setLock(true);
     runCommand("系统帮助");
     ASSERT_EQ(opened.size(), 1u);
