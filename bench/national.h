@@ -45,8 +45,7 @@ public:
             if (clean)
                 model::installShipped();
             synth::makeNational(synth::Options{3000, 50, 1, {}, !clean});
-            firstRecord("flag1", "level1", "1");
-            firstRecord("flag1", "dist1", "00");
+            synth::markNational();
             if (!engine::Table::exists(model::tablePath("dqdm1")))
                 firstRecord("dqdm1", "distcode", "110108");
         }

@@ -20,17 +20,9 @@ namespace {
 
 using model::RowKey;
 using model::TableLayout;
-using Cells = std::vector<std::int64_t>;  // x1.. at [1..]; [0] unused
 
 // ---- schools ----
 
-struct Member {
-    School school;
-    char kind = '1';
-    std::string type, sponsor;
-    bool graduate = false;  // trains graduate students
-    bool network = false;   // teaches network students
-};
 
 std::string pad4(int n)
 {
@@ -119,7 +111,7 @@ std::vector<Member> schoolsOf(int count, Rng& rng)
         id.bxlx = m.type;
         id.xxjbz = m.sponsor;
         id.nature = m.kind == '1' ? 1 + static_cast<int>(rng.below(12)) : 0;
-        id.xz = m.kind == '1' && in(m.type, {"11", "12", "22"}) ? "4" : "3";
+        id.xz = "1";
         m.graduate = m.kind == '8' ||
                      (m.kind == '1' && in(m.type, {"11", "12"}) && m.sponsor != "999" && rng.below(10) < 7);
         m.network = m.kind == '1' && in(m.type, {"11", "12"}) && rng.below(5) == 0;
@@ -188,6 +180,7 @@ struct Shape {
     std::vector<int> derived;                 // set by derive()
     std::function<void(Cells&, int nz)> derive = [](Cells&, int) {};
     int firstYear = 0, years = 0;             // the cells of the years of study
+    int entrants = 0;                         // the cell of the entrants (the first year)
 };
 
 std::int64_t sum(const Cells& c, int from, int to)
@@ -199,12 +192,14 @@ std::int64_t sum(const Cells& c, int from, int to)
 }
 
 // In school the years of the course; the expected graduates the top year.
-Shape course(std::vector<std::pair<int, int>> capped, int inSchool, int firstYear, int years, int expected)
+Shape course(std::vector<std::pair<int, int>> capped, int inSchool, int firstYear, int years, int expected,
+             int entrants = 3)
 {
     Shape s;
     s.capped = std::move(capped);
     s.firstYear = firstYear;
     s.years = years;
+    s.entrants = entrants;
     s.derived = {inSchool};
     if (expected)
         s.derived.push_back(expected);
@@ -241,9 +236,12 @@ Shape shapeOf(const std::string& table)
     if (table == "gjj213")
         return course({{2, 1}, {4, 3}}, 5, 6, 6, 12);
     if (table == "gjj25")
-        return course({}, 3, 4, 3, 0);
-    if (table == "gjj214")
-        return capping({{2, 1}, {4, 3}, {5, 3}});
+        return course({}, 3, 4, 3, 0, 2);
+    if (table == "gjj214") {
+        Shape s = capping({{2, 1}, {4, 3}, {5, 3}});
+        s.derive = [](Cells& c, int) { c[6] = std::max(c[6], c[3]); };  // the entrants among the students
+        return s;
+    }
     if (table == "gjj221")
         return totalOf(1, 2, 16);
     if (table == "gjj222" || table == "gjj232")
@@ -294,6 +292,24 @@ Shape shapeOf(const std::string& table)
         };
         return s;
     }
+    if (table == "gjj91") {
+        // The items within their totals; no boarders (they are counted
+        // against gjj212); research units where gjj31 has research staff.
+        Shape s;
+        s.zero = {22, 23};
+        s.derived = {26};
+        s.derive = [](Cells& c, int) {
+            c[26] = c[27] + c[28] + c[29];
+            c[24] = std::min(c[24], c[26]);
+            c[25] = std::min(c[25], c[24]);
+            c[30] = std::min(c[30], c[26]);
+            c[32] = std::max(c[31], c[32]);
+            c[12] = std::max<std::int64_t>(c[12], 1);
+            c[5] = std::max<std::int64_t>(c[5], 1);  // undergraduate and college majors
+            c[6] = std::max<std::int64_t>(c[6], 1);
+        };
+        return s;
+    }
     if (table == "gjj42") {
         Shape s = capping({{2, 1}, {3, 1}, {4, 1}});
         s.derived = {6};
@@ -325,7 +341,10 @@ Cells draw(const Shape& s, int n, int nz, std::int64_t max, Rng& rng, const std:
     }
     for (const auto& [k, of] : s.capped)
         if (!listed(s.zero, k) && !listed(empty, k))
-            c[static_cast<std::size_t>(k)] = rng.below(c[static_cast<std::size_t>(of)] + 1);
+            c[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(of)] > 0 ? 1 + rng.below(c[static_cast<std::size_t>(of)]) : 0;
+    // The entrants are the first year's students.
+    if (s.years && s.entrants)
+        c[static_cast<std::size_t>(s.firstYear)] = c[static_cast<std::size_t>(s.entrants)];
     s.derive(c, nz);
     return c;
 }
@@ -337,7 +356,7 @@ Cells women(const Shape& s, const Cells& of, int nz, Rng& rng)
     Cells c(of.size());
     for (std::size_t k = 1; k < of.size(); ++k)
         if (!listed(s.derived, static_cast<int>(k)))
-            c[k] = of[k] * share / 1000;
+            c[k] = of[k] > 0 ? std::max<std::int64_t>(1, of[k] * share / 1000) : 0;
     s.derive(c, nz);
     return c;
 }
@@ -347,45 +366,6 @@ void add(Cells& into, const Cells& c)
     for (std::size_t k = 1; k < c.size(); ++k)
         into[k] += c[k];
 }
-
-// ---- writing ----
-
-class Writer {
-public:
-    explicit Writer(const TableLayout& l)
-    {
-        ensureFolder(l);
-        t_.emplace(model::createTable(l, model::tablePath(l.name)));
-        for (const std::string& name : model::schoolHeaderNames())
-            header_.emplace_back(t_->field(name), name);
-        for (std::size_t k = 0; k < l.values.size(); ++k) {
-            const int f = t_->field(l.values[k].field);
-            const engine::FieldType type = t_->structure()[static_cast<std::size_t>(f)].type;
-            cells_.push_back(type == engine::FieldType::Numeric || type == engine::FieldType::Float ? f : -1);
-        }
-    }
-    int cells() const { return static_cast<int>(cells_.size()); }
-
-    void row(const School& s, const std::map<std::string, std::string>& text, const Cells& c)
-    {
-        const auto h = header(s);
-        engine::Record r = t_->appendBlank();
-        for (const auto& [f, name] : header_)
-            r.setText(f, h.at(name));
-        for (const auto& [name, value] : text)
-            if (t_->hasField(name))
-                r.setText(name, value);
-        for (std::size_t k = 0; k < cells_.size(); ++k)
-            if (cells_[k] >= 0 && k + 1 < c.size())
-                r.setNum(cells_[k], engine::Decimal(c[k + 1]));
-    }
-    void save() { t_->save(); }
-
-private:
-    std::optional<engine::Table> t_;
-    std::vector<std::pair<int, std::string>> header_;
-    std::vector<int> cells_;
-};
 
 // ---- fixed-row tables ----
 
@@ -487,6 +467,22 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
             figures[r.key] = level && !teaches(m, level) ? Cells(static_cast<std::size_t>(n) + 1)
                                                          : draw(shape, n, 0, 999, rng);
         }
+        const auto zeroCells = [&figures](const std::string& row, std::initializer_list<std::size_t> cells) {
+            if (auto it = figures.find(row); it != figures.end())
+                for (std::size_t k : cells)
+                    if (k < it->second.size())
+                        it->second[k] = 0;
+        };
+        if (l.name == "gjj28")  // no degrees for college and training students
+            for (const char* row : {"06", "07"})
+                zeroCells(row, {2});
+        if (l.name == "gjj27") {
+            // Row 02 at regular institutions only, never in x1, x2; row 01
+            // where there are graduate students.
+            zeroCells("02", m.kind == '1' ? std::initializer_list<std::size_t>{1, 2} : std::initializer_list<std::size_t>{1, 2, 3, 4});
+            if (!m.graduate)
+                zeroCells("01", {1, 2, 3, 4});
+        }
         for (const Step& s : plan) {
             if (const Sum* sum = std::get_if<Sum>(&s)) {
                 Cells c(static_cast<std::size_t>(n) + 1);
@@ -503,70 +499,9 @@ void writeFixed(const TableLayout& l, const std::vector<Member>& schools, Rng& r
             text[l.keyField.empty() ? "bh" : l.keyField] = r.key;
             if (!r.name.empty())
                 text["bhname"] = r.name;
+            if (l.name == "gjj91")
+                text["x34"] = m.school.fields.at("xxmc") + "，由原两所学校合并组建，历史沿革详见学校概况。";
             w.row(m.school, text, figures.at(r.key));
-        }
-    }
-    w.save();
-}
-
-// ---- ownership tables ----
-
-// A private college's land or floor area: detail rows 'g01'.. under the
-// groups it has, each head row 'g00' their sum, '300' the sum of the heads
-// '400' to '700'; the floor area by use adds up to its total (x2).
-void writeOwnership(const TableLayout& l, const std::vector<Member>& schools, Rng& rng)
-{
-    const std::vector<CatalogueRow> heads = catalogueRows(l);  // '100' to '700'
-    Writer w(l);
-    const int n = w.cells();
-    for (const Member& m : schools) {
-        if (!fills(l.name, m))
-            continue;
-        // The groups of the school: owned, without certificate, the
-        // university's and the investor's (independent colleges) or the
-        // investor's provision (other private colleges), rented.
-        std::vector<char> groups = {'1'};
-        if (rng.below(3) == 0)
-            groups.push_back('2');
-        if (m.type == "22") {
-            groups.push_back('4');
-            groups.push_back('5');
-        } else {
-            groups.push_back('6');
-        }
-        if (rng.below(2) == 0)
-            groups.push_back('7');
-        std::map<char, Cells> sums;
-        std::vector<std::pair<std::string, Cells>> details;
-        for (char g : groups) {
-            Cells total(static_cast<std::size_t>(n) + 1);
-            const int count = 1 + static_cast<int>(rng.below(3));
-            for (int i = 1; i <= count; ++i) {
-                Cells c(static_cast<std::size_t>(n) + 1);
-                for (int k = n == 2 ? 2 : 3; k <= n; ++k)
-                    c[static_cast<std::size_t>(k)] = rng.below(20000) * 10;
-                if (n > 2)
-                    c[2] = sum(c, 3, n);
-                add(total, c);
-                details.push_back({std::string(1, g) + "0" + std::to_string(i), c});
-            }
-            sums[g] = total;
-        }
-        Cells alone(static_cast<std::size_t>(n) + 1);
-        for (char g : {'4', '5', '6', '7'})
-            if (sums.count(g))
-                add(alone, sums[g]);
-        sums['3'] = alone;
-        std::sort(details.begin(), details.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const CatalogueRow& h : heads) {
-            const char g = h.key.empty() ? ' ' : h.key[0];
-            const auto it = sums.find(g);
-            w.row(m.school, {{"bh", h.key}, {"bhname", h.name}},
-                  it == sums.end() ? Cells(static_cast<std::size_t>(n) + 1) : it->second);
-            for (const auto& [code, cells] : details)
-                if (code[0] == g)
-                    w.row(m.school, {{"bh", code}, {"bhname", h.name + "（" + code.substr(1) + "）"}, {"x1", "证" + code}},
-                          cells);
         }
     }
     w.save();
@@ -587,14 +522,38 @@ std::vector<Major> pool(const std::string& list, const std::function<bool(const 
     return out;
 }
 
-// The majors of the professional degrees: disciplines 41 to 59.
+// The majors of the professional degrees ('4' or '5' leading): those of the
+// shipped graduate catalogue, else (it holds the academic disciplines only)
+// the categories 41 to 59, which writeProfessional() adds to the install's
+// catalogue so that the checks find them.
 std::vector<Major> professionalMajors()
 {
-    std::vector<Major> out;
+    std::vector<Major> out = pool("yjzydm", [](const std::string& c) { return c[0] == '4' || c[0] == '5'; });
+    if (!out.empty())
+        return out;
     for (int d = 41; d <= 59; ++d)
         for (int s = 1; s <= 5; ++s)
-            out.push_back({std::to_string(d) + "0" + std::to_string(s) + "00", "专业学位类别" + std::to_string(d)});
+            out.push_back({std::to_string(d) + "0" + std::to_string(s) + "00", "专业学位类别" + std::to_string(d) + "（" + std::to_string(s) + "）"});
     return out;
+}
+
+void writeProfessional(const std::vector<Major>& majors)
+{
+    if (majors.empty())
+        return;
+    const std::vector<Row> shipped = shippedList("yjzydm");
+    if (std::any_of(shipped.begin(), shipped.end(), [&](const Row& r) { return r.at("zydm") == majors.front().code; }))
+        return;
+    const TableLayout& l = model::layout("yjzydm");
+    ensureFolder(l);
+    const auto path = model::tablePath("yjzydm");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable(l, path);
+    for (const Major& m : majors) {
+        engine::Record r = t.appendBlank();
+        r.setText("zydm", m.code);
+        r.setText("zydmname", m.name);
+    }
+    t.save();
 }
 
 struct Pools {
@@ -656,7 +615,8 @@ std::vector<std::string> totalsOf(const std::string& table, const std::string& c
     return out;
 }
 
-void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int majorRows, const Pools& pools, Rng& rng)
+void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int majorRows, const Pools& pools, Rng& rng,
+                 MajorTotals& totals)
 {
     const std::vector<CatalogueRow> cat = catalogueRows(l);
     std::vector<std::string> kinds;  // the categories that take majors
@@ -684,6 +644,8 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
         std::vector<Row> majors;
         for (int k = 0; k < count && !kinds.empty(); ++k) {
             const std::string& category = kinds[static_cast<std::size_t>(k) % kinds.size()];
+            if (l.name == "gjj213" && m.kind == '1' && category >= "370")
+                continue;  // regular institutions take no full-time adult students
             const char group = category[1];
             const std::vector<Major>& list = majorsOf(l.name, group, pools);
             if (used[category] >= static_cast<int>(list.size()))
@@ -693,6 +655,8 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
             const std::string nz = yearsOf(l.name, group);
             Row row{category + major.code, major.name, "", "", nz,
                     draw(shape, n, nz.empty() ? 0 : std::stoi(nz), 99, rng, emptyOf(l.name, group))};
+            if (l.name == "gjj211" && group == '3')  // graduate classes: no graduates this year, no degrees
+                row.cells[1] = 0;
             if (mapped) {
                 const Major& to = junior(l.name, group)
                                       ? pools.undergraduate[static_cast<std::size_t>(i) % pools.undergraduate.size()]
@@ -715,6 +679,7 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
             }
             w.row(m.school, text, sums.at(r.key));
         }
+        totals[l.name][m.school.fields.at("xxdm")] = sums;
         for (const Row& r : majors) {
             std::map<std::string, std::string> text = {
                 {"zydm", r.zydm}, {"zydmname1", r.name}, {"zydmname2", r.name}, {"nz", r.nz}};
@@ -728,7 +693,88 @@ void writeMajors(const TableLayout& l, const std::vector<Member>& schools, int m
     w.save();
 }
 
+// The schools that teach network students are the pilot schools of online
+// education: the list the national office fills before the survey.
+void writePilots(const std::vector<Member>& schools)
+{
+    const TableLayout& l = model::layout("ycjy");
+    ensureFolder(l);
+    const auto path = model::tablePath("ycjy");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable(l, path);
+    for (const Member& m : schools)
+        if (m.network)
+            t.appendBlank().setText("xxdm", m.school.fields.at("xxdm"));
+    t.save();
+}
+
 }  // namespace
+
+Writer::Writer(const TableLayout& l)
+{
+    ensureFolder(l);
+    t_.emplace(model::createTable(l, model::tablePath(l.name)));
+    for (const std::string& name : model::schoolHeaderNames())
+        header_.emplace_back(t_->field(name), name);
+    for (std::size_t k = 0; k < l.values.size(); ++k) {
+        const int f = t_->field(l.values[k].field);
+        const engine::FieldType type = t_->structure()[static_cast<std::size_t>(f)].type;
+        cells_.push_back(type == engine::FieldType::Numeric || type == engine::FieldType::Float ? f : -1);
+    }
+}
+
+void Writer::row(const School& s, const std::map<std::string, std::string>& text, const Cells& c)
+{
+    const auto h = header(s);
+    engine::Record r = t_->appendBlank();
+    for (const auto& [f, name] : header_)
+        r.setText(f, h.at(name));
+    for (const auto& [name, value] : text) {
+        if (!t_->hasField(name))
+            continue;
+        if (t_->structure()[static_cast<std::size_t>(t_->field(name))].type == engine::FieldType::Memo)
+            r.setMemo(name, value);
+        else
+            r.setText(name, value);
+    }
+    for (std::size_t k = 0; k < cells_.size(); ++k)
+        if (cells_[k] >= 0 && k + 1 < c.size())
+            r.setNum(cells_[k], engine::Decimal(c[k + 1]));
+}
+
+TableSet::TableSet(const std::vector<std::string>& tables)
+{
+    for (const std::string& name : tables) {
+        const TableLayout& l = model::layout(name);
+        writers_.emplace(name, Writer(l));
+        rows_[name] = catalogueRows(l);
+    }
+}
+
+Writer* TableSet::writer(const std::string& table)
+{
+    const auto it = writers_.find(table);
+    return it == writers_.end() ? nullptr : &it->second;
+}
+
+void TableSet::write(const std::string& table, const School& s, const std::vector<Cells>& figures)
+{
+    Writer* w = writer(table);
+    if (!w)
+        return;
+    for (const CatalogueRow& r : rows_.at(table)) {
+        const std::size_t row = static_cast<std::size_t>(std::atoi(r.key.c_str()));
+        std::map<std::string, std::string> text = {{"bh", r.key}};
+        if (!r.name.empty())
+            text["bhname"] = r.name;
+        w->row(s, text, row >= 1 && row < figures.size() ? figures[row] : Cells());
+    }
+}
+
+void TableSet::save()
+{
+    for (auto& [name, w] : writers_)
+        w.save();
+}
 
 void makeConsistent(const Options& options)
 {
@@ -739,14 +785,25 @@ void makeConsistent(const Options& options)
         schools.push_back(m.school);
     writeGjj11(schools);
     const Pools pools;
+    std::vector<std::string> staff, resources, changes;
+    MajorTotals totals;
     for (const TableLayout* l : tablesOf(options)) {
-        if (l->key == RowKey::Zydm)
-            writeMajors(*l, members, std::max(0, options.majorRows), pools, rng);
-        else if (l->key == RowKey::Bh3)
-            writeOwnership(*l, members, rng);
+        if (staffTable(l->name))
+            staff.push_back(l->name);
+        else if (resourceTable(l->name))
+            resources.push_back(l->name);
+        else if (changeTable(l->name))
+            changes.push_back(l->name);
+        else if (l->key == RowKey::Zydm)
+            writeMajors(*l, members, std::max(0, options.majorRows), pools, rng, totals);
         else
             writeFixed(*l, members, rng);
     }
+    writeStaff(staff, members, rng);
+    writeResources(resources, members, rng);
+    writeChanges(changes, members, totals, rng);
+    writePilots(members);
+    writeProfessional(pools.professional);
 }
 
 }  // namespace qv::synth::detail

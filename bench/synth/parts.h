@@ -4,8 +4,11 @@
 #include "model/layout.h"
 #include "synth/synth.h"
 
+#include "engine/table.h"
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ struct SchoolLists {
     std::vector<std::pair<std::string, std::string>> provinces;  // code, short name (not '00')
     std::map<std::string, std::string> types;                    // bxlx -> list text
     std::map<std::string, std::string> sponsors;                 // xxjbz -> code and name
+    std::map<std::string, std::vector<std::string>> counties;    // province -> county codes
 };
 
 // What sets a school apart; describe() adds its addresses and numbers.
@@ -71,7 +75,72 @@ std::map<std::string, std::string> header(const School& s);
 // The base tables the options ask for.
 std::vector<const model::TableLayout*> tablesOf(const Options& options);
 
+// A school of the consistent set and what it teaches.
+struct Member {
+    School school;
+    char kind = '1';
+    std::string type, sponsor;
+    bool graduate = false;  // trains graduate students
+    bool network = false;   // teaches network students
+};
+
+// A row's figures: x1.. at [1..]; [0] unused.
+using Cells = std::vector<std::int64_t>;
+
+// Writes a base table's rows: the school header, text fields, the cells.
+class Writer {
+public:
+    explicit Writer(const model::TableLayout& l);
+    int cells() const { return static_cast<int>(cells_.size()); }
+    void row(const School& s, const std::map<std::string, std::string>& text, const Cells& c);
+    void save() { t_->save(); }
+
+private:
+    std::optional<engine::Table> t_;
+    std::vector<std::pair<int, std::string>> header_;
+    std::vector<int> cells_;
+};
+
+// The writers of a family of tables written together (those of the family
+// the options ask for), with their catalogue rows.
+class TableSet {
+public:
+    explicit TableSet(const std::vector<std::string>& tables);
+    bool empty() const { return writers_.empty(); }
+    // nullptr when the table is not asked for.
+    Writer* writer(const std::string& table);
+    const std::vector<CatalogueRow>& rows(const std::string& table) const { return rows_.at(table); }
+    // A school's rows of a fixed-row table, each catalogue row from the
+    // figures of its number (zero beyond them).
+    void write(const std::string& table, const School& s, const std::vector<Cells>& figures);
+    void save();
+
+private:
+    std::map<std::string, Writer> writers_;
+    std::map<std::string, std::vector<CatalogueRow>> rows_;
+};
+
 // The consistent figures.
 void makeConsistent(const Options& options);
+
+// The staff and teacher tables gjj31 to gjj38 of the consistent set (those of
+// `tables`), tabulated from one staff of each school so that the tables agree.
+bool staffTable(const std::string& table);
+void writeStaff(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
+
+// The per-major tables' category rows of each school: table -> xxdm -> category -> cells.
+using MajorTotals = std::map<std::string, std::map<std::string, std::map<std::string, Cells>>>;
+
+// The students' ages gjj221, sources gjj222, changes gjj231, reasons for
+// leaving gjj232 and other facts gjj24, from the category rows of the
+// per-major tables; the self-study students' tables gjj261 to gjj264.
+bool changeTable(const std::string& table);
+void writeChanges(const std::vector<std::string>& tables, const std::vector<Member>& schools,
+                  const MajorTotals& totals, Rng& rng);
+
+// The land, assets and buildings tables gjj411, gjj412 and gjj42 and the
+// private colleges' ownership tables gjj921 and gjj922, which repeat them.
+bool resourceTable(const std::string& table);
+void writeResources(const std::vector<std::string>& tables, const std::vector<Member>& schools, Rng& rng);
 
 }  // namespace qv::synth::detail

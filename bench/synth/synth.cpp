@@ -101,6 +101,11 @@ SchoolLists::SchoolLists()
         types[r.at("bxlx")] = r.at("bxlxname");
     for (const Row& r : shippedList("xxjbzcode"))
         sponsors[r.at("xxjbz")] = r.at("xxjbzname");
+    for (const Row& r : shippedList("dqdm1")) {
+        const std::string& code = r.at("distcode");
+        if (code.size() == 6 && code.compare(2, 2, "00") != 0 && code.compare(4, 2, "00") != 0)
+            counties[code.substr(0, 2)].push_back(code);
+    }
 }
 
 School describe(const Identity& id, const SchoolLists& lists, Rng& rng)
@@ -112,7 +117,11 @@ School describe(const Identity& id, const SchoolLists& lists, Rng& rng)
     f["xxdm"] = id.code;
     f["xxmc"] = id.name;
     f["ywmc"] = id.english;
-    f["xxqhm"] = provcode + pad2(1 + static_cast<int>(rng.below(20))) + pad2(1 + static_cast<int>(rng.below(30)));
+    // A county of the province; the institution code: the kind's prefix and the province.
+    const auto county = lists.counties.find(provcode);
+    f["xxqhm"] = county != lists.counties.end()
+                     ? county->second[static_cast<std::size_t>(rng.below(std::int64_t(county->second.size())))]
+                     : provcode + pad2(1 + static_cast<int>(rng.below(20))) + pad2(1 + static_cast<int>(rng.below(30)));
     f["xxdz"] = provname + "学府路" + std::to_string(1 + rng.below(999)) + "号";
     f["provcode"] = provcode;
     f["provname"] = provname;
@@ -133,7 +142,9 @@ School describe(const Identity& id, const SchoolLists& lists, Rng& rng)
     f["xxjbzname"] = sponsor != lists.sponsors.end() ? sponsor->second : "";
     f["xxjbz"] = id.xxjbz;
     f["xz"] = id.xz;
-    f["jgdm"] = std::to_string(400000000 + rng.below(100000000)) + std::to_string(rng.below(10));
+    const char kind = id.code.empty() ? '1' : id.code[0];
+    const char* prefix = kind == '5' ? "42" : kind == '8' ? "91" : kind == '6' ? "92" : "41";
+    f["jgdm"] = prefix + provcode + std::to_string(100000 + rng.below(900000));
     return s;
 }
 
@@ -389,6 +400,17 @@ void makeNational(const Options& options)
     const std::vector<Row> majors = shippedList("yjzydm");
     for (const TableLayout* l : tablesOf(options))
         writeBaseTable(*l, schools, std::max(0, options.majorRows), majors, rng);
+}
+
+void markNational()
+{
+    const auto path = model::tablePath("flag1");
+    engine::Table t = engine::Table::exists(path) ? engine::Table::open(path) : model::createTable("flag1");
+    if (t.size() == 0)
+        t.appendBlank();
+    t.record(0).setText("level1", "1");
+    t.record(0).setText("dist1", "00");
+    t.save();
 }
 
 std::filesystem::path temporaryRoot(const std::string& name)
