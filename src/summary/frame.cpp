@@ -8,6 +8,7 @@
 #include "model/readcache.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -158,16 +159,37 @@ const Input::Column& Input::column(int i) const
         return c;
     const int field = cells_[static_cast<std::size_t>(i)];
     const std::size_t n = table_->size();
-    c.values.resize(n);
+    c.small.reserve(n);
     c.bad.assign(n, false);
+    bool first = true;
     for (std::size_t r = 0; r < n; ++r) {
+        Decimal v;
         try {
-            c.values[r] = table_->record(r).num(field);
+            v = table_->record(r).num(field);
         } catch (...) {
             // not lost: x() decodes the cell again and throws then
             c.bad[r] = true;
             c.anyBad = true;
         }
+        if (c.compact) {
+            if (first && !c.bad[r]) {
+                c.scale = v.scale();
+                first = false;
+            }
+            const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
+                                           v.units() >= std::numeric_limits<std::int32_t>::min() &&
+                                           v.units() <= std::numeric_limits<std::int32_t>::max());
+            if (fits) {
+                c.small.push_back(static_cast<std::int32_t>(v.units()));
+                continue;
+            }
+            c.compact = false;
+            c.values.reserve(n);
+            for (const std::int32_t u : c.small)
+                c.values.push_back(Decimal::fromUnits(u, c.scale));
+            c.small = {};
+        }
+        c.values.push_back(v);
     }
     c.made = true;
     return c;
@@ -181,7 +203,11 @@ Input::CellColumn Input::cellColumn(int i) const
     if (i <= 0 || i >= static_cast<int>(cells_.size()))
         return v;
     const Column& c = column(i);
-    v.values_ = c.values.data();
+    if (c.compact)
+        v.small_ = c.small.data();
+    else
+        v.values_ = c.values.data();
+    v.scale_ = c.scale;
     v.bad_ = &c.bad;
     v.anyBad_ = c.anyBad;
     return v;
@@ -191,10 +217,14 @@ Decimal Input::x(std::size_t rec, int i) const
 {
     if (i <= 0 || i >= static_cast<int>(cells_.size()))
         return Decimal();
-    const Column& c = column(i);
-    if (rec >= c.values.size() || (c.anyBad && c.bad[rec]))
-        return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
-    return c.values[rec];
+    if (rec >= table_->size())
+        return decodeAgain(rec, i);  // throws: no such record
+    return cellColumn(i).value(rec);
+}
+
+Decimal Input::decodeAgain(std::size_t rec, int i) const
+{
+    return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
 bool Input::deleted(std::size_t rec) const

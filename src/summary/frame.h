@@ -81,18 +81,20 @@ public:
     public:
         Decimal value(std::size_t rec) const
         {
-            if (!values_)
+            if (!small_ && !values_)
                 return Decimal();
             if (anyBad_ && (*bad_)[rec])
-                return in_->x(rec, i_);
-            return values_[rec];
+                return in_->decodeAgain(rec, i_);
+            return small_ ? Decimal::fromUnits(small_[rec], scale_) : values_[rec];
         }
 
     private:
         friend class Input;
         const Input* in_ = nullptr;
         int i_ = 0;
-        const Decimal* values_ = nullptr;  // none: the table has no x<i>
+        const std::int32_t* small_ = nullptr;  // the units of the compact form
+        int scale_ = 0;
+        const Decimal* values_ = nullptr;  // none of either: the table has no x<i>
         const std::vector<bool>* bad_ = nullptr;
         bool anyBad_ = false;
     };
@@ -105,13 +107,19 @@ private:
     };
     // The cells of x<i> decoded whole on first use; a cell that does not
     // decode is marked and decoded again when asked for, to throw its error.
+    // Compact while every cell has one scale and small units (the usual
+    // column), else the decimals themselves.
     struct Column {
         bool made = false;
         bool anyBad = false;
+        bool compact = true;
+        int scale = 0;
+        std::vector<std::int32_t> small;
         std::vector<Decimal> values;
         std::vector<bool> bad;
     };
     const Column& column(int i) const;
+    Decimal decodeAgain(std::size_t rec, int i) const;  // a cell that did not decode: throws its error
 
     std::string name_;
     std::shared_ptr<engine::Table> table_;
