@@ -166,7 +166,7 @@ const Input::Column& Input::column(int i) const
         Decimal v;
         try {
             v = table_->record(r).num(field);
-        } catch (...) {
+        } catch (const engine::TableError&) {
             // not lost: x() decodes the cell again and throws then
             c.bad[r] = true;
             c.anyBad = true;
