@@ -11,13 +11,13 @@ namespace qv::summary {
 
 SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior)
 {
-    return [u = std::move(undergraduate), j = std::move(junior)](const Rec& r) {
+    return [u = CodeSet(undergraduate), j = CodeSet(junior)](const Rec& r) {
         if (!r.major())
             return Side::None;
         const std::string_view c = r.category();
-        if (std::find(u.begin(), u.end(), c) != u.end())
+        if (u.contains(c))
             return Side::Undergraduate;
-        if (std::find(j.begin(), j.end(), c) != j.end())
+        if (j.contains(c))
             return Side::Junior;
         return Side::None;
     };

@@ -8,6 +8,7 @@
 #include "model/readcache.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -134,8 +135,13 @@ std::string missingLine(const fs::path& path, std::string_view table)
 
 Input::Input(std::string name, std::shared_ptr<engine::Table> table) : name_(std::move(name)), table_(std::move(table))
 {
-    for (int f = 0; f < kFieldCount; ++f)
-        fields_[static_cast<std::size_t>(f)] = table_->fieldIndex(kFieldNames[static_cast<std::size_t>(f)]);
+    for (int f = 0; f < kFieldCount; ++f) {
+        const int field = table_->fieldIndex(kFieldNames[static_cast<std::size_t>(f)]);
+        if (field >= 0)
+            fields_[static_cast<std::size_t>(f)] = {
+                table_->fieldOffset(field),
+                static_cast<std::size_t>(table_->structure()[static_cast<std::size_t>(field)].width)};
+    }
     cells_.push_back(-1);
     for (int i = 1;; ++i) {
         const int f = table_->fieldIndex("x" + std::to_string(i));
@@ -143,21 +149,81 @@ Input::Input(std::string name, std::shared_ptr<engine::Table> table) : name_(std
             break;
         cells_.push_back(f);
     }
+    columns_.resize(cells_.size());
 }
 
-std::string_view Input::raw(std::size_t rec, F field) const
+const Input::Column& Input::column(int i) const
 {
-    const int f = fields_[static_cast<std::size_t>(field)];
-    if (f < 0)
-        return {};
-    const int w = table_->structure()[static_cast<std::size_t>(f)].width;
-    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(f), static_cast<std::size_t>(w));
+    Column& c = columns_[static_cast<std::size_t>(i)];
+    if (c.made)
+        return c;
+    const int field = cells_[static_cast<std::size_t>(i)];
+    const std::size_t n = table_->size();
+    c.small.reserve(n);
+    c.bad.assign(n, false);
+    bool first = true;
+    for (std::size_t r = 0; r < n; ++r) {
+        Decimal v;
+        try {
+            v = table_->record(r).num(field);
+        } catch (const engine::TableError&) {
+            // not lost: x() decodes the cell again and throws then
+            c.bad[r] = true;
+            c.anyBad = true;
+        }
+        if (c.compact) {
+            if (first && !c.bad[r]) {
+                c.scale = v.scale();
+                first = false;
+            }
+            const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
+                                           v.units() >= std::numeric_limits<std::int32_t>::min() &&
+                                           v.units() <= std::numeric_limits<std::int32_t>::max());
+            if (fits) {
+                c.small.push_back(static_cast<std::int32_t>(v.units()));
+                continue;
+            }
+            c.compact = false;
+            c.values.reserve(n);
+            for (const std::int32_t u : c.small)
+                c.values.push_back(Decimal::fromUnits(u, c.scale));
+            c.small = {};
+        }
+        c.values.push_back(v);
+    }
+    c.made = true;
+    return c;
+}
+
+Input::CellColumn Input::cellColumn(int i) const
+{
+    CellColumn v;
+    v.in_ = this;
+    v.i_ = i;
+    if (i <= 0 || i >= static_cast<int>(cells_.size()))
+        return v;
+    const Column& c = column(i);
+    if (c.compact)
+        v.small_ = c.small.data();
+    else
+        v.values_ = c.values.data();
+    v.scale_ = c.scale;
+    v.bad_ = &c.bad;
+    v.anyBad_ = c.anyBad;
+    return v;
 }
 
 Decimal Input::x(std::size_t rec, int i) const
 {
     if (i <= 0 || i >= static_cast<int>(cells_.size()))
         return Decimal();
+    if (rec >= table_->size())
+        return decodeAgain(rec, i);  // throws: no such record
+    return cellColumn(i).value(rec);
+}
+
+Decimal Input::decodeAgain(std::size_t rec, int i) const
+{
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
@@ -183,8 +249,11 @@ std::string_view Rec::at(int from, int length) const
 
 bool Rec::major() const
 {
-    const std::string_view c = code();
-    return c.size() > 3 && !allBlank(c.substr(3));
+    if (major_ < 0) {
+        const std::string_view c = code();
+        major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
+    }
+    return major_ == 1;
 }
 
 int Rec::number(int from, int length) const
@@ -202,7 +271,38 @@ int Rec::digits(int from, int length) const
 
 int Rec::rowNumber() const
 {
-    return valueOf(raw(F::bh));
+    if (rowNumber_ < 0)
+        rowNumber_ = valueOf(raw(F::bh));
+    return rowNumber_;
+}
+
+namespace {
+
+std::uint64_t packed(std::string_view s)
+{
+    std::uint64_t k = s.size();
+    for (const char c : s)
+        k = (k << 8) | static_cast<unsigned char>(c);
+    return k;
+}
+
+}  // namespace
+
+CodeSet::CodeSet(const std::vector<std::string>& codes)
+{
+    for (const std::string& c : codes) {
+        if (c.size() <= 7)
+            short_.push_back(packed(c));
+        else
+            long_.push_back(c);
+    }
+}
+
+bool CodeSet::contains(std::string_view code) const
+{
+    if (code.size() <= 7)
+        return std::find(short_.begin(), short_.end(), packed(code)) != short_.end();
+    return std::find(long_.begin(), long_.end(), code) != long_.end();
 }
 
 int Rec::value(F field) const
@@ -261,7 +361,8 @@ std::vector<WriteMap> oneEach(int n)
 
 std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in, bool national)
 {
-    std::map<std::string, Institution> bySchool;  // ascending code
+    std::map<std::string, Institution, std::less<>> bySchool;  // ascending code
+    auto last = bySchool.end();
     for (const ListSource& s : spec.sources) {
         const Input& src = *in.at(s.table);
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
@@ -273,11 +374,18 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
                 if (std::find(kNationalExclusions.begin(), kNationalExclusions.end(), code) != kNationalExclusions.end())
                     continue;
             }
-            const std::string code(r.xxdm());
-            auto [it, made] = bySchool.try_emplace(code);
-            Institution& school = it->second;
-            if (made) {
-                school.xxdm = code;
+            // a school's rows mostly follow one another: look it up once
+            const std::string_view code = r.xxdm();
+            if (last == bySchool.end() || last->first != code) {
+                auto [it, made] = bySchool.try_emplace(std::string(code));
+                last = it;
+                if (!made) {
+                    if (spec.x16)
+                        last->second.x16 += r.x(16);
+                    continue;
+                }
+                Institution& school = it->second;
+                school.xxdm = std::string(code);
                 school.xxmc = std::string(r.raw(F::xxmc));
                 school.provcode = std::string(r.raw(F::provcode));
                 school.provname = std::string(r.raw(F::provname));
@@ -287,7 +395,7 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
                 school.bh = std::string(r.raw(F::bh));
             }
             if (spec.x16)
-                school.x16 += r.x(16);
+                last->second.x16 += r.x(16);
         }
     }
     std::vector<Institution> out;
@@ -404,26 +512,41 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
         const SourceSpec& spec = b.sources[s];
         const Input& src = *in.at(spec.table);
         const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
+        // the cells each Take adds, their columns looked up once
+        struct Add {
+            Input::CellColumn from;
+            int to;
+        };
+        std::vector<std::vector<Add>> adds(tests.size());
+        for (std::size_t t = 0; t < tests.size(); ++t)
+            if (const Take* take = std::get_if<Take>(tests[t]))
+                for (const Cell& c : take->cells)
+                    adds[t].push_back({src.cellColumn(c.from), c.to});
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            const std::vector<std::size_t>& to = unitsOf.of(src.raw(i, F::provcode));
+            const char* data = src.record(i);
+            const std::vector<std::size_t>& to = unitsOf.of(src.rawAt(data, F::provcode));
             if (to.empty())
                 continue;
-            const std::string_view code = src.raw(i, spec.code);
+            if (b.kind) {
+                const std::string_view xxdm = src.rawAt(data, F::xxdm);
+                if ((xxdm.empty() ? ' ' : xxdm[0]) != b.kind)
+                    continue;
+            }
+            const std::string_view code = src.rawAt(data, spec.code);
             const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
-            if (b.kind && r.kind() != b.kind)
-                continue;
-            for (const Test* t : tests) {
+            for (std::size_t ti = 0; ti < tests.size(); ++ti) {
+                const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {
                     if (take->when && !take->when(r))
                         continue;
                     const int row = take->row(r);
                     if (row <= 0)
                         continue;
-                    for (const Cell& c : take->cells) {
-                        const Decimal v = r.x(c.from);
+                    for (const Add& a : adds[ti]) {
+                        const Decimal v = a.from.value(i);
                         for (const std::size_t u : to)
-                            acc[u].add(row, c.to, v);
+                            acc[u].add(row, a.to, v);
                     }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
@@ -593,16 +716,12 @@ bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)
 
 Pred majorIn(std::vector<std::string> codes)
 {
-    return [codes = std::move(codes)](const Rec& r) {
-        return r.major() && std::find(codes.begin(), codes.end(), r.category()) != codes.end();
-    };
+    return [set = CodeSet(codes)](const Rec& r) { return r.major() && set.contains(r.category()); };
 }
 
 Pred summaryIn(std::vector<std::string> codes)
 {
-    return [codes = std::move(codes)](const Rec& r) {
-        return !r.major() && std::find(codes.begin(), codes.end(), r.category()) != codes.end();
-    };
+    return [set = CodeSet(codes)](const Rec& r) { return !r.major() && set.contains(r.category()); };
 }
 
 Pred rowIs(std::string bh)
@@ -612,9 +731,7 @@ Pred rowIs(std::string bh)
 
 Pred rowIn(std::vector<std::string> bhs)
 {
-    return [bhs = std::move(bhs)](const Rec& r) {
-        return std::find(bhs.begin(), bhs.end(), trimmed(r.raw(F::bh))) != bhs.end();
-    };
+    return [set = CodeSet(bhs)](const Rec& r) { return set.contains(trimmed(r.raw(F::bh))); };
 }
 
 Pred both(Pred a, Pred b)

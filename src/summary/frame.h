@@ -20,6 +20,7 @@
 #include "engine/table.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,18 +63,69 @@ public:
     Input(std::string name, std::shared_ptr<engine::Table> table);
     const std::string& name() const { return name_; }
     std::size_t size() const { return table_->size(); }
+    // The stored bytes of record `rec`, for rawAt().
+    const char* record(std::size_t rec) const { return table_->rawRecord(rec); }
     // A field's stored bytes (GBK, blank padded); empty when the table lacks it.
-    std::string_view raw(std::size_t rec, F field) const;
+    std::string_view raw(std::size_t rec, F field) const { return rawAt(record(rec), field); }
+    std::string_view rawAt(const char* record, F field) const
+    {
+        const Place& p = fields_[static_cast<std::size_t>(field)];
+        return p.offset < 0 ? std::string_view() : std::string_view(record + p.offset, p.width);
+    }
     // Cell x<i>; zero when the table has no such cell.
     Decimal x(std::size_t rec, int i) const;
-    bool hasField(F field) const { return fields_[static_cast<int>(field)] >= 0; }
+    bool hasField(F field) const { return fields_[static_cast<std::size_t>(field)].offset >= 0; }
     bool deleted(std::size_t rec) const;
+    // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
+    class CellColumn {
+    public:
+        Decimal value(std::size_t rec) const
+        {
+            if (!small_ && !values_)
+                return Decimal();
+            if (anyBad_ && (*bad_)[rec])
+                return in_->decodeAgain(rec, i_);
+            return small_ ? Decimal::fromUnits(small_[rec], scale_) : values_[rec];
+        }
+
+    private:
+        friend class Input;
+        const Input* in_ = nullptr;
+        int i_ = 0;
+        const std::int32_t* small_ = nullptr;  // the units of the compact form
+        int scale_ = 0;
+        const Decimal* values_ = nullptr;  // none of either: the table has no x<i>
+        const std::vector<bool>* bad_ = nullptr;
+        bool anyBad_ = false;
+    };
+    CellColumn cellColumn(int i) const;
 
 private:
+    struct Place {
+        int offset = -1;  // within the record; -1 when the table lacks the field
+        std::size_t width = 0;
+    };
+    // The cells of x<i> decoded whole on first use; a cell that does not
+    // decode is marked and decoded again when asked for, to throw its error.
+    // Compact while every cell has one scale and small units (the usual
+    // column), else the decimals themselves.
+    struct Column {
+        bool made = false;
+        bool anyBad = false;
+        bool compact = true;
+        int scale = 0;
+        std::vector<std::int32_t> small;
+        std::vector<Decimal> values;
+        std::vector<bool> bad;
+    };
+    const Column& column(int i) const;
+    Decimal decodeAgain(std::size_t rec, int i) const;  // a cell that did not decode: throws its error
+
     std::string name_;
     std::shared_ptr<engine::Table> table_;
-    std::array<int, kFieldCount> fields_{};
+    std::array<Place, kFieldCount> fields_{};
     std::vector<int> cells_;  // cells_[i] = field of x<i>, -1 when missing
+    mutable std::vector<Column> columns_;
 };
 
 // The sources of a build by table name.
@@ -84,10 +136,10 @@ class Rec {
 public:
     // `code`: the classification code where it is not the field as stored.
     Rec(const Input& in, std::size_t rec, F field, std::string_view code = {})
-        : in_(&in), rec_(rec), code_(code.data() ? code : in.raw(rec, field))
+        : in_(&in), rec_(rec), data_(in.record(rec)), code_(code.data() ? code : in.rawAt(data_, field))
     {
     }
-    std::string_view raw(F field) const { return in_->raw(rec_, field); }
+    std::string_view raw(F field) const { return in_->rawAt(data_, field); }
     std::string_view xxdm() const { return raw(F::xxdm); }
     char kind() const;  // first character of xxdm, ' ' when blank
     // The classification code of the source (zydm, zydmdz or bh) and its parts.
@@ -112,7 +164,22 @@ public:
 private:
     const Input* in_;
     std::size_t rec_;
+    const char* data_;
     std::string_view code_;
+    // Worked out on first use: the tests of a record ask again and again.
+    mutable int rowNumber_ = -1;
+    mutable signed char major_ = -1;
+};
+
+// A few codes, compared with a code as stored (short ones as one word).
+class CodeSet {
+public:
+    explicit CodeSet(const std::vector<std::string>& codes);
+    bool contains(std::string_view code) const;
+
+private:
+    std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
+    std::vector<std::string> long_;
 };
 
 // ---- classification ----

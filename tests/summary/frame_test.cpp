@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace qv::summary::test {
@@ -168,6 +169,42 @@ TEST_F(Frame, ASumTooWideForItsCellIsAnErrorNamingTheTable)
     }
     EXPECT_TRUE(root.figures("gjz133").empty());  // the table as it was before the run
     EXPECT_EQ(before.size(), 21u);
+}
+
+// Overwrites cell `field` of the first record of school `xxdm` with bytes that are no number.
+void spoilCell(const std::string& table, const std::string& xxdm, const std::string& field)
+{
+    const fs::path path = model::tablePath(table).string() + ".dbf";
+    std::size_t rec = 0, offset = 0, recordLength = 0;
+    {
+        engine::Table t = engine::Table::open(path);
+        while (rec < t.size() && t.record(rec).trimmed("xxdm") != xxdm)
+            ++rec;
+        ASSERT_LT(rec, t.size());
+        offset = static_cast<std::size_t>(t.fieldOffset(t.field(field)));
+        recordLength = static_cast<std::size_t>(t.recordLength());
+    }
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[2];
+    f.seekg(8);
+    f.read(reinterpret_cast<char*>(header), 2);
+    f.seekp(static_cast<std::streamoff>(header[0] + header[1] * 256 + rec * recordLength + offset));
+    f.write("ab", 2);
+    ASSERT_TRUE(f.good());
+}
+
+TEST_F(Frame, ACellThatIsNoNumberIsAnErrorOnlyWhereATestTakesIt)
+{
+    spoilCell("gjj211", "81001", "x1");
+    model::ReadSession tables;  // the builders share the decoded source
+    EXPECT_NO_THROW(root.run("gengjz222"));  // kind '1': the school of kind '8' is not taken
+    EXPECT_EQ(root.figures("gjz222")[0][0], 3);
+    try {
+        root.run("gengjz223");
+        FAIL() << "no error";
+    } catch (const engine::TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("x1"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
