@@ -27,18 +27,20 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
+// Plain loops: far quicker than find_first_not_of on short fields.
 std::string_view trimBlanks(std::string_view s)
 {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    const std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.substr(b, e - b);
 }
 
 bool allBlank(std::string_view s)
 {
-    return s.find_first_not_of(' ') == std::string_view::npos;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
 std::string xName(int i)
