@@ -185,11 +185,18 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
                 i = j;
             }
         }
-        const auto found = firstKey_.find(prefix.substr(0, w));
-        if (found == firstKey_.end())
+        const std::string_view first = prefix.substr(0, w);
+        if (first != lastFirst_) {
+            lastFirst_.assign(first);
+            const auto found = firstKey_.find(first);
+            lastFound_ = found != firstKey_.end();
+            if (lastFound_)
+                lastRange_ = found->second;
+        }
+        if (!lastFound_)
             return std::nullopt;
-        from = keys_.begin() + static_cast<std::ptrdiff_t>(found->second.first);
-        to = keys_.begin() + static_cast<std::ptrdiff_t>(found->second.second);
+        from = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.first);
+        to = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.second);
     }
     auto it = std::lower_bound(from, to, prefix, less);
     if (it != to && std::string_view(it->first).substr(0, prefix.size()) == prefix)

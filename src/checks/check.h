@@ -120,6 +120,10 @@ private:
     // on the first seek.
     mutable std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> firstKey_;
     mutable bool firstKeyMade_ = false;
+    // The last value looked up there: rules seek one school's rows in turn.
+    mutable std::string lastFirst_;
+    mutable std::pair<std::size_t, std::size_t> lastRange_{0, 0};
+    mutable bool lastFound_ = false;
     std::vector<std::size_t> order_;
 };
 
