@@ -1,5 +1,6 @@
 #include "checks/check.h"
 
+#include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
@@ -26,18 +27,20 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
+// Plain loops: far quicker than find_first_not_of on short fields.
 std::string_view trimBlanks(std::string_view s)
 {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    const std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.substr(b, e - b);
 }
 
 bool allBlank(std::string_view s)
 {
-    return s.find_first_not_of(' ') == std::string_view::npos;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
 std::string xName(int i)
@@ -165,9 +168,38 @@ std::string Source::keyOf(std::size_t rec) const
 
 std::optional<std::size_t> Source::seek(std::string_view prefix) const
 {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), prefix,
-                               [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; });
-    if (it != keys_.end() && std::string_view(it->first).substr(0, prefix.size()) == prefix)
+    const auto less = [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; };
+    auto from = keys_.begin(), to = keys_.end();
+    const std::size_t w =
+        keyFields_.empty() ? 0 : static_cast<std::size_t>(table_->structure()[static_cast<std::size_t>(keyFields_[0])].width);
+    if (w > 0 && prefix.size() >= w && !keys_.empty()) {
+        // every key beginning with the prefix lies in the range of its first field
+        if (!firstKeyMade_) {
+            firstKeyMade_ = true;
+            for (std::size_t i = 0; i < keys_.size();) {
+                const std::string_view first = std::string_view(keys_[i].first).substr(0, w);
+                std::size_t j = i + 1;
+                while (j < keys_.size() && std::string_view(keys_[j].first).substr(0, w) == first)
+                    ++j;
+                firstKey_.emplace(first, std::make_pair(i, j));
+                i = j;
+            }
+        }
+        const std::string_view first = prefix.substr(0, w);
+        if (first != lastFirst_) {
+            lastFirst_.assign(first);
+            const auto found = firstKey_.find(first);
+            lastFound_ = found != firstKey_.end();
+            if (lastFound_)
+                lastRange_ = found->second;
+        }
+        if (!lastFound_)
+            return std::nullopt;
+        from = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.first);
+        to = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.second);
+    }
+    auto it = std::lower_bound(from, to, prefix, less);
+    if (it != to && std::string_view(it->first).substr(0, prefix.size()) == prefix)
         return it->second;
     return std::nullopt;
 }
@@ -186,10 +218,58 @@ std::optional<std::size_t> Source::seekExact(std::string_view key) const
     return std::nullopt;
 }
 
+void Source::decode()
+{
+    decoded_ = true;
+    const std::size_t n = table_->size(), stride = xFields_.size();
+    // the quick parse of the common N and F cell, as the record reader does
+    struct Cell {
+        int field = -1, offset = 0, width = 0;
+        bool quick = false;
+    };
+    std::vector<Cell> cells(stride);
+    for (std::size_t i = 1; i < stride; ++i) {
+        const int f = xFields_[i];
+        if (f < 0)
+            continue;
+        const engine::Field& fd = table_->structure()[static_cast<std::size_t>(f)];
+        cells[i] = {f, table_->fieldOffset(f), fd.width,
+                    fd.type == engine::FieldType::Numeric || fd.type == engine::FieldType::Float};
+    }
+    values_.clear();
+    values_.reserve(n * stride);
+    bad_.assign(n, 0);
+    for (std::size_t rec = 0; rec < n; ++rec) {
+        const char* bytes = table_->rawRecord(rec);
+        values_.emplace_back();
+        for (std::size_t i = 1; i < stride; ++i) {
+            const Cell& c = cells[i];
+            Decimal v;
+            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, v))) {
+                try {
+                    v = table_->record(rec).num(c.field);
+                } catch (const std::exception&) {
+                    bad_[rec] = 1;  // read again by x(), which throws as the table does
+                }
+            }
+            values_.push_back(v);
+        }
+    }
+}
+
+const Decimal* Source::xs(std::size_t rec)
+{
+    if (!decoded_)
+        decode();
+    return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
+}
+
 Decimal Source::x(std::size_t rec, int i)
 {
     if (!numeric(i))
         return Decimal();
+    if (const Decimal* v = xs(rec))
+        return v[i];
     return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
 }
 
@@ -254,7 +334,7 @@ bool Row::detail() const
 
 const Decimal& Row::x(int i) const
 {
-    if (i <= 0 || i >= static_cast<int>(x_.size()))
+    if (i <= 0 || i > cols_)
         throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
     return x_[static_cast<std::size_t>(i)];
 }
@@ -351,8 +431,9 @@ Decimal ColSum::of(const Row& r) const
 Decimal ColSum::of(Source& src, std::size_t rec) const
 {
     Decimal s = constant;
+    const Decimal* xs = src.xs(rec);
     for (const auto& [c, sign] : terms) {
-        const Decimal v = src.x(rec, c);
+        const Decimal v = xs && src.numeric(c) ? xs[c] : src.x(rec, c);
         s += sign < 0 ? -v : v;
     }
     return s;
@@ -562,7 +643,7 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 std::function<int(const Row&)> categorySlots(std::vector<CategorySlot> list)
 {
     return [list = std::move(list)](const Row& r) {
-        const std::string cat = r.category();
+        const std::string_view cat = std::string_view(r.key()).substr(0, 3);
         for (const CategorySlot& c : list)
             if (c.code == cat)
                 return r.detail() ? c.detail : c.summary;
@@ -671,6 +752,8 @@ private:
     std::shared_ptr<Source> base_;
     int xxdm_ = -1, key_ = -1;
     std::array<int, 6> headerRow_{}, headerCode_{};
+    std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
+    std::array<std::string_view, 6> theirs_{};
     Row row_;
 };
 
@@ -721,21 +804,26 @@ void Runner::load(std::size_t rec)
     row_.rec_ = rec;
     row_.code_ = utf8(base_->raw(rec, xxdm_));
     row_.key_ = utf8(base_->raw(rec, key_));
-    if (row_.x_.empty()) {
-        int cols = 0;
-        while (base_->table().fieldIndex(xName(cols + 1)) >= 0)
-            ++cols;
-        row_.x_.resize(static_cast<std::size_t>(cols) + 1);
+    row_.cols_ = base_->columns();
+    row_.x_ = base_->xs(rec);
+    if (!row_.x_) {
+        // a cell that is not a number: its error, as reading the row gives it
+        for (int i = 1; i <= row_.cols_; ++i)
+            base_->x(rec, i);
+        throw std::logic_error("表 " + base_->name() + " 的数值未能读出");
     }
-    for (int i = 1; i < static_cast<int>(row_.x_.size()); ++i)
-        row_.x_[static_cast<std::size_t>(i)] = base_->x(rec, i);
 }
 
 void Runner::header(std::size_t codeRec)
 {
+    if (codeRec != theirsRec_) {
+        theirsRec_ = codeRec;
+        for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
+            theirs_[i] = trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+    }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view mine = trimBlanks(base_->raw(row_.rec_, headerRow_[i]));
-        const std::string_view theirs = trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+        const std::string_view theirs = theirs_[i];
         if (engine::eqBegins(mine, theirs))
             continue;
         ctx_.add(ctx_.bracket(row_.code_, std::string(kHeaderLabels[i]) + utf8(mine) + "]与代码库中的[" +

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -86,9 +87,14 @@ public:
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
     // Cell x<i> of a record (zero when the table has no such field, or when
-    // x<i> is a text or memo cell: read those with text() or memo()).
+    // x<i> is a text or memo cell: read those with text() or memo()). The
+    // x cells are decoded once, the first time one is read.
     Decimal x(std::size_t rec, int i);
     bool numeric(int i) const;  // x<i> is a number field
+    int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
+    // The decoded x cells of a record, [0] unused (text cells zero); nullptr
+    // when one of them is not a number (read those with x(), which throws).
+    const Decimal* xs(std::size_t rec);
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
@@ -103,9 +109,21 @@ private:
     std::string name_;
     std::shared_ptr<engine::Table> table_;
     std::vector<int> keyFields_;
+    void decode();
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
+    bool decoded_ = false;
+    std::vector<Decimal> values_;      // columns()+1 per record
+    std::vector<unsigned char> bad_;   // per record: a cell that is not a number
     mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
+    // Where each value of the first key field begins and ends in keys_, made
+    // on the first seek.
+    mutable std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> firstKey_;
+    mutable bool firstKeyMade_ = false;
+    // The last value looked up there: rules seek one school's rows in turn.
+    mutable std::string lastFirst_;
+    mutable std::pair<std::size_t, std::size_t> lastRange_{0, 0};
+    mutable bool lastFound_ = false;
     std::vector<std::size_t> order_;
 };
 
@@ -124,7 +142,7 @@ public:
     std::string category() const;
     std::string major() const;
     bool detail() const;
-    int columns() const { return static_cast<int>(x_.size()) - 1; }
+    int columns() const { return cols_; }
     const Decimal& x(int i) const;  // x1..xN (a text cell reads zero)
     std::string text(std::string_view field) const;  // as stored, UTF-8
     std::string trimmed(std::string_view field) const;
@@ -138,7 +156,8 @@ private:
     Source* src_ = nullptr;
     std::size_t rec_ = 0;
     std::string code_, key_;
-    std::vector<Decimal> x_;  // x_[0] unused
+    const Decimal* x_ = nullptr;  // x_[0] unused
+    int cols_ = 0;
 };
 
 // The per-school matrix into which rows add their cells; 1-based. It grows

@@ -111,7 +111,8 @@ CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> cata
 RowPred categoryIn(std::vector<std::string> codes)
 {
     return [codes = std::move(codes)](const Row& r) {
-        return std::find(codes.begin(), codes.end(), r.category()) != codes.end();
+        const std::string_view cat = std::string_view(r.key()).substr(0, 3);
+        return std::find(codes.begin(), codes.end(), cat) != codes.end();
     };
 }
 
