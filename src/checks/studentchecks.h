@@ -2,6 +2,8 @@
 // completeness check and the full check run, beside the engine they run on.
 #pragma once
 
+#include "model/forms.h"
+
 #include "checks/check.h"
 
 #include <string>
@@ -51,8 +53,7 @@ struct CheckEntry {
 };
 // The 31 base tables with a check, in the order of the full check run.
 const std::vector<CheckEntry>& checkList();
-// The table code of a list entry: its first six characters without blanks.
-std::string entryTable(std::string_view entry);
+using model::entryTable;
 
 // Runs one check program by name through the program registry (or the
 // runner installed in its place); an unknown name throws progs::Missing.

@@ -564,12 +564,7 @@ const std::vector<BaseTable>& baseTables()
 
 std::string listEntry(const BaseTable& t)
 {
-    return engine::fitWidth(t.name, std::max<int>(8, engine::gbkWidth(t.name))) + t.title;
-}
-
-std::string entryTable(std::string_view entry)
-{
-    return engine::trim(entry.substr(0, std::min<std::size_t>(6, entry.size())));
+    return model::formEntry(t.name, t.title);
 }
 
 BaseRun runOf(const BaseTable& t, bool transcription, bool freshLog)

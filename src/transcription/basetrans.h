@@ -6,6 +6,8 @@
 // their row catalogue and the output table's own field list. No Qt inside.
 #pragma once
 
+#include "model/forms.h"
+
 #include "model/progs.h"
 
 #include <string>
@@ -39,8 +41,7 @@ const std::vector<BaseTable>& baseTables();
 
 // "gjj24   在校学生中其他情况": the name left-aligned in eight places, then the title.
 std::string listEntry(const BaseTable& t);
-// The table code of a list entry: its first six characters without blanks.
-std::string entryTable(std::string_view entry);
+using model::entryTable;
 
 // The run of one table as the full runs and the windows make it.
 BaseRun runOf(const BaseTable& t, bool transcription, bool freshLog);
