@@ -34,6 +34,9 @@ private:
 
 // gjz131 to gjz135: students of every level of study.
 const Family& studentTotals();
+// gengjz922o: gjz131 again, without the professional degrees of 211 and
+// with row 01 of 25; in no run.
+const Builder& secondStudentTotals();
 // gjz221 to gjz223: graduate students by discipline.
 const Family& graduatesByDiscipline();
 // gjz211 to gjz213 and the national variants of 211 and 212: graduate
