@@ -54,6 +54,9 @@ const Family& juniorByDiscipline();
 const Family& adultByDiscipline();
 // gjz331: network students of gjj214 by discipline.
 const Family& networkByDiscipline();
+// gjz331's rows over the groups 2 and 3 of gjj214 (majors 422, 423 and 432,
+// women 421 and 431) in place of 5 and 6: what the transcription of 332 counts.
+const Builder& networkOfGroups2And3();
 // gjz314, gjz324 and their national variants: institutions and students by
 // school type, nature category and sponsor.
 const Family& collegeInstitutions();
