@@ -34,6 +34,9 @@ private:
 
 // gjz131 to gjz135: students of every level of study.
 const Family& studentTotals();
+// gengjz922o: gjz131 again, without the professional degrees of 211 and
+// with row 01 of 25; in no run.
+const Builder& secondStudentTotals();
 // gjz221 to gjz223: graduate students by discipline.
 const Family& graduatesByDiscipline();
 // gjz211 to gjz213 and the national variants of 211 and 212: graduate
@@ -51,6 +54,9 @@ const Family& juniorByDiscipline();
 const Family& adultByDiscipline();
 // gjz331: network students of gjj214 by discipline.
 const Family& networkByDiscipline();
+// gjz331's rows over the groups 2 and 3 of gjj214 (majors 422, 423 and 432,
+// women 421 and 431) in place of 5 and 6: what the transcription of 332 counts.
+const Builder& networkOfGroups2And3();
 // gjz314, gjz324 and their national variants: institutions and students by
 // school type, nature category and sponsor.
 const Family& collegeInstitutions();

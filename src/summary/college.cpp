@@ -235,20 +235,27 @@ Builder adult(const Member& m)
 
 // ---- gjz331 ----
 
-Builder network(const Member& m)
+// The categories of gjj214 a network summary counts: the majors and the
+// women of the undergraduate and of the junior-college side.
+struct NetworkCodes {
+    std::vector<std::string> undergraduate, junior;
+    std::string undergraduateWomen, juniorWomen;
+};
+
+Builder network(const Member& m, const NetworkCodes& codes)
 {
     Builder b = memberBase(m, 15, 9);
     b.sources = {{"gjj214", F::zydm, "gxzydm"}};
     b.accRows = 14;
-    const SideOf side = sides({"452", "453"}, {"462"});
+    const SideOf side = sides(codes.undergraduate, codes.junior);
     const SideCells c = sideCells({1, 3, 6});
     const auto take = [&](const Pred& when, const RowOf& row) { takeBySide(b, 0, side, when, row, c.undergraduate, c.junior); };
 
     take(nullptr, discipline);
     b.tests.push_back(Warn{0, kOutOfRange, keyedLine});
     take(kMarked, row(12));
-    b.tests.push_back(Take{0, summaryIn({"451"}), row(13), c.undergraduate});
-    b.tests.push_back(Take{0, summaryIn({"461"}), row(13), c.junior});
+    b.tests.push_back(Take{0, summaryIn({codes.undergraduateWomen}), row(13), c.undergraduate});
+    b.tests.push_back(Take{0, summaryIn({codes.juniorWomen}), row(13), c.junior});
     take(classIs("0502"), row(14));
 
     b.writes = {{1, 11, 1}, {13, 13, 1}};
@@ -281,8 +288,19 @@ const Family& adultByDiscipline()
 
 const Family& networkByDiscipline()
 {
-    static const Family f({{"gjz331", 0}}, network);
+    static const Family f({{"gjz331", 0}},
+                          [](const Member& m) { return network(m, {{"452", "453"}, {"462"}, "451", "461"}); });
     return f;
+}
+
+const Builder& networkOfGroups2And3()
+{
+    static const Builder b = [] {
+        Builder a = network({"gjz331"}, {{"422", "423"}, {"432"}, "421", "431"});
+        a.program.clear();  // no builder of its own
+        return a;
+    }();
+    return b;
 }
 
 }  // namespace qv::summary

@@ -89,7 +89,10 @@ void registerModule()
                       &adultByDiscipline(), &networkByDiscipline()});
     registerFamilies({&rowForRow(), &inServiceDegrees(), &staffSummaries(), &otherStaff(), &kindBlocks(), &ownership()});
     registerBuilder("gengjz921a", landByNumber);
-    progs::add("gengjz11", [](const progs::Args& a) { coverSheet(progs::flagArg(a, 0, true)); });
+    registerBuilder("gengjz922o", secondStudentTotals);
+    // gglgjz11 builds the cover sheet again, outside every run.
+    for (const char* cover : {"gengjz11", "gglgjz11"})
+        progs::add(cover, [](const progs::Args& a) { coverSheet(progs::flagArg(a, 0, true)); });
     progs::add("genzall", [](const progs::Args& a) { runAll(false, progs::flagArg(a, 0, true)); });
     progs::add("genzallqg", [](const progs::Args& a) { runAll(true, progs::flagArg(a, 0, true)); });
 }

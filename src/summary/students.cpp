@@ -1,6 +1,6 @@
 // gjz131 to gjz135: the students of every level of study, from the major
 // rows of the per-major tables, the school total of 25 and the rows of 261,
-// 27 and 28.
+// 27 and 28; and gengjz922o, the second builder of gjz131.
 #include "summary/builders.h"
 
 namespace qv::summary {
@@ -9,7 +9,9 @@ namespace {
 
 enum Source { G211, G212, G213, G214, G25, G261, G27, G28 };
 
-Builder make(const Member& m)
+// `second`: the second builder of gjz131, its graduate pass over the
+// academic degrees alone and its pass over 25 on the rows numbered 01.
+Builder totals(const Member& m, bool second)
 {
     Builder b = memberBase(m, 21, 7);
     b.accRows = 17;
@@ -25,8 +27,13 @@ Builder make(const Member& m)
     const auto take = [&](int source, Pred when, int acc, Cells cells) {
         b.tests.push_back(Take{source, std::move(when), row(acc), std::move(cells)});
     };
-    take(G211, majorIn({"112", "113", "114", "142", "143", "144"}), 1, graduate);
-    take(G211, majorIn({"122", "123", "124", "152", "153", "154"}), 2, graduate);
+    if (second) {
+        take(G211, majorIn({"112", "113", "114"}), 1, graduate);
+        take(G211, majorIn({"122", "123", "124"}), 2, graduate);
+    } else {
+        take(G211, majorIn({"112", "113", "114", "142", "143", "144"}), 1, graduate);
+        take(G211, majorIn({"122", "123", "124", "152", "153", "154"}), 2, graduate);
+    }
     take(G211, majorIn({"132", "133", "134"}), 3, graduate);
     take(G212, majorIn({"212", "213", "214"}), 4, regular);
     take(G212, majorIn({"222", "223", "224"}), 5, regular);
@@ -34,7 +41,10 @@ Builder make(const Member& m)
     take(G213, majorIn({"332", "333", "362", "363", "392", "393"}), 7, adult);
     take(G214, majorIn({"452", "453"}), 8, network);
     take(G214, majorIn({"462"}), 9, network);
-    take(G25, [](const Rec& r) { return r.category() == "001"; }, 10, {{1, 2}, {2, 3}, {3, 6}});
+    if (second)  // gjj25 is keyed by zydm: no row has a bh, and the pass adds nothing
+        take(G25, [](const Rec& r) { return r.raw(F::bh).starts_with("01"); }, 10, {{1, 2}, {4, 3}, {7, 6}});
+    else
+        take(G25, [](const Rec& r) { return r.category() == "001"; }, 10, {{1, 2}, {2, 3}, {3, 6}});
     // Row 01 of 261 in its three categories of students.
     for (int c = 1; c <= 3; ++c)
         take(G261, rowIs("01"), 10 + c, {{c, 1}, {c + 3, 3}, {c + 6, 6}});
@@ -53,8 +63,19 @@ Builder make(const Member& m)
 
 const Family& studentTotals()
 {
-    static const Family f({{"gjz131", 0}, {"gjz132", '8'}, {"gjz133", '1'}, {"gjz134", '5'}, {"gjz135", '6'}}, make);
+    static const Family f({{"gjz131", 0}, {"gjz132", '8'}, {"gjz133", '1'}, {"gjz134", '5'}, {"gjz135", '6'}},
+                          [](const Member& m) { return totals(m, false); });
     return f;
+}
+
+const Builder& secondStudentTotals()
+{
+    static const Builder b = [] {
+        Builder a = totals({"gjz131"}, true);
+        a.program = "gengjz922o";
+        return a;
+    }();
+    return b;
 }
 
 }  // namespace qv::summary

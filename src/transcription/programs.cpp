@@ -10,6 +10,7 @@ void registerPrograms()
     registerSummaryPrograms();
     registerSummaryPrograms311to331();
     registerSummaryPrograms411to922();
+    registerLoneSummaryPrograms();
 }
 
 }  // namespace qv::transcription

@@ -38,6 +38,11 @@ std::string outputOf(const SummaryMember& m)
     return "gl" + tableOf(m);
 }
 
+std::string catalogueOf(const SummaryMember& m)
+{
+    return m.catalogue.empty() ? std::string(kCatalogue) : m.catalogue;
+}
+
 fs::path countedPath(const SummaryMember& m, const std::string& table)
 {
     const auto it = m.countedFrom.find(table);
@@ -54,7 +59,7 @@ summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector
             lines.push_back(missingInputLine(path, output));
         return there;
     };
-    test(engine::localDir() / kCatalogue);
+    test(engine::localDir() / catalogueOf(m));
     summary::Inputs in;
     for (const std::string& t : summary::inputTables(b)) {
         const fs::path path = countedPath(m, t);
@@ -168,7 +173,15 @@ std::vector<SummaryLine> summaryLines(const SummaryMember& m, const summary::Inp
     for (std::size_t u = 0; u < units.size(); ++u)
         for (int i = 0; i < b.rows; ++i)
             keyed.push_back({i, u, codes[u].empty() ? rowLabels[static_cast<std::size_t>(i)] : unitLabels[u]});
+    // Lines named by their rows alone are ordered by the names, a row's in
+    // the order of the passes.
+    const bool byRowName = m.mark == UnitMark::None;
+    if (byRowName)
+        for (Keyed& k : keyed)
+            k.label = rowLabels[static_cast<std::size_t>(k.row)];
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& c) {
+        if (byRowName)
+            return a.label < c.label;
         if (a.row != c.row)
             return a.row < c.row;
         if (const int d = units[a.unit].code.compare(units[c.unit].code); d != 0)
@@ -186,6 +199,10 @@ std::vector<SummaryLine> summaryLines(const SummaryMember& m, const summary::Inp
         l.bhname = engine::trimRight(engine::fromGbk(engine::fitGbk(std::move(k.label), widths.bhname)));
         l.provname = codes[k.unit].empty() ? nationalName(row.bhname, m.name)
                                            : engine::trimRight(engine::gbkSubstr(u.name, 1, kUnitNameBytes));
+        if (m.mark != UnitMark::Stamp) {  // every line stamped with the national unit
+            l.provcode = kNationalUnit;
+            l.provname = summary::kNationalName;
+        }
         l.provname = engine::trimRight(engine::fitWidth(l.provname, widths.provname));
         l.bh = row.bh;
         l.cells = std::move(figures[k.unit].rows[static_cast<std::size_t>(k.row)]);
@@ -211,7 +228,8 @@ void transcribeSummary(const SummaryMember& m, bool fresh)
     try {
         engine::Table out = engine::Table::open(model::tablePath(output), engine::OpenMode::Exclusive);
         const Output o = fieldsOf(out, b);
-        const std::vector<summary::RowName> rows = summary::rowNames(tableOf(m), std::string(kCatalogue), b.rows, false);
+        const std::vector<summary::RowName> rows =
+            summary::rowNames(tableOf(m), catalogueOf(m), b.rows, !m.catalogue.empty());
         const std::vector<SummaryLine> made = summaryLines(m, in, units(), rows, o.widths, lines);
         out.zap();
         for (const SummaryLine& l : made) {
@@ -241,6 +259,12 @@ void registerSummaryMember(SummaryMember m)
     progs::add(program, [program](const progs::Args& a) {
         transcribeSummary(summaryMember(program), progs::flagArg(a, 0, true));
     });
+}
+
+void registerLoneMember(SummaryMember m)
+{
+    const std::string program = m.program;
+    progs::add(program, [m = std::move(m)](const progs::Args& a) { transcribeSummary(m, progs::flagArg(a, 0, true)); });
 }
 
 const std::vector<SummaryMember>& summaryMembers()

@@ -23,6 +23,14 @@ namespace qv::transcription {
 // its first 30 bytes followed by "合计 ".
 enum class NationalName { Row, RowAndTotal };
 
+// What tells a line's unit. Stamp: provcode and provname (the unit's code
+// and name; the row name on the national line). Label: bhname alone (the row
+// name on the national line, the unit's name on the others), every line
+// stamped with the national unit. None: every line labelled with its row
+// name alone and stamped with the national unit, the lines in the order of
+// their row names and a row's lines in the order of prov_cod.
+enum class UnitMark { Stamp, Label, None };
+
 struct SummaryMember {
     std::string program;  // "gglgjz221", "gglgjz12qg"
     // The classification of every pass: R, K, the sources (any number,
@@ -41,6 +49,10 @@ struct SummaryMember {
     std::map<std::string, std::string, std::less<>> countedFrom = {};
     // Tables tested beside the classification's sources.
     std::vector<std::string> tested = {};
+    UnitMark mark = UnitMark::Stamp;
+    // The row catalogue where it is not bhgjj (bhgjj2): the records of the
+    // table name the rows in stored order.
+    std::string catalogue = {};
 };
 
 // The summary table of a member: its own, else its classification's.
@@ -91,6 +103,9 @@ std::vector<SummaryLine> summaryLines(const SummaryMember& m, const summary::Inp
 // Registration: a member as a program under its name (argument prov_flag,
 // true when missing), and the members declared so far.
 void registerSummaryMember(SummaryMember m);
+// A member that no run or window starts: a program under its name, in no
+// list of members.
+void registerLoneMember(SummaryMember m);
 const std::vector<SummaryMember>& summaryMembers();
 const SummaryMember& summaryMember(std::string_view program);  // throws progs::Missing
 
@@ -100,5 +115,8 @@ void registerSummaryPrograms();
 void registerSummaryPrograms311to331();
 // The members of the summary tables 411 to 922.
 void registerSummaryPrograms411to922();
+// The members that no run or window starts: the older ones of 312 and 921,
+// those of 332 and 333 beside 331, and that of the retired 92.
+void registerLoneSummaryPrograms();
 
 }  // namespace qv::transcription

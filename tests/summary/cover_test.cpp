@@ -1,4 +1,5 @@
-// gjz11: the cover sheet names the unit of the level of use.
+// gjz11: the cover sheet names the unit of the level of use; gglgjz11
+// builds it again.
 #include "summary/fixture.h"
 
 #include "engine/table.h"
@@ -88,6 +89,39 @@ TEST_F(Cover, AMissingCodeTableIsSaidAndTheOldRowStays)
     root.run("gengjz11");
     root.remove("prov_cod");
     EXPECT_EQ(root.run("gengjz11"),
+              (std::vector<std::string>{header("gjz11"), missing(root, "local", "prov_cod", "gjz11")}));
+    EXPECT_EQ(row()[1], "Harnel");
+}
+
+// gglgjz11, outside every run, writes the row and the lines gengjz11 writes.
+TEST_F(Cover, TheSecondBuilderWritesWhatTheFirstWritesAtEveryLevel)
+{
+    const struct {
+        const char* level;
+        const char* school;
+    } cases[] = {{"1", ""}, {"2", ""}, {"3", "11001"}, {"3", "19999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + c.school);
+        root.level(c.level, "11", "北京", c.school);
+        const std::vector<std::string> log = root.run("gengjz11");
+        const std::vector<std::string> built = row();
+        {
+            engine::Table t = model::openTable("gjz11", engine::OpenMode::Exclusive);
+            t.zap();
+            t.save();
+        }
+        EXPECT_EQ(root.run("gglgjz11"), log);
+        EXPECT_EQ(row(), built);
+    }
+    EXPECT_EQ(root.run("gglgjz11"),
+              (std::vector<std::string>{header("gjz11"), "请在学校代码库中输入[19999 ]代码及相关信息!."}));
+}
+
+TEST_F(Cover, TheSecondBuilderSaysAMissingCodeTableAndKeepsTheOldRow)
+{
+    root.run("gglgjz11");
+    root.remove("prov_cod");
+    EXPECT_EQ(root.run("gglgjz11"),
               (std::vector<std::string>{header("gjz11"), missing(root, "local", "prov_cod", "gjz11")}));
     EXPECT_EQ(row()[1], "Harnel");
 }

@@ -2,6 +2,8 @@
 // gives no builder a finding, the faulty variant many.
 #include "summary/fixture.h"
 
+#include "engine/table.h"
+#include "model/layout.h"
 #include "model/progs.h"
 #include "summary/builders.h"
 #include "synth/synth.h"
@@ -52,6 +54,45 @@ TEST(NationalRun, EveryTableFromFourOnHasItsBuilder)
         for (std::size_t i = 24; i < run.size(); ++i)
             EXPECT_TRUE(progs::has(run[i])) << run[i];
     }
+}
+
+// The second builder of gjz131 against gengjz131: its rows 1 to 3 lack the
+// professional degrees of 211, its row 14 table 25 (which has no row 01);
+// every other row is gengjz131's.
+TEST(NationalRun, TheSecondBuilderOf131DiffersFromItsBuilderInTheProfessionalDegreesAndTable25Alone)
+{
+    Root root;
+    synth::makeNational(synth::Options{80, 40, 3, {}});
+    root.run("gengjz131");
+    const Matrix builder = root.figures("gjz131");
+    EXPECT_EQ(root.run("gengjz922o"), std::vector<std::string>{header("gjz131")});
+    const Matrix second = root.figures("gjz131");
+    ASSERT_EQ(second.size(), 21u);
+    for (std::size_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE(i + 1);
+        if (i < 3) {
+            EXPECT_NE(second[i], builder[i]);
+        } else if (i == 13) {
+            EXPECT_NE(builder[i], std::vector<long>(7, 0));
+            EXPECT_EQ(second[i], std::vector<long>(7, 0));
+        } else {
+            EXPECT_EQ(second[i], builder[i]);
+        }
+    }
+
+    // Without the professional degrees gengjz131 gives the second builder's rows 1 to 3.
+    {
+        engine::Table t = model::openTable("gjj211", engine::OpenMode::Exclusive);
+        t.remove([](const engine::Record& r) {
+            const std::string category = r.text("zydm").substr(0, 2);
+            return category == "14" || category == "15";
+        });
+        t.pack();
+        t.save();
+    }
+    root.run("gengjz131");
+    const Matrix academic = root.figures("gjz131");
+    EXPECT_EQ(Matrix(academic.begin(), academic.begin() + 3), Matrix(second.begin(), second.begin() + 3));
 }
 
 TEST(NationalRun, TheFaultyVariantGivesFindings)

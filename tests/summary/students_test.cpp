@@ -1,8 +1,11 @@
 // gjz131 to gjz135: the students of every level of study, each member over
-// its kind of institution.
+// its kind of institution; the second builder of gjz131.
+#include "summary/builders.h"
 #include "summary/fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv::summary::test {
 namespace {
@@ -117,6 +120,42 @@ TEST_F(StudentTotals, ARebuildReplacesTheWholeTable)
     ASSERT_EQ(m.size(), 21u);
     EXPECT_EQ(m[20], (std::vector<long>{1000, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(m[0], kRegular[0]);
+}
+
+// gengjz922o counts the academic degrees of 211 alone (not 152 of 81001)
+// and finds no row 01 in 25, which is keyed by zydm: row 14 stays empty.
+TEST_F(StudentTotals, TheSecondBuilderOf131LeavesOutTheProfessionalDegreesAndTable25)
+{
+    Matrix expected = kRegular + kAdult + kPrivate;
+    expected[13] = std::vector<long>(7, 0);
+    EXPECT_EQ(root.run("gengjz922o"), std::vector<std::string>{header("gjz131")});
+    EXPECT_EQ(root.figures("gjz131"), expected);
+    EXPECT_EQ(root.column("gjz131", "bhname").front(), "研究生");
+    EXPECT_EQ(root.column("gjz131", "provname"), std::vector<std::string>(21, "Harnel"));
+    for (const bool national : {false, true}) {
+        const std::vector<std::string> run = runOrder(national);
+        EXPECT_EQ(std::count(run.begin(), run.end(), "gengjz922o"), 0);
+    }
+}
+
+TEST_F(StudentTotals, TheSecondBuilderOf131NamesEveryMissingInputAndKeepsTheOldTable)
+{
+    root.run("gengjz922o");
+    const Matrix old = root.figures("gjz131");
+    root.row("gjj28", "11001", "01", {{1, 1000}});
+    const struct {
+        const char* folder;
+        const char* table;
+    } removed[] = {{"data", "gjj25"}, {"data", "gjj211"}, {"local", "bhgjj"}};
+    std::vector<std::string> lines = {header("gjz131")};
+    for (const auto& r : removed) {
+        SCOPED_TRACE(r.table);
+        root.remove(r.table);
+        lines.insert(std::string(r.table) == "gjj25" ? lines.end() : lines.begin() + 1,
+                     missing(root, r.folder, r.table, "gjz131"));
+        EXPECT_EQ(root.run("gengjz922o"), lines);
+        EXPECT_EQ(root.figures("gjz131"), old);
+    }
 }
 
 }  // namespace

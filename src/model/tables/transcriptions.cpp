@@ -97,6 +97,15 @@ void addTranscriptionLayouts(std::vector<TableLayout>& out)
         if ((s.kind == TableKind::Summary || s.kind == TableKind::Retired) && s.name.rfind("gjz", 0) == 0 &&
             s.name != "gjz11")
             add.push_back(summaryByUnit(s));
+    // 332 and 333 have no summary table: their transcriptions, which no run
+    // fills, take the lines of 331.
+    for (const char* code : {"gjz332", "gjz333"}) {
+        TableLayout l = summaryByUnit(made(out, "gjz331"));
+        l.name = "gl" + std::string(code);
+        l.kind = TableKind::Retired;
+        l.tabcode = code;
+        add.push_back(std::move(l));
+    }
     for (const char* b : kTranscribed)
         add.push_back(baseByGroup(made(out, b)));
     for (const char* b : kNeverFilled)
