@@ -1,6 +1,6 @@
-// The replacement windows: repx5 over our own data, and one window for the
-// replacers of a received folder and of a code table alone, driven by their
-// particulars.
+// The replacement windows: repx5 over our own data (and repx5o, its older
+// form with a typed code), and one window for the replacers of a received
+// folder and of a code table alone, driven by their particulars.
 #include "codes/codetables.h"
 #include "codes/editor.h"
 #include "codes/module.h"
@@ -79,6 +79,72 @@ public:
 
 private:
     shell::CodeCombo* old_;
+    shell::MaskedEdit* new_;
+};
+
+// repx5o: the old code is typed instead of picked; the same replacement.
+class TypedCodeReplace : public shell::Dialog {
+public:
+    TypedCodeReplace() : shell::Dialog("repx5o", "置换数据库中5位学校代码")
+    {
+        auto* form = new QFormLayout;
+        body()->addLayout(form);
+        old_ = new shell::MaskedEdit("99999", this);
+        old_->setObjectName(QStringLiteral("old"));
+        form->addRow(QStringLiteral("原5位学校代码"), old_);
+        name_ = new QLineEdit(this);
+        name_->setObjectName(QStringLiteral("name"));
+        name_->setReadOnly(true);
+        form->addRow(QStringLiteral("学校名称置换为"), name_);
+        new_ = new shell::MaskedEdit("99999", this);
+        new_->setObjectName(QStringLiteral("new"));
+        form->addRow(QStringLiteral("置换为"), new_);
+        body()->addWidget(new QLabel(QStringLiteral("此项操作将修改数据库中11表和全部基表数据中的5位学校代码"), this));
+        addButton("置换\\<R", [this] { replace(); })->setObjectName(QStringLiteral("replace"));
+        addButton("返回\\<X", [this] { leaveToMenu(); })->setObjectName(QStringLiteral("back"));
+        connect(old_, &shell::MaskedEdit::left, this, [this] { shell::guard("repx5o", [this] { lookUp(); }); });
+    }
+
+private:
+    // The school of the typed code: its name shown, or the refusal.
+    bool lookUp()
+    {
+        engine::Table gjj11 = model::openTable("gjj11");
+        const std::optional<std::size_t> i = firstRow(gjj11, "xxdm", trim(old_->value()));
+        if (!i) {
+            ui::inform("您输入的原5位学校代码不存在，请重新输入！");
+            old_->setFocus();
+            return false;
+        }
+        name_->setText(qs(gjj11.record(*i).trimmed("xxmc")));
+        return true;
+    }
+
+    void replace()
+    {
+        const std::string from = trim(old_->value());
+        const std::string to = trim(new_->value());
+        if (engine::gbkWidth(from) < 5 || engine::gbkWidth(to) < 5) {
+            ui::inform("学校代码位数不够，请输入！");
+            old_->setFocus();
+            return;
+        }
+        if (!lookUp())
+            return;
+        if (const std::string m = codeRefusal(from, to); !m.empty()) {
+            ui::inform(m);
+            new_->setFocus();
+            return;
+        }
+        leave();
+        replaceSchoolCode(from, to, [](const fs::path& file) {
+            ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
+        });
+        shell::unlockMenu();
+    }
+
+    shell::MaskedEdit* old_;
+    QLineEdit* name_;
     shell::MaskedEdit* new_;
 };
 
@@ -322,6 +388,7 @@ void registerReplacers()
     windows::add("repx5", [](const progs::Args& args) -> QWidget* {
         return new CodeReplace(progs::textArg(args, 0, "\\Quenvar\\data\\gjj11"));
     });
+    windows::add("repx5o", [](const progs::Args&) -> QWidget* { return new TypedCodeReplace; });
     for (const ReplacerSpec& s : replacerSpecs())
         windows::add(s.name, [&s](const progs::Args&) -> QWidget* { return new Replacer(s); });
 }

@@ -142,11 +142,11 @@ struct Builder {
     // One read of one year; false (and the stop line set) when its table is missing.
     bool read(const Read& rd, Year year, const fs::path& dir)
     {
-        auto table = openOrStop(dir, rd.table, result.stop);
+        const bool last = year == Year::Last;
+        auto table = openOrStop(dir, last && !rd.lastTable.empty() ? rd.lastTable : rd.table, result.stop);
         if (!table)
             return false;
         engine::Table& t = *table;
-        const bool last = year == Year::Last;
         const auto& cells = last && !rd.lastCells.empty() ? rd.lastCells : rd.cells;
         const auto& figures = last && !rd.lastFigures.empty() ? rd.lastFigures : rd.figures;
         if (cells.size() != figures.size())
@@ -248,7 +248,7 @@ Comparison compare(const SourceList& s, const fs::path& thisDir, const fs::path&
     if (!tested(thisDir, s.testedAfterReads, stop))
         return std::move(b.result);
     for (const Read& rd : s.reads)
-        if (!b.read(rd, Year::Last, lastDir))
+        if (rd.lastYear && !b.read(rd, Year::Last, lastDir))
             return std::move(b.result);
     return std::move(b.result);
 }

@@ -52,6 +52,9 @@ struct Read {
     // Last year's cells and figures where they differ; empty: as this year's.
     std::vector<std::string> lastCells;
     std::vector<std::string> lastFigures;
+    // Last year's table where it differs; empty: the same table.
+    std::string lastTable = {};
+    bool lastYear = true;  // false: a read of this year alone
 };
 
 // A school of one year's list: its identity and the carried cell summed over

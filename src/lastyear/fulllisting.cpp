@@ -47,7 +47,8 @@ void countRows(const FullListing& l, const Comparison& cmp, std::vector<ListingR
     }
 }
 
-void sectionRows(const ListingSection& s, int number, const Comparison& cmp, std::vector<ListingRow>& out)
+void sectionRows(const ListingSection& s, int number, bool zeroAsOne, const Comparison& cmp,
+                 std::vector<ListingRow>& out)
 {
     auto school = [&](const Identity& id, std::string last, std::string now) {
         ListingRow row;
@@ -93,8 +94,15 @@ void sectionRows(const ListingSection& s, int number, const Comparison& cmp, std
         case Kind::Indicator: {
             if (!r.inBoth() || !admits(s.kinds, r.now.code))
                 break;
-            // The stored figures are shown and compared; no rate over a last year of 0.
             const Growth g{r.c[figure], r.h[figure]};
+            if (zeroAsOne) {
+                ListingRow row = school(r.now, text(g.countedLast(), s.twoDecimals), text(g.countedNow(), s.twoDecimals));
+                row.difference = g.difference();
+                row.rate = g.rate(2);
+                out.push_back(std::move(row));
+                break;
+            }
+            // The stored figures are shown and compared; no rate over a last year of 0.
             ListingRow row = school(r.now, text(g.last, s.twoDecimals), text(g.now, s.twoDecimals));
             row.difference = g.change();
             row.rate = g.percent(2);
@@ -127,10 +135,21 @@ std::vector<ListingRow> listingRows(const FullListing& l, const Comparison& cmp)
         return out;
     }
     countRows(l, cmp, out);
-    int number = l.firstSection;
-    for (const ListingSection& s : l.sections)
-        sectionRows(s, number++, cmp, out);
+    int number = l.firstSection - 1;
+    for (const ListingSection& s : l.sections) {
+        if (!s.sharesNumber)
+            ++number;
+        sectionRows(s, number, l.zeroAsOne, cmp, out);
+    }
     return out;
+}
+
+int FullListing::lastSection() const
+{
+    int number = firstSection - 1;
+    for (const ListingSection& s : sections)
+        number += s.sharesNumber ? 0 : 1;
+    return number;
 }
 
 bool isStopRow(const engine::Record& row)

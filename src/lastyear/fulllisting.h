@@ -37,6 +37,7 @@ struct ListingSection {
     std::string less;
     std::string against;
     bool twoDecimals = false;  // two-decimal text, else whole-number text
+    bool sharesNumber = false; // carries the 编号 of the section before it
 };
 
 struct FullListing {
@@ -48,12 +49,15 @@ struct FullListing {
     std::vector<CountRow> counts;  // 编号 1 to n
     int firstSection = 1;          // 编号 of the first section, each further one the next number
     std::vector<ListingSection> sections;
+    // Indicator rows show and compare their figures with a zero of either
+    // year counted as 1 (the growth rule); else the stored figures.
+    bool zeroAsOne = false;
 
-    int lastSection() const { return firstSection + static_cast<int>(sections.size()) - 1; }
+    int lastSection() const;
 };
 
-// The four listings: chkgxhis1a, chkgxhis1a1 (online rows of the regular
-// listing), chkcrhis1a, chkmbhis1.
+// The listings: chkgxhis1a, chkgxhis1a1 (online rows of the regular
+// listing), chkcrhis1a, chkmbhis1, and the older chkgxhis1 and chkcrhis1.
 const std::vector<FullListing>& fullListings();
 const FullListing& fullListing(std::string_view program);  // throws progs::Missing
 

@@ -41,11 +41,12 @@ void allt1(Context& ctx)
     for (const fs::path& p : tables) {
         Table t = Table::open(p, engine::OpenMode::Exclusive);
         const int provcode = t.field("provcode");
-        const std::size_t n = t.count([provcode](const Record& r) { return !r.deleted() && engine::eqExact(r.text(provcode), "15"); });
-        t.remove([provcode](const Record& r) { return engine::eqExact(r.text(provcode), "15"); });
-        t.pack();
+        // The rows are marked, not packed away: they can still be recalled.
+        const auto match = [provcode](const Record& r) { return !r.deleted() && engine::eqExact(r.text(provcode), "15"); };
+        const std::size_t n = t.count(match);
+        t.remove(match);
         t.save();
-        ctx.say(t.name() + "：删除 " + std::to_string(n) + " 行");
+        ctx.say(t.name() + "：标记删除 " + std::to_string(n) + " 行");
     }
 }
 
@@ -277,7 +278,7 @@ void addRepairScripts()
     auto changing = [](std::string name, std::string title, std::function<void(Context&)> fn) {
         return Script{.name = std::move(name), .title = std::move(title), .changesData = true, .run = std::move(fn)};
     };
-    add(changing("allt1", "删除 data 中各基表（含 gjj11）省份代码为 15 的行并压缩表", allt1));
+    add(changing("allt1", "将 data 中各基表（含 gjj11）省份代码为 15 的行标记删除（不压缩表）", allt1));
     add(changing("repl1", "把 data 中各基表的举办者 370 改为 307（国防科学技术工业委员会）", repl1));
     add({.name = "gjj_43",
          .title = "把 data 中各基表省份代码为 43 的行提取到给定文件夹的同名表（替换已有的）",

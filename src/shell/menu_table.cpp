@@ -292,6 +292,9 @@ std::vector<MenuLine> codePad()
         sub("教育行政管理部门代码管理",
             {cmd("教育行政管理部门代码编辑", chooser("prov_coda", {}, "combtem1", inLocal("prov_cod")))}),
         sub("学校举办者代码管理", {cmd("学校举办者代码编辑", chooser("xxjbza", {}, "combtem2", inLocal("xxjbz")))}),
+        // The only way to the new-major editors: their pick lists are the catalogues' new majors.
+        sub("专业代码管理", {cmd("研究生专业代码中新专业名称编辑", chooser("yjxzya", {}, "combtem3", inLocal("yjzydm"))),
+                             cmd("高校专业代码中新专业名称编辑", chooser("gxxzya", {}, "combtem3", inLocal("gxzydm")))}),
         sep(),
         cmd("代码查看", window("cdxx")),
         sep(),

@@ -1,8 +1,10 @@
 #include "spreadsheet/module.h"
 
 #include "spreadsheet/load.h"
+#include "spreadsheet/older.h"
 
 #include "model/progs.h"
+#include "shell/msgwin.h"
 
 namespace qv::spreadsheet {
 
@@ -10,6 +12,9 @@ void registerPrograms()
 {
     // The all-tables load; its one argument is the folder.
     progs::add("recxlsqb", [](const progs::Args& args) { loadAllTables(progs::textArg(args, 0)); });
+    // The older programs, without arguments.
+    progs::add("excel1", [](const progs::Args&) { copyReceivedCodeTable(shell::moveToTrash); });
+    progs::add("excel2", [](const progs::Args&) { fillSummaryTemplatesInXls(shell::moveToTrash); });
 }
 
 void registerModule()

@@ -454,11 +454,17 @@ void fillTableTemplate(std::string_view templateTable, engine::Table& source, co
     d.table = name;
     if (!model::shippedFile(sourceName(name)).empty())
         d = templateDescription(name);
+    if (!options.maps.empty())
+        d.maps = options.maps;
+    if (!options.textColumns)
+        d.textColumns.clear();
     if (d.maps.empty())
         d.startRow = catalogueStartRow(d.table);
     if (options.firstField > 0)
         d.firstField = options.firstField;
-    const std::optional<std::filesystem::path> path = findTemplate(d.table);
+    const std::optional<std::filesystem::path> path =
+        !options.templateFile.empty() && std::filesystem::exists(options.templateFile) ? options.templateFile
+                                                                                       : findTemplate(d.table);
     if (!path)
         throw XlsError("表头模板 " + (engine::helpDir() / ("bt" + name + ".xls")).string() + " 不存在");
     TemplateWorkbook wb = TemplateWorkbook::open(*path);

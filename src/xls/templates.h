@@ -91,6 +91,11 @@ struct FillOptions {
     engine::Condition cond;
     std::vector<std::string> leaveOut;  // fields not written (rows only)
     std::function<void(TemplateWorkbook&)> beforeSave;
+    // A template file of the caller's, opened in place of help/bt<table>.xls
+    // when it is there.
+    std::filesystem::path templateFile = {};
+    std::vector<CellMap> maps = {};  // cell maps in place of the description's
+    bool textColumns = true;         // false: no column is given the text format
 };
 void fillTableTemplate(std::string_view templateTable, engine::Table& source, const std::filesystem::path& output,
                        const FillOptions& options = {});

@@ -1,11 +1,17 @@
 #include "fixture.h"
 
 #include "engine/paths.h"
+#include "shell/menu.h"
 #include "shell/widgets.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <tuple>
 
 namespace qv::test {
 namespace {
@@ -163,6 +169,62 @@ TEST_F(MajorsTest, CollegeEditorOfACodeThatIsNoNewMajorListsThemAll)
     EXPECT_EQ(nameOf("gxzydm", "5102991"), "高校新专业丙");
     EXPECT_EQ(nameOf("gxzydm", "5199010"), "不是新专业");
     e->run(Action::Exit);
+}
+
+// The code pad leads to the pickers: with the keys alone a user opens
+// 代码管理, goes down to 专业代码管理 and picks one of its two lines; the
+// line sets the lock and rebuilds the pick list from its own catalogue.
+TEST_F(MajorsTest, TheCodePadOpensEachPickerOverItsNewMajors)
+{
+    addMajors("yjzydm", {{"010199", "新专业甲"}, {"019901", "不是新专业"}});
+    addMajors("gxzydm", {{"5101990", "高校新专业"}});
+    QMainWindow main;
+    shell::installMenu(*main.menuBar());
+    main.show();
+
+    // Down the menu with the arrow key until the line is the active one.
+    auto downTo = [](QMenu* m, const QString& prompt) {
+        for (int i = 0; i < 40 && !(m->activeAction() && m->activeAction()->text() == prompt); ++i)
+            QTest::keyClick(m, Qt::Key_Down);
+        return m->activeAction() && m->activeAction()->text() == prompt;
+    };
+    const std::vector<std::tuple<int, const char*, const char*, std::vector<std::string>>> lines = {
+        {0, "研究生专业代码中新专业名称编辑", "yjxzya", {"010199"}},
+        {1, "高校专业代码中新专业名称编辑", "gxxzya", {"5101990"}},
+    };
+    for (const auto& [line, caption, picker, codes] : lines) {
+        model::globals().setLock(false);
+        activate(&main);
+        QTest::keyClick(&main, Qt::Key_A, Qt::AltModifier);
+        flush();
+        auto* pad = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pad, nullptr) << caption;
+        ASSERT_TRUE(downTo(pad, QStringLiteral("专业代码管理"))) << caption;
+        QTest::keyClick(pad, Qt::Key_Right);
+        flush();
+        auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(sub, nullptr) << caption;
+        ASSERT_NE(sub, pad) << caption;
+        ASSERT_EQ(sub->actions().size(), 2);
+        EXPECT_EQ(sub->actions()[line]->text().toStdString(), caption);
+        ASSERT_TRUE(downTo(sub, QString::fromUtf8(caption))) << caption;
+        QTest::keyClick(sub, Qt::Key_Return);
+        flush();
+
+        auto* c = window<CodeChooser>(picker);
+        ASSERT_NE(c, nullptr) << caption;
+        EXPECT_TRUE(model::globals().j1) << caption;
+        EXPECT_FALSE(main.menuBar()->actions()[0]->isEnabled()) << caption;
+        EXPECT_EQ(column("combtemp", "zydmcode"), codes) << caption;
+        enterChooser(c);
+        c->combo()->setCode(codes.front());
+        clickButton(c, "enter");
+        const std::string editor = std::string(picker).replace(5, 1, "b");  // yjxzyb, gxxzyb
+        auto* e = window<CodeEditor>(editor.c_str());
+        ASSERT_NE(e, nullptr) << caption;
+        e->run(Action::Exit);
+        EXPECT_FALSE(model::globals().j1) << caption;
+    }
 }
 
 }  // namespace

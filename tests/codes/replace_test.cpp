@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <tuple>
 
 namespace qv::test {
 namespace {
@@ -178,6 +179,72 @@ TEST_F(ReplaceTest, CodeReplacementRefusesAnEmptyOldCodeAndToldOfAMissingTable)
                                               engine::dataDir().string() + " 文件夹后再做置换。"});
     EXPECT_EQ(rowsOf("gjj221", "10005"), 1u);
     EXPECT_EQ(rowsOf("gjj11", "10005"), 1u);
+}
+
+// The older replacer: the old code typed and looked up when the box is
+// left; the same refusals and the same replacement as repx5.
+TEST_F(ReplaceTest, TypedCodeReplacerLooksTheCodeUpAndReplacesLikeRepx5)
+{
+    addSchool("10001", "甲大学", "11");
+    addSchool("10002", "乙大学", "11");
+    for (const std::string& t : codes::baseTables(false))
+        addBaseRows(t, "10001");
+    QWidget* w = openWindow("repx5o");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "置换数据库中5位学校代码");
+
+    set(w, "old", "10009");
+    leaveBox(w, "old");
+    EXPECT_EQ(messages.back(), "您输入的原5位学校代码不存在，请重新输入！");
+    EXPECT_TRUE(w->findChild<shell::MaskedEdit*>(QStringLiteral("old"))->hasFocus());
+    set(w, "old", "10001");
+    leaveBox(w, "old");
+    EXPECT_EQ(text(w, "name"), "甲大学");
+
+    const std::vector<std::tuple<std::string, std::string, std::string, const char*>> refused = {
+        {"1000", "10005", "学校代码位数不够，请输入！", "old"},
+        {"10001", "1000", "学校代码位数不够，请输入！", "old"},
+        {"10009", "10005", "您输入的原5位学校代码不存在，请重新输入！", "old"},
+        {"10001", "10002", "置换的学校代码已存在，请重新输入！", "new"},
+        {"10001", "50005", "置换的学校代码第一位与原学校代码不同，不能改变学校类别，请重新输入！", "new"},
+    };
+    for (const auto& [from, to, message, focus] : refused) {
+        set(w, "old", from);
+        set(w, "new", to);
+        activate(w);
+        press(w, "replace");
+        flush();
+        EXPECT_EQ(messages.back(), message) << from << " " << to;
+        EXPECT_TRUE(w->findChild<shell::MaskedEdit*>(QString::fromLatin1(focus))->hasFocus()) << from << " " << to;
+    }
+    ASSERT_NE(windows::find("repx5o"), nullptr);
+    EXPECT_EQ(rowsOf("gjj11", "10001"), 1u);
+
+    set(w, "old", "10001");
+    set(w, "new", "10005");
+    press(w, "replace");
+    flush();
+    EXPECT_EQ(windows::find("repx5o"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(column("gjj11", "xxdm"), (std::vector<std::string>{"10005", "10002"}));
+    for (const std::string& t : codes::baseTables(false))
+        EXPECT_EQ(rowsOf(t, "10005"), 1u) << t;
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(ReplaceTest, TypedCodeReplacerReturnsWithoutChanges)
+{
+    addSchool("10001", "甲大学", "11");
+    QWidget* w = openWindow("repx5o");
+    ASSERT_NE(w, nullptr);
+    set(w, "old", "10001");
+    set(w, "new", "10005");
+    activate(w);
+    QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
+    flush();
+    EXPECT_EQ(windows::find("repx5o"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(column("gjj11", "xxdm"), (std::vector<std::string>{"10001"}));
 }
 
 TEST_F(ReplaceTest, SponsorReplacerRewritesTheFolderAndLeavesOurTablesAlone)

@@ -8,6 +8,7 @@
 #include "model/layout.h"
 #include "model/progs.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -367,6 +368,164 @@ TEST_F(Listings, PrivateListingTestsTeachersBeforeTheLists)
     engine::Table t = engine::Table::open(comparisonTablePath());
     ASSERT_EQ(t.size(), 1u);  // this year's list, no figures read
     EXPECT_EQ(t.record(0).num("cz5"), Decimal(0));
+}
+
+// ---- the older listings ----
+
+class OlderListings : public Listings {
+protected:
+    void SetUp() override
+    {
+        Listings::SetUp();
+        // The older asset table, which no entry form keeps, in both years.
+        for (Y y : {Y::This, Y::Last})
+            model::createTable(model::layout("gjj41"), dir(y) / "gjj41").save();
+    }
+
+    // The 编号 of every row, in order.
+    static std::vector<int> numbers(const std::vector<std::string>& rows)
+    {
+        std::vector<int> out;
+        for (const std::string& r : rows)
+            out.push_back(r[0] == '|' ? 0 : std::stoi(r.substr(0, r.find('|'))));
+        return out;
+    }
+};
+
+TEST_F(OlderListings, RegularListingFromTheOlderAssetTable)
+{
+    const School a{"10001", "甲大学", "11", "360"};
+    row(Y::This, "gjj231", a, "04", {{"x1", "300"}, {"x16", "310"}});
+    row(Y::This, "gjj231", a, "04", {{"x1", "300"}, {"x16", "320"}});  // the later row counts
+    row(Y::This, "gjj31", a, "01", {{"x1", "5"}});
+    row(Y::This, "gjj411", a, "01", {{"x4", "105.5"}, {"x5", "5.5"}});
+    row(Y::This, "gjj412", a, "01", {{"x1", "200"}});
+    row(Y::Last, "gjj231", a, "04", {{"x16", "290"}});
+    row(Y::Last, "gjj31", a, "01");
+    row(Y::Last, "gjj41", a, "01", {{"x4", "99"}, {"x12", "100"}});
+    const School b{"10002", "乙大学", "11", "360"};
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj31", b, "01");
+        row(y, "gjj231", b, "04", {{"x1", "300"}, {"x16", "300"}});
+    }
+    row(Y::This, "gjj41", {"10003", "独立学院", "22", "360"}, "01");        // 1, 9 and 10 only
+    row(Y::This, "gjj42", {"10004", "新大学", "11", "970"}, "01");          // no sponsor group
+    row(Y::Last, "gjj261", {"10005", "旧大学", "13", "911"}, "01");
+    row(Y::This, "gjj36", {"10006", "只有教师", "11", "360"}, "01", {{"x14", "9"}});  // listed nowhere
+    for (Y y : {Y::This, Y::Last})
+        row(y, "gjj31", {"50001", "成人学院", "41", "911"}, "01");  // another kind: never read
+
+    const std::vector<std::string> rows = run("chkgxhis1");
+    EXPECT_EQ(head(rows, 15), (std::vector<std::string>{
+                                  "1|||数据中收录的单位总数|3|4||",
+                                  "2|||学校总数|3|3||",
+                                  "3|||本科院校|2|3||",
+                                  "4|||专科院校|1|0||",
+                                  "5|||其中：高等职业学校|0|0||",
+                                  "6|||中央部委所属|2|2||",
+                                  "7|||地方所属|1|0||",
+                                  "8|||民办|0|0||",
+                                  "9|||另有其他机构数|0|1||",
+                                  "10|||其中：独立学院|0|1||",
+                                  "12|10003|独立学院|今年新增加的学校|无|有||",
+                                  "12|10004|新大学|今年新增加的学校|无|有||",
+                                  "13|10005|旧大学|今年已撤并的学校|有|无||",
+                                  "17|10001|甲大学|上学年报表在校生(本科)<>上年在校生(本科)|290|300||",
+                                  // The four stock tests carry the number of the test before them.
+                                  "20|10001|甲大学|学校产权图书 - 当年新增<>上年图书|99.00|100.00||",
+                              }));
+    // Every school of both years has its 27 indicator rows, zeros counted as 1.
+    for (int n = 21; n <= 47; ++n)
+        EXPECT_EQ(section(rows, n).size(), 2u) << n;
+    EXPECT_EQ(section(rows, 21)[0], "21|10001|甲大学|在校生数（本科）|290|320|30.00|10.34");
+    EXPECT_EQ(section(rows, 23), (std::vector<std::string>{"23|10001|甲大学|教职工|1|5|4.00|400.00",
+                                                           "23|10002|乙大学|教职工|1|1|0.00|0.00"}));
+    EXPECT_EQ(section(rows, 38)[0], "38|10001|甲大学|学校产权固定资产总值|100.00|200.00|100.00|100.00");
+    EXPECT_EQ(section(rows, 47)[1], "47|10002|乙大学|非学校产权独立使用行政办公用房|1|1|0.00|0.00");
+    const std::vector<int> n = numbers(rows);
+    EXPECT_EQ(std::count(n.begin(), n.end(), 11), 0);
+    EXPECT_EQ(std::count(n.begin(), n.end(), 20), 1);
+    EXPECT_EQ(rows.size(), 15u + 27u * 2u);
+    EXPECT_TRUE(std::is_sorted(n.begin(), n.end()));
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(OlderListings, AMissingTableLeavesItsStopLineAlone)
+{
+    struct Case {
+        const char* program;
+        Y year;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"chkgxhis1", Y::This, "gjj41"},  {"chkgxhis1", Y::This, "gjj411"}, {"chkgxhis1", Y::Last, "gjj41"},
+        {"chkgxhis1", Y::Last, "gjj36"},  {"chkcrhis1", Y::This, "gjj41"},  {"chkcrhis1", Y::Last, "gjj36"},
+        {"chkcrhis1", Y::This, "gjj231"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.table);
+        fillListing(3);
+        for (Y y : {Y::This, Y::Last})
+            for (const char* t : {"gjj231", "gjj261", "gjj31", "gjj36", "gjj41", "gjj411", "gjj42"})
+                if (!engine::Table::exists(dir(y) / t))
+                    model::createTable(model::layout(t), dir(y) / t).save();
+        row(Y::This, "gjj231", {"10001"}, "01");
+        row(Y::This, "gjj231", {"50001", {}, "41"}, "01");
+        remove(c.year, c.table);
+        EXPECT_EQ(run(c.program), std::vector<std::string>{stop(c.year, c.table)});
+    }
+    // gjj411 is not read by the adult listing.
+    remove(Y::This, "gjj411");
+    model::createTable(model::layout("gjj231"), dir(Y::This) / "gjj231").save();
+    EXPECT_EQ(run("chkcrhis1").size(), 12u);
+}
+
+TEST_F(OlderListings, AdultListingCountsTypesAndBandsAndListsEveryIndicator)
+{
+    const School p{"50001", "职工大学", "44", "360"};
+    const School pLast{"50001", "职工大学", "41", "360"};
+    row(Y::This, "gjj231", p, "06", {{"x1", "118"}, {"x16", "130"}});
+    row(Y::Last, "gjj231", pLast, "06", {{"x16", "120"}});
+    row(Y::This, "gjj41", p, "01", {{"x4", "100.5"}, {"x5", "10.25"}});
+    row(Y::Last, "gjj41", pLast, "01", {{"x4", "90"}});
+    row(Y::This, "gjj31", p, "01", {{"x1", "5"}});
+    row(Y::Last, "gjj31", pLast, "01");
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj31", {"50002", "其他机构", "49", "360"}, "01");  // rows 1 and 12 only
+        row(y, "gjj31", {"50003", "电大", "46", "999"}, "01");
+        row(y, "gjj31", {"50004", "无举办者组", "45", "970"}, "01");
+        row(y, "gjj31", {"10001", "普通大学", "11", "360"}, "01");  // another kind: never read
+    }
+    row(Y::This, "gjj42", {"50005", "新学院", "42", "911"}, "01");
+
+    const std::vector<std::string> rows = run("chkcrhis1");
+    EXPECT_EQ(head(rows, 16), (std::vector<std::string>{
+                                  "1|||数据中收录的单位总数|4|5||",
+                                  "2|||学校总数|3|4||",
+                                  "3|||职工高校|1|0||",
+                                  "4|||农民高校|0|1||",
+                                  "5|||管理干部学院|0|0||",
+                                  "6|||教育学院|0|1||",
+                                  "7|||独立函授学院属|1|1||",
+                                  "8|||广播电视大学|1|1||",
+                                  "9|||中央部委所属|1|1||",
+                                  "10|||地方所属|0|1||",
+                                  "11|||民办|1|1||",
+                                  "12|||另有其他机构数|1|1||",
+                                  "14|50005|新学院|今年新增加的学校|无|有||",
+                                  "16|50001|职工大学|办学类型与上年不同的学校|41|44||",
+                                  "18|50001|职工大学|上学年报表在校生(本科)<>上年在校生(本科)|120|118||",
+                                  "21|50001|职工大学|学校产权图书 - 当年新增<>上年图书|90.00|90.25||",
+                              }));
+    for (int n = 22; n <= 48; ++n)
+        EXPECT_EQ(section(rows, n).size(), 4u) << n;
+    EXPECT_EQ(section(rows, 24)[0], "24|50001|职工大学|教职工|1|5|4.00|400.00");
+    EXPECT_EQ(section(rows, 28)[0], "28|50001|职工大学|学校产权图书|90.00|100.50|10.50|11.67");
+    const std::vector<int> n = numbers(rows);
+    EXPECT_EQ(std::count(n.begin(), n.end(), 13), 0);
+    for (int k : n)
+        EXPECT_TRUE((k >= 1 && k <= 12) || (k >= 14 && k <= 48)) << k;
+    EXPECT_EQ(rows.size(), 16u + 27u * 4u);
 }
 
 }  // namespace

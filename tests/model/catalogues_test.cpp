@@ -396,7 +396,7 @@ TEST(CollegeMajors, MappedCodeIsAnUndergraduateMajor)
 }
 
 // After the first start the major catalogues hold every shipped row, codes and
-// names as shipped; the pilot-school list is installed empty.
+// names as shipped, and the pilot-school list the approved pilot schools.
 TEST(CollegeMajors, InstalledWithEveryRow)
 {
     test::TempDir dir;
@@ -404,7 +404,7 @@ TEST(CollegeMajors, InstalledWithEveryRow)
     installShipped();
 
     const std::vector<std::pair<std::string, std::size_t>> counts = {
-        {"gxzydm", 979}, {"yjzydm", 393}, {"ycjy", 0}, {"lxs", 0},
+        {"gxzydm", 979}, {"yjzydm", 393}, {"ycjy", 67}, {"lxs", 0},
     };
     for (const auto& [name, rows] : counts) {
         if (rows > 0)
@@ -422,6 +422,30 @@ TEST(CollegeMajors, InstalledWithEveryRow)
         EXPECT_EQ(got.first, r.at("zydmname")) << r.at("zydm");
         EXPECT_EQ(got.second, r.at("zydmdz")) << r.at("zydm");
     }
+}
+
+// The pilot schools of online education: distinct five-digit codes of
+// regular institutions, the first approved among them; a fresh install
+// holds every one.
+TEST(PilotSchools, ApprovedSchoolsWithTheirCodes)
+{
+    const auto codes = column(catalogue("ycjy"), "xxdm");
+    EXPECT_GE(codes.size(), 60u);
+    EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
+    for (const std::string& c : codes) {
+        EXPECT_EQ(c.size(), 5u) << c;
+        EXPECT_EQ(c.find_first_not_of("0123456789"), std::string::npos) << c;
+        EXPECT_EQ(c[0], '1') << c;
+    }
+    for (const char* first : {"10003", "10013", "10335", "10532", "10001"})  // 清华, 北邮, 浙大, 湖大, 北大
+        EXPECT_TRUE(std::count(codes.begin(), codes.end(), first)) << first;
+
+    test::TempDir dir;
+    engine::setRoot(dir.path());
+    installShipped();
+    std::vector<std::string> installed;
+    openTable("ycjy").forEach([&](engine::Record& r) { installed.push_back(r.trimmed("xxdm")); });
+    EXPECT_EQ(installed, codes);
 }
 
 // A table's start row is the first record whose tabcode begins with the

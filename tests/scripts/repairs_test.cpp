@@ -12,7 +12,17 @@ protected:
     static fs::path data(const std::string& t) { return engine::dataDir() / (t + ".dbf"); }
 };
 
-TEST_F(Repairs, Allt1DeletesProvince15AndPacks)
+// The marks of deleted rows of a table, in stored order.
+std::vector<bool> marks(const fs::path& file)
+{
+    engine::Table t = engine::Table::open(file);
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        out.push_back(t.record(i).deleted());
+    return out;
+}
+
+TEST_F(Repairs, Allt1MarksProvince15AndLeavesTheRowsInTheTables)
 {
     row("gjj11", {"10001", "15"});
     row("gjj11", {"10002", "11"});
@@ -20,21 +30,25 @@ TEST_F(Repairs, Allt1DeletesProvince15AndPacks)
     row("gjj231", {"10002", "11"}, {{"bh", "01"}});
     row("gjj231", {"10001", "15"}, {{"bh", "02"}});
     EXPECT_EQ(run({"allt1"}), 1);
-    EXPECT_EQ(rows(data("gjj231")).size(), 3u);
+    EXPECT_EQ(marks(data("gjj231")), (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(backups().empty());
 
     ASSERT_EQ(runYes({"allt1"}), 0) << err.str();
-    EXPECT_EQ(column(data("gjj231"), "xxdm"), (std::vector<std::string>{"10002"}));
-    EXPECT_EQ(column(data("gjj11"), "xxdm"), (std::vector<std::string>{"10002"}));
-    EXPECT_EQ(engine::Table::open(data("gjj231")).size(), 1u);  // packed, not only marked
+    // The rows stay, marked deleted, until the table is next packed.
+    EXPECT_EQ(column(data("gjj231"), "xxdm"), (std::vector<std::string>{"10001", "10002", "10001"}));
+    EXPECT_EQ(marks(data("gjj231")), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(marks(data("gjj11")), (std::vector<bool>{true, false}));
+    EXPECT_NE(out.str().find("gjj231：标记删除 2 行"), std::string::npos) << out.str();
     const auto b = backups();
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(rows(b[0] / "data" / "gjj231.dbf").size(), 3u);
+    EXPECT_EQ(marks(b[0] / "data" / "gjj231.dbf"), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(rows(b[0] / "data" / "gjj11.dbf").size(), 2u);
     EXPECT_TRUE(fs::exists(b[0] / "data" / "gjj91.fpt"));  // memo files come along
-    // a second run changes nothing and makes another backup
+    // a second run marks nothing new and makes another backup
+    out.str("");
     ASSERT_EQ(runYes({"allt1"}), 0) << err.str();
-    EXPECT_EQ(rows(data("gjj231")).size(), 1u);
+    EXPECT_EQ(marks(data("gjj231")), (std::vector<bool>{true, false, true}));
+    EXPECT_NE(out.str().find("gjj231：标记删除 0 行"), std::string::npos) << out.str();
     EXPECT_EQ(backups().size(), 2u);
 }
 

@@ -63,19 +63,19 @@ std::vector<std::string> layouts(const Command& c, Step::Kind kind)
     return out;
 }
 
-TEST(MenuTable, HasElevenPadsFiftyTwoPullDownsAndThreeHundredSeventyThreeLines)
+TEST(MenuTable, HasElevenPadsFiftyThreePullDownsAndThreeHundredSeventySixLines)
 {
     Tally t;
     for (const Pad& p : menuTable())
         if (!p.lines.empty())
             tally(p.lines, t);
     EXPECT_EQ(menuTable().size(), 11u);
-    EXPECT_EQ(t.pullDowns, 52);
-    EXPECT_EQ(t.commands, 282);
-    EXPECT_EQ(t.submenus, 43);
+    EXPECT_EQ(t.pullDowns, 53);
+    EXPECT_EQ(t.commands, 284);
+    EXPECT_EQ(t.submenus, 44);
     EXPECT_EQ(t.separators, 47);
     EXPECT_EQ(t.blanks, 1);
-    EXPECT_EQ(allCommands().size(), 284u);
+    EXPECT_EQ(allCommands().size(), 286u);
 }
 
 TEST(MenuTable, PadsHaveTheirPromptsLettersLockAndSize)
@@ -86,7 +86,7 @@ TEST(MenuTable, PadsHaveTheirPromptsLettersLockAndSize)
         bool locked;
         std::size_t lines;
     };
-    const P want[] = {{"代码管理", 'A', true, 19},   {"数据编辑", 'B', true, 4},     {"数据校验", 'C', true, 12},
+    const P want[] = {{"代码管理", 'A', true, 20},   {"数据编辑", 'B', true, 4},     {"数据校验", 'C', true, 12},
                       {"数据汇总", 'D', true, 7},    {"基表过录", 'J', true, 4},     {"基表迭加", 'K', true, 4},
                       {"综表过录", 'E', true, 7},    {"预览打印报表", 'F', true, 12}, {"数据管理", 'G', true, 39},
                       {"系统帮助", 'I', false, 0},   {"返    回", 'R', true, 0}};
@@ -143,7 +143,7 @@ TEST(MenuTable, CommandsPerPadAndPatternAddUp)
 {
     // chooser, window, batch, report, outside the patterns
     const std::map<std::string, std::array<int, 5>> want = {
-        {"代码管理", {6, 8, 1, 2, 1}},   {"数据编辑", {31, 0, 0, 0, 0}},  {"数据校验", {1, 8, 2, 0, 4}},
+        {"代码管理", {8, 8, 1, 2, 1}},   {"数据编辑", {31, 0, 0, 0, 0}},  {"数据校验", {1, 8, 2, 0, 4}},
         {"数据汇总", {0, 2, 6, 0, 0}},   {"基表过录", {0, 2, 1, 0, 0}},   {"基表迭加", {0, 2, 1, 0, 0}},
         {"综表过录", {0, 1, 7, 0, 0}},   {"预览打印报表", {1, 18, 0, 56, 0}}, {"数据管理", {1, 118, 0, 0, 2}},
         {"系统帮助", {0, 0, 0, 0, 1}},   {"返    回", {0, 0, 0, 0, 1}}};

@@ -338,7 +338,7 @@ TEST_F(PatternTest, ReturnLocksEmptiesThePullDownsAndOpensTheLevelWindow)
     }
     w.installMenu();  // a new confirm brings the whole menu back
     model::globals().setLock(false);
-    EXPECT_EQ(w.menuBar()->actions()[0]->menu()->actions().size(), 19);
+    EXPECT_EQ(w.menuBar()->actions()[0]->menu()->actions().size(), 20);
     for (QAction* a : w.menuBar()->actions())
         EXPECT_TRUE(a->isEnabled());
 }
@@ -419,7 +419,7 @@ TEST_F(PatternTest, LockDisablesEveryPadButHelp)
     ASSERT_EQ(pads.size(), 11);
     EXPECT_EQ(pads[0]->text(), QStringLiteral("代码管理(&A)"));
     EXPECT_EQ(pads[10]->text(), QStringLiteral("返    回(&R)"));
-    EXPECT_EQ(pads[0]->menu()->actions().size(), 19);
+    EXPECT_EQ(pads[0]->menu()->actions().size(), 20);
     for (bool locked : {true, false, true}) {
         model::globals().setLock(locked);
         for (int i = 0; i < pads.size(); ++i)
