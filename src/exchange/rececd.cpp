@@ -52,15 +52,27 @@ struct Counts {
             ++fifth;
     }
 
-    std::vector<std::string> block(const std::string& label) const
+    // With `ownLines` each sub-count stands on a line of its own; else two
+    // share the lines of the regular and adult institutions.
+    std::vector<std::string> block(const std::string& label, bool ownLines) const
     {
-        return {
-            label + n10(total) + "]个",
-            "        其中科研机构单位数[" + n10(research) + "]所",
-            "        其中普通高校单位数[" + n10(regular) + "]个   其中普通高校中计校数学校[" + n10(regularSchools) + "]所",
-            "        其中成人高校单位数[" + n10(adult) + "]个   其中成人高校中计校数学校[" + n10(adultSchools) + "]所",
-            "        其中民办的其他高等教育机构数[" + n10(fifth) + "]所",
+        const std::pair<const char*, std::size_t> subs[] = {
+            {"其中科研机构单位数[", research}, {"其中普通高校单位数[", regular}, {"其中普通高校中计校数学校[", regularSchools},
+            {"其中成人高校单位数[", adult},    {"其中成人高校中计校数学校[", adultSchools},
+            {"其中民办的其他高等教育机构数[", fifth}};
+        // "]个" after the two counts of units, "]所" after the others.
+        auto sub = [&](std::size_t i) {
+            return subs[i].first + n10(subs[i].second) + (i == 1 || i == 3 ? "]个" : "]所");
         };
+        std::vector<std::string> b = {label + n10(total) + "]个"};
+        if (ownLines) {
+            for (std::size_t i = 0; i < std::size(subs); ++i)
+                b.push_back(std::string(33, ' ') + sub(i));
+            return b;
+        }
+        const std::string in(8, ' ');
+        b.insert(b.end(), {in + sub(0), in + sub(1) + "   " + sub(2), in + sub(3) + "   " + sub(4), in + sub(5)});
+        return b;
     }
 };
 
@@ -112,6 +124,15 @@ const std::vector<CodeMergeSpec>& codeMerges()
         r8.name = "rececd_nt8";
         r8.kinds = "8";
         v.push_back(r8);
+
+        CodeMergeSpec earlier = n;
+        earlier.name = "rececd";
+        earlier.trimNames = false;
+        earlier.sameFieldCount = true;
+        earlier.codeAlone = true;
+        earlier.earlierReport = true;
+        earlier.fifthKind = '9';
+        v.push_back(earlier);
         return v;
     }();
     return specs;
@@ -226,6 +247,8 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         if (it != localRows.end()) {
             c.mark = Mark::Same;
             for (std::size_t li : it->second) {
+                if (spec.codeAlone)
+                    break;
                 engine::Record l = local.record(li);
                 bool differs = !sameName(inName(c.row), stored(l, lName)) || r.trimmed(sProv) != l.trimmed(lProv);
                 if (spec.compareTypeAndSponsor)
@@ -257,18 +280,21 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         legend = legend || c.mark == Mark::Same || c.mark == Mark::Duplicate;
         allNew = allNew && c.mark == Mark::New;
     }
-    for (const auto& [counts, label] :
-         std::vector<std::pair<const Counts*, const char*>>{{&before, "机中原有的数据—>            单位总数["},
-                                                            {&received, "本次接收的数据(含覆盖数据)—>单位总数["},
-                                                            {&replaced, "本次覆盖的数据—>            单位总数["},
-                                                            {&added, "本次接收的数据(不含覆盖数据)—>单位总数["}})
-        for (const std::string& line : counts->block(label))
+    std::vector<std::pair<const Counts*, const char*>> blocks = {{&before, "机中原有的数据—>            单位总数["},
+                                                                 {&received, "本次接收的数据(含覆盖数据)—>单位总数["},
+                                                                 {&replaced, "本次覆盖的数据—>            单位总数["}};
+    if (!spec.earlierReport)
+        blocks.emplace_back(&added, "本次接收的数据(不含覆盖数据)—>单位总数[");
+    for (const auto& [counts, label] : blocks)
+        for (const std::string& line : counts->block(label, spec.earlierReport))
             log.append(line);
     if (legend) {
         log.spacer();
         log.append("%%标记‘已覆盖’时，此单位数据在本机中已经存在，并被新接收的此单位的数据覆盖%%");
-        log.append("%%标记‘可能重代码’时,在本机中有相同学校代码数据,但学校名称或省码不同,未被系统接收%%");
-        log.append("           %% 请用Harnel统一制定的学校编码置换待接收目录数据中5位学校代码 %%");
+        if (!spec.earlierReport) {
+            log.append("%%标记‘可能重代码’时,在本机中有相同学校代码数据,但学校名称或省码不同,未被系统接收%%");
+            log.append("           %% 请用Harnel统一制定的学校编码置换待接收目录数据中5位学校代码 %%");
+        }
         log.spacer();
     }
 
@@ -292,7 +318,8 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
             const std::string name = engine::fitWidth(inName(c->row), nameWidth);
             switch (c->mark) {
             case Mark::New: append(*c); break;
-            case Mark::Same:
+            case Mark::Same: {
+                const std::string localName = stored(local.record(localRows[c->code].front()), lName);
                 if (spec.replaceWhole) {
                     for (std::size_t li : localRows[c->code])
                         local.setDeleted(li, true);
@@ -304,7 +331,12 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                     to.setText(lName, inName(c->row));
                 }
                 log.append("已覆盖==>代码(" + code + ")—>" + name);
+                if (spec.earlierReport && !sameName(inName(c->row), localName)) {
+                    log.append("        代码(" + code + ")—>" + localName);
+                    log.append("          已被 (" + code + ")—>" + name + "  覆盖");
+                }
                 break;
+            }
             case Mark::Duplicate: {
                 if (spec.shortDuplicateLine) {
                     log.append("可能重代码==>代码(" + code + ")—>" + name);

@@ -22,7 +22,7 @@ const Spec& variantNamed(const std::vector<Spec>& specs, std::string_view name, 
 // ---- the merge of institution codes (gjj11.dbf) ----
 
 struct CodeMergeSpec {
-    std::string name;              // rececd_n, rececd_nt, rececd_ncg, rececddf, rececd_nt8
+    std::string name;              // rececd_n, rececd_nt, rececd_ncg, rececddf, rececd_nt8, rececd
     std::string kinds;             // first digits of the codes taken; empty: all
     bool localSponsorsOnly = false;  // sponsor above '810', and nothing at school level
     bool trimNames = true;         // incoming names without leading blanks (in memory only)
@@ -32,6 +32,11 @@ struct CodeMergeSpec {
     bool sameFieldCount = false;   // the structure test of the older variants
     bool replaceWhole = false;     // a same school's row deleted and appended, not overwritten
     bool shortDuplicateLine = false;  // one line for a possible duplicate code
+    bool codeAlone = false;        // a present code is the same school, whatever its details
+    // The earlier report: each sub-count on a line of its own, no block of
+    // the new codes alone, the one-line legend, and an overwritten name
+    // shown beside the one that replaced it.
+    bool earlierReport = false;
     char fifthKind = '6';          // the kind counted on the fifth line of a block
 };
 
@@ -45,7 +50,7 @@ void mergeCodes(const CodeMergeSpec& spec, const fs::path& folder, std::string_v
 // ---- the merge of the base tables ----
 
 struct BaseMergeSpec {
-    std::string name;                // recej_n, recej_nt, recej_nt8, recejdf, recejbfg, recetabn
+    std::string name;                // recej_n, recej_nt, recej_nt8, recejdf, recej, recejbfg, recetabn
     std::vector<std::string> order;  // empty: the one table of xxflag1.sendtab
     std::string kinds;
     bool localSponsorsOnly = false;
@@ -54,6 +59,9 @@ struct BaseMergeSpec {
     bool codeAlone = false;          // a school is present by its code alone
     bool compareTrimmed = true;
     bool refusePresent = false;      // a present school is refused ("已存在"), not replaced
+    // The count lines and legend of the report: the merge's four lines, the
+    // earlier overwrite's three, the earlier refusal's two.
+    enum class Report { Merge, Overwrite, Refusal } report = Report::Merge;
 };
 
 const std::vector<BaseMergeSpec>& baseMerges();

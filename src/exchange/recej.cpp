@@ -278,10 +278,17 @@ void TableStep::report(const std::string& table, std::vector<School>& schools,
                  s.mark == Mark::MissingCode;
     }
     const bool one = spec_.order.empty();
-    if (spec_.refusePresent) {
+    switch (spec_.report) {
+    case BaseMergeSpec::Report::Refusal:
         log_.append("机中原有的数据—>            单位总数[" + n10(localCount) + "]个  ");
         log_.append("本次接收的数据—>            单位总数[" + n10(fresh) + "]个  ");
-    } else {
+        break;
+    case BaseMergeSpec::Report::Overwrite:
+        log_.append("机中原有的数据—>            单位总数[" + n10(localCount) + "]个  ");
+        log_.append("本次接收的数据(含覆盖数据)—>单位总数[" + n10(fresh + same) + "]个  ");
+        log_.append("本次覆盖的数据—>            单位总数[" + n10(same) + "]个  ");
+        break;
+    case BaseMergeSpec::Report::Merge:
         log_.append(std::string(one ? "机中原有的数据—>            单位总数[" : "机中原有的数据—>              单位总数[") +
                     n10(localCount) + "]个");
         log_.append(std::string(one ? "本次接收的数据(含覆盖数据)—>单位总数[" : "本次接收的数据(含覆盖数据)—>  单位总数[") +
@@ -289,18 +296,27 @@ void TableStep::report(const std::string& table, std::vector<School>& schools,
         log_.append(std::string(one ? "本次覆盖的数据—>            单位总数[" : "本次覆盖的数据—>              单位总数[") +
                     n10(same) + "]个");
         log_.append("本次接收的数据(不含覆盖数据)—>单位总数[" + n10(fresh) + "]个");
+        break;
     }
     if (legend) {
         log_.spacer();
-        if (spec_.refusePresent) {
+        switch (spec_.report) {
+        case BaseMergeSpec::Report::Refusal:
             log_.append(std::string(11, ' ') + "%%下列单位数据未被系统接收%%" + std::string(13, ' '));
             log_.append("%%标记‘已存在’时，此单位数据在本机中已经存在，请将其删除后再做接收%%");
-        } else {
+            log_.append("%%标记‘缺代码’时，此单位有该表数据,但在高基11(代码)表中无此单位的代码,未被系统接收%%");
+            break;
+        case BaseMergeSpec::Report::Overwrite:
+            log_.append("%%标记‘已覆盖’时，此单位数据在本机中已经存在，并被覆盖%%");
+            log_.append("%%标记‘缺代码’时，此单位有该表数据,但在11(代码)表中无此单位的代码,未被系统接收%%");
+            break;
+        case BaseMergeSpec::Report::Merge:
             log_.append("%%标记‘已覆盖’时,此单位数据在本机中已经存在,并被新接收的此单位的数据覆盖%%");
             log_.append("%%标记‘可能重代码’时,在本机中有相同学校代码数据,但学校名称或省码不同,未被系统接收%%");
             log_.append("           %% 请用Harnel统一制定的学校编码置换待接收目录数据中5位学校代码 %%");
+            log_.append("%%标记‘缺代码’时，此单位有该表数据,但在高基11(代码)表中无此单位的代码,未被系统接收%%");
+            break;
         }
-        log_.append("%%标记‘缺代码’时，此单位有该表数据,但在高基11(代码)表中无此单位的代码,未被系统接收%%");
         log_.spacer();
     }
     const KeyRow key = keyRowOf(table);
@@ -356,12 +372,18 @@ const std::vector<BaseMergeSpec>& baseMerges()
         df.compareTrimmed = false;
         v.push_back(df);
 
-        BaseMergeSpec bfg = df;
+        BaseMergeSpec earlier = df;
+        earlier.name = "recej";
+        earlier.localSponsorsOnly = false;
+        earlier.stopOnMissingFile = true;
+        earlier.codeAlone = true;
+        earlier.report = BaseMergeSpec::Report::Overwrite;
+        v.push_back(earlier);
+
+        BaseMergeSpec bfg = earlier;
         bfg.name = "recejbfg";
-        bfg.localSponsorsOnly = false;
-        bfg.stopOnMissingFile = true;
-        bfg.codeAlone = true;
         bfg.refusePresent = true;
+        bfg.report = BaseMergeSpec::Report::Refusal;
         v.push_back(bfg);
 
         BaseMergeSpec one = n;

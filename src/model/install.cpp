@@ -2,6 +2,7 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/globals.h"
 #include "model/layout.h"
 #include "model/shipped.h"
 
@@ -170,6 +171,14 @@ std::vector<std::string> installShipped()
         }
     }
     return made;
+}
+
+void prepareRoot(const std::filesystem::path& root)
+{
+    engine::setRoot(root);
+    engine::ensureTree();
+    installShipped();
+    resetGlobals();
 }
 
 }  // namespace qv::model

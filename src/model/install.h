@@ -1,6 +1,7 @@
 // First start: the folder tree and the shipped files of the install root.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,10 @@ namespace qv::model {
 // templates) that are missing. Never writes over an existing file.
 // Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();
+
+// Makes `root` the install root of the run: sets it, creates the missing
+// folders and shipped files, and gives the globals their fresh-start values.
+// What every run does first, with or without windows.
+void prepareRoot(const std::filesystem::path& root);
 
 }  // namespace qv::model

@@ -2,6 +2,7 @@
 
 #include "scripts/common.h"
 
+#include "engine/cmdline.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -176,45 +177,17 @@ void registerAll()
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     registerAll();
-    std::optional<std::string> name, rootArg, backupArg;
-    std::vector<std::string> folders;
-    bool yes = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* opt, std::optional<std::string>& into) {
-            const std::string eq = std::string(opt) + "=";
-            if (a == opt) {
-                if (i + 1 >= args.size()) {
-                    err << "选项 " << opt << " 后面缺少文件夹\n";
-                    return false;
-                }
-                into = args[++i];
-            } else {
-                into = a.substr(eq.size());
-            }
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            printHelp(out);
-            return 0;
-        }
-        if (a == "--yes") {
-            yes = true;
-        } else if (a == "--root" || a.starts_with("--root=")) {
-            if (!value("--root", rootArg))
-                return 2;
-        } else if (a == "--backup" || a.starts_with("--backup=")) {
-            if (!value("--backup", backupArg))
-                return 2;
-        } else if (a.starts_with("--")) {
-            err << "不认识的选项 " << a << "，用 --help 查看用法\n";
-            return 2;
-        } else if (!name) {
-            name = a;
-        } else {
-            folders.push_back(a);
-        }
+    const std::optional<engine::CommandLine> line = engine::parseCommandLine(args, {"--root", "--backup"}, {"--yes"}, err);
+    if (!line)
+        return 2;
+    if (line->help) {
+        printHelp(out);
+        return 0;
     }
+    const std::optional<std::string>& name = line->name;
+    const std::vector<std::string>& folders = line->words;
+    const std::optional<std::string> rootArg = line->folder("--root"), backupArg = line->folder("--backup");
+    const bool yes = line->has("--yes");
     if (!name) {
         printHelp(err);
         return 2;

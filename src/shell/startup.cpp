@@ -191,10 +191,7 @@ void registerShell()
 
 void prepare(const fs::path& root, bool realHandlers)
 {
-    engine::setRoot(root);
-    engine::ensureTree();
-    model::installShipped();
-    model::resetGlobals();
+    model::prepareRoot(root);
     registerShell();
     if (realHandlers)
         installMessageHandlers();

@@ -6,6 +6,8 @@
 #include "exchange/receive.h"
 #include "exchange/send.h"
 
+#include <functional>
+
 namespace qv::test {
 namespace {
 
@@ -324,6 +326,132 @@ TEST_F(ReceiveTest, TheEarlierReceivesRefusePresentSchoolsOrTakeOnlyLocalInstitu
     exchange::mergeBaseTables(exchange::baseMerge("recejdf"), folder, folder.string());
     EXPECT_TRUE(logHas("????[" + (folder / "gjj211.dbf").string() + "] 与本机的该表结构不匹配 接收失败????"));
     EXPECT_EQ(bytes(engine::dataDir() / "gjj211.dbf"), ours);
+}
+
+TEST_F(ReceiveTest, TheEarlierCodeReceiveOverwritesASchoolByItsCodeAlone)
+{
+    setLevel("1", "00", "全国");
+    addSchool({"10001", "甲大学"}, "J1");
+    addSchool({"50002", "乙学院", "11", "41", "911"});
+    {
+        engine::setRoot(root.path() / "other");
+        engine::ensureTree();
+        model::installShipped();
+        addSchool({"10001", "甲大学新", "11", "12"}, "J9");  // another name and type: still the same school
+        addSchool({"10003", "丙大学"});
+        addSchool({"90004", "丁机构", "11", "11", "999"});
+        addSchool({"", "无代码"});
+        copyTable("gjj11", folder);
+        engine::setRoot(root.path());
+    }
+    exchange::mergeCodes(exchange::codeMerge("rececd"), folder, folder.string());
+    const std::string in(33, ' ');
+    auto block = [&](const std::string& label, std::vector<int> n) {
+        std::vector<std::string> b = {label + exchange::n10(static_cast<std::size_t>(n[0])) + "]个"};
+        const std::vector<std::pair<const char*, const char*>> subs = {
+            {"其中科研机构单位数[", "]所"},       {"其中普通高校单位数[", "]个"}, {"其中普通高校中计校数学校[", "]所"},
+            {"其中成人高校单位数[", "]个"},       {"其中成人高校中计校数学校[", "]所"},
+            {"其中民办的其他高等教育机构数[", "]所"}};
+        for (std::size_t i = 0; i < subs.size(); ++i)
+            b.push_back(in + subs[i].first + exchange::n10(static_cast<std::size_t>(n[i + 1])) + subs[i].second);
+        return b;
+    };
+    std::vector<std::string> expected = {std::string(30, ' ') + "[ 高基11--->gjj11 数据接收报告 ]"};
+    for (const auto& b : {block("机中原有的数据—>            单位总数[", {2, 0, 1, 1, 1, 1, 0}),
+                          block("本次接收的数据(含覆盖数据)—>单位总数[", {3, 0, 2, 2, 0, 0, 1}),
+                          block("本次覆盖的数据—>            单位总数[", {1, 0, 1, 1, 0, 0, 0})})
+        expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(),
+                    {"", "%%标记‘已覆盖’时，此单位数据在本机中已经存在，并被新接收的此单位的数据覆盖%%", "",
+                     "已覆盖==>代码(10001)—>甲大学新", "        代码(10001)—>甲大学",
+                     "          已被 (10001)—>甲大学新" + std::string(52, ' ') + "  覆盖"});
+    EXPECT_EQ(log(), expected);
+
+    engine::Table t = model::openTable("gjj11");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t.record(0).trimmed("xxmc"), "甲大学新");
+    EXPECT_EQ(t.record(0).trimmed("bxlx"), "12");
+    EXPECT_EQ(t.record(0).trimmed("jgdm"), "J1");  // kept
+    EXPECT_EQ(codes("gjj11"), (std::set<std::string>{"10001", "50002", "10003", "90004"}));
+}
+
+TEST_F(ReceiveTest, TheEarlierCodeReceiveRefusesMissingDoubledAndOtherFiles)
+{
+    setLevel("1", "00", "全国");
+    addSchool({"10001", "甲大学"});
+    const std::string bracket = (folder / "gjj11").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> lines;  // below the title
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {},
+         {"", (folder / "gjj11.dbf").string() + "--->不存在，无法接收！",
+          "gjj11--->请先将该表数据拷入[" + folder.string() + "]目录中，再做接收！"}},
+        {"a code twice",
+         [&] {
+             engine::Table t = engine::Table::create(folder / "gjj11", model::layout("gjj11").fields);
+             for (int i = 0; i < 2; ++i)
+                 t.appendBlank().setText("xxdm", "10003");
+             t.save();
+         },
+         {"", "????[" + bracket + "]  表内数据有重复记录 接收失败????", "",
+          std::string(20, ' ') + "请删除重复记录后,再做接收!"}},
+        {"one field more",
+         [&] {
+             engine::Structure s = model::layout("gjj11").fields;
+             s.push_back(engine::N("x99", 5));
+             engine::Table t = engine::Table::create(folder / "gjj11", s);
+             t.appendBlank().setText("xxdm", "10003");
+             t.save();
+         },
+         {"", "????[" + bracket + "] 与本机的该表结构不匹配 接收失败????"}},
+    };
+    const std::string ours = bytes(engine::dataDir() / "gjj11.dbf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "gjj11.dbf");
+        c.make();
+        exchange::mergeCodes(exchange::codeMerge("rececd"), folder, folder.string());
+        auto l = log();
+        ASSERT_GT(l.size(), c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.begin() + 1 + static_cast<long>(c.lines.size())), c.lines);
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj11.dbf"), ours);
+    }
+}
+
+TEST_F(ReceiveTest, TheEarlierBaseReceiveReplacesPresentSchoolsAndStopsAtAMissingFile)
+{
+    setLevel("1", "00", "全国");
+    const School own{"10001", "甲大学"}, fresh{"10002", "乙大学"};
+    addSchool(own);
+    addSchool(fresh);
+    addRows("gjj211", own, 2);
+    addRows("gjj213", own, 1);
+    incoming(folder, "gjj211", {{"10001", "甲大学(新)"}, fresh, {"10009", "庚大学"}});
+    incoming(folder, "gjj213", {fresh});  // after the missing gjj212: never read
+    const std::string gjj213 = bytes(engine::dataDir() / "gjj213.dbf");
+
+    exchange::mergeBaseTables(exchange::baseMerge("recej"), folder, folder.string());
+    EXPECT_EQ(tableReport("gjj211"),
+              (std::vector<std::string>{
+                  "机中原有的数据—>            单位总数[         1]个",
+                  "本次接收的数据(含覆盖数据)—>单位总数[         2]个",
+                  "本次覆盖的数据—>            单位总数[         1]个",
+                  "",
+                  "%%标记‘已覆盖’时，此单位数据在本机中已经存在，并被覆盖%%",
+                  "%%标记‘缺代码’时，此单位有该表数据,但在11(代码)表中无此单位的代码,未被系统接收%%",
+                  "",
+                  "已覆盖==>代码(10001)—>甲大学(新)",
+                  "缺代码==>代码(10009)—>庚大学",
+              }));
+    EXPECT_EQ(rowsOf("gjj211", "10001"), rowsOf("gjj211", "10001", folder));  // replaced whole
+    EXPECT_EQ(rowsOf("gjj211", "10002").size(), 3u);
+    EXPECT_TRUE(rowsOf("gjj211", "10009").empty());
+    EXPECT_TRUE(logHas("??[" + (folder / "gjj212.dbf").string() + "] 不存在  无法接收??"));
+    EXPECT_EQ(log().back(), "请先将此表数据拷入[" + folder.string() + "]目录中 再做接收");
+    EXPECT_EQ(bytes(engine::dataDir() / "gjj213.dbf"), gjj213);
 }
 
 }  // namespace

@@ -62,6 +62,17 @@ protected:
         QTest::keyClicks(box, QString::fromStdString(text));
     }
 
+    // The exchange file gjj11.dbf of the folder with one school.
+    void codeFile(const School& s) const
+    {
+        engine::Table t = engine::Table::create(folder / "gjj11", model::layout("gjj11").fields);
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", s.code);
+        r.setText("xxmc", s.name);
+        r.setText("provcode", s.prov);
+        t.save();
+    }
+
     School a{"10001", "甲大学", "11"};
     School b{"10002", "乙大学", "12"};
     fs::path folder;
@@ -213,14 +224,7 @@ TEST_F(WindowsTest, TheAllTablesReceiveRunsTheCodeMergeFirst)
 {
     setLevel("1", "00", "全国");
     incoming(folder, "gjj231", {{"10003", "丙大学"}});
-    {
-        engine::Table t = engine::Table::create(folder / "gjj11", model::layout("gjj11").fields);
-        engine::Record r = t.appendBlank();
-        r.setText("xxdm", "10003");
-        r.setText("xxmc", "丙大学");
-        r.setText("provcode", "11");
-        t.save();
-    }
+    codeFile({"10003", "丙大学"});
     QWidget* w = start("recej_n");
     EXPECT_EQ(child<QLabel>(w, "label")->text().toStdString(), "国家级接收：接收全部基表");
     typeFolder(w, folder.string());
@@ -231,6 +235,52 @@ TEST_F(WindowsTest, TheAllTablesReceiveRunsTheCodeMergeFirst)
     EXPECT_EQ(report->shownLines().front(), std::string(30, ' ') + "[ 高基11--->gjj11 数据接收报告 ]");
     EXPECT_EQ(rowsOf("gjj231", "10003").size(), 3u);  // known through the code merge
     EXPECT_NE(std::find(waits.begin(), waits.end(), "正在进行数据接收，请稍候。。。"), waits.end());
+}
+
+TEST_F(WindowsTest, TheEarlierReceivesRunTheEarlierCodeReceiveFirst)
+{
+    struct Case {
+        const char* window;
+        const char* level;
+        const char* label;
+    };
+    for (const Case& c : std::vector<Case>{{"recej", "1", "国家级接收：接收全部基表"},
+                                           {"recejbfg", "2", "省级接收：接收11北京的全部基表"},
+                                           {"recej", "3", "学校级接收：接收10001的全部基表"}}) {
+        SCOPED_TRACE(std::string(c.window) + c.level);
+        setLevel(c.level, "11", "北京", "10001");
+        fs::remove_all(folder);
+        // a under another name and with three rows: replaced by recej, kept by recejbfg
+        incoming(folder, "gjj211", {{"10001", "甲大学(新)", "11"}});
+        codeFile({"10001", "甲大学(新)"});
+        QWidget* w = start(c.window);
+        EXPECT_EQ(child<QLabel>(w, "label")->text().toStdString(), c.label);
+        typeFolder(w, folder.string());
+        alt(w, Qt::Key_Y);
+        auto* report = dynamic_cast<shell::MessageWindow*>(windows::find("xxerr4"));
+        ASSERT_NE(report, nullptr);
+        const auto& lines = report->shownLines();
+        ASSERT_GT(lines.size(), 3u);
+        EXPECT_EQ(lines[0], std::string(30, ' ') + "[ 高基11--->gjj11 数据接收报告 ]");
+        EXPECT_EQ(lines[2], std::string(33, ' ') + "其中科研机构单位数[         0]所");  // the earlier code receive
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.starts_with("已覆盖==>代码(10001)—>甲大学(新)"); }),
+                  lines.end());
+        EXPECT_EQ(model::openTable("gjj11").record(0).trimmed("xxmc"), "甲大学(新)");
+        const bool replaced = std::string(c.window) == "recej";
+        EXPECT_EQ(rowsOf("gjj211", "10001").size(), replaced ? 3u : 2u);
+        EXPECT_TRUE(model::globals().j1);  // held by the message window
+        shell::closeAllDialogs();
+        flush();
+        // back to the rows of SetUp
+        deleteCode("gjj211", "10001");
+        addRows("gjj211", a, 1);
+        {
+            engine::Table t = model::openTable("gjj11", engine::OpenMode::Exclusive);
+            t.record(0).setText("xxmc", a.name);
+            t.save();
+        }
+    }
 }
 
 TEST_F(WindowsTest, ClearingChosenTablesAndDeletingOneSchool)

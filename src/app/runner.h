@@ -1,0 +1,26 @@
+// quenvar-run: an operator runs any program of the registry by name on an
+// install root, with its arguments, without the menu and without a window.
+// The program runs as in a batch of the menu: the tables read once, the
+// message log kept in memory and stored at the end, and the level and
+// jurisdiction those of the root's control tables.
+#pragma once
+
+#include "model/progs.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qv::app {
+
+// The arguments of the program: ".T." and ".F." (any letter case) are flags,
+// everything else is a text.
+progs::Args programArgs(const std::vector<std::string>& words);
+
+// The command line: quenvar-run NAME [--root DIR] [ARGUMENT...], --list or
+// --help. Messages a program shows are printed with the answer it gets (the
+// default one). Returns the exit status: 0 done, 1 the program failed or the
+// root cannot be used, 2 a wrong command line or a name without a program.
+int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace qv::app
