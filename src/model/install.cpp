@@ -130,6 +130,8 @@ std::vector<std::string> installShipped()
     std::vector<std::string> made;
     for (const fs::path& p : engine::ensureTree())
         made.push_back(fs::relative(p, engine::root()).string());
+    for (const fs::path& dir : {engine::dataDir(), engine::localDir(), engine::lastYearDir()})
+        engine::sweepFolder(dir);
 
     Present present;
     for (const TableLayout& l : layouts()) {

@@ -79,6 +79,13 @@ TEST(EngineDamaged, EveryDamageIsAnErrorNamingTheFileAndNothingIsWritten)
             }
         }
         try {
+            TableStream st = TableStream::open(dir / "gjj231");
+            st.scan([](const Record&, std::size_t) {});
+            ADD_FAILURE() << "streamed";
+        } catch (const TableError& e) {
+            EXPECT_NE(std::string(e.what()).find("gjj231"), std::string::npos) << e.what();
+        }
+        try {
             Table::openBytes("收到的/gjj231.dbf", bytes);
             ADD_FAILURE() << "parsed";
         } catch (const TableError& e) {
@@ -102,6 +109,13 @@ TEST(EngineDamaged, MemoPointerOutsideTheMemoFile)
         try {
             Table::open(dir / "m");
             ADD_FAILURE() << "opened";
+        } catch (const TableError& e) {
+            EXPECT_NE(std::string(e.what()).find("m.fpt"), std::string::npos) << e.what();
+        }
+        try {
+            TableStream st = TableStream::open(dir / "m");
+            st.scan([](const Record&, std::size_t) {});
+            ADD_FAILURE() << "streamed";
         } catch (const TableError& e) {
             EXPECT_NE(std::string(e.what()).find("m.fpt"), std::string::npos) << e.what();
         }
