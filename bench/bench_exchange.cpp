@@ -6,6 +6,8 @@
 // floor of the receive, its inputs read once (every exchange file, its
 // numbers decoded, and every table of ours) and its outputs written once
 // (every table of ours), and the ratio of the two is printed.
+#include "national.h"
+
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "exchange/receive.h"
@@ -89,22 +91,6 @@ void restore(const fs::path& from)
     fs::copy(from, engine::dataDir(), fs::copy_options::recursive);
 }
 
-// Every numeric cell of a table decoded once.
-void decode(engine::Table& t)
-{
-    std::vector<int> numeric;
-    for (int k = 0; k < static_cast<int>(t.structure().size()); ++k)
-        if (t.structure()[static_cast<std::size_t>(k)].type == engine::FieldType::Numeric)
-            numeric.push_back(k);
-    engine::Decimal sum;
-    for (std::size_t i = 0, n = t.size(); i < n; ++i) {
-        const engine::Record r = t.record(i);
-        for (int k : numeric)
-            sum += r.num(k);
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
 // The floor: what a receive cannot do without (the exchange files read and
 // decoded, our tables read and written; their numbers need no decoding).
 void receiveFloor(const Fixture& f)
@@ -112,7 +98,7 @@ void receiveFloor(const Fixture& f)
     for (const std::string& name : exchange::choiceTables()) {
         {
             engine::Table in = engine::Table::open(f.folder / name);
-            decode(in);
+            bench::decodeNumbers(in);
         }
         engine::Table ours = engine::Table::open(engine::dataDir() / name, engine::OpenMode::Exclusive);
         ours.appendBlank();  // so that the save writes it

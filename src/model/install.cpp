@@ -98,7 +98,10 @@ void writeBytes(const fs::path& path, std::string_view bytes)
         if (!out)
             throw engine::TableError("无法写入文件 " + path.string());
     }
-    fs::rename(tmp, path);
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec)
+        throw engine::TableError("无法写入文件 " + path.string() + "（" + engine::systemErrorText(ec.value()) + "）");
 }
 
 // The table files of a folder, by lower-case name: read once, so that a
