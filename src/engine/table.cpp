@@ -2072,9 +2072,10 @@ void RowCopier::copy(Record& to, const Record& from) const
         else if (a.type == FieldType::Logical && b.type == FieldType::Logical)
             to.setLogical(s.to, from.logical(s.from));
         else if (a.type == FieldType::Char && (b.type == FieldType::Char || b.type == FieldType::Date)) {
-            // bytewise, so that a cut never depends on the text's conversion
+            // bytewise: the stored bytes are kept, valid GBK or not, and a
+            // cut never splits a character
             const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
-            to.setText(s.to, fromGbk(std::string_view(src, static_cast<std::size_t>(b.width))));
+            to.setBytes(s.to, std::string_view(src, static_cast<std::size_t>(b.width)));
         } else if (a.type == FieldType::Date && (b.type == FieldType::Date || b.type == FieldType::Char))
             to.setDate(s.to, from.trimmed(s.from).substr(0, 8));
         else if (a.type == FieldType::Char)

@@ -143,6 +143,12 @@ std::string RowFit::problem(const engine::Record& row) const
     return {};
 }
 
+TooManySchools::TooManySchools(const fs::path& file)
+    : engine::TableError("文件 " + file.string() + " 的学校超过 " + std::to_string(kMostSchools) +
+                         " 所，不是可接收的上报文件")
+{
+}
+
 std::string failureDetail(const std::exception& e, const fs::path& file)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))

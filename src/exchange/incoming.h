@@ -51,6 +51,15 @@ private:
     std::vector<Check> checks_;
 };
 
+// The most schools one exchange file may bring (the survey has some 3,000):
+// what a receive keeps of each stays bounded, whatever the file's size.
+constexpr std::size_t kMostSchools = 100000;
+
+// Thrown while a file is read when it brings more schools than that.
+struct TooManySchools : engine::TableError {
+    explicit TooManySchools(const fs::path& file);
+};
+
 // The line of a receipt report for a failure while a table was received:
 // what failed and the file, in Chinese (an allocation failure included).
 std::string failureDetail(const std::exception& e, const fs::path& file);

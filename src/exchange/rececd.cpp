@@ -188,6 +188,8 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 return;
             if (spec.localSponsorsOnly && (level.level == "3" || !(sponsorOf(r, sSponsor) > "810")))
                 return;
+            if (accepted.size() >= kMostSchools)
+                throw TooManySchools(in.file);
             accepted.push_back({code, rows.size(), Mark::New, {}});
             rows.push_back(i);
         });

@@ -144,6 +144,8 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
                     lines.push_back("??[" + in.file.string() + "] " + row + "未接收：" + p + "??");
                 else if (refused.emplace(code, row + p).second)
                     lines.push_back("??[" + in.file.string() + "] 代码(" + code + ")的单位未接收：" + row + p + "??");
+                if (lines.size() > kMostSchools)
+                    throw TooManySchools(in.file);
             });
         } catch (const std::exception& e) {
             log.spacer();

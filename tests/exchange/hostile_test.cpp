@@ -5,6 +5,7 @@
 
 #include "engine/dbfbytes.h"
 #include "engine/text.h"
+#include "exchange/incoming.h"
 #include "exchange/receive.h"
 
 #include <fstream>
@@ -131,6 +132,20 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
         {"a 2 GB file whose records are no records", "gjj231",
          [&](const fs::path& f) { hugeFile(f, "gjj231", 1, std::string(1, '\0')); },
          {"????[%] 文件已损坏 接收失败????", "        文件 % 已损坏：第 1 条记录的删除标志无效"}},
+        {"more schools than a survey has", "gjj231",
+         [&](const fs::path& f) {
+             engine::Table t = engine::Table::create(f / "gjj231", model::layout("gjj231").fields);
+             const int xxdm = t.field("xxdm");
+             for (std::size_t i = 0; i <= exchange::kMostSchools; ++i) {
+                 std::string code(5, 'a');
+                 for (std::size_t n = i, k = 5; k-- > 0; n /= 26)
+                     code[k] = static_cast<char>('a' + n % 26);
+                 t.appendBlank().setText(xxdm, code);
+             }
+             t.save();
+         },
+         {"????[%] 文件已损坏 接收失败????",
+          "        文件 % 的学校超过 " + std::to_string(exchange::kMostSchools) + " 所，不是可接收的上报文件"}},
         {"a damaged record far into a large file", "gjj231",
          [&](const fs::path& f) { hugeFile(f, "gjj231", 0, " ", 50000); },
          {"????[%] 文件已损坏 接收失败????", "        文件 % 已损坏：第 50001 条记录的删除标志无效"}},
@@ -312,7 +327,12 @@ TEST_F(HostileTest, ANameThatIsNotGbkIsKeptByteForByteAndASecondReceiveOverwrite
         r.setText("xxjbz", c.xxjbz);
         t.save();
     }
-    incoming(folder, "gjj231", {c});
+    // names of another width come over as bytes too
+    incoming(folder, "gjj231", {c}, layoutWith("gjj231", [](engine::Structure& s) {
+                 for (engine::Field& x : s)
+                     if (x.name == "xxmc")
+                         x = engine::C("xxmc", 80);
+             }));
     {
         engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
         for (std::size_t i = 0; i < t.size(); ++i)
