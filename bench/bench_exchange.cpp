@@ -2,7 +2,12 @@
 // into a national root of the synthetic data set (3,000 schools, 50 rows per
 // school in the per-major tables): into a root that holds the province's
 // schools already (each one replaced), and into one that lacks them. The
-// root in use before is put back after each.
+// root in use before is put back after each. Each iteration also times the
+// floor of the receive, its inputs read once (every exchange file, its
+// numbers decoded, and every table of ours) and its outputs written once
+// (every table of ours), and the ratio of the two is printed.
+#include "national.h"
+
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "exchange/receive.h"
@@ -14,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -85,20 +91,48 @@ void restore(const fs::path& from)
     fs::copy(from, engine::dataDir(), fs::copy_options::recursive);
 }
 
+// The floor: what a receive cannot do without (the exchange files read and
+// decoded, our tables read and written; their numbers need no decoding).
+void receiveFloor(const Fixture& f)
+{
+    for (const std::string& name : exchange::choiceTables()) {
+        {
+            engine::Table in = engine::Table::open(f.folder / name);
+            bench::decodeNumbers(in);
+        }
+        engine::Table ours = engine::Table::open(engine::dataDir() / name, engine::OpenMode::Exclusive);
+        ours.appendBlank();  // so that the save writes it
+        ours.setDeleted(ours.size() - 1, true);
+        ours.pack();
+        ours.save();
+    }
+}
+
 void receiveProvince(benchmark::State& state, bool present)
 {
+    using Clock = std::chrono::steady_clock;
     const fs::path previous = engine::root();
     const Fixture& f = fixture();
     engine::setRoot(f.root);
+    double receive = 0, floor = 0;
     for (auto _ : state) {
         state.PauseTiming();
         restore(present ? f.with : f.without);
+        const auto f0 = Clock::now();
+        receiveFloor(f);
+        floor += std::chrono::duration<double>(Clock::now() - f0).count();
+        restore(present ? f.with : f.without);
         state.ResumeTiming();
+        const auto r0 = Clock::now();
         model::LogSession log;
         exchange::mergeCodes(exchange::codeMerge("rececd_n"), f.folder, f.folder.string());
         exchange::mergeBaseTables(exchange::baseMerge("recej_n"), f.folder, f.folder.string());
         log.finish();
+        receive += std::chrono::duration<double>(Clock::now() - r0).count();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio"] = floor > 0 ? receive / floor : 0;
     state.counters["schools"] = static_cast<double>(f.schools);
     model::MessageLog log;
     state.counters["lines"] = static_cast<double>(log.lines().size());

@@ -61,22 +61,28 @@ private:
     std::filesystem::path previous_;
 };
 
+// Decodes each numeric cell of a table once.
+inline void decodeNumbers(engine::Table& t)
+{
+    std::vector<int> numeric;
+    for (int k = 0; k < static_cast<int>(t.structure().size()); ++k)
+        if (t.structure()[static_cast<std::size_t>(k)].type == engine::FieldType::Numeric)
+            numeric.push_back(k);
+    engine::Decimal sum;
+    for (std::size_t i = 0, n = t.size(); i < n; ++i) {
+        const engine::Record r = t.record(i);
+        for (int k : numeric)
+            sum += r.num(k);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 // Opens every base table and decodes each numeric cell once.
 inline void openAndDecodeBaseTables()
 {
     for (const model::TableLayout* l : model::layoutsOf(model::TableKind::Base)) {
         engine::Table t = model::openTable(l->name);
-        std::vector<int> numeric;
-        for (int k = 0; k < static_cast<int>(t.structure().size()); ++k)
-            if (t.structure()[static_cast<std::size_t>(k)].type == engine::FieldType::Numeric)
-                numeric.push_back(k);
-        engine::Decimal sum;
-        for (std::size_t i = 0, n = t.size(); i < n; ++i) {
-            const engine::Record r = t.record(i);
-            for (int k : numeric)
-                sum += r.num(k);
-        }
-        benchmark::DoNotOptimize(sum);
+        decodeNumbers(t);
     }
 }
 

@@ -114,7 +114,7 @@ std::vector<fs::path> ensureTree()
         if (fs::is_directory(p))
             continue;
         if (!fs::create_directories(p, ec) && !fs::is_directory(p))
-            throw TableError("无法建立文件夹 " + p.string() + ": " + ec.message());
+            throw TableError("无法建立文件夹 " + p.string() + "（" + systemErrorText(ec.value()) + "）");
         made.push_back(p);
     }
     return made;

@@ -247,7 +247,7 @@ void putMemoPointer(char* p, int width, std::uint32_t v)
 
 std::string sysError(const std::string& what)
 {
-    return what + "（" + std::strerror(errno) + "）";
+    return what + "（" + systemErrorText(errno) + "）";
 }
 
 void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
@@ -403,7 +403,7 @@ std::vector<fs::path> filesOf(const fs::path& dir)
     for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec))
         out.push_back(it->path());
     if (ec)
-        throw TableError("无法读取文件夹 " + dir.string() + "（" + ec.message() + "）");
+        throw TableError("无法读取文件夹 " + dir.string() + "（" + systemErrorText(ec.value()) + "）");
     return out;
 }
 
@@ -492,6 +492,67 @@ std::string readWhole(int fd, const fs::path& p)
     return out;
 }
 
+// Reads n bytes at `at` of an open memo file (fewer at its end).
+std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& file)
+{
+    std::string out(n, '\0');
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw TableError(sysError("无法读取文件 " + file));
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    out.resize(done);
+    return out;
+}
+
+// The first block number a memo image of memoSize bytes leaves free.
+void setMemoBase(Table::Impl& d)
+{
+    if (d.memoBlock == 0)
+        return;
+    const std::uint64_t blocks = d.memoSize / d.memoBlock + 1;
+    d.extraBase = static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks + 1, 0xF0000000u));
+}
+
+// Checks the memo pointers of the records held; `base` is the number in the
+// file of the first of them (a stream's window).
+void checkMemoPointers(const Table::Impl& d, const std::string& file, std::size_t base)
+{
+    const bool noBlocks = d.memoBlock == 0;
+    const std::uint64_t block = noBlocks ? 64 : d.memoBlock;
+    const std::uint64_t first = d.dbtMemo ? 1 : (512 + block - 1) / block;
+    for (std::size_t i = 0; i < d.count; ++i) {
+        for (const StoredField& sf : d.stored) {
+            if (sf.field.type != FieldType::Memo)
+                continue;
+            bool ok = true;
+            const std::uint32_t ptr = memoPointer(d.rec(i) + sf.offset, sf.field.width, &ok);
+            if (ptr == 0 && ok)
+                continue;
+            const std::uint64_t at = std::uint64_t(ptr) * block;
+            bool good = ok && !noBlocks && ptr >= first;
+            if (good && d.dbtMemo) {
+                good = at < d.memoSize;
+            } else if (good) {
+                good = at + 8 <= d.memoSize;
+                if (good) {
+                    const std::string head = d.memoFd >= 0 ? readAt(d.memoFd, at, 8, file) : d.memoData.substr(at, 8);
+                    good = head.size() == 8 && be32(head.data() + 4) <= d.memoSize - at - 8;
+                }
+            }
+            if (!good)
+                throw TableError("表 " + d.tableName + " 第 " + std::to_string(base + i + 1) + " 条记录的字段 " +
+                                 sf.field.name + " 的备注指针无效（备注文件 " + file + "）");
+        }
+    }
+}
+
 // Sets up the memo side of a table read from a file and checks every pointer.
 void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
 {
@@ -503,31 +564,11 @@ void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
             throw TableError("备注文件 " + file + " 已损坏：文件太短");
         d.memoBlock = (static_cast<unsigned char>(d.memoData[6]) << 8) | static_cast<unsigned char>(d.memoData[7]);
     }
-    const bool noBlocks = d.memoBlock == 0;
-    if (noBlocks)
-        d.memoBlock = 64;  // unusable; any pointer into it is refused below
-    const std::uint64_t blocks = d.memoData.size() / d.memoBlock + 1;
-    d.extraBase = static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks + 1, 0xF0000000u));
-    const std::uint64_t first = d.dbtMemo ? 1 : (512 + d.memoBlock - 1) / d.memoBlock;
-    for (std::size_t i = 0; i < d.count; ++i) {
-        for (const StoredField& sf : d.stored) {
-            if (sf.field.type != FieldType::Memo)
-                continue;
-            bool ok = true;
-            const std::uint32_t ptr = memoPointer(d.rec(i) + sf.offset, sf.field.width, &ok);
-            if (ptr == 0 && ok)
-                continue;
-            const std::uint64_t at = std::uint64_t(ptr) * d.memoBlock;
-            bool good = ok && !noBlocks && ptr >= first;
-            if (good && d.dbtMemo)
-                good = at < d.memoData.size();
-            else if (good)
-                good = at + 8 <= d.memoData.size() && be32(d.memoData.data() + at + 4) <= d.memoData.size() - at - 8;
-            if (!good)
-                throw TableError("表 " + d.tableName + " 第 " + std::to_string(i + 1) + " 条记录的字段 " + sf.field.name +
-                                 " 的备注指针无效（备注文件 " + file + "）");
-        }
-    }
+    d.memoSize = d.memoData.size();
+    checkMemoPointers(d, file, 0);
+    if (d.memoBlock == 0)
+        d.memoBlock = 64;  // unusable: every pointer into it was refused above
+    setMemoBase(d);
 }
 
 std::unique_ptr<Table::Impl> parseTable(const std::string& file, const std::string& tableName, std::string_view bytes,
@@ -556,6 +597,31 @@ bool isNumericType(FieldType t)
 }
 
 }  // namespace
+
+std::string systemErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC: return "磁盘空间不足";
+    case EDQUOT: return "超出磁盘配额";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case ENOENT: return "文件或文件夹不存在";
+    case EROFS: return "磁盘是只读的";
+    case EIO: return "读写磁盘出错";
+    case ENOMEM: return "内存不足";
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    case EEXIST: return "文件已存在";
+    case ENOTDIR: return "路径中有一项不是文件夹";
+    case EISDIR: return "是文件夹，不是文件";
+    case EBUSY: return "文件正被使用";
+    case ENAMETOOLONG: return "文件名太长";
+    case EFBIG: return "文件太大";
+    case EXDEV: return "不能跨磁盘移动文件";
+    case ELOOP: return "路径的符号链接太多";
+    default: return "系统错误 " + std::to_string(err);
+    }
+}
 
 namespace testing {
 void setBeforeReplace(std::function<void(const fs::path&)> hook)
@@ -632,6 +698,8 @@ Table::Impl::~Impl()
 {
     if (fd >= 0)
         ::close(fd);
+    if (memoFd >= 0)
+        ::close(memoFd);
 }
 
 void Table::Impl::buildLayout(std::vector<StoredField> all)
@@ -697,6 +765,27 @@ std::string Table::Impl::memoText(std::size_t i, int field) const
         return k < extras.size() ? extras[k] : std::string();
     }
     const std::size_t at = std::size_t(ptr) * memoBlock;
+    if (memoFd >= 0) {
+        const std::string file = memoPath.string();
+        if (dbtMemo) {
+            std::string out;
+            for (std::uint64_t p = at; p < memoSize; p += 512) {
+                const std::string part = readAt(memoFd, p, static_cast<std::size_t>(std::min<std::uint64_t>(512, memoSize - p)), file);
+                const std::size_t end = part.find('\x1A');
+                out.append(part, 0, end);
+                if (end != std::string::npos || part.empty())
+                    break;
+            }
+            return out;
+        }
+        if (at + 8 > memoSize)
+            return {};
+        const std::string head = readAt(memoFd, at, 8, file);
+        if (head.size() < 8)
+            return {};
+        const std::size_t len = std::min<std::uint64_t>(be32(head.data() + 4), memoSize - at - 8);
+        return readAt(memoFd, at + 8, len, file);
+    }
     if (dbtMemo) {
         if (at >= memoData.size())
             return {};
@@ -722,9 +811,9 @@ void Table::Impl::setMemoText(std::size_t i, int field, std::string gbk)
     putMemoPointer(p, w, extraBase + static_cast<std::uint32_t>(extras.size() - 1));
 }
 
-void Table::Impl::writeFiles(bool fresh)
+void Table::Impl::writeFilesOf(bool fresh)
 {
-    if (inMemory)
+    if (inMemory || streamed)
         throw TableError("表 " + tableName + " 不是从文件打开的，不能保存");
     if (count > 0xFFFFFFFFull)
         throw TableError("表 " + tableName + " 的记录太多");
@@ -797,7 +886,7 @@ void Table::Impl::writeFiles(bool fresh)
         for (int f = 0; f < static_cast<int>(fields.size()); ++f)
             if (fields[static_cast<std::size_t>(f)].type == FieldType::Memo)
                 memoFields.push_back(f);
-        bool keep = !dbtMemo && memoTarget == memoPath && memoData.size() >= 512 && memoBlock > 0;
+        bool keep = !dbtMemo && !memoStale && memoTarget == memoPath && memoData.size() >= 512 && memoBlock > 0;
         if (keep && memoData.size() > (256u << 10)) {
             std::uint64_t used = 512;
             for (std::size_t i = 0; i < count; ++i)
@@ -857,10 +946,8 @@ void Table::Impl::writeFiles(bool fresh)
     if (hasMemo)
         memoTmp.emplace(memoTarget);
     lock.reset();
-    if (hasMemo) {
+    if (hasMemo)
         writeAll(memoTmp->fd, memoImage.data(), memoImage.size(), memoTarget);
-        memoTmp->sync();
-    }
     writeAll(tmp.fd, header.data(), header.size(), path);
     if (!hasMemo) {
         writeAll(tmp.fd, recs.data(), count * static_cast<std::size_t>(recLen), path);
@@ -878,7 +965,65 @@ void Table::Impl::writeFiles(bool fresh)
             writeAll(tmp.fd, chunk.data(), chunk.size(), path);
         }
     }
+    if (tail) {
+        // records streamed in behind ours, their memo texts behind the image
+        struct Sink : Tail {
+            Impl& d;
+            TempFile& table;
+            TempFile* memoTmp;
+            const fs::path& memoFile;
+            std::uint64_t memoEnd;
+            std::uint32_t block;
+            std::uint64_t records = 0;
+            std::string buffer;
+            Sink(Impl& d, TempFile& t, TempFile* m, const fs::path& mf, std::uint64_t end, std::uint32_t b)
+                : d(d), table(t), memoTmp(m), memoFile(mf), memoEnd(end), block(b)
+            {
+            }
+            void flush()
+            {
+                writeAll(table.fd, buffer.data(), buffer.size(), d.path);
+                buffer.clear();
+            }
+            void record(const char* bytes) override
+            {
+                buffer.append(bytes, static_cast<std::size_t>(d.recLen));
+                ++records;
+                if (buffer.size() >= (1u << 20))
+                    flush();
+            }
+            std::uint32_t memo(const std::string& gbk) override
+            {
+                if (memoEnd / block > 0xEFFFFFFFu)
+                    throw TableError("表 " + d.tableName + " 的备注太多");
+                const auto at = static_cast<std::uint32_t>(memoEnd / block);
+                std::string b(8, '\0');
+                putBe32(b.data(), 1);
+                putBe32(b.data() + 4, static_cast<std::uint32_t>(gbk.size()));
+                b += gbk;
+                b.resize((b.size() + block - 1) / block * block, '\0');
+                writeAll(memoTmp->fd, b.data(), b.size(), memoFile);
+                memoEnd += b.size();
+                return at;
+            }
+        } sink(*this, tmp, memoTmp ? &*memoTmp : nullptr, memoTarget, memoImage.size(), block);
+        tail(sink);
+        sink.flush();
+        if (count + sink.records > 0xFFFFFFFFull)
+            throw TableError("表 " + tableName + " 的记录太多");
+        char n[4];
+        putLe32(n, static_cast<std::uint32_t>(count + sink.records));
+        if (::pwrite(tmp.fd, n, 4, 4) != 4)
+            throw TableError(sysError("无法写入文件 " + path.string()));
+        if (hasMemo) {
+            putBe32(n, static_cast<std::uint32_t>(sink.memoEnd / block));
+            if (::pwrite(memoTmp->fd, n, 4, 0) != 4)
+                throw TableError(sysError("无法写入文件 " + memoTarget.string()));
+        }
+    }
     writeAll(tmp.fd, "\x1A", 1, path);
+    if (hasMemo)
+        memoTmp->sync();
     tmp.sync();
     if (beforeReplaceHook())
         beforeReplaceHook()(path);
@@ -922,6 +1067,7 @@ void Table::Impl::writeFiles(bool fresh)
             extras.clear();
             extraBase = static_cast<std::uint32_t>(memoData.size() / memoBlock + 1);
             memoPath = memoTarget;
+            memoStale = false;
         }
         modified = false;
     };
@@ -980,7 +1126,22 @@ bool Table::exists(const fs::path& path)
     return find(path.parent_path(), path.filename().string()).has_value();
 }
 
-Table Table::open(const fs::path& path, OpenMode mode)
+namespace {
+
+// A table file opened under the folder's lock, its header read and its memo
+// file opened, its records not yet read.
+struct OpenedFile {
+    std::unique_ptr<Table::Impl> d;
+    Header h;
+    int memoFd = -1;
+    ~OpenedFile()
+    {
+        if (memoFd >= 0)
+            ::close(memoFd);
+    }
+};
+
+void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
 {
     // the table and its memo file are opened under the folder's lock, after a
     // save that stopped in its pair switch was settled
@@ -991,11 +1152,12 @@ Table Table::open(const fs::path& path, OpenMode mode)
         lock->exclusive();
         settlePair(dir, stem);
     }
-    const std::optional<fs::path> found = find(dir, path.filename().string());
+    const std::optional<fs::path> found = Table::find(dir, path.filename().string());
     if (!found)
         throw TableError("表文件 " + path.string() + " 不存在");
     const std::string file = found->string();
-    auto d = std::make_unique<Impl>();
+    o.d = std::make_unique<Table::Impl>();
+    Table::Impl* d = o.d.get();
     d->path = *found;
     d->tableName = lowerStem(*found);
     d->mode = mode;
@@ -1011,46 +1173,226 @@ Table Table::open(const fs::path& path, OpenMode mode)
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 65536 + 32)), '\0');
     if (::pread(d->fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
         throw TableError(sysError("无法读取表文件 " + file));
-    const Header h = parseHeader(file, head.data(), head.size(), size);
-    d->buildLayout(h.fields);
-    struct MemoFile {
-        int fd = -1;
-        ~MemoFile()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } memoFile;
+    o.h = parseHeader(file, head.data(), head.size(), size);
+    d->buildLayout(o.h.fields);
     if (d->hasMemo) {
-        const std::string memoName = found->stem().string() + (h.version == 0x83 ? ".dbt" : ".fpt");
+        const std::string memoName = found->stem().string() + (o.h.version == 0x83 ? ".dbt" : ".fpt");
         std::optional<fs::path> memo = findCaseless(dir, memoName);
         if (!memo)
             throw TableError("表 " + d->tableName + " 的备注文件 " + memoName + " 不存在");
         d->memoPath = *memo;
-        memoFile.fd = ::open(memo->c_str(), O_RDONLY | O_CLOEXEC);
-        if (memoFile.fd < 0)
+        o.memoFd = ::open(memo->c_str(), O_RDONLY | O_CLOEXEC);
+        if (o.memoFd < 0)
             throw TableError(sysError("无法打开文件 " + memo->string()));
     }
-    lock.reset();
+}
 
-    d->count = h.count;
-    const std::size_t bytes = std::size_t(h.count) * h.recLen;
-    d->recs.resize(bytes);
+// Reads n records from record `first` of an open table file into its buffer.
+void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std::size_t n)
+{
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
+    const std::size_t bytes = n * len;
+    d.recs.resize(bytes);
+    d.count = n;
     std::size_t done = 0;
     while (done < bytes) {
-        const ssize_t r = ::pread(d->fd, d->recs.data() + done, std::min<std::size_t>(bytes - done, 1 << 26),
-                                  static_cast<off_t>(h.headerLen + done));
+        const ssize_t r = ::pread(d.fd, d.recs.data() + done, std::min<std::size_t>(bytes - done, 1 << 26),
+                                  static_cast<off_t>(headerLen + first * len + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
-            throw TableError(sysError("无法读取表文件 " + file));
+            throw TableError(sysError("无法读取表文件 " + d.path.string()));
         done += static_cast<std::size_t>(r);
     }
-    if (d->hasMemo) {
-        d->memoData = readWhole(memoFile.fd, d->memoPath);
-        loadMemo(*d, d->memoPath.string(), h.version);
+}
+
+}  // namespace
+
+Table Table::open(const fs::path& path, OpenMode mode)
+{
+    try {
+        OpenedFile o;
+        openFile(o, path, mode);
+        Impl& d = *o.d;
+        readRecords(d, o.h.headerLen, 0, o.h.count);
+        if (d.hasMemo) {
+            d.memoData = readWhole(o.memoFd, d.memoPath);
+            loadMemo(d, d.memoPath.string(), o.h.version);
+        }
+        return Table(std::move(o.d));
+    } catch (const std::bad_alloc&) {
+        throw TableError("内存不足，无法读入表文件 " + path.string());
     }
-    return Table(std::move(d));
+}
+
+// ---- TableStream ----
+
+TableStream::TableStream(Table window, std::uint64_t headerLen, std::size_t count, std::size_t windowRecords)
+    : window_(std::move(window)), headerLen_(headerLen), count_(count), windowRecords_(windowRecords)
+{
+}
+TableStream::TableStream(TableStream&&) noexcept = default;
+TableStream& TableStream::operator=(TableStream&&) noexcept = default;
+TableStream::~TableStream() = default;
+
+TableStream TableStream::open(const fs::path& path, std::size_t windowBytes)
+try {
+    OpenedFile o;
+    openFile(o, path, OpenMode::Shared);
+    Table::Impl& d = *o.d;
+    d.streamed = true;
+    if (d.hasMemo) {
+        d.memoFd = o.memoFd;
+        o.memoFd = -1;
+        struct stat st {};
+        if (::fstat(d.memoFd, &st) != 0)
+            throw TableError(sysError("无法读取文件 " + d.memoPath.string()));
+        d.memoSize = static_cast<std::uint64_t>(st.st_size);
+        d.dbtMemo = o.h.version == 0x83;
+        if (d.dbtMemo) {
+            d.memoBlock = 512;
+        } else {
+            const std::string head = readAt(d.memoFd, 0, 512, d.memoPath.string());
+            if (head.size() < 512)
+                throw TableError("备注文件 " + d.memoPath.string() + " 已损坏：文件太短");
+            d.memoBlock = (static_cast<unsigned char>(head[6]) << 8) | static_cast<unsigned char>(head[7]);
+        }
+        setMemoBase(d);
+    }
+    const std::size_t per = std::max<std::size_t>(1, windowBytes / static_cast<std::size_t>(d.recLen));
+    return TableStream(TableAccess::make(std::move(o.d)), o.h.headerLen, o.h.count, per);
+} catch (const std::bad_alloc&) {
+    throw TableError("内存不足，无法读入表文件 " + path.string());
+}
+
+void TableStream::load(std::size_t first, std::size_t n)
+{
+    Table::Impl& d = TableAccess::impl(window_);
+    readRecords(d, headerLen_, first, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char flag = d.rec(i)[0];
+        if (flag != ' ' && flag != '*')
+            throw TableError("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
+                             " 条记录的删除标志无效");
+    }
+    if (d.hasMemo)
+        checkMemoPointers(d, d.memoPath.string(), first);
+}
+
+void TableStream::scan(std::size_t first, std::size_t last, const std::function<void(const Record&, std::size_t)>& fn)
+{
+    last = std::min(last, count_);
+    for (std::size_t at = first; at < last; at += windowRecords_) {
+        const std::size_t n = std::min(windowRecords_, last - at);
+        load(at, n);
+        for (std::size_t j = 0; j < n; ++j)
+            fn(window_.record(j), at + j);
+    }
+    Table::Impl& d = TableAccess::impl(window_);
+    d.count = 0;
+    d.recs = RawBuffer();
+}
+
+Table TableStream::collect(const std::vector<std::size_t>& rows)
+{
+    const Table::Impl& w = TableAccess::impl(window_);
+    auto d = std::make_unique<Table::Impl>();
+    d->path = w.path;
+    d->tableName = w.tableName;
+    d->inMemory = true;
+    d->buildLayout(w.stored);
+    const std::size_t len = static_cast<std::size_t>(w.recLen);
+    std::size_t k = 0;
+    d->recs.resize(rows.size() * len);
+    d->extraBase = 1;  // memo texts are held as extras
+    scan([&](const Record& r, std::size_t i) {
+        if (k >= rows.size() || rows[k] != i)
+            return;
+        const Table::Impl& wd = TableAccess::impl(r.table());
+        std::memcpy(d->rec(k), wd.rec(r.index()), len);
+        for (std::size_t f = 0; f < d->fields.size(); ++f)
+            if (d->fields[f].type == FieldType::Memo) {
+                std::string text = wd.memoText(r.index(), static_cast<int>(f));
+                char* p = d->rec(k) + d->offsets[f];
+                if (text.empty()) {
+                    putMemoPointer(p, d->fields[f].width, 0);
+                } else {
+                    d->extras.push_back(std::move(text));
+                    putMemoPointer(p, d->fields[f].width, d->extraBase + static_cast<std::uint32_t>(d->extras.size() - 1));
+                }
+            }
+        ++k;
+    });
+    d->count = k;
+    d->recs.resize(k * len);
+    return TableAccess::make(std::move(d));
+}
+
+void sweepFolder(const fs::path& dir)
+{
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return;
+    FolderLock lock(dir, LOCK_EX);
+    std::vector<std::string> stems;
+    for (const fs::path& p : filesOf(dir)) {
+        const std::string name = asciiLower(p.filename().string());
+        if (name.size() < 2 || name[0] != '.')
+            continue;
+        for (const char* ext : {".dbf.", ".fpt."}) {
+            const std::size_t at = name.rfind(ext);
+            if (at != std::string::npos && at > 1) {
+                stems.push_back(name.substr(1, at - 1));
+                break;
+            }
+        }
+    }
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    for (const std::string& stem : stems) {
+        settlePair(dir, stem);
+        sweepTemporaries(dir, stem);
+    }
+}
+
+std::size_t saveAppending(Table&& table, TableStream& from, const std::vector<Span>& spans, const StreamTest& take,
+                          const std::function<void(Record&, const Record&)>& finish)
+{
+    Table into = std::move(table);
+    Table::Impl& dt = TableAccess::impl(into);
+    if (dt.buffering)
+        throw TableError("表 " + dt.tableName + " 处于缓冲编辑状态，不能追加");
+    const RowCopier copier(into, from.table());
+    std::size_t appended = 0;
+    dt.tail = [&](Table::Impl::Tail& sink) {
+        for (std::size_t s = 0; s < spans.size(); ++s)
+            from.scan(spans[s].first, spans[s].last, [&](const Record& r, std::size_t i) {
+                if (r.deleted() || !take(r, i, s))
+                    return;
+                // built as a scratch record behind ours, then written out
+                const std::size_t extras = dt.extras.size();
+                Record to = into.appendBlank();
+                copier.copy(to, r);
+                if (finish)
+                    finish(to, r);
+                char* p = dt.rec(to.index());
+                for (std::size_t f = 0; f < dt.fields.size(); ++f) {
+                    if (dt.fields[f].type != FieldType::Memo)
+                        continue;
+                    const int w = dt.fields[f].width;
+                    const std::uint32_t ptr = memoPointer(p + dt.offsets[f], w);
+                    if (ptr >= dt.extraBase)
+                        putMemoPointer(p + dt.offsets[f], w, sink.memo(dt.extras[ptr - dt.extraBase]));
+                }
+                sink.record(p);
+                dt.extras.resize(extras);
+                --dt.count;
+                ++appended;
+            });
+    };
+    dt.modified = true;
+    dt.writeFiles();
+    return appended;
 }
 
 Table Table::openBytes(const std::string& name, std::string_view dbf, std::string_view memo)
@@ -1199,8 +1541,14 @@ void Table::pack()
     std::size_t out = 0;
     const std::size_t len = static_cast<std::size_t>(d.recLen);
     for (std::size_t i = 0; i < d.count; ++i) {
-        if (d.rec(i)[0] == '*')
+        if (d.rec(i)[0] == '*') {
+            if (d.hasMemo && !d.memoStale)
+                for (std::size_t f = 0; f < d.fields.size(); ++f)
+                    if (d.fields[f].type == FieldType::Memo &&
+                        memoPointer(d.rec(i) + d.offsets[f], d.fields[f].width) != 0)
+                        d.memoStale = true;
             continue;
+        }
         if (out != i)
             std::memmove(d.rec(out), d.rec(i), len);
         ++out;
@@ -1230,6 +1578,15 @@ void Table::save()
     }
     if (d_->modified)
         d_->writeFiles();
+}
+
+void Table::Impl::writeFiles(bool fresh)
+{
+    try {
+        writeFilesOf(fresh);
+    } catch (const std::bad_alloc&) {
+        throw TableError("内存不足，无法保存表文件 " + path.string());
+    }
 }
 
 bool Table::modified() const { return d_->modified; }
@@ -1524,6 +1881,22 @@ std::string Record::memo(std::string_view name) const { return memo(t_->d_->fiel
     char* p = d.rec(i_) + d.offsets[static_cast<std::size_t>(field)];                    \
     (void)p
 
+std::string_view Record::bytes(int field) const
+{
+    QV_CELL(field);
+    return std::string_view(p, static_cast<std::size_t>(f.width));
+}
+
+void Record::setBytes(int field, std::string_view gbk)
+{
+    QV_WCELL(field);
+    if (f.type != FieldType::Char)
+        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是字符字段");
+    const std::string g = fitGbk(std::string(gbk), f.width);
+    d.touch(i_);
+    std::memcpy(p, g.data(), g.size());
+}
+
 void Record::setText(int field, std::string_view utf8)
 {
     QV_WCELL(field);
@@ -1699,9 +2072,10 @@ void RowCopier::copy(Record& to, const Record& from) const
         else if (a.type == FieldType::Logical && b.type == FieldType::Logical)
             to.setLogical(s.to, from.logical(s.from));
         else if (a.type == FieldType::Char && (b.type == FieldType::Char || b.type == FieldType::Date)) {
-            // bytewise, so that a cut never depends on the text's conversion
+            // bytewise: the stored bytes are kept, valid GBK or not, and a
+            // cut never splits a character
             const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
-            to.setText(s.to, fromGbk(std::string_view(src, static_cast<std::size_t>(b.width))));
+            to.setBytes(s.to, std::string_view(src, static_cast<std::size_t>(b.width)));
         } else if (a.type == FieldType::Date && (b.type == FieldType::Date || b.type == FieldType::Char))
             to.setDate(s.to, from.trimmed(s.from).substr(0, 8));
         else if (a.type == FieldType::Char)

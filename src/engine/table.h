@@ -31,6 +31,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The Chinese text of a system error number (errno).
+std::string systemErrorText(int err);
+
 enum class FieldType : char {
     Char = 'C',
     Numeric = 'N',
@@ -80,6 +83,7 @@ public:
     bool logical(int field) const;         // L: T/t/Y/y are true
     std::string memo(int field) const;     // M: the memo's text, UTF-8
     std::string display(int field) const;  // any type as the platform shows it
+    std::string_view bytes(int field) const;  // the field's stored bytes, unconverted
     bool blank(int field) const;           // every stored byte a blank (a number never written)
 
     std::string text(std::string_view name) const;
@@ -96,6 +100,9 @@ public:
     void setLogical(int field, bool v);
     void setMemo(int field, std::string_view utf8);
     void setDate(int field, std::string_view yyyymmdd);
+    // C: stores GBK bytes as they are, cut or padded to the width (a cut
+    // never splits a double-byte character).
+    void setBytes(int field, std::string_view gbk);
 
     void setText(std::string_view name, std::string_view utf8);
     void setNum(std::string_view name, const Decimal& v);
@@ -199,6 +206,66 @@ private:
     friend class Record;
     friend struct TableAccess;
 };
+
+// A table file read a window of records at a time, so that a file of any
+// size is read in bounded memory: how a receive reads an exchange file. The
+// header is tested on open as Table::open tests it, each window's memo
+// pointers as the window is read; memo texts are read from the memo file
+// when they are asked for. A record whose deleted flag is neither blank nor
+// '*' makes the file damaged.
+class TableStream {
+public:
+    static constexpr std::size_t kWindowBytes = 4u << 20;
+    static TableStream open(const fs::path& path, std::size_t windowBytes = kWindowBytes);
+
+    TableStream(TableStream&&) noexcept;
+    TableStream& operator=(TableStream&&) noexcept;
+    ~TableStream();
+
+    // The window: the file's structure, and while a scan runs its records.
+    const Table& table() const { return window_; }
+    const fs::path& path() const { return window_.path(); }
+    std::size_t size() const { return count_; }  // records of the file
+
+    // Calls fn with each record of [first, last) and its number in the file,
+    // in stored order (deleted ones included).
+    void scan(std::size_t first, std::size_t last, const std::function<void(const Record&, std::size_t)>& fn);
+    void scan(const std::function<void(const Record&, std::size_t)>& fn) { scan(0, count_, fn); }
+
+    // The records of these numbers (ascending) held whole in memory, as a
+    // table that cannot be saved.
+    Table collect(const std::vector<std::size_t>& rows);
+
+private:
+    TableStream(Table window, std::uint64_t headerLen, std::size_t count, std::size_t windowRecords);
+    void load(std::size_t first, std::size_t n);
+
+    Table window_;
+    std::uint64_t headerLen_ = 0;
+    std::size_t count_ = 0;
+    std::size_t windowRecords_ = 1;
+};
+
+// Records [first, last) of a stream.
+struct Span {
+    std::size_t first = 0, last = 0;
+};
+
+// Saves `into` with the records of `from` appended behind its own: the
+// records of each span in turn that `take(record, number, span)` admits,
+// field by field matched by name as appendFrom copies them, then `finish`
+// on the new record. They are read a window at a time and written straight
+// into the new file, never held in memory; the save is atomic as save() is.
+// `into` is closed by it (open the table again to read the result). Returns
+// the number appended.
+using StreamTest = std::function<bool(const Record&, std::size_t, std::size_t)>;
+std::size_t saveAppending(Table&& into, TableStream& from, const std::vector<Span>& spans, const StreamTest& take,
+                          const std::function<void(Record&, const Record&)>& finish = {});
+
+// Settles the saves that a crash stopped in a folder: a pair switch is
+// finished or undone, temporary files no writer holds are removed. Run on
+// the install root's folders at start.
+void sweepFolder(const fs::path& dir);
 
 // The first record whose field, trimmed, equals `value` trimmed: the look-up
 // of a code (records marked deleted count: they stay until a pack). None when

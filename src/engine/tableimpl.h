@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -100,6 +101,22 @@ struct Table::Impl {
     OpenMode mode = OpenMode::Shared;
     bool modified = false;
 
+    // A window of a TableStream: memo texts are read from memoFd when asked.
+    bool streamed = false;
+    int memoFd = -1;
+    std::uint64_t memoSize = 0;
+    // A pack dropped records with memo texts: the next save rebuilds the
+    // memo file, so that the dropped texts do not stay in it.
+    bool memoStale = false;
+
+    // Records a save writes behind the table's own (saveAppending).
+    struct Tail {
+        virtual ~Tail() = default;
+        virtual void record(const char* bytes) = 0;
+        virtual std::uint32_t memo(const std::string& gbk) = 0;  // the new text's block
+    };
+    std::function<void(Tail&)> tail;
+
     bool buffering = false;
     std::size_t committedCount = 0;
     std::map<std::size_t, std::string> originals;
@@ -130,7 +147,8 @@ struct Table::Impl {
     void buildLayout(std::vector<StoredField> all);
     // The atomic save. `fresh`: a new table replacing whatever table file and
     // memo files had its name.
-    void writeFiles(bool fresh = false);
+    void writeFiles(bool fresh = false);  // an allocation failure as TableError naming the file
+    void writeFilesOf(bool fresh);
 };
 
 struct TableAccess {

@@ -185,6 +185,21 @@ std::string fromGbk(std::string_view gbk)
     return conv.run(gbk, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t(1); });
 }
 
+bool validGbk(std::string_view g)
+{
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        const auto c = static_cast<unsigned char>(g[i]);
+        if (c < 0x80)
+            continue;
+        if (c == 0x80 || c == 0xFF || i + 1 >= g.size())
+            return false;
+        const auto t = static_cast<unsigned char>(g[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF)
+            return false;
+    }
+    return true;
+}
+
 int gbkWidth(std::string_view utf8)
 {
     if (isAscii(utf8))

@@ -11,6 +11,10 @@ namespace qv::engine {
 std::string toGbk(std::string_view utf8);
 std::string fromGbk(std::string_view gbk);
 
+// Whether bytes are well-formed GBK: single bytes below 0x80, or a lead
+// byte 0x81-0xFE followed by a trail byte 0x40-0xFE other than 0x7F.
+bool validGbk(std::string_view gbk);
+
 // Width of a UTF-8 text in GBK bytes (a Chinese character takes two).
 int gbkWidth(std::string_view utf8);
 

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qv::exchange {
 
@@ -54,13 +55,13 @@ Incoming openIncoming(const fs::path& folder, std::string_view name, const engin
     if (sameFolder(in.file.parent_path(), local.path().parent_path()))
         throw engine::TableError("数据来源目录 " + folder.string() + " 是本机的数据目录，不能从中接收");
     try {
-        in.table = engine::Table::open(in.file);
-    } catch (const engine::TableError& e) {
+        in.table = engine::TableStream::open(in.file);
+    } catch (const std::exception& e) {
         in.status = Incoming::Status::Damaged;
-        in.detail = e.what();
+        in.detail = failureDetail(e, in.file);
         return in;
     }
-    const engine::Table& t = *in.table;
+    const engine::Table& t = in.table->table();
     auto mismatch = [&](std::string what) {
         in.status = Incoming::Status::Mismatch;
         in.detail = std::move(what);
@@ -133,11 +134,26 @@ std::string RowFit::problem(const engine::Record& row) const
         if (c.to.type == FieldType::Integer)
             continue;  // none of ours
         const int d = c.to.decimals;
-        if (!(v.rounded(d) == v) || static_cast<int>(v.toString(d).size()) > c.to.width)
+        if (!(v.rounded(d) == v))
+            return "字段 " + c.to.name + " 的数值 " + v.toString() + " 的小数位数超出本机的 " + std::to_string(d) + " 位";
+        if (static_cast<int>(v.toString(d).size()) > c.to.width)
             return "字段 " + c.to.name + " 的数值 " + v.toString() + " 超出本机的宽度 " + std::to_string(c.to.width) +
                    (d > 0 ? "（小数 " + std::to_string(d) + " 位）" : "");
     }
     return {};
+}
+
+TooManySchools::TooManySchools(const fs::path& file)
+    : engine::TableError("文件 " + file.string() + " 的学校超过 " + std::to_string(kMostSchools) +
+                         " 所，不是可接收的上报文件")
+{
+}
+
+std::string failureDetail(const std::exception& e, const fs::path& file)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "内存不足，无法读取文件 " + file.string();
+    return e.what();
 }
 
 }  // namespace qv::exchange

@@ -12,7 +12,7 @@ struct Incoming {
     enum class Status { Ok, Missing, Damaged, Mismatch };
     Status status = Status::Missing;
     fs::path file;                       // the file read (folder/<name>.dbf when missing)
-    std::optional<engine::Table> table;  // Ok: the table, read whole
+    std::optional<engine::TableStream> table;  // Ok: the table, read a window at a time
     std::string detail;                  // Damaged, Mismatch: what is wrong
 };
 
@@ -28,7 +28,8 @@ struct StructureRule {
 };
 
 // Opens `<name>.dbf` of the folder (any letter case) and tests it against
-// `local`. The exchange folder must not be our data folder.
+// `local`. The exchange folder must not be our data folder. A file too
+// damaged to open, and one that memory cannot hold, is Damaged.
 Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
                       const StructureRule& rule);
 
@@ -49,5 +50,18 @@ private:
     };
     std::vector<Check> checks_;
 };
+
+// The most schools one exchange file may bring (the survey has some 3,000):
+// what a receive keeps of each stays bounded, whatever the file's size.
+constexpr std::size_t kMostSchools = 100000;
+
+// Thrown while a file is read when it brings more schools than that.
+struct TooManySchools : engine::TableError {
+    explicit TooManySchools(const fs::path& file);
+};
+
+// The line of a receipt report for a failure while a table was received:
+// what failed and the file, in Chinese (an allocation failure included).
+std::string failureDetail(const std::exception& e, const fs::path& file);
 
 }  // namespace qv::exchange

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace qv::exchange {
@@ -179,40 +180,57 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         return;
     case Incoming::Status::Ok: break;
     }
-    engine::Table& src = *in.table;
+    engine::TableStream& stream = *in.table;
+    const engine::Table& st = stream.table();
 
-    const int sCode = src.field("xxdm"), sName = src.field("xxmc"), sProv = src.field("provcode"),
-              sType = src.field("bxlx"), sSponsor = src.field("xxjbz"), sNature = src.field("xzlb");
+    const int sCode = st.field("xxdm"), sName = st.field("xxmc"), sProv = st.field("provcode"),
+              sType = st.field("bxlx"), sSponsor = st.field("xxjbz"), sNature = st.field("xzlb");
     const int lCode = local.field("xxdm"), lName = local.field("xxmc"), lProv = local.field("provcode"),
               lType = local.field("bxlx"), lSponsor = local.field("xxjbz"), lNature = local.field("xzlb");
-
-    // The incoming names as the merge reads them: without leading blanks, in
-    // memory only; the exchange file is never written.
-    auto inName = [&](std::size_t i) {
-        const std::string n = stored(src.record(i), sName);
-        return spec.trimNames ? engine::trimLeft(n) : n;
-    };
 
     Counts before;
     for (std::size_t i = 0; i < local.size(); ++i)
         if (!local.record(i).deleted())
             before.add(codeOf(local.record(i), lCode), local.record(i).trimmed(lType), spec.fifthKind);
 
-    // The accepted rows: the level filter, the kinds and the sponsors.
+    // The accepted rows: the level filter, the kinds and the sponsors; only
+    // they are read into memory.
     const Level level = readLevel();
-    const LevelFilter passes(level, src);
+    const LevelFilter passes(level, st);
     std::vector<Code> accepted;
-    for (std::size_t i = 0; i < src.size(); ++i) {
-        engine::Record r = src.record(i);
-        if (r.deleted() || !passes(r))
-            continue;
-        const std::string code = codeOf(r, sCode);
-        if (!spec.kinds.empty() && spec.kinds.find(code[0]) == std::string::npos)
-            continue;
-        if (spec.localSponsorsOnly && (level.level == "3" || !(sponsorOf(r, sSponsor) > "810")))
-            continue;
-        accepted.push_back({code, i, Mark::New, {}});
+    std::optional<engine::Table> taken;
+    try {
+        std::vector<std::size_t> rows;
+        stream.scan([&](const engine::Record& r, std::size_t i) {
+            if (r.deleted() || !passes(r))
+                return;
+            const std::string code = codeOf(r, sCode);
+            if (!spec.kinds.empty() && spec.kinds.find(code[0]) == std::string::npos)
+                return;
+            if (spec.localSponsorsOnly && (level.level == "3" || !(sponsorOf(r, sSponsor) > "810")))
+                return;
+            if (accepted.size() >= kMostSchools)
+                throw TooManySchools(in.file);
+            accepted.push_back({code, rows.size(), Mark::New, {}});
+            rows.push_back(i);
+        });
+        taken = stream.collect(rows);
+    } catch (const std::exception& e) {
+        log.spacer();
+        log.append(in.file.string() + "--->文件已损坏，无法接收！");
+        log.append("        " + failureDetail(e, in.file));
+        return;
     }
+    engine::Table& src = *taken;
+
+    // The incoming names as the merge reads them: their stored bytes,
+    // without leading blanks, in memory only; the exchange file is never
+    // written.
+    auto inName = [&](std::size_t i) {
+        const std::string n(src.record(i).bytes(sName));
+        return spec.trimNames ? engine::trimLeft(n) : n;
+    };
+    auto shown = [](const std::string& gbk) { return engine::fromGbk(gbk); };
     std::set<std::string> distinct;
     for (const Code& c : accepted)
         distinct.insert(c.code);
@@ -236,7 +254,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
     for (std::size_t i = 0; i < local.size(); ++i)
         if (!local.record(i).deleted())
             localRows[codeOf(local.record(i), lCode)].push_back(i);
-    auto sameName = [&](const std::string& a, const std::string& b) {
+    auto sameName = [&](const std::string& a, std::string_view b) {
         return spec.compareTrimmed ? trim(a) == trim(b) : engine::eqExact(a, b);
     };
     const RowFit fitsNew(local, src);
@@ -250,7 +268,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 if (spec.codeAlone)
                     break;
                 engine::Record l = local.record(li);
-                bool differs = !sameName(inName(c.row), stored(l, lName)) || r.trimmed(sProv) != l.trimmed(lProv);
+                bool differs = !sameName(inName(c.row), l.bytes(lName)) || r.trimmed(sProv) != l.trimmed(lProv);
                 if (spec.compareTypeAndSponsor)
                     differs = differs || r.trimmed(sType) != l.trimmed(lType) || r.trimmed(sSponsor) != l.trimmed(lSponsor);
                 if (spec.compareNature)
@@ -302,7 +320,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
     auto append = [&](const Code& c) {
         engine::Record to = local.appendBlank();
         to.assignByName(src.record(c.row));
-        to.setText(lName, inName(c.row));
+        to.setBytes(lName, inName(c.row));
     };
     if (allNew) {
         for (const Code& c : accepted)  // in the order of the incoming file
@@ -315,7 +333,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         for (const Code* c : byCode) {
             engine::Record r = src.record(c->row);
             const std::string code = stored(r, sCode);
-            const std::string name = engine::fitWidth(inName(c->row), nameWidth);
+            const std::string name = shown(engine::fitGbk(inName(c->row), nameWidth));
             switch (c->mark) {
             case Mark::New: append(*c); break;
             case Mark::Same: {
@@ -326,9 +344,15 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                     append(*c);
                 } else {
                     engine::Record to = local.record(localRows[c->code].front());
-                    for (const std::string& f : overwriteFields())
-                        to.setText(f, r.text(f));
-                    to.setText(lName, inName(c->row));
+                    for (const std::string& f : overwriteFields()) {
+                        const int from = src.field(f), into = local.field(f);
+                        if (src.structure()[static_cast<std::size_t>(from)].type == engine::FieldType::Char &&
+                            local.structure()[static_cast<std::size_t>(into)].type == engine::FieldType::Char)
+                            to.setBytes(into, r.bytes(from));
+                        else
+                            to.setText(into, r.text(from));
+                    }
+                    to.setBytes(lName, inName(c->row));
                 }
                 log.append("已覆盖==>代码(" + code + ")—>" + name);
                 if (spec.earlierReport && !sameName(inName(c->row), localName)) {
@@ -361,6 +385,13 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 break;
             }
         }
+    }
+    // names kept byte for byte that are no GBK text are told
+    for (const Code& c : accepted) {
+        const std::string name = inName(c.row);
+        if ((c.mark == Mark::New || c.mark == Mark::Same) && !engine::validGbk(name))
+            log.append("名称有误==>代码(" + c.code + ")—>" + shown(engine::trimRight(name)) +
+                       "  学校名称含有不是GBK编码的字节，已按原样保存");
     }
     local.pack();
     local.save();

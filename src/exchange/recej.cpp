@@ -25,10 +25,34 @@ enum class Mark { New, Same, Present, Duplicate, MissingCode, Refused };
 
 struct School {
     std::string code;
-    std::size_t keyRow = 0;
+    std::string name;  // of its key row, as the report shows it
     Mark mark = Mark::New;
     std::string problem;
 };
+
+// What the incoming rows of one code bring, gathered in one pass.
+struct Seen {
+    std::size_t keyRows = 0;  // key rows taken
+    std::string nameBytes, name, prov;  // of the first key row taken
+    bool taken = false;       // any row taken
+    std::string firstName;    // of the first row taken
+    std::size_t outside = 0;  // rows outside this receive
+    std::string problem;      // the first row taken that does not fit
+};
+
+bool sameBytes(std::string_view a, std::string_view b, bool trimmed)
+{
+    auto cut = [trimmed](std::string_view v) {
+        std::size_t e = v.size();
+        while (e > 0 && v[e - 1] == ' ')
+            --e;
+        std::size_t b0 = 0;
+        while (trimmed && b0 < e && v[b0] == ' ')
+            ++b0;
+        return v.substr(b0, e - b0);
+    };
+    return cut(a) == cut(b);
+}
 
 std::vector<std::string> mergeOrder(bool gjj25Tenth)
 {
@@ -70,8 +94,8 @@ public:
     bool run(const std::string& table);
 
 private:
-    void report(const std::string& table, std::vector<School>& schools,
-                const std::vector<std::pair<std::string, std::size_t>>& orphans, std::size_t localCount);
+    void report(const std::string& table, const std::vector<School>& schools,
+                const std::vector<std::pair<std::string, std::string>>& orphans, std::size_t localCount);
 
     model::MessageLog& log_;
     const BaseMergeSpec& spec_;
@@ -79,8 +103,6 @@ private:
     std::string folderText_;
     const Level& level_;
     const std::unordered_set<std::string>& known_;
-    engine::Table* src_ = nullptr;
-    int sName_ = -1;
 };
 
 bool TableStep::run(const std::string& table)
@@ -104,9 +126,12 @@ bool TableStep::run(const std::string& table)
     }
     log_.spacer();
     log_.append(table + ".dbf===>数据接收报告");
-    if (in.status == Incoming::Status::Damaged) {
+    auto damaged = [&](const std::string& detail) {
         log_.append("????[" + in.file.string() + "] 文件已损坏 接收失败????");
-        log_.append("        " + in.detail);
+        log_.append("        " + detail);
+    };
+    if (in.status == Incoming::Status::Damaged) {
+        damaged(in.detail);
         return true;
     }
     if (in.status == Incoming::Status::Mismatch) {
@@ -114,15 +139,14 @@ bool TableStep::run(const std::string& table)
         log_.append("        " + in.detail);
         return true;
     }
-    engine::Table& src = *in.table;
-    src_ = &src;
+    engine::TableStream& src = *in.table;
+    const engine::Table& st = src.table();
 
-    const int sCode = src.field("xxdm"), sProv = src.field("provcode"), sKey = src.field(key.field),
-              sSponsor = src.field("xxjbz");
-    sName_ = src.field("xxmc");
+    const int sCode = st.field("xxdm"), sProv = st.field("provcode"), sKey = st.field(key.field),
+              sSponsor = st.field("xxjbz"), sName = st.field("xxmc");
     const int lCode = local.field("xxdm"), lName = local.field("xxmc"), lProv = local.field("provcode"),
               lKey = local.field(key.field);
-    const LevelFilter passesLevel(level_, src);
+    const LevelFilter passesLevel(level_, st);
     auto taken = [&](const engine::Record& r) {
         if (!passesLevel(r))
             return false;
@@ -144,43 +168,66 @@ bool TableStep::run(const std::string& table)
         localKeys[codeOf(r, lCode)].push_back(i);
     }
 
-    // The incoming rows of each code, and the key rows taken.
-    std::unordered_map<std::string, std::vector<std::size_t>> rowsOf;
-    std::vector<School> schools;
-    for (std::size_t i = 0; i < src.size(); ++i) {
-        engine::Record r = src.record(i);
-        if (r.deleted())
-            continue;
-        const std::string code = codeOf(r, sCode);
-        if (code.empty())
-            continue;
-        rowsOf[code].push_back(i);
-        if (codeOf(r, sKey) == key.value && taken(r))
-            schools.push_back({code, i, Mark::New, {}});
+    // One pass over the incoming rows: what each code brings. A school to
+    // receive must bring rows that all belong to this receive and fit our
+    // fields, or it is refused whole.
+    const RowFit fits(local, st);
+    std::unordered_map<std::string, Seen> seen;
+    try {
+        src.scan([&](const engine::Record& r, std::size_t i) {
+            if (r.deleted())
+                return;
+            const std::string code = codeOf(r, sCode);
+            if (code.empty())
+                return;
+            Seen& s = seen[code];
+            if (seen.size() > kMostSchools)
+                throw TooManySchools(in.file);
+            if (!taken(r)) {
+                ++s.outside;
+                return;
+            }
+            if (!s.taken) {
+                s.taken = true;
+                s.firstName = stored(r, sName);
+            }
+            if (codeOf(r, sKey) == key.value && s.keyRows++ == 0) {
+                s.nameBytes = r.bytes(sName);
+                s.name = stored(r, sName);
+                s.prov = r.trimmed(sProv);
+            }
+            if (s.problem.empty())
+                if (std::string p = fits.problem(r); !p.empty())
+                    s.problem = "第 " + std::to_string(i + 1) + " 条记录" + p;
+        });
+    } catch (const std::exception& e) {
+        damaged(failureDetail(e, in.file));
+        return true;
     }
-    std::sort(schools.begin(), schools.end(), [](const School& a, const School& b) {
-        return a.code != b.code ? a.code < b.code : a.keyRow < b.keyRow;
-    });
-    for (std::size_t k = 1; k < schools.size(); ++k)
-        if (schools[k].code == schools[k - 1].code) {
+    std::vector<School> schools;
+    std::vector<std::pair<std::string, std::string>> orphans;  // codes with rows but no key row taken
+    for (const auto& [code, s] : seen) {
+        if (s.keyRows > 1) {
             log_.append("????[" + in.file.string() + "] 表内数据有重复记录 接收失败????");
             return true;
         }
-    if (spec_.sameFieldCount && src.structure().size() != local.structure().size()) {
+        if (s.keyRows == 1)
+            schools.push_back({code, s.name, Mark::New, {}});
+        else if (s.taken)
+            orphans.emplace_back(code, s.firstName);
+    }
+    if (spec_.sameFieldCount && st.structure().size() != local.structure().size()) {
         log_.append("????[" + in.file.string() + "] 与本机的该表结构不匹配 接收失败????");
-        log_.append("        字段数为 " + std::to_string(src.structure().size()) + "，本机为 " +
+        log_.append("        字段数为 " + std::to_string(st.structure().size()) + "，本机为 " +
                     std::to_string(local.structure().size()));
         return true;
     }
+    std::sort(schools.begin(), schools.end(), [](const School& a, const School& b) { return a.code < b.code; });
+    std::sort(orphans.begin(), orphans.end());
 
-    // Marks; a school to receive must bring rows that all belong to this
-    // receive and fit our fields, or it is refused whole.
-    const RowFit fits(local, src);
-    auto sameName = [&](const std::string& a, const std::string& b) {
-        return spec_.compareTrimmed ? trim(a) == trim(b) : engine::eqExact(a, b);
-    };
+    // Marks; names are compared as stored, byte for byte.
     for (School& s : schools) {
-        engine::Record r = src.record(s.keyRow);
+        const Seen& got = seen[s.code];
         auto it = localKeys.find(s.code);
         if (!known_.count(s.code)) {
             s.mark = Mark::MissingCode;
@@ -189,48 +236,25 @@ bool TableStep::run(const std::string& table)
             if (!spec_.codeAlone)
                 for (std::size_t li : it->second) {
                     engine::Record l = local.record(li);
-                    if (!sameName(stored(r, sName_), stored(l, lName)) || r.trimmed(sProv) != l.trimmed(lProv))
+                    if (!sameBytes(got.nameBytes, l.bytes(lName), spec_.compareTrimmed) || got.prov != l.trimmed(lProv))
                         s.mark = Mark::Duplicate;
                 }
         }
         if (s.mark != Mark::New && s.mark != Mark::Same)
             continue;
-        std::size_t outside = 0;
-        for (std::size_t i : rowsOf[s.code]) {
-            engine::Record row = src.record(i);
-            if (!taken(row)) {
-                ++outside;
-                continue;
-            }
-            if (std::string p = fits.problem(row); !p.empty() && s.problem.empty())
-                s.problem = "第 " + std::to_string(i + 1) + " 条记录" + p;
-        }
-        if (outside > 0)
-            s.problem = "有 " + std::to_string(outside) + " 条记录的省码、举办者或学校代码不在本次接收的范围内";
+        if (got.outside > 0)
+            s.problem = "有 " + std::to_string(got.outside) + " 条记录的省码、举办者或学校代码不在本次接收的范围内";
+        else
+            s.problem = got.problem;
         if (!s.problem.empty())
             s.mark = Mark::Refused;
     }
 
-    // Codes with rows but no key row among the rows taken.
-    std::set<std::string> keyed;
-    for (const School& s : schools)
-        keyed.insert(s.code);
-    std::vector<std::pair<std::string, std::size_t>> orphans;
-    for (const auto& [code, rows] : rowsOf) {
-        if (keyed.count(code))
-            continue;
-        for (std::size_t i : rows)
-            if (taken(src.record(i))) {
-                orphans.emplace_back(code, i);
-                break;
-            }
-    }
-    std::sort(orphans.begin(), orphans.end());
-
     report(table, schools, orphans, localCount);
 
     // The new rows: every local row of a received code goes (rows left
-    // without a key row included), then the incoming rows in code order.
+    // without a key row included), then the incoming rows in code order,
+    // streamed into the new file.
     std::unordered_set<std::string> received;
     for (const School& s : schools)
         if (s.mark == Mark::New || s.mark == Mark::Same)
@@ -239,35 +263,50 @@ bool TableStep::run(const std::string& table)
         return true;
     local.remove([&](const engine::Record& r) { return received.count(codeOf(r, lCode)) > 0; });
     local.pack();
-    std::vector<char> admit(src.size(), 0);
-    bool inOrder = true;
-    std::string last;
-    for (std::size_t i = 0; i < src.size(); ++i) {
-        engine::Record r = src.record(i);
-        if (r.deleted())
-            continue;
-        const std::string code = codeOf(r, sCode);
-        if (!received.count(code))
-            continue;
-        admit[i] = 1;
-        inOrder = inOrder && code >= last;
-        last = code;
+    try {
+        // the runs of each received code's rows; one span of the whole file
+        // when the codes come in order
+        std::vector<std::pair<std::string, engine::Span>> runs;
+        bool inOrder = true;
+        src.scan([&](const engine::Record& r, std::size_t i) {
+            if (r.deleted())
+                return;
+            std::string code = codeOf(r, sCode);
+            if (!received.count(code))
+                return;
+            if (!runs.empty() && runs.back().first == code && runs.back().second.last == i) {
+                ++runs.back().second.last;
+                return;
+            }
+            inOrder = inOrder && (runs.empty() || code >= runs.back().first);
+            runs.push_back({std::move(code), {i, i + 1}});
+        });
+        std::vector<engine::Span> spans;
+        std::vector<std::string> spanCode;
+        if (inOrder) {
+            spans.push_back({0, src.size()});
+        } else {
+            std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& [code, span] : runs) {
+                spans.push_back(span);
+                spanCode.push_back(std::move(code));
+            }
+        }
+        runs.clear();
+        engine::saveAppending(std::move(local), src, spans,
+                              [&](const engine::Record& r, std::size_t, std::size_t span) {
+                                  const std::string code = codeOf(r, sCode);
+                                  return spanCode.empty() ? received.count(code) > 0 : code == spanCode[span];
+                              });
+    } catch (const std::exception& e) {
+        log_.append("????[" + in.file.string() + "] 接收失败，本机的该表未改动????");
+        log_.append("        " + failureDetail(e, in.file));
     }
-    if (inOrder) {
-        engine::appendFrom(local, src, [&](const engine::Record& r) { return admit[r.index()] != 0; });
-    } else {
-        for (const School& s : schools)
-            if (received.count(s.code))
-                engine::appendFrom(local, src, [&](const engine::Record& r) {
-                    return admit[r.index()] != 0 && codeOf(r, sCode) == s.code;
-                });
-    }
-    local.save();
     return true;
 }
 
-void TableStep::report(const std::string& table, std::vector<School>& schools,
-                       const std::vector<std::pair<std::string, std::size_t>>& orphans, std::size_t localCount)
+void TableStep::report(const std::string& table, const std::vector<School>& schools,
+                       const std::vector<std::pair<std::string, std::string>>& orphans, std::size_t localCount)
 {
     std::size_t fresh = 0, same = 0;
     bool legend = false;
@@ -320,24 +359,24 @@ void TableStep::report(const std::string& table, std::vector<School>& schools,
         log_.spacer();
     }
     const KeyRow key = keyRowOf(table);
-    auto line = [&](const char* mark, const std::string& code, std::size_t row) {
-        log_.append(std::string(mark) + "==>代码(" + code + ")—>" + stored(src_->record(row), sName_));
+    auto line = [&](const char* mark, const std::string& code, const std::string& name) {
+        log_.append(std::string(mark) + "==>代码(" + code + ")—>" + name);
     };
     for (const School& s : schools) {
         switch (s.mark) {
         case Mark::New: break;
-        case Mark::Same: line("已覆盖", s.code, s.keyRow); break;
-        case Mark::Present: line("已存在", s.code, s.keyRow); break;
-        case Mark::Duplicate: line("可能重代码", s.code, s.keyRow); break;
-        case Mark::MissingCode: line("缺代码", s.code, s.keyRow); break;
+        case Mark::Same: line("已覆盖", s.code, s.name); break;
+        case Mark::Present: line("已存在", s.code, s.name); break;
+        case Mark::Duplicate: line("可能重代码", s.code, s.name); break;
+        case Mark::MissingCode: line("缺代码", s.code, s.name); break;
         case Mark::Refused:
-            line("数据有误", s.code, s.keyRow);
+            line("数据有误", s.code, s.name);
             log_.append("        " + s.problem + "，此单位未被系统接收");
             break;
         }
     }
-    for (const auto& [code, row] : orphans) {
-        line("缺关键行", code, row);
+    for (const auto& [code, name] : orphans) {
+        line("缺关键行", code, name);
         log_.append("        此单位有该表数据,但没有" + key.field + "为'" + key.value + "'的记录,未被系统接收");
     }
 }

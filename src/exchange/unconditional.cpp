@@ -9,6 +9,7 @@
 #include "model/msglog.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv::exchange {
 
@@ -117,26 +118,58 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
             continue;
         case Incoming::Status::Ok: break;
         }
-        engine::Table& src = *in.table;
-        const Admission admits(spec.rows, level, src);
-        const RowFit fits(local, src);
-        std::vector<char> take(src.size(), 0);
-        bool any = false;
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            engine::Record r = src.record(i);
-            if (r.deleted() || !admits(r))
-                continue;
-            if (const std::string p = fits.problem(r); !p.empty()) {
-                log.append("??[" + in.file.string() + "] 第 " + std::to_string(i + 1) + " 条记录未接收：" + p + "??");
-                continue;
-            }
-            take[i] = 1;
-            any = true;
-        }
-        if (!any)
+        engine::TableStream& src = *in.table;
+        const engine::Table& st = src.table();
+        const Admission admits(spec.rows, level, st);
+        const RowFit fits(local, st);
+        const int sCode = st.fieldIndex("xxdm");
+        // A school is taken whole or refused whole: the first row of each
+        // code that does not fit refuses the code; a row without a code
+        // stands alone.
+        std::unordered_map<std::string, std::string> refused;
+        std::vector<std::string> lines;
+        std::size_t fitting = 0;
+        try {
+            src.scan([&](const engine::Record& r, std::size_t i) {
+                if (r.deleted() || !admits(r))
+                    return;
+                const std::string p = fits.problem(r);
+                if (p.empty()) {
+                    ++fitting;
+                    return;
+                }
+                const std::string code = sCode >= 0 ? codeOf(r, sCode) : std::string();
+                const std::string row = "第 " + std::to_string(i + 1) + " 条记录";
+                if (code.empty())
+                    lines.push_back("??[" + in.file.string() + "] " + row + "未接收：" + p + "??");
+                else if (refused.emplace(code, row + p).second)
+                    lines.push_back("??[" + in.file.string() + "] 代码(" + code + ")的单位未接收：" + row + p + "??");
+                if (lines.size() > kMostSchools)
+                    throw TooManySchools(in.file);
+            });
+        } catch (const std::exception& e) {
+            log.spacer();
+            log.append("??[" + in.file.string() + "] 文件已损坏  无法接收??");
+            log.append("        " + failureDetail(e, in.file));
             continue;
-        appended += engine::appendFrom(local, src, [&](const engine::Record& r) { return take[r.index()] != 0; });
-        local.save();
+        }
+        for (const std::string& l : lines)
+            log.append(l);
+        if (fitting == 0)
+            continue;
+        try {
+            appended += engine::saveAppending(
+                std::move(local), src, {engine::Span{0, src.size()}},
+                [&](const engine::Record& r, std::size_t, std::size_t) {
+                    if (!admits(r) || !fits.problem(r).empty())
+                        return false;
+                    return refused.empty() || sCode < 0 || !refused.count(codeOf(r, sCode));
+                });
+        } catch (const std::exception& e) {
+            log.spacer();
+            log.append("??[" + in.file.string() + "] 接收失败，本机的该表未改动??");
+            log.append("        " + failureDetail(e, in.file));
+        }
     }
     if (appended == 0) {
         log.spacer();

@@ -99,7 +99,10 @@ void writeBytes(const fs::path& path, std::string_view bytes)
         if (!out)
             throw engine::TableError("无法写入文件 " + path.string());
     }
-    fs::rename(tmp, path);
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec)
+        throw engine::TableError("无法写入文件 " + path.string() + "（" + engine::systemErrorText(ec.value()) + "）");
 }
 
 // The table files of a folder, by lower-case name: read once, so that a
@@ -131,6 +134,8 @@ std::vector<std::string> installShipped()
     std::vector<std::string> made;
     for (const fs::path& p : engine::ensureTree())
         made.push_back(fs::relative(p, engine::root()).string());
+    for (const fs::path& dir : {engine::dataDir(), engine::localDir(), engine::lastYearDir()})
+        engine::sweepFolder(dir);
 
     Present present;
     for (const TableLayout& l : layouts()) {

@@ -102,6 +102,16 @@ struct Definition {
     std::string column;
 };
 
+// A name a table field can take: a letter, then letters, digits and
+// underscores, 10 characters at most.
+bool fieldName(std::string_view n)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (n.empty() || n.size() > 10 || !letter(n[0]))
+        return false;
+    return std::all_of(n.begin(), n.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
+}
+
 void build(Context& ctx, bool jhcdk)
 {
     fs::path folder, settingsFile;
@@ -158,6 +168,9 @@ void build(Context& ctx, bool jhcdk)
         d.column = jhcdk ? engine::trim(r.text(outfiel)) : std::string();
         if (jhcdk && d.column.empty())
             throw TableError("设置表 " + sname + " 第 " + std::to_string(d.record) + " 条记录没有给出输出列名");
+        if (jhcdk && !fieldName(d.column))
+            throw TableError("设置表 " + sname + " 第 " + std::to_string(d.record) + " 条记录的输出列名“" + d.column +
+                             "”不是有效的字段名（以字母开头，只含字母、数字和下划线，至多 10 个字符）");
         defs.push_back(std::move(d));
     }
     std::stable_sort(defs.begin(), defs.end(), [](const Definition& a, const Definition& b) { return a.bh < b.bh; });
@@ -185,8 +198,13 @@ void build(Context& ctx, bool jhcdk)
         throw TableError("框架表 " + frameFile.string() + " 没有字段");
     const std::string key = frame.structure().front().name;
     engine::Structure fields = frame.structure();
-    for (const Definition& d : defs)
+    for (const Definition& d : defs) {
+        for (const engine::Field& f : fields)
+            if (f.name == engine::asciiLower(d.column))
+                throw TableError("设置表 " + sname + " 第 " + std::to_string(d.record) + " 条记录的输出列名 " + d.column +
+                                 " 与框架表 " + frameFile.string() + " 的字段或另一输出列重名");
         fields.push_back(engine::N(d.column, 12, 2));
+    }
     Table work = Table::create(folder / "zb1", fields);
     engine::appendFrom(work, frame);
     const int wk = work.field(key);

@@ -127,7 +127,7 @@ void copyTableAs(const fs::path& table, std::string_view newName)
         const fs::path to = dir / (std::string(newName) + ext);
         std::error_code ec;
         if (!fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec))
-            throw engine::TableError("无法把 " + f.string() + " 复制为 " + to.string() + "：" + ec.message());
+            throw engine::TableError("无法把 " + f.string() + " 复制为 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
     }
 }
 

@@ -119,7 +119,7 @@ std::size_t Context::backup(const std::vector<fs::path>& tables)
             std::error_code ec;
             fs::create_directories(to.parent_path(), ec);
             if (!fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec))
-                throw engine::TableError("无法备份 " + f.string() + " 到 " + to.string() + "：" + ec.message());
+                throw engine::TableError("无法备份 " + f.string() + " 到 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
             ++copied;
         }
     }

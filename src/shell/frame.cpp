@@ -170,6 +170,9 @@ bool guard(std::string_view step, const std::function<void()>& action)
     } catch (const report::LayoutMissing& e) {
         ok = false;
         notProvided(e.notProvided());
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        handleError(std::string_view("内存不足，本次操作无法完成"));
     } catch (const std::exception& e) {
         ok = false;
         handleError(e);

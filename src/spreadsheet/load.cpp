@@ -86,7 +86,7 @@ PendingLoad readForLoad(std::string_view table, const fs::path& file, const engi
     fs::create_directories(engine::tempDir(), ec);
     engine::Table target = engine::Table::open(engine::dataDir() / p.table);
     engine::Table scratch = engine::copyStructure(target, p.scratch);
-    p.rows = xls::appendFromSheets(scratch, file, take);
+    p.rows = xls::appendFromSheets(scratch, file, take, p.table);
     scratch.pack();
     scratch.save();
     if (p.rows > 0) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace qv::xls {
 
@@ -58,26 +59,40 @@ std::string serialDate(double serial)
     return buf;
 }
 
-void storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
+// A cell of a numeric column that holds no number (a text, a date, a time).
+struct NotANumber {
+    std::string text;
+};
+
+// Stores a cell; a number that does not fit the field throws, a cell that
+// is no number in a numeric column leaves the field blank and is returned.
+std::optional<NotANumber> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
     if (v.kind == CellValue::Empty)
-        return;
+        return std::nullopt;
     if (isNumeric(f.type)) {
         engine::Decimal d;
         if (v.kind == CellValue::Number) {
             if (!std::isfinite(v.number))
-                return;
+                return std::nullopt;
             d = engine::Decimal::parse(numberText(v.number));
         } else {
+            const std::string t = engine::trim(v.text);
+            if (t.empty())
+                return std::nullopt;
             try {
-                d = engine::Decimal::parse(engine::trim(v.text));
+                d = engine::Decimal::parse(t);
             } catch (const std::exception&) {
-                d = 0;  // a label (the field-name row) or other text
+                return NotANumber{v.text};
             }
         }
+        const std::string shown = d.toString(f.decimals);
+        if (shown.size() > static_cast<std::size_t>(f.width))
+            throw engine::TableError("数值 " + d.toString() + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
+                                     std::to_string(f.decimals) + " 位）");
         rec.setNum(field, d);
-        return;
+        return std::nullopt;
     }
     const std::string text = v.kind == CellValue::Number ? numberText(v.number) : v.text;
     switch (f.type) {
@@ -112,6 +127,7 @@ void storeCell(engine::Record& rec, int field, const engine::Field& f, const Cel
     default:
         break;  // read-only kinds
     }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -224,8 +240,9 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
 namespace {
 
 std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file, const std::vector<SheetValues>& sheets,
-                         const engine::Condition& cond, Columns columns)
+                         const engine::Condition& cond, Columns columns, std::string_view table)
 {
+    const std::string shownName = table.empty() ? into.name() : std::string(table);
     const engine::Structure& st = into.structure();
 
     // The rows go through a scratch table of the same structure, so that a
@@ -263,22 +280,31 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
                 map.emplace_back(c, c - 1);
         }
 
+        const std::string where = "EXCEL文件 " + file.string() + " 的工作表 " + sheet.name + " 第 ";
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
+            // a cell that is no number refuses the table, unless its row is
+            // not taken (the field-name row, another school's)
+            std::optional<std::pair<int, NotANumber>> noNumber;
             for (const auto& [c, f] : map) {
                 try {
-                    storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c));
+                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !noNumber)
+                        noNumber.emplace(c, *bad);
                 } catch (const std::exception& e) {
-                    const std::string where =
-                        sheets.size() > 1 ? " 的工作表 " + sheet.name + " 第 " : std::string(" 第 ");
-                    throw XlsError("EXCEL文件 " + file.string() + where + std::to_string(r) + " 行第 " +
-                                   std::to_string(c) + " 列的值不能装入表 " + into.name() + " 的字段 " +
-                                   st[static_cast<std::size_t>(f)].name + "：" + e.what());
+                    throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
+                                   shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
                 }
             }
             if (cond && !cond(rec)) {
                 scratch.setDeleted(rec.index(), true);
                 continue;
+            }
+            if (noNumber) {
+                const auto& [c, bad] = *noNumber;
+                const int f = std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second;
+                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的内容“" + bad.text +
+                               "”不是数值，不能装入表 " + shownName + " 的数值字段 " +
+                               st[static_cast<std::size_t>(f)].name + "，此表未装入");
             }
             ++kept;
         }
@@ -292,17 +318,26 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
                             Columns columns)
 {
-    std::vector<SheetValues> first;
-    first.push_back(readFirstSheet(file));
-    return appendSheets(into, file, first, cond, columns);
+    try {
+        std::vector<SheetValues> first;
+        first.push_back(readFirstSheet(file));
+        return appendSheets(into, file, first, cond, columns, {});
+    } catch (const std::bad_alloc&) {
+        throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
+    }
 }
 
-std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond)
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+                             std::string_view table)
 {
-    const std::vector<SheetValues> sheets = readWorkbook(file);
-    if (sheets.empty())
-        throw XlsError("EXCEL文件 " + file.string() + " 中没有工作表");
-    return appendSheets(into, file, sheets, cond, Columns::ByPosition);
+    try {
+        const std::vector<SheetValues> sheets = readWorkbook(file);
+        if (sheets.empty())
+            throw XlsError("EXCEL文件 " + file.string() + " 中没有工作表");
+        return appendSheets(into, file, sheets, cond, Columns::ByPosition, table);
+    } catch (const std::bad_alloc&) {
+        throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
+    }
 }
 
 }  // namespace qv::xls

@@ -52,17 +52,20 @@ enum class Columns {
 // Appends the rows of the first sheet of an .xls file (ours or another
 // program's, Excel 5 or later) to `into`, each row as a new record, keeping
 // those for which `cond` holds on the new record. Texts go into numeric
-// fields by their value (a text that is no number gives 0), numbers into
-// character fields in their shortest form. Returns the rows appended; the
-// caller saves the table. XlsError naming the file when it cannot be read,
-// or when a value does not fit its field (row and column named); on error
-// nothing is appended.
+// fields by their value, numbers into character fields in their shortest
+// form. Returns the rows appended; the caller saves the table. XlsError
+// naming the file when it cannot be read, when a value does not fit its
+// field and when a row `cond` takes holds a cell that is no number (a text,
+// a date, a time) in a numeric field (sheet, row and column named); on
+// error nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
 
 // The same over every sheet of the file, by position: a plain copy split
 // over several sheets comes in whole (each sheet's field-name row is a row
-// like the others, for `cond` to drop).
-std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {});
+// like the others, for `cond` to drop). `table` names the table in the
+// messages when `into` is a scratch copy of it.
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
+                             std::string_view table = {});
 
 }  // namespace qv::xls

@@ -1,6 +1,7 @@
 // Buffered editing, atomic replacement of table files, and file locks.
 #include "child.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -185,9 +186,14 @@ TEST(EngineBuffer, TheOldTableFileStillReadsItsMemosFromTheNewMemoFile)
             t.pack();
         }
         t.save();
-        Table mixed = Table::openBytes("gjj24.dbf", oldDbf, test::readFile(dir / "gjj24.fpt"));
-        for (std::size_t i = 0; i < mixed.size(); ++i)
-            EXPECT_EQ(mixed[i].memo("note"), oldMemos[i]) << i;
+        if (round < 2) {
+            Table mixed = Table::openBytes("gjj24.dbf", oldDbf, test::readFile(dir / "gjj24.fpt"));
+            for (std::size_t i = 0; i < mixed.size(); ++i)
+                EXPECT_EQ(mixed[i].memo("note"), oldMemos[i]) << i;
+        } else {
+            // a pack that dropped rows rebuilds the memo file without their texts
+            EXPECT_EQ(test::readFile(dir / "gjj24.fpt").find(toGbk(oldMemos[0])), std::string::npos);
+        }
         Table now = onDisk(dir / "gjj24.dbf");
         EXPECT_EQ(now[round == 2 ? 0 : 1].memo("note"), "第" + std::to_string(round) + "次改的备注" + std::string(100, 'm'));
     }

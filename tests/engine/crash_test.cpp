@@ -212,6 +212,16 @@ const std::vector<Scenario>& scenarios()
         {"table without memo over a memo table", "target", sourceAndTarget(2),
          fromSource([](Table& from, const fs::path& to) { copyTo(from, to, {}, {"xxdm", "x1"}); }),
          2},
+        {"rows streamed in behind a memo table's own", "target", sourceAndTarget(4),
+         [](const fs::path& d) {
+             TableStream from = TableStream::open(d / "source", 1);
+             Table t = Table::open(d / "target", OpenMode::Exclusive);
+             t.setDeleted(0, true);
+             t.pack();
+             saveAppending(std::move(t), from, {Span{0, from.size()}},
+                           [](const Record& r, std::size_t, std::size_t) { return r.text("xxdm") != "10002"; });
+         },
+         4},
     };
     return list;
 }
@@ -264,6 +274,23 @@ TEST(EngineCrash, AKillAtEveryReplacingStepLeavesTheOldTableOrTheNew)
     }
 }
 
+TEST(EngineCrash, TheSweepAtStartRemovesWhatAKillLeftAndSettlesAStoppedSwitch)
+{
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.what);
+        for (int at : {0, 1, 2}) {
+            SCOPED_TRACE("killed at step " + std::to_string(at));
+            TempDir dir;
+            s.prepare(dir.path());
+            if (!killedAt(at, [&] { s.save(dir.path()); }))
+                break;
+            sweepFolder(dir.path());
+            EXPECT_EQ(hiddenFiles(dir.path()), 0);
+            opened(dir.path(), s.table);  // opens
+        }
+    }
+}
+
 TEST(EngineCrash, TheSweepLeavesTheFilesOfASaveStillBeingWritten)
 {
     TempDir dir;
@@ -282,6 +309,8 @@ TEST(EngineCrash, TheSweepLeavesTheFilesOfASaveStillBeingWritten)
         t[1].setMemo("note", "父进程的备注");
         t.save();
     }
+    EXPECT_EQ(hiddenFiles(dir.path()), 2);
+    sweepFolder(dir.path());
     EXPECT_EQ(hiddenFiles(dir.path()), 2);
     child.resume();
     EXPECT_TRUE(child.succeeded()) << "the waiting save failed";

@@ -63,6 +63,18 @@ const std::vector<Damage>& damages()
     return list;
 }
 
+// A stream of the table, read to its end, is refused with an error naming `file`.
+void streamRefused(const fs::path& table, const std::string& file)
+{
+    try {
+        TableStream st = TableStream::open(table);
+        st.scan([](const Record&, std::size_t) {});
+        ADD_FAILURE() << "streamed";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+}
+
 TEST(EngineDamaged, EveryDamageIsAnErrorNamingTheFileAndNothingIsWritten)
 {
     for (const Damage& d : damages()) {
@@ -78,6 +90,7 @@ TEST(EngineDamaged, EveryDamageIsAnErrorNamingTheFileAndNothingIsWritten)
                 EXPECT_NE(std::string(e.what()).find("gjj231"), std::string::npos) << e.what();
             }
         }
+        streamRefused(dir / "gjj231", "gjj231");
         try {
             Table::openBytes("收到的/gjj231.dbf", bytes);
             ADD_FAILURE() << "parsed";
@@ -105,6 +118,7 @@ TEST(EngineDamaged, MemoPointerOutsideTheMemoFile)
         } catch (const TableError& e) {
             EXPECT_NE(std::string(e.what()).find("m.fpt"), std::string::npos) << e.what();
         }
+        streamRefused(dir / "m", "m.fpt");
         EXPECT_EQ(test::readFile(dir / "m.dbf"), dbf);
         EXPECT_EQ(test::readFile(dir / "m.fpt"), fpt);
     }

@@ -93,6 +93,64 @@ TEST(EngineRead, DbaseThreeWithDbtMemo)
     }
 }
 
+// Every record as text, memo texts included: read whole, and streamed a
+// record at a time.
+std::vector<std::string> rowsOf(Table& t)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        std::string row = t[i].deleted() ? "*" : " ";
+        for (int f = 0; f < static_cast<int>(t.structure().size()); ++f)
+            row += "|" + t[i].display(f) + (t.structure()[static_cast<std::size_t>(f)].type == FieldType::Memo ? t[i].memo(f) : "");
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST(EngineRead, AStreamReadsWhatAnOpenReadsAWindowAtATime)
+{
+    std::vector<std::uint32_t> ptr;
+    const std::string dbt = test::dbtFile({"\xB1\xB8\xD7\xA2", std::string(700, 'x')}, ptr);
+    std::vector<std::uint32_t> fptPtr;
+    const std::string fpt = test::fptFile(64, {"\xB1\xB8\xD7\xA2", std::string(300, 'y')}, fptPtr);
+    TempDir dir;
+    test::writeFile(dir / "plain.dbf", kDbase3);
+    test::writeFile(dir / "notes.dbf", dbfFile(0x83, {{"XXDM", 'C', 5}, {"NOTE", 'M', 10}},
+                                               {" 10001" + test::textPointer(ptr[0]), "*10002" + test::textPointer(ptr[1]),
+                                                " 10003" + test::textPointer(0)}));
+    test::writeFile(dir / "notes.dbt", dbt);
+    test::writeFile(dir / "later.dbf", dbfFile(0x30, {{"XXDM", 'C', 5}, {"NOTE", 'M', 4}},
+                                               {" 10001" + test::le32(fptPtr[1]), " 10002" + test::le32(0),
+                                                " 10003" + test::le32(fptPtr[0])}));
+    test::writeFile(dir / "later.fpt", fpt);
+    for (const char* name : {"plain", "notes", "later"}) {
+        SCOPED_TRACE(name);
+        Table whole = Table::open(dir / name);
+        for (std::size_t window : {std::size_t(1), std::size_t(64), TableStream::kWindowBytes}) {
+            TableStream st = TableStream::open(dir / name, window);
+            EXPECT_EQ(st.size(), whole.size());
+            std::vector<std::string> rows;
+            std::vector<std::size_t> numbers;
+            st.scan([&](const Record& r, std::size_t i) {
+                Table& t = r.table();
+                std::vector<std::string> one = rowsOf(t);
+                rows.push_back(one[r.index()]);
+                numbers.push_back(i);
+            });
+            EXPECT_EQ(rows, rowsOf(whole));
+            for (std::size_t i = 0; i < numbers.size(); ++i)
+                EXPECT_EQ(numbers[i], i);
+            // some records held whole, memo texts with them
+            const std::size_t last = whole.size() - 1;
+            Table some = st.collect({0, last});
+            const std::vector<std::string> all = rowsOf(whole);
+            EXPECT_EQ(rowsOf(some), (std::vector<std::string>{all[0], all[last]}));
+            some.appendBlank();
+            EXPECT_THROW(some.save(), TableError);
+        }
+    }
+}
+
 // One record of the later variant with every binary type, a nullable
 // numeric field and the hidden null-flags field, memo in .fpt.
 std::string laterVariant(unsigned char version, std::string& fpt)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace qv::engine {
@@ -235,6 +236,33 @@ TEST(EngineWrite, StructuresThatCannotBeStoredAreRefused)
         EXPECT_THROW(Table::create(dir / "bad", s), TableError);
         EXPECT_FALSE(Table::exists(dir / "bad"));
     }
+}
+
+}  // namespace
+}  // namespace qv::engine
+
+namespace qv::engine {
+namespace {
+
+TEST(EngineWrite, AFailedSaveIsToldInChineseNamingTheFile)
+{
+    TempDir dir;
+    fs::create_directories(dir / "sub");
+    Table t = Table::create(dir / "sub" / "gjj231", {C("xxdm", 5)});
+    fs::remove_all(dir / "sub");
+    t.appendBlank();
+    try {
+        t.save();
+        FAIL() << "saved";
+    } catch (const TableError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find((dir / "sub").string()), std::string::npos) << m;
+        EXPECT_NE(m.find("（文件或文件夹不存在）"), std::string::npos) << m;
+    }
+    // the texts of the system errors a save meets
+    EXPECT_EQ(systemErrorText(ENOSPC), "磁盘空间不足");
+    EXPECT_EQ(systemErrorText(EACCES), "没有访问权限");
+    EXPECT_EQ(systemErrorText(EROFS), "磁盘是只读的");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/dbfbytes.h"
 #include "engine/text.h"
+#include "exchange/incoming.h"
 #include "exchange/receive.h"
 
 #include <fstream>
@@ -57,6 +58,33 @@ protected:
         return s;
     }
 
+    // An exchange file of our layout whose header holds 2 GB of records:
+    // `blank` of them (each `fill` repeated, then blanks) written, the rest
+    // of the file left sparse, zero bytes.
+    static void hugeFile(const fs::path& folder, const std::string& table, std::size_t blank, const std::string& fill,
+                         std::size_t written = 0)
+    {
+        const fs::path file = folder / (table + ".dbf");
+        std::size_t header = 0, length = 0;
+        {
+            engine::Table t = engine::Table::create(file, model::layout(table).fields);
+            length = static_cast<std::size_t>(t.recordLength());
+        }
+        std::string b = readFile(file);
+        header = static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8);
+        const std::size_t count = (std::size_t(2) << 30) / length;
+        b.resize(header);
+        for (int k = 0; k < 4; ++k)
+            b[4 + static_cast<std::size_t>(k)] = static_cast<char>((count >> (8 * k)) & 0xFF);
+        std::string rows;
+        for (std::size_t i = 0; i < written; ++i)
+            rows += std::string(length, ' ');
+        if (blank > 0)
+            rows += fill + std::string(length - fill.size(), ' ');
+        writeFile(file, b + rows);
+        fs::resize_file(file, header + count * length + 1);
+    }
+
     static int width(const std::string& table, const std::string& field)
     {
         for (const engine::Field& f : model::layout(table).fields)
@@ -101,6 +129,26 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
              patch(f / "gjj91.dbf", 1, "x34", std::string("\x00\x00\x00\x7F", 4));
          },
          {"????[%] 文件已损坏 接收失败????"}},
+        {"a 2 GB file whose records are no records", "gjj231",
+         [&](const fs::path& f) { hugeFile(f, "gjj231", 1, std::string(1, '\0')); },
+         {"????[%] 文件已损坏 接收失败????", "        文件 % 已损坏：第 1 条记录的删除标志无效"}},
+        {"more schools than a survey has", "gjj231",
+         [&](const fs::path& f) {
+             engine::Table t = engine::Table::create(f / "gjj231", model::layout("gjj231").fields);
+             const int xxdm = t.field("xxdm");
+             for (std::size_t i = 0; i <= exchange::kMostSchools; ++i) {
+                 std::string code(5, 'a');
+                 for (std::size_t n = i, k = 5; k-- > 0; n /= 26)
+                     code[k] = static_cast<char>('a' + n % 26);
+                 t.appendBlank().setText(xxdm, code);
+             }
+             t.save();
+         },
+         {"????[%] 文件已损坏 接收失败????",
+          "        文件 % 的学校超过 " + std::to_string(exchange::kMostSchools) + " 所，不是可接收的上报文件"}},
+        {"a damaged record far into a large file", "gjj231",
+         [&](const fs::path& f) { hugeFile(f, "gjj231", 0, " ", 50000); },
+         {"????[%] 文件已损坏 接收失败????", "        文件 % 已损坏：第 50001 条记录的删除标志无效"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -114,7 +162,7 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
         ASSERT_GE(report.size(), k.lines.size());
         for (std::size_t i = 0; i < k.lines.size(); ++i) {
             std::string want = k.lines[i];
-            if (const std::size_t at = want.find('%'); at != std::string::npos)
+            for (std::size_t at; (at = want.find('%')) != std::string::npos;)
                 want.replace(at, 1, (folder / (k.table + ".dbf")).string());
             EXPECT_EQ(report[i], want);
         }
@@ -158,7 +206,7 @@ TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceive
              t.record(0).setNum("x3", engine::Decimal::parse("2.5"));
              t.save();
          },
-         "        第 1 条记录字段 x3 的数值 2.5 超出本机的宽度"},
+         "        第 1 条记录字段 x3 的数值 2.5 的小数位数超出本机的 0 位"},
         {"a number field holding text",
          [&](const fs::path& f) {
              incoming(f, "gjj231", {a, b});
@@ -262,6 +310,75 @@ TEST_F(HostileTest, AFileOfAnotherVariantAndLetterCaseIsReceived)
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t.record(2).trimmed("xxmc"), "乙大学");
     EXPECT_EQ(t.record(3).num("x1"), engine::Decimal(3));
+}
+
+TEST_F(HostileTest, ANameThatIsNotGbkIsKeptByteForByteAndASecondReceiveOverwrites)
+{
+    const std::string raw = "\xB6\xA1\xFF\xFE\x80";  // 丁, then bytes of no character
+    const School c{"10003", "丙大学", "11"};
+    incoming(folder, "gjj11", {});
+    {
+        engine::Table t = engine::Table::open(folder / "gjj11", engine::OpenMode::Exclusive);
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", c.code);
+        r.setBytes(t.field("xxmc"), raw);
+        r.setText("provcode", c.prov);
+        r.setText("bxlx", c.bxlx);
+        r.setText("xxjbz", c.xxjbz);
+        t.save();
+    }
+    // names of another width come over as bytes too
+    incoming(folder, "gjj231", {c}, layoutWith("gjj231", [](engine::Structure& s) {
+                 for (engine::Field& x : s)
+                     if (x.name == "xxmc")
+                         x = engine::C("xxmc", 80);
+             }));
+    {
+        engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t.record(i).setBytes(t.field("xxmc"), raw);
+        t.save();
+    }
+    auto storedName = [](const std::string& table) {
+        engine::Table t = model::openTable(table);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.record(i).trimmed("xxdm") == "10003")
+                return engine::trimRight(std::string(t.record(i).bytes(t.field("xxmc"))));
+        return std::string("none");
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string());
+        exchange::mergeBaseTables(exchange::baseMerge("recej_n"), folder, folder.string());
+        EXPECT_EQ(storedName("gjj11"), raw);
+        EXPECT_EQ(storedName("gjj231"), raw);
+        const auto l = log();
+        const auto told = std::find_if(l.begin(), l.end(), [](const std::string& x) {
+            return x.rfind("名称有误==>代码(10003)—>丁", 0) == 0 &&
+                   x.ends_with("  学校名称含有不是GBK编码的字节，已按原样保存");
+        });
+        EXPECT_NE(told, l.end());
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("可能重代码==>") == 0; }), 0);
+        if (pass == 1) {
+            EXPECT_NE(std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("已覆盖==>代码(10003)", 0) == 0; }),
+                      l.end());
+        }
+    }
+}
+
+TEST_F(HostileTest, RepeatedReceivesOfMemoRowsLeaveTheMemoFileItsSize)
+{
+    incoming(folder, "gjj91", {a, b});
+    std::uintmax_t first = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        receive("gjj91");
+        const std::uintmax_t size = fs::file_size(engine::dataDir() / "gjj91.fpt");
+        if (pass == 0)
+            first = size;
+        EXPECT_EQ(size, first) << pass;
+    }
+    EXPECT_EQ(rowsOf("gjj91", "10002").size(), 1u);
+    EXPECT_EQ(rowsOf("gjj91", "10001"), rowsOf("gjj91", "10001", folder));
 }
 
 }  // namespace

@@ -130,23 +130,50 @@ TEST_F(AppendTest, MissingFilesAreNamedAndAMissingTableOfOursEndsTheRun)
     EXPECT_EQ(l[2], "请先将此表数据拷入[" + folder.string() + "]目录中 再做接收");
 }
 
-TEST_F(AppendTest, ARowThatDoesNotFitIsRefusedAndTheOthersAreAppended)
+TEST_F(AppendTest, ARowThatDoesNotFitRefusesItsSchoolWholeAndTheOthersAreAppended)
 {
     setLevel("1", "00", "全国");
     engine::Structure s = model::layout("gjj231").fields;
     for (engine::Field& f : s)
         if (f.name == "x1")
             f = engine::N("x1", 18);
-    incoming(folder, "gjj231", {{"10001", "甲大学"}}, s);
+    incoming(folder, "gjj231", {{"10001", "甲大学"}, {"10002", "乙大学"}}, s);
     {
         engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
         t.record(1).setNum("x1", engine::Decimal::parse("123456789012345"));
+        // a row without a school code stands alone
+        engine::Record r = t.appendBlank();
+        r.setNum("x1", engine::Decimal::parse("123456789012345"));
+        t.appendBlank();
         t.save();
     }
     run("recwtj");
-    EXPECT_EQ(live("gjj231"), 2u);
-    EXPECT_TRUE(logHas("??[" + (folder / "gjj231.dbf").string() +
-                       "] 第 2 条记录未接收：字段 x1 的数值 123456789012345 超出本机的宽度 10??"));
+    EXPECT_EQ(rowsOf("gjj231", "10001").size(), 0u);
+    EXPECT_EQ(rowsOf("gjj231", "10002").size(), 3u);
+    EXPECT_EQ(live("gjj231"), 4u);
+    const std::string file = (folder / "gjj231.dbf").string();
+    EXPECT_TRUE(logHas("??[" + file + "] 代码(10001)的单位未接收：第 2 条记录字段 x1 的数值 123456789012345 超出本机的宽度 10??"));
+    EXPECT_TRUE(logHas("??[" + file + "] 第 7 条记录未接收：字段 x1 的数值 123456789012345 超出本机的宽度 10??"));
+}
+
+TEST_F(AppendTest, A2GBFileOfNoRecordsIsNamedAndOursStaysAsItWas)
+{
+    setLevel("1", "00", "全国");
+    incoming(folder, "gjj231", {});
+    const fs::path file = folder / "gjj231.dbf";
+    std::string b = bytes(file);
+    const std::size_t header = static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8);
+    const std::size_t length = static_cast<unsigned char>(b[10]) | (static_cast<unsigned char>(b[11]) << 8);
+    const std::size_t count = (std::size_t(2) << 30) / length;
+    for (int k = 0; k < 4; ++k)
+        b[4 + static_cast<std::size_t>(k)] = static_cast<char>((count >> (8 * k)) & 0xFF);
+    writeFile(file, b.substr(0, header));
+    fs::resize_file(file, header + count * length + 1);
+    const std::string ours = bytes(engine::dataDir() / "gjj231.dbf");
+    run("recwtj");
+    EXPECT_TRUE(logHas("??[" + file.string() + "] 文件已损坏  无法接收??"));
+    EXPECT_TRUE(logHas("        文件 " + file.string() + " 已损坏：第 1 条记录的删除标志无效"));
+    EXPECT_EQ(bytes(engine::dataDir() / "gjj231.dbf"), ours);
 }
 
 }  // namespace

@@ -198,6 +198,19 @@ TEST_F(Columns, JhcdkFramesTheRegularAndAdultInstitutions)
     EXPECT_EQ(column(out, "xxdm"), (std::vector<std::string>{"10001", "50001"}));
     EXPECT_EQ(column(out, "zs231"), (std::vector<std::string>{"12", "3"}));
     EXPECT_TRUE(fs::exists(engine::tempDir() / "zb.dbf"));
+
+    // column names a table field cannot take are refused, naming the row
+    for (const char* bad : {"1x", "zs-231", "总数", "_x", "xxdm"}) {
+        SCOPED_TRACE(bad);
+        fs::remove(out);
+        settings(engine::localDir() / "b102.dbf",
+                 {{"0", "\\Quenvar\\data\\", "gjj11", "jh"}, {"1", "bh = '01'", "gjj231", "x1", bad}}, true);
+        err.str("");
+        EXPECT_EQ(run({"jhcdk"}), 1);
+        EXPECT_NE(err.str().find("第 2 条记录的输出列名"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(bad), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 }  // namespace

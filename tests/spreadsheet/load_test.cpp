@@ -10,6 +10,9 @@
 #include "model/msglog.h"
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
+#include "xls/workbook.h"
+
+#include <algorithm>
 
 namespace qv::spreadsheet::test {
 namespace {
@@ -130,6 +133,32 @@ TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
     EXPECT_TRUE(lines[6].ends_with("  无法装入"));
     EXPECT_EQ(codes("gjj211"), std::vector<std::string>{"10001"});
     EXPECT_EQ(codes("gjj42"), std::vector<std::string>{"10001"});  // after the missing ones
+}
+
+TEST_F(Load, ACellThatIsNoNumberRefusesItsTableNamingWorkbookSheetRowAndColumn)
+{
+    setLevel("1", "00");
+    const engine::Structure fields = model::layout("gjj231").fields;
+    xls::Workbook wb;
+    xls::Sheet& sh = wb.addSheet("gjj231");
+    int x1 = 0;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const int col = static_cast<int>(c) + 1;
+        sh.setText(1, col, fields[c].name);
+        if (fields[c].name == "xxdm")
+            sh.setText(2, col, "10001"), sh.setText(3, col, "10002");
+        else if (fields[c].name == "x1")
+            x1 = col, sh.setNumber(2, col, 4), sh.setText(3, col, "12a");
+        else if (fields[c].type == engine::FieldType::Numeric)
+            sh.setNumber(2, col, 1), sh.setNumber(3, col, 1);
+    }
+    wb.save(folder / "gjj231.xls");
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_TRUE(codes("gjj231").empty());  // nothing of that table
+    const auto lines = log();
+    const std::string want = "EXCEL文件 " + (folder / "gjj231.xls").string() + " 的工作表 gjj231 第 3 行第 " +
+                             std::to_string(x1) + " 列的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1，此表未装入  无法装入";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end());
 }
 
 TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)

@@ -243,8 +243,52 @@ wb.save(sys.argv[1])
         const std::string m = e.what();
         EXPECT_NE(m.find(file.string()), std::string::npos) << m;
         EXPECT_NE(m.find("第 2 行第 4 列"), std::string::npos) << m;
+        EXPECT_EQ(m.find("xlsload_"), std::string::npos) << m;  // our scratch table is no word of the user's
     }
     EXPECT_EQ(t.size(), 0u);
+}
+
+TEST_F(SheetCopy, ACellThatIsNoNumberInANumericColumnRefusesTheTableNamingSheetRowAndColumn)
+{
+    struct Case {
+        const char* what;
+        const char* cell;  // Python writing the cell at row 3, column 4 (x1)
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"a word", "ws.write(2, 3, 'abc')", "abc"},
+        {"a number with letters", "ws.write(2, 3, '12a')", "12a"},
+        {"a date", "ws.write(2, 3, datetime.date(2024, 5, 1), xlwt.easyxf(num_format_str='YYYY-MM-DD'))", "2024-05-01"},
+        {"a time", "ws.write(2, 3, datetime.time(18, 0), xlwt.easyxf(num_format_str='hh:mm:ss'))", "18:00:00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto file = dir / "gjj11.xls";
+        xlstest::python(std::string(R"(import sys, datetime, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('gjj11')
+for c, n in enumerate(['xxdm', 'xxmc', 'provcode', 'x1']): ws.write(0, c, n)
+ws.write(1, 0, '10001'); ws.write(1, 3, 5)
+ws.write(2, 0, '10002'); )") + k.cell + R"(
+ws.write(3, 0, '10003'); ws.write(3, 3, 'other')
+wb.save(sys.argv[1])
+)",
+                        {file.string()});
+        engine::Table t = makeTable(dir / "gjj11", {});
+        // the field-name row and rows not taken may hold text
+        EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) {
+                      return r.trimmed("xxdm") == "10001";
+                  }),
+                  1u);
+        try {
+            xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; });
+            ADD_FAILURE() << "loaded";
+        } catch (const xls::XlsError& e) {
+            EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 4 列的内容“" +
+                                                 k.shown + "”不是数值，不能装入表 gjj11 的数值字段 x1，此表未装入");
+        }
+        EXPECT_EQ(t.size(), 1u);
+    }
 }
 
 }  // namespace
