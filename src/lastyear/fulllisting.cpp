@@ -93,11 +93,11 @@ void sectionRows(const ListingSection& s, int number, const Comparison& cmp, std
         case Kind::Indicator: {
             if (!r.inBoth() || !admits(s.kinds, r.now.code))
                 break;
-            // The stored figures are shown and compared; no rate over a last year of 0.
+            // A zero is counted as 1 on either side, and shown as counted.
             const Growth g{r.c[figure], r.h[figure]};
-            ListingRow row = school(r.now, text(g.last, s.twoDecimals), text(g.now, s.twoDecimals));
-            row.difference = g.change();
-            row.rate = g.percent(2);
+            ListingRow row = school(r.now, text(g.countedLast(), s.twoDecimals), text(g.countedNow(), s.twoDecimals));
+            row.difference = g.difference();
+            row.rate = g.rate(2);
             out.push_back(std::move(row));
             break;
         }
@@ -127,9 +127,12 @@ std::vector<ListingRow> listingRows(const FullListing& l, const Comparison& cmp)
         return out;
     }
     countRows(l, cmp, out);
-    int number = l.firstSection;
-    for (const ListingSection& s : l.sections)
-        sectionRows(s, number++, cmp, out);
+    int number = l.firstSection - 1;
+    for (std::size_t i = 0; i < l.sections.size(); ++i) {
+        if (i == 0 || !l.sections[i].sharesNumber)
+            ++number;
+        sectionRows(l.sections[i], number, cmp, out);
+    }
     return out;
 }
 

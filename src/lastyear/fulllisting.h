@@ -37,6 +37,7 @@ struct ListingSection {
     std::string less;
     std::string against;
     bool twoDecimals = false;  // two-decimal text, else whole-number text
+    bool sharesNumber = false;  // carries the 编号 of the section before it
 };
 
 struct FullListing {
@@ -49,7 +50,13 @@ struct FullListing {
     int firstSection = 1;          // 编号 of the first section, each further one the next number
     std::vector<ListingSection> sections;
 
-    int lastSection() const { return firstSection + static_cast<int>(sections.size()) - 1; }
+    int lastSection() const
+    {
+        int n = firstSection;
+        for (std::size_t i = 1; i < sections.size(); ++i)
+            n += sections[i].sharesNumber ? 0 : 1;
+        return n;
+    }
 };
 
 // The four listings: chkgxhis1a, chkgxhis1a1 (online rows of the regular
