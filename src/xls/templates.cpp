@@ -482,6 +482,7 @@ void fillTableTemplate(std::string_view templateTable, engine::Table& source, co
         throw XlsError("表头模板 " + (engine::helpDir() / ("bt" + name + ".xls")).string() + " 不存在");
     TemplateWorkbook wb = TemplateWorkbook::open(*path);
     fillTemplate(wb, d, source, options.cond, options.leaveOut);
+    wb.setName(output.string());
     if (options.beforeSave)
         options.beforeSave(wb);
     wb.saveAs(output);

@@ -11,6 +11,7 @@
 #include "support/pdftext.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPrinterInfo>
 
@@ -553,6 +554,35 @@ TEST_F(ReportTest, TextLinesPrintAsTheyAre)
     EXPECT_GE(report::printTextLines(many, Output{Destination::Pdf, 0, 0, pdf("many")}), 3);
 }
 
+// Counted widths hold on paper: a "—" the font draws narrower than its two
+// bytes still takes them, so the columns of counts line up.
+TEST_F(ReportTest, TextLinesKeepTheirColumnsWhateverTheFontDraws)
+{
+    const std::vector<std::string> lines = {
+        "本年数据中收录的单位总数—>[         3]个            本套数据中收录的单位总数—>[         2]个",
+        "  本科院校————————>[         1]所              本科院校————————>[         2]所",
+        "    其中：高等职业学校——>[         1]所                其中：高等职业学校——>[         0]所",
+    };
+    report::printTextLines(lines, Output{Destination::Pdf, 0, 0, pdf("counts")}, "xxerr1");
+    // Where the brackets of the counts stand: the left ones of the three
+    // lines at one place, the right ones at another.
+    std::vector<double> opening, closing;
+    for (const qv::test::PdfWord& w : qv::test::pdfWords(pdf("counts"))) {
+        if (w.text.size() > 1 && w.text.back() == '[')
+            opening.push_back(w.xMax);
+        if (w.text.find(']') != std::string::npos)
+            closing.push_back(w.xMin);
+    }
+    ASSERT_EQ(opening.size(), 6u);
+    ASSERT_EQ(closing.size(), 6u);
+    for (std::vector<double>* at : {&opening, &closing}) {
+        std::sort(at->begin(), at->end());
+        EXPECT_NEAR((*at)[2], (*at)[0], 0.5);
+        EXPECT_NEAR((*at)[5], (*at)[3], 0.5);
+        EXPECT_GT((*at)[3], (*at)[2] + 10);
+    }
+}
+
 TEST_F(ReportTest, TablePrintsAsPlainList)
 {
     makeTable({{"普通本科", "01", 12, "3.5"}, {"专科", "02", 7, "0"}});
@@ -597,27 +627,50 @@ TEST_F(ReportTest, RecordFormLinesShowTheFirstRecord)
     EXPECT_THROW(report::runReport("pbad", Destination::Pdf, 0, 0, pdf("bad")), ReportError);
 }
 
-// A printer choice naming a PDF file: every print-out becomes a file of its
-// own beside it, a page range naming its pages.
+// A printer choice naming a PDF file: every print-out becomes a new file of
+// the print folder, wherever the chosen file is; a page range names its
+// pages; a second print-out of a job never replaces the first; the notice
+// tells the run's print-outs once, after the run.
 TEST_F(ReportTest, PdfFileAsThePrinterChoice)
 {
+    namespace fs = std::filesystem;
     makeTable(numberedRows(120));
     writeLayout("ptest", kLayout);
     writeLayout("ptestx", "table local/ptest\ntitle 续表\ncolumn bhname 40\n");
-    const auto chosen = tmp_ / "输出" / "打印.pdf";
-    report::setPrinterChoice(chosen.string());
+    report::setPrinterChoice((tmp_ / "输出" / "打印.pdf").string());
     EXPECT_TRUE(report::printsToPdf());
+    std::vector<std::vector<fs::path>> told;
+    fs::path toldFolder;
+    report::setPrintOutNotice([&](const fs::path& folder, const std::vector<fs::path>& files) {
+        toldFolder = folder;
+        told.push_back(files);
+    });
+    const fs::path dir = report::printFolder();
+    EXPECT_EQ(dir, engine::root() / "打印");
     EXPECT_EQ(report::runReports({"ptest", "ptestx"}, Output{Destination::Printer, 0, 0, {}}),
               report::pageCount("ptest") + report::pageCount("ptestx"));
-    EXPECT_EQ(report::pdfPrintOut("ptest"), tmp_ / "输出" / "打印-ptest.pdf");
-    EXPECT_EQ(pdfPages(report::pdfPrintOut("ptest")), report::pageCount("ptest"));
-    EXPECT_TRUE(inOrder(pdfText(report::pdfPrintOut("ptestx")), {"续表", "行1"}));
+    EXPECT_EQ(pdfPages(dir / "ptest.pdf"), report::pageCount("ptest"));
+    EXPECT_TRUE(inOrder(pdfText(dir / "ptestx.pdf"), {"续表", "行1"}));
 
     EXPECT_EQ(report::runReport("ptest", Output{Destination::PrinterRange, 2, 2, {}}), 1);
-    const auto page = report::pdfPrintOut("ptest", 2, 2);
-    EXPECT_EQ(page.filename().string(), "打印-ptest-第2页.pdf");
-    EXPECT_EQ(pdfPages(page), 1);
-    EXPECT_NE(pdfText(page, 0, 0, Text::Drawn).find("第 2 页"), std::string::npos);
+    EXPECT_EQ(pdfPages(dir / "ptest-第2页.pdf"), 1);
+    EXPECT_NE(pdfText(dir / "ptest-第2页.pdf", 0, 0, Text::Drawn).find("第 2 页"), std::string::npos);
+    report::runReport("ptest", Destination::Printer);
+    EXPECT_EQ(pdfPages(dir / "ptest-2.pdf"), report::pageCount("ptest"));
+    EXPECT_EQ(pdfPages(dir / "ptest.pdf"), report::pageCount("ptest"));
+    EXPECT_EQ(report::newPdfPrintOut("ptest"), dir / "ptest-3.pdf");
+    EXPECT_FALSE(fs::exists(tmp_ / "输出"));
+
+    // Nothing told while the run goes on; then once, with every print-out.
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(report::pendingPrintOuts().size(), 4u);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(toldFolder, dir);
+    EXPECT_EQ(told[0], (std::vector<fs::path>{dir / "ptest.pdf", dir / "ptestx.pdf", dir / "ptest-第2页.pdf",
+                                              dir / "ptest-2.pdf"}));
+    EXPECT_TRUE(report::pendingPrintOuts().empty());
+    report::setPrintOutNotice({});
     report::setPrinterChoice("");
     EXPECT_FALSE(report::printsToPdf());
 }
