@@ -211,6 +211,41 @@ TEST_F(ReportTest, LongTableContinuesWithCaptionRepeated)
     EXPECT_EQ(next, 121);
 }
 
+// A page never parts a row from the more indented rows under it, and never
+// leaves one or two lines alone on the next page.
+TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
+{
+    writeLayout("ptest", kLayout);
+    const auto rowsOn = [&](const std::filesystem::path& file, int page) {
+        int n = 0;
+        for (const std::string& line : linesOf(pdfText(file, page, page)))
+            n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
+        return n;
+    };
+    makeTable(numberedRows(200));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
+    const int first = rowsOn(pdf("plain"), 1);
+    ASSERT_GT(first, 10);
+
+    // One line more than the first page holds: three go on together.
+    makeTable(numberedRows(first + 1));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("one"));
+    ASSERT_EQ(pdfPages(pdf("one")), 2);
+    EXPECT_EQ(rowsOn(pdf("one"), 2), 3);
+
+    // A group whose sub-rows would cross the page goes over whole.
+    std::vector<Row> rows = numberedRows(first - 2);
+    rows.push_back({"组1", "90", 90, "0"});
+    for (int i = 1; i <= 4; ++i)
+        rows.push_back({"  子" + std::to_string(i), std::to_string(90 + i), 90 + i, "0"});
+    for (const Row& r : numberedRows(10))
+        rows.push_back({r.name + "0", r.bh + "0", r.x1, r.x2});
+    makeTable(rows);
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("group"));
+    EXPECT_EQ(rowsOn(pdf("group"), 1), first - 2);
+    EXPECT_TRUE(inOrder(pdfText(pdf("group"), 2, 2), {"组1", "子1", "子4"}));
+}
+
 // Title and headings on the first page only; the page header on every page
 // with the number of pages; continuation pages take more rows.
 TEST_F(ReportTest, TitleOnFirstPageOnlyAndPageHeader)
