@@ -5,6 +5,7 @@
 #include "report/generate.h"
 #include "report/layoutfile.h"
 
+#include <functional>
 #include <set>
 
 namespace qv::test {
@@ -12,34 +13,49 @@ namespace {
 
 class LayoutTest : public PrintTest {};
 
+// Fills `rows` rows of a print table, every field from `text` or `number`
+// by its kind (memos a short text).
+void fillRows(engine::Table& t, int rows, const std::function<std::string(const engine::Field&)>& text,
+              const std::function<engine::Decimal(const engine::Field&)>& number)
+{
+    t.zap();
+    for (int n = 0; n < rows; ++n) {
+        engine::Record r = t.appendBlank();
+        for (std::size_t f = 0; f < t.structure().size(); ++f) {
+            const engine::Field& field = t.structure()[f];
+            const int i = static_cast<int>(f);
+            switch (field.type) {
+            case engine::FieldType::Char:
+                r.setText(i, text(field));
+                break;
+            case engine::FieldType::Numeric:
+            case engine::FieldType::Float:
+                r.setNum(i, number(field));
+                break;
+            case engine::FieldType::Memo:
+                r.setMemo(i, "沿革文字");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    t.save();
+}
+
 // Every field of a print table's one row: the school, a row name, figures.
 void fillOneRow(const std::string& printTable)
 {
     engine::Table t = model::openTable(printTable, engine::OpenMode::Exclusive);
-    t.zap();
-    engine::Record r = t.appendBlank();
-    for (std::size_t f = 0; f < t.structure().size(); ++f) {
-        const engine::Field& field = t.structure()[f];
-        const int i = static_cast<int>(f);
-        switch (field.type) {
-        case engine::FieldType::Char:
-            r.setText(i, field.name == "xxmc" || field.name == "provname" ? "甲大学"
-                         : field.name == "bhname" || field.name.rfind("zydmname", 0) == 0 ? "测试行"
-                         : field.name == "x1" ? "测试说明"
-                                             : "01");
-            break;
-        case engine::FieldType::Numeric:
-        case engine::FieldType::Float:
-            r.setNum(i, engine::Decimal(4321));
-            break;
-        case engine::FieldType::Memo:
-            r.setMemo(i, "沿革文字");
-            break;
-        default:
-            break;
-        }
-    }
-    t.save();
+    fillRows(
+        t, 1,
+        [](const engine::Field& field) -> std::string {
+            return field.name == "xxmc" || field.name == "provname"                 ? "甲大学"
+                   : field.name == "bhname" || field.name.rfind("zydmname", 0) == 0 ? "测试行"
+                   : field.name == "x1"                                             ? "测试说明"
+                                                                                    : "01";
+        },
+        [](const engine::Field&) { return engine::Decimal(4321); });
 }
 
 TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
@@ -92,41 +108,23 @@ void fillNational(const std::string& path, int rows)
     if (!engine::Table::exists(engine::resolve(path)))  // a print table its program makes
         model::createTable(model::layout(fs::path(path).filename().string()), engine::resolve(path)).save();
     engine::Table t = engine::Table::open(engine::resolve(path), engine::OpenMode::Exclusive);
-    t.zap();
-    for (int n = 0; n < rows; ++n) {
-        engine::Record r = t.appendBlank();
-        for (std::size_t f = 0; f < t.structure().size(); ++f) {
-            const engine::Field& field = t.structure()[f];
-            const int i = static_cast<int>(f);
-            switch (field.type) {
-            case engine::FieldType::Char:
-                if (field.width <= 8) {
-                    r.setText(i, std::string(static_cast<std::size_t>(field.width), '7'));
-                } else {
-                    std::string name;
-                    for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
-                        name += "测";
-                    r.setText(i, name);
-                }
-                break;
-            case engine::FieldType::Numeric:
-            case engine::FieldType::Float: {
-                const int whole = std::min(digits, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
-                std::string v = std::string("987654321").substr(0, static_cast<std::size_t>(std::max(1, whole)));
-                if (field.decimals > 0)
-                    v += "." + std::string(static_cast<std::size_t>(field.decimals), '5');
-                r.setNum(i, engine::Decimal::parse(v));
-                break;
-            }
-            case engine::FieldType::Memo:
-                r.setMemo(i, "沿革文字");
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    t.save();
+    fillRows(
+        t, rows,
+        [](const engine::Field& field) {
+            if (field.width <= 8)
+                return std::string(static_cast<std::size_t>(field.width), '7');
+            std::string name;
+            for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
+                name += "测";
+            return name;
+        },
+        [digits](const engine::Field& field) {
+            const int whole = std::min(digits, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
+            std::string v = std::string("987654321").substr(0, static_cast<std::size_t>(std::max(1, whole)));
+            if (field.decimals > 0)
+                v += "." + std::string(static_cast<std::size_t>(field.decimals), '5');
+            return engine::Decimal::parse(v);
+        });
 }
 
 // Every layout of reports/ over print tables of national size: no text over
