@@ -285,6 +285,24 @@ TEST_F(Windows, UnderAPdfChoiceEachWorkbookPrintsToAFileOfItsOwnAndIsSaved)
                t.find("保存在文件夹 " + report::printFolder().string() + " 中。") != std::string::npos;
     });
     EXPECT_EQ(notices, 2);  // one after each run
+
+    // The base tables' printing window likewise, at school level.
+    setLevel("3", "11", "北京", "10001");
+    addRows("gjj231", "10001", "11", 2);
+    setWorkbookPrinter([](xls::TemplateWorkbook& wb, int from, int to) { xls::printWorkbook(wb, from, to); });
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    const fs::path base = root / "base";
+    fs::create_directories(base);
+    QWidget* w = start("excljbtp");
+    typeFolder(w, base.string());
+    alt(w, Qt::Key_Y);
+    EXPECT_FALSE(isOpen("excljbtp"));
+    QTest::qWait(20);
+    report::setPrinterChoice("");
+    EXPECT_EQ(files(base), 31u);
+    EXPECT_TRUE(fs::exists(base / "dgjj231.xls"));
+    EXPECT_GE(qv::test::pdfPages(report::printFolder() / "dgjj231.pdf"), 1);
+    EXPECT_EQ(files(report::printFolder()), 2u * 79u + 31u);
 }
 
 TEST_F(Windows, TheChosenTablesLoadByCtrlClick)
