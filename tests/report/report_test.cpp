@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,26 @@ TEST_F(ReportTest, PreviewOpensAndClosesOffscreen)
     report::runReports({"ptest", "ptest"}, Output{Destination::Preview, 0, 0, {}});
     EXPECT_EQ(calls, 2);  // one preview after the other
     EXPECT_EQ(shownPages, report::pageCount("ptest"));
+}
+
+// Under a PDF choice the preview prints to a new file of the print folder,
+// not to a file of the home folder.
+TEST_F(ReportTest, PreviewPrintsIntoThePrintFolderUnderAPdfChoice)
+{
+    makeTable(numberedRows(3));
+    writeLayout("ptest", kLayout);
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    std::string target;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog))
+            target = preview->printer()->outputFileName().toStdString();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    report::runReport("ptest", Destination::Preview);
+    report::setPreviewHook({});
+    report::setPrinterChoice("");
+    EXPECT_EQ(target, (report::printFolder() / "ptest.pdf").string());
+    EXPECT_TRUE(report::pendingPrintOuts().empty());  // nothing printed, nothing told
 }
 
 TEST_F(ReportTest, PrinterWithoutOneGivesChineseError)
