@@ -234,7 +234,7 @@ public:
         width_ = paint.width();
         height_ = paint.height();
         splitColumns();
-        const std::vector<double>& xs_ = parts_.front().xs;
+        const std::vector<double>& xs = parts_.front().xs;
 
         titleLines_ = l_.title.empty() && l_.form.empty() ? 0 : std::max<int>(1, q(l_.title).split('\n').size());
         const double top = l_.pageHeader.size() * lineMm(l_.headFontSize);
@@ -248,9 +248,9 @@ public:
         // Record-form lines span the grid, or the page when the grid is narrower.
         itemLeft_ = 0;
         itemRight_ = width_;
-        if (!l_.columns.empty() && xs_.back() - xs_.front() >= 2 * std::min(l_.itemWidth, width_ / 2)) {
-            itemLeft_ = xs_.front();
-            itemRight_ = xs_.back();
+        if (!l_.columns.empty() && xs.back() - xs.front() >= 2 * std::min(l_.itemWidth, width_ / 2)) {
+            itemLeft_ = xs.front();
+            itemRight_ = xs.back();
         }
         firstTop_ = itemsTop_ + items + (items > 0 ? kGap : 0);
         otherTop_ = l_.titleEveryPage ? itemsTop_ : top;
@@ -281,7 +281,7 @@ public:
         // A sheet shows one part of the columns of one page of lines.
         const int parts = static_cast<int>(parts_.size());
         const Part& part = parts_[static_cast<std::size_t>(sheet % parts)];
-        const std::vector<double>& xs_ = part.xs;
+        const std::vector<double>& xs = part.xs;
         const int page = sheet / parts;
         const Units u = unitsOf(device);
         const std::string& family = bodyFontFamily();
@@ -304,9 +304,9 @@ public:
                 // centred on the page clear of it, else beside it.
                 double formRight = 0;
                 if (!l_.form.empty()) {
-                    const QRectF r = u.rect(xs_.front(), y, width_ - xs_.front(), titleH);
+                    const QRectF r = u.rect(xs.front(), y, width_ - xs.front(), titleH);
                     fitText(p, r, q(l_.form), head, Qt::AlignLeft | Qt::AlignBottom);
-                    formRight = xs_.front() + QFontMetricsF(head, p.device()).horizontalAdvance(q(l_.form)) / u.perMm +
+                    formRight = xs.front() + QFontMetricsF(head, p.device()).horizontalAdvance(q(l_.form)) / u.perMm +
                                 2 * kGap;
                 }
                 const QFont titleFont = reportFont(family, l_.titleFontSize, true);
@@ -320,7 +320,7 @@ public:
             }
             y += titleH;
             for (const LayoutLine& line : l_.headings) {
-                drawLine(p, u, line, y, headLine, head, sheet, xs_.front(), xs_.back());
+                drawLine(p, u, line, y, headLine, head, sheet, xs.front(), xs.back());
                 y += headLine;
             }
         }
@@ -353,7 +353,7 @@ public:
 
         // Caption block, then the numbering line.
         for (const LayoutCaption& c : part.caption) {
-            const QRectF r = u.rect(xs_[c.col], y + c.row * l_.captionHeight, xs_[c.col + c.colSpan] - xs_[c.col],
+            const QRectF r = u.rect(xs[c.col], y + c.row * l_.captionHeight, xs[c.col + c.colSpan] - xs[c.col],
                                     c.rowSpan * l_.captionHeight);
             p.drawRect(r);
             fitText(p, r.adjusted(u(kPad), 0, -u(kPad), 0), q(c.text), head, Qt::AlignCenter);
@@ -361,7 +361,7 @@ public:
         y += l_.captionRows * l_.captionHeight;
         if (l_.hasNumberingLine()) {
             for (std::size_t k = 0; k < part.cols.size(); ++k) {
-                const QRectF r = u.rect(xs_[k], y, xs_[k + 1] - xs_[k], l_.rowHeight);
+                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], l_.rowHeight);
                 p.drawRect(r);
                 fitText(p, r, q(l_.columns[part.cols[k]].head), head, Qt::AlignCenter);
             }
@@ -378,7 +378,7 @@ public:
             const auto& row = s_.rows[static_cast<std::size_t>(i)];
             for (std::size_t k = 0; k < part.cols.size(); ++k) {
                 const std::size_t c = part.cols[k];
-                const QRectF r = u.rect(xs_[k], y, xs_[k + 1] - xs_[k], l_.rowHeight);
+                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], l_.rowHeight);
                 p.drawRect(r);
                 const QString text = q(row[c]);
                 if (text.isEmpty())
