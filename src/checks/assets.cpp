@@ -92,13 +92,14 @@ RowFn equipmentShare(int total, int equipment)
             return;
         const Decimal assets = r.x(total);
         const Decimal part = r.x(equipment);
-        // Above one half without dividing: with no fixed assets, any
-        // equipment is above it and the share has no figure.
+        // Above one half without dividing. With no fixed assets there is no
+        // share to name: equipment above 0 is reported as such.
         const Decimal twice = part + part;
-        const bool above = assets > Decimal() ? twice > assets : assets < Decimal() ? twice < assets : part > Decimal();
-        if (above) {
-            const std::string pct =
-                assets.isZero() ? std::string(8, ' ') + "--" : num(Decimal::divide(part * Decimal(100), assets, 0));
+        if (assets.isZero()) {
+            if (part > Decimal())
+                ctx.add(ctx.rule(r, "固定资产总值为0，无法计算仪器设备占固定资产的比例，请核实！"));
+        } else if (assets > Decimal() ? twice > assets : twice < assets) {
+            const std::string pct = num(Decimal::divide(part * Decimal(100), assets, 0));
             ctx.add(ctx.rule(r, "仪器设备占固定资产的比例[" + pct + "%]大于50%，请核实！"));
         }
         if (part < assets * Decimal::parse("0.2") || part > assets * Decimal::parse("0.5"))

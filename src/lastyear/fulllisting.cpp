@@ -47,7 +47,7 @@ void countRows(const FullListing& l, const Comparison& cmp, std::vector<ListingR
     }
 }
 
-void sectionRows(const ListingSection& s, int number, bool zeroAsOne, const Comparison& cmp,
+void sectionRows(const ListingSection& s, int number, const Comparison& cmp,
                  std::vector<ListingRow>& out)
 {
     auto school = [&](const Identity& id, std::string last, std::string now) {
@@ -94,18 +94,11 @@ void sectionRows(const ListingSection& s, int number, bool zeroAsOne, const Comp
         case Kind::Indicator: {
             if (!r.inBoth() || !admits(s.kinds, r.now.code))
                 break;
+            // A zero is counted as 1 on either side, and shown as counted.
             const Growth g{r.c[figure], r.h[figure]};
-            if (zeroAsOne) {
-                ListingRow row = school(r.now, text(g.countedLast(), s.twoDecimals), text(g.countedNow(), s.twoDecimals));
-                row.difference = g.difference();
-                row.rate = g.rate(2);
-                out.push_back(std::move(row));
-                break;
-            }
-            // The stored figures are shown and compared; no rate over a last year of 0.
-            ListingRow row = school(r.now, text(g.last, s.twoDecimals), text(g.now, s.twoDecimals));
-            row.difference = g.change();
-            row.rate = g.percent(2);
+            ListingRow row = school(r.now, text(g.countedLast(), s.twoDecimals), text(g.countedNow(), s.twoDecimals));
+            row.difference = g.difference();
+            row.rate = g.rate(2);
             out.push_back(std::move(row));
             break;
         }
@@ -139,7 +132,7 @@ std::vector<ListingRow> listingRows(const FullListing& l, const Comparison& cmp)
     for (const ListingSection& s : l.sections) {
         if (!s.sharesNumber)
             ++number;
-        sectionRows(s, number, l.zeroAsOne, cmp, out);
+        sectionRows(s, number, cmp, out);
     }
     return out;
 }

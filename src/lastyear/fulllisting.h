@@ -49,9 +49,6 @@ struct FullListing {
     std::vector<CountRow> counts;  // 编号 1 to n
     int firstSection = 1;          // 编号 of the first section, each further one the next number
     std::vector<ListingSection> sections;
-    // Indicator rows show and compare their figures with a zero of either
-    // year counted as 1 (the growth rule); else the stored figures.
-    bool zeroAsOne = false;
 
     int lastSection() const;
 };

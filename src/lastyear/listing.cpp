@@ -53,26 +53,39 @@ void writeListing(engine::Table& listing, const std::vector<ListingPart>& parts)
 std::vector<std::string> listingLines(engine::Table& listing)
 {
     const engine::Structure& st = listing.structure();
-    auto cell = [](const engine::Field& f, const std::string& text) {
-        const int width = std::max(f.width, engine::gbkWidth(f.name));
-        if (f.type == engine::FieldType::Char)
-            return engine::fitWidth(text, width);
-        const std::string t = engine::trim(text);
-        const int pad = width - engine::gbkWidth(t);
-        return std::string(pad > 0 ? static_cast<std::size_t>(pad) : 0, ' ') + t;
+    // Each column as wide as its name and its widest text, not its field:
+    // the line then fits the page in a type that reads.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> width;
+    for (const engine::Field& f : st)
+        width.push_back(engine::gbkWidth(f.name));
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        engine::Record r = listing.record(i);
+        std::vector<std::string> row;
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            const int f = static_cast<int>(k);
+            std::string text = r.blank(f) ? std::string() : r.display(f);
+            text = st[k].type == engine::FieldType::Char ? engine::trimRight(text) : engine::trim(text);
+            width[k] = std::max(width[k], engine::gbkWidth(text));
+            row.push_back(std::move(text));
+        }
+        rows.push_back(std::move(row));
+    }
+    auto cell = [&](std::size_t k, const std::string& text) {
+        if (st[k].type == engine::FieldType::Char)
+            return engine::fitWidth(text, width[k]);
+        const int pad = width[k] - engine::gbkWidth(text);
+        return std::string(pad > 0 ? static_cast<std::size_t>(pad) : 0, ' ') + text;
     };
     std::vector<std::string> out;
     std::string heading;
-    for (const engine::Field& f : st)
-        heading += (heading.empty() ? "" : " ") + engine::fitWidth(f.name, std::max(f.width, engine::gbkWidth(f.name)));
+    for (std::size_t k = 0; k < st.size(); ++k)
+        heading += (k ? " " : "") + engine::fitWidth(st[k].name, width[k]);
     out.push_back(engine::trimRight(heading));
-    for (std::size_t i = 0; i < listing.size(); ++i) {
-        engine::Record r = listing.record(i);
+    for (const auto& row : rows) {
         std::string line;
-        for (std::size_t k = 0; k < st.size(); ++k) {
-            const int f = static_cast<int>(k);
-            line += (k ? " " : "") + cell(st[k], r.blank(f) ? std::string() : r.display(f));
-        }
+        for (std::size_t k = 0; k < st.size(); ++k)
+            line += (k ? " " : "") + cell(k, row[k]);
         out.push_back(engine::trimRight(line));
     }
     return out;

@@ -44,7 +44,8 @@ std::string splitNotice(std::string_view stem, std::size_t rows);
 void writeListing(engine::Table& listing, const std::vector<ListingPart>& parts);
 
 // The listing as the printer gets it: a line of the field names, then one
-// line per row, each field in its width (a number left empty as blanks).
+// line per row, every field in a column as wide as its name and its widest
+// text (a number left empty as blanks).
 std::vector<std::string> listingLines(engine::Table& listing);
 
 }  // namespace qv::lastyear

@@ -135,16 +135,20 @@ ListingSection carried(const std::string& level, const std::string& now, const s
     return consistency("上学年报表(" + level + ")在校生<>上年在校生", "", now, "", last);
 }
 
-// The teachers carried over and the stocks less this year's additions.
+// The teachers carried over and the stocks less this year's additions; the
+// last four share one 编号.
 std::vector<ListingSection> checks(const Kinds& k)
 {
-    return {
+    std::vector<ListingSection> out = {
         consistency("上学年报表专任教师<>上年专任教师", k, "z1", "", "z2"),
         consistency("上学年报表女专任教师<>上年女专任教师", k, "z3", "", "z4"),
         consistency("学校产权图书 - 当年新增<>上年图书", k, "b2", "b3", "b2", true),
         consistency("学校产权教学仪器-当年新增<>上年教学仪器", k, "b12", "b13", "b12", true),
         consistency("学校产权建筑面积-当年新增<>上年建筑面积", k, "j1", "j2", "j1"),
     };
+    for (std::size_t i = 2; i < out.size(); ++i)
+        out[i].sharesNumber = true;
+    return out;
 }
 
 // Staff, teachers, land, books, computers, seats, courses, assets and floor
@@ -183,12 +187,12 @@ CountRow types(std::string label, std::vector<std::string> list)
     return {std::move(label), typeIn(std::move(list)), ""};
 }
 
-// The three sponsor counts, of the schools of the listing's own kind alone.
-std::vector<CountRow> bands(const std::string& indent, const std::string& notType, const Kinds& k)
+// The three sponsor counts, of every record whatever its code.
+std::vector<CountRow> bands(const std::string& indent, const std::string& notType)
 {
-    return {{indent + "中央部委所属", bandBut(Band::Central, notType), k},
-            {indent + "地方所属", bandBut(Band::Local, notType), k},
-            {indent + "民办", bandBut(Band::Private, notType), k}};
+    return {{indent + "中央部委所属", bandBut(Band::Central, notType), ""},
+            {indent + "地方所属", bandBut(Band::Local, notType), ""},
+            {indent + "民办", bandBut(Band::Private, notType), ""}};
 }
 
 // The two student levels of gjj231 carried over and as indicators (schools
@@ -219,7 +223,7 @@ FullListing regular()
         types("专科院校", {"13", "14"}),
         types("    其中：高等职业学校", {"14"}),
     };
-    add(l.counts, bands("", "21", "1"));
+    add(l.counts, bands("", "21"));
     l.counts.push_back(types("另有其他机构数", {"21"}));
     l.firstSection = 12;
     l.sections = changes("1", {Kind::New, Kind::Closed, Kind::TypeChanged, Kind::CategoryChanged, Kind::SponsorChanged});
@@ -227,9 +231,9 @@ FullListing regular()
     return l;
 }
 
-// The online students of the regular listing, appended after its rows and
-// numbered on from its last section.
-FullListing online(const FullListing& regularListing)
+// The online students of the regular listing, appended after its rows; they
+// carry 编号 2 and 3, whatever the regular listing's numbers.
+FullListing online()
 {
     FullListing l;
     l.program = "chkgxhis1a1";
@@ -239,7 +243,7 @@ FullListing online(const FullListing& regularListing)
     l.sources.reads = {read("gjj231", "08", "15", "", {"x1", "x16"}, {"x7", "x8"}),
                        read("gjj231", "09", "15", "", {"x1", "x16"}, {"x9", "x10"})};
     l.sources.testedAfterReads = {"gjj36", "gjj411", "gjj42", "gjj412"};
-    l.firstSection = regularListing.lastSection() + 1;
+    l.firstSection = 2;
     l.sections = {carried("网络本科", "x7", "x8"), carried("网络专科", "x9", "x10")};
     return l;
 }
@@ -262,7 +266,7 @@ FullListing adult()
         types("  独立函授学院属", {"45"}),
         types("  广播电视大学", {"46"}),
     };
-    add(l.counts, bands("  ", "49", "5"));
+    add(l.counts, bands("  ", "49"));
     l.counts.push_back(types("另有其他机构数", {"49"}));
     l.firstSection = 14;
     l.sections = changes("5", {Kind::New, Kind::Closed, Kind::TypeChanged, Kind::SponsorChanged});
@@ -397,7 +401,6 @@ FullListing olderRegular()
 {
     FullListing l;
     l.program = "chkgxhis1";
-    l.zeroAsOne = true;
     l.sources = olderSources("1");
     l.sources.reads = olderPeople("1", "04", "05");
     // This year's school-owned figures from gjj411 by their meaning (land,
@@ -439,7 +442,6 @@ FullListing olderAdult()
 {
     FullListing l;
     l.program = "chkcrhis1";
-    l.zeroAsOne = true;
     l.sources = olderSources("5");
     l.sources.reads = olderPeople("5", "06", "07");
     l.sources.reads.push_back(read("gjj41", "01", "5", "5", kOlderAssetCells, numbered("b", 12)));
@@ -455,7 +457,7 @@ FullListing olderAdult()
         types("  独立函授学院属", {"45"}),
         types("  广播电视大学", {"46"}),
     };
-    add(l.counts, bands("  ", "49", "5"));
+    add(l.counts, bands("  ", "49"));
     l.counts.push_back(types("另有其他机构数", {"49"}));
     l.firstSection = 14;
     l.sections = changes("5", {Kind::New, Kind::Closed, Kind::TypeChanged, Kind::SponsorChanged});
@@ -467,10 +469,7 @@ FullListing olderAdult()
 
 const std::vector<FullListing>& fullListings()
 {
-    static const std::vector<FullListing> listings = [] {
-        const FullListing r = regular();
-        return std::vector<FullListing>{r, online(r), adult(), privateOther(), olderRegular(), olderAdult()};
-    }();
+    static const std::vector<FullListing> listings = {regular(), online(), adult(), privateOther(), olderRegular(), olderAdult()};
     return listings;
 }
 

@@ -128,6 +128,10 @@ ThresholdReport regular()
     r.title = "《普通高等学校》数据‘与上年数据核查’报告";
     r.thresholds = fields("x", 1, 16);
     r.sources = lists(kAllSix, {"04", "05"}, "1");
+    // This year's rows 04 and 05 of gjj231 place adult institutions on the
+    // list too; they are counted by sponsor but never listed as new.
+    r.sources.thisYear.gather.front().kinds = "15";
+    r.newKinds = "1";
     r.sources.reads = {
         read("gjj231", "04", "1", {"x1", "x16"}, {"x1", "x2"}),
         read("gjj231", "05", "1", {"x1", "x16"}, {"x4", "x5"}),
@@ -173,6 +177,7 @@ ThresholdReport adult()
     r.title = "《成人高等学校》数据‘与上年数据核查’报告";
     const std::vector<Read> regularReads = r.sources.reads;
     r.sources = lists(kAllSix, {"01", "02", "03"}, "5");
+    r.newKinds.clear();
     r.sources.reads = {
         read("gjj231", "06", "5", {"x1", "x16"}, {"x1", "x2"}),
         read("gjj231", "07", "5", {"x1", "x16"}, {"x4", "x5"}),

@@ -42,9 +42,10 @@ void growthLines(const Section& s, const ThresholdReport& report, const Comparis
         const Growth g{r.c[slot], r.h[slot]};
         if (!g.reaches(threshold))
             continue;
-        // The stored figures are shown; the rate counts a zero as 1.
+        // A zero is counted as 1, and shown as counted beside the rate.
         out.push_back(std::string(s.leadingBlank ? " " : "") + r.now.code + " " + r.now.name + " —>" + s.label +
-                      "-本年[" + value(g.now, 12, s.twoDecimals) + "] 上年[" + value(g.last, 12, s.twoDecimals) +
+                      "-本年[" + value(g.countedNow(), 12, s.twoDecimals) + "] 上年[" +
+                      value(g.countedLast(), 12, s.twoDecimals) +
                       "] 增长率[" + fixed(g.rate(0), 10) + "]");
     }
 }
@@ -177,7 +178,7 @@ std::vector<std::string> reportLines(const ThresholdReport& report, const Compar
     out.push_back(separator());
     out.push_back(report.newHeading);
     for (const Row& r : cmp.rows)
-        if (r.isNew())
+        if (r.isNew() && admits(report.newKinds, r.now.code))
             out.push_back(report.newOpen + r.now.code + report.newArrow + r.now.name + " ");
     out.push_back(separator());
     out.push_back(report.closedHeading);

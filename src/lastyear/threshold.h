@@ -69,6 +69,7 @@ struct ThresholdReport {
     std::vector<CountLine> counts;
     bool blankAfterCounts = false;
     std::string newHeading = "  二、今年新增加的学校";
+    Kinds newKinds;  // codes of the new institutions listed (empty: every code)
     std::string closedHeading = "  三、今年已撤并的学校";
     // New and closed lines: open, code, arrow, name, " ".
     std::string newOpen = "学校[";

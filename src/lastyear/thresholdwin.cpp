@@ -139,14 +139,12 @@ private:
         struct ClearWait {
             ~ClearWait() { ui::clearWait(); }
         };
-        bool reachedEnd = false;
         {
             ClearWait clearing;
-            reachedEnd = runThresholdReport(thresholdReport(program));
+            runThresholdReport(thresholdReport(program));
         }
-        // Only a report that reached its end counts as a comparison run.
-        if (reachedEnd)
-            markComparisonRun();
+        // A report that ended on a stop line marks the comparison as run too.
+        markComparisonRun();
         shell::openWindow("xxerr4");
     }
 

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPageLayout>
+#include <QRectF>
 
 #include <map>
 #include <memory>
@@ -42,6 +43,16 @@ Sheet loadSheet(const ReportLayout& layout);
 
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet);
 std::unique_ptr<Document> textDocument(std::vector<std::string> lines, std::string title);
+
+// A text a page drew: where (device units), what, in which size.
+struct DrawnText {
+    QRectF box;
+    std::string text;
+    double points = 0;
+};
+// Paints page `page` of `doc` on `device` (painter active on it) and returns
+// the texts it drew.
+std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page);
 
 // The fonts of every report: outlines, and no shaping, so that every glyph
 // drawn is one the font's cmap names (shaped variants carry no text in a PDF).

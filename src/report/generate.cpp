@@ -15,8 +15,9 @@ constexpr double kMmPerByte = 1.6;   // half an em of a 9 point CJK font
 constexpr double kMmPerDigit = 1.8;
 constexpr double kCellPad = 2.0;
 constexpr double kPortraitWidth = 190;  // A4 less the margins
-constexpr int kShownDigits = 8;         // digits a number column is made wide for
-constexpr int kMaxTextBytes = 30;
+constexpr int kShownDigits = 8;         // digits a school's number column is made wide for
+constexpr int kTotalDigits = 12;        // national totals: nine digits and two decimals
+constexpr int kMaxTextBytes = 40;  // long row and major names
 constexpr double kMinWidth = 8;  // mm
 
 int widestLine(const std::string& text)
@@ -137,7 +138,7 @@ int lineCount(const std::string& text)
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-constexpr double kCaptionLineMm = 4.0;  // one line of a caption label
+constexpr double kCaptionLineMm = 4.6;  // one line of a caption label
 
 }  // namespace
 
@@ -154,11 +155,11 @@ std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o
     Grid grid;
     if (o.grid)
         grid = gridOf(t, o.values, o.rowFields);
-    if (o.captionWrap > 0) {
-        for (auto& cell : grid.caption) {
+    // Caption lines tall enough for the labels of most lines.
+    for (auto& cell : grid.caption) {
+        if (o.captionWrap > 0)
             cell.text = wrapLabel(cell.text, o.captionWrap);
-            l.captionHeight = std::max(l.captionHeight, lineCount(cell.text) * kCaptionLineMm / cell.rowSpan);
-        }
+        l.captionHeight = std::max(l.captionHeight, lineCount(cell.text) * kCaptionLineMm / cell.rowSpan);
     }
     if (o.rowHeight > 0)
         l.rowHeight = o.rowHeight;
@@ -177,7 +178,8 @@ std::string generateLayout(const model::TableLayout& t, const GenerateOptions& o
                 label = std::max(label, widestLine(cell.text));
         double w = label * kMmPerByte;
         if (numeric(*f))
-            w = std::max(w, std::min(f->width, kShownDigits) * kMmPerDigit);
+            w = std::max(w, std::min(f->width, t.kind == model::TableKind::Base ? kShownDigits : kTotalDigits) *
+                                kMmPerDigit);
         else
             w = std::max(w, std::min(f->width, kMaxTextBytes) * kMmPerByte);
         c.width = std::max(kMinWidth, std::round(w + kCellPad));

@@ -18,12 +18,22 @@ void showPreview(const Document& doc)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw ReportError("预览报表 " + doc.title() + " 需要窗口环境");
-    // Printing from the preview starts on the chosen printer.
+    // Printing from the preview starts on the chosen printer; under a PDF
+    // choice, or with no printer at all, on a new file of the print folder.
     QPrinter printer(QPrinter::HighResolution);
-    if (const std::string chosen = printerChoice(); !chosen.empty()) {
+    if (const std::string chosen = printerChoice(); !chosen.empty() && !printsToPdf()) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(chosen));
         if (!info.isNull())
             printer.setPrinterName(info.printerName());
+    }
+    fs::path pdf;
+    const auto opened = fs::file_time_type::clock::now();
+    if (printsToPdf() || QPrinterInfo::availablePrinterNames().isEmpty()) {
+        pdf = newPdfPrintOut(doc.title());
+        std::error_code ec;
+        fs::create_directories(pdf.parent_path(), ec);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
     }
     printer.setPageLayout(doc.pageLayout());
     printer.setDocName(QString::fromStdString(doc.title()));
@@ -54,6 +64,15 @@ void showPreview(const Document& doc)
         }
     });
     dialog.exec();
+    // The file the preview printed to (the user may have named another).
+    if (!pdf.empty()) {
+        const fs::path written = printer.outputFileName().toStdString();
+        std::error_code ec;
+        if (!written.empty() && fs::exists(written, ec) && fs::last_write_time(written, ec) >= opened) {
+            mendPdfText(written);
+            notePrintOut(written);
+        }
+    }
 }
 
 std::optional<std::string> showPrinterSetup(const std::string& current)

@@ -177,6 +177,17 @@ struct Units {
 
 Units unitsOf(QPagedPaintDevice& device) { return {device.logicalDpiX() / 25.4}; }
 
+// While set, every text a table page draws is listed here.
+std::vector<DrawnText>* recording = nullptr;
+
+// Draws `text` in `r` with the painter's font (and lists it when recording).
+void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
+{
+    p.drawText(r, flags, text);
+    if (recording && !text.trimmed().isEmpty())
+        recording->push_back({p.boundingRect(r, flags, text), text.toStdString(), p.font().pointSizeF()});
+}
+
 // Draws `text` in `r`, shrinking the font until every line fits.
 void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
 {
@@ -196,7 +207,7 @@ void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int fla
         f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * 0.98));
     }
     p.setFont(f);
-    p.drawText(r, flags, text);
+    drawText(p, r, flags, text);
 }
 
 // Draws `text` word-wrapped from the top left of `r`, shrinking the font
@@ -211,7 +222,7 @@ void fitWrapped(QPainter& p, const QRectF& r, const QString& text, QFont f)
         f.setPointSizeF(std::max(4.0, f.pointSizeF() * 0.85));
     }
     p.setFont(f);
-    p.drawText(r, flags, text);
+    drawText(p, r, flags, text);
 }
 
 class TableDocument : public Document {
@@ -222,19 +233,8 @@ public:
         const QRectF paint = pl.paintRect(QPageLayout::Millimeter);
         width_ = paint.width();
         height_ = paint.height();
-        double sum = 0;
-        for (const auto& c : l_.columns)
-            sum += c.width;
-        scale_ = sum > width_ ? width_ / sum : 1.0;
-        left_ = (width_ - sum * scale_) / 2;
-        double x = left_;
-        for (const auto& c : l_.columns) {
-            xs_.push_back(x);
-            x += c.width * scale_;
-        }
-        xs_.push_back(x);
-        if (l_.columns.empty())
-            xs_ = {0, width_};  // a record form: headings span the page
+        splitColumns();
+        const std::vector<double>& xs = parts_.front().xs;
 
         titleLines_ = l_.title.empty() && l_.form.empty() ? 0 : std::max<int>(1, q(l_.title).split('\n').size());
         const double top = l_.pageHeader.size() * lineMm(l_.headFontSize);
@@ -248,9 +248,9 @@ public:
         // Record-form lines span the grid, or the page when the grid is narrower.
         itemLeft_ = 0;
         itemRight_ = width_;
-        if (!l_.columns.empty() && xs_.back() - xs_.front() >= 2 * std::min(l_.itemWidth, width_ / 2)) {
-            itemLeft_ = xs_.front();
-            itemRight_ = xs_.back();
+        if (!l_.columns.empty() && xs.back() - xs.front() >= 2 * std::min(l_.itemWidth, width_ / 2)) {
+            itemLeft_ = xs.front();
+            itemRight_ = xs.back();
         }
         firstTop_ = itemsTop_ + items + (items > 0 ? kGap : 0);
         otherTop_ = l_.titleEveryPage ? itemsTop_ : top;
@@ -262,8 +262,7 @@ public:
         if (l_.zeroBlank)
             for (const std::string& z : s_.zeros)
                 itemValues_[z].clear();
-        const int n = l_.columns.empty() ? 0 : static_cast<int>(s_.rows.size());
-        pages_ = n <= firstRows_ ? 1 : 1 + (n - firstRows_ + otherRows_ - 1) / otherRows_;
+        paginate(l_.columns.empty() ? 0 : static_cast<int>(s_.rows.size()));
     }
 
     QPageLayout pageLayout() const override
@@ -277,8 +276,13 @@ public:
     int pageCount() const override { return pages_; }
     std::string title() const override { return l_.name; }
 
-    void paintPage(QPainter& p, QPagedPaintDevice& device, int page) const override
+    void paintPage(QPainter& p, QPagedPaintDevice& device, int sheet) const override
     {
+        // A sheet shows one part of the columns of one page of lines.
+        const int parts = static_cast<int>(parts_.size());
+        const Part& part = parts_[static_cast<std::size_t>(sheet % parts)];
+        const std::vector<double>& xs = part.xs;
+        const int page = sheet / parts;
         const Units u = unitsOf(device);
         const std::string& family = bodyFontFamily();
         const QFont body = reportFont(family, l_.fontSize);
@@ -290,25 +294,37 @@ public:
         double y = 0;
         const double headLine = lineMm(l_.headFontSize);
         for (const LayoutLine& line : l_.pageHeader) {
-            drawLine(p, u, line, y, headLine, head, page);
+            drawLine(p, u, line, y, headLine, head, sheet);
             y += headLine;
         }
-        if (page == 0 || l_.titleEveryPage) {
+        if (sheet == 0 || l_.titleEveryPage) {
             const double titleH = titleLines_ * lineMm(l_.titleFontSize);
             if (titleLines_ > 0) {
-                const QRectF r = u.rect(0, y, width_, titleH);
-                fitText(p, r, q(l_.title), reportFont(family, l_.titleFontSize, true), Qt::AlignCenter);
-                if (!l_.form.empty())
-                    fitText(p, u.rect(xs_.front(), y, width_, titleH), q(l_.form), head,
-                            Qt::AlignLeft | Qt::AlignBottom);
+                // The form number stands at the left of the grid; the title is
+                // centred on the page clear of it, else beside it.
+                double formRight = 0;
+                if (!l_.form.empty()) {
+                    const QRectF r = u.rect(xs.front(), y, width_ - xs.front(), titleH);
+                    fitText(p, r, q(l_.form), head, Qt::AlignLeft | Qt::AlignBottom);
+                    formRight = xs.front() + QFontMetricsF(head, p.device()).horizontalAdvance(q(l_.form)) / u.perMm +
+                                2 * kGap;
+                }
+                const QFont titleFont = reportFont(family, l_.titleFontSize, true);
+                double wide = 0;
+                for (const QString& line : q(l_.title).split('\n'))
+                    wide = std::max(wide, QFontMetricsF(titleFont, p.device()).horizontalAdvance(line) / u.perMm);
+                const double centred = width_ - 2 * formRight;
+                const QRectF r = wide <= centred ? u.rect(formRight, y, centred, titleH)
+                                                 : u.rect(formRight, y, width_ - formRight, titleH);
+                fitText(p, r, q(l_.title), titleFont, Qt::AlignCenter);
             }
             y += titleH;
             for (const LayoutLine& line : l_.headings) {
-                drawLine(p, u, line, y, headLine, head, page, xs_.front(), xs_.back());
+                drawLine(p, u, line, y, headLine, head, sheet, xs.front(), xs.back());
                 y += headLine;
             }
         }
-        if (page == 0 && !l_.items.empty()) {
+        if (sheet == 0 && !l_.items.empty()) {
             double iy = itemsTop_;
             const double labelW = std::min(l_.itemWidth, (itemRight_ - itemLeft_) / 2);
             for (const LayoutItem& item : l_.items) {
@@ -332,36 +348,37 @@ public:
             p.setFont(body);
         }
         if (l_.columns.empty())
-            return footerLines(p, u, head, page);
+            return footerLines(p, u, head, sheet);
         y = page == 0 ? firstTop_ : otherTop_;
 
         // Caption block, then the numbering line.
-        for (const LayoutCaption& c : l_.caption) {
-            const QRectF r = u.rect(xs_[c.col], y + c.row * l_.captionHeight, xs_[c.col + c.colSpan] - xs_[c.col],
+        for (const LayoutCaption& c : part.caption) {
+            const QRectF r = u.rect(xs[c.col], y + c.row * l_.captionHeight, xs[c.col + c.colSpan] - xs[c.col],
                                     c.rowSpan * l_.captionHeight);
             p.drawRect(r);
             fitText(p, r.adjusted(u(kPad), 0, -u(kPad), 0), q(c.text), head, Qt::AlignCenter);
         }
         y += l_.captionRows * l_.captionHeight;
         if (l_.hasNumberingLine()) {
-            for (std::size_t c = 0; c < l_.columns.size(); ++c) {
-                const QRectF r = u.rect(xs_[c], y, xs_[c + 1] - xs_[c], l_.rowHeight);
+            for (std::size_t k = 0; k < part.cols.size(); ++k) {
+                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], l_.rowHeight);
                 p.drawRect(r);
-                fitText(p, r, q(l_.columns[c].head), head, Qt::AlignCenter);
+                fitText(p, r, q(l_.columns[part.cols[k]].head), head, Qt::AlignCenter);
             }
             y += l_.rowHeight;
         }
 
         // Body lines of this page.
-        const int first = page == 0 ? 0 : firstRows_ + (page - 1) * otherRows_;
-        const int count = page == 0 ? firstRows_ : otherRows_;
-        const int last = std::min<int>(first + count, static_cast<int>(s_.rows.size()));
+        const int first = starts_[static_cast<std::size_t>(page)];
+        const int last = page + 1 < static_cast<int>(starts_.size()) ? starts_[static_cast<std::size_t>(page) + 1]
+                                                                      : static_cast<int>(s_.rows.size());
         p.setFont(body);
         const QFontMetricsF fm(body, p.device());
         for (int i = first; i < last; ++i) {
             const auto& row = s_.rows[static_cast<std::size_t>(i)];
-            for (std::size_t c = 0; c < l_.columns.size(); ++c) {
-                const QRectF r = u.rect(xs_[c], y, xs_[c + 1] - xs_[c], l_.rowHeight);
+            for (std::size_t k = 0; k < part.cols.size(); ++k) {
+                const std::size_t c = part.cols[k];
+                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], l_.rowHeight);
                 p.drawRect(r);
                 const QString text = q(row[c]);
                 if (text.isEmpty())
@@ -372,16 +389,156 @@ public:
                     fitText(p, inner, text, body, flags);
                     p.setFont(body);
                 } else {
-                    p.drawText(inner, flags, text);
+                    drawText(p, inner, flags, text);
                 }
             }
             y += l_.rowHeight;
         }
 
-        footerLines(p, u, head, page);
+        footerLines(p, u, head, sheet);
     }
 
 private:
+    // A row's depth: the leading blanks of its first column (row names are
+    // indented under the row they belong to).
+    int depth(int row) const
+    {
+        const std::string& t = s_.rows[static_cast<std::size_t>(row)].front();
+        const std::size_t text = t.find_first_not_of(' ');
+        return text == std::string::npos ? -1 : static_cast<int>(text);
+    }
+
+    // Where each page's lines start. A page ends where it parts the fewest
+    // groups (a row and the more indented rows under it), among the breaks
+    // that fill at least two thirds of it, the latest of those; and never
+    // leaves one or two lines alone on the next page.
+    void paginate(int n)
+    {
+        std::vector<int> cost(static_cast<std::size_t>(std::max(n, 1)), 0);
+        std::vector<int> open;  // depths of the rows the current row is under
+        for (int i = 0; i < n; ++i) {
+            const int d = depth(i);
+            if (d < 0) {  // a blank line parts nothing
+                open.clear();
+                continue;
+            }
+            while (!open.empty() && open.back() >= d)
+                open.pop_back();
+            cost[static_cast<std::size_t>(i)] = static_cast<int>(open.size());
+            open.push_back(d);
+        }
+        constexpr int kAlone = 3;  // fewest lines a page carries on
+        starts_ = {0};
+        int start = 0;
+        while (true) {
+            const int room = starts_.size() == 1 ? firstRows_ : otherRows_;
+            if (n - start <= room)
+                break;
+            int latest = start + room;
+            if (n - latest < kAlone)
+                latest = std::max(start + 1, n - kAlone);
+            const int earliest = std::max(start + 1, std::min(latest, start + (2 * room + 2) / 3));
+            int best = latest;
+            for (int b = latest; b >= earliest; --b)
+                if (cost[static_cast<std::size_t>(b)] < cost[static_cast<std::size_t>(best)])
+                    best = b;
+            starts_.push_back(best);
+            start = best;
+        }
+        pages_ = static_cast<int>(starts_.size() * parts_.size());
+    }
+
+    // The columns of a sheet: the row columns (the text columns before the
+    // first figures) and the figures that fit beside them.
+    struct Part {
+        std::vector<std::size_t> cols;
+        std::vector<double> xs;  // left edges, then the right edge
+        std::vector<LayoutCaption> caption;
+    };
+
+    // A form a little wider than the page is shrunk to it; one that would
+    // shrink too far prints its figure columns in parts, each on a sheet of
+    // its own beside the row columns, broken where a caption group ends when
+    // one does.
+    void splitColumns()
+    {
+        const std::size_t n = l_.columns.size();
+        if (n == 0) {
+            parts_ = {Part{{}, {0, width_}, {}}};  // a record form: headings span the page
+            return;
+        }
+        double sum = 0;
+        for (const auto& c : l_.columns)
+            sum += c.width;
+        std::size_t rowCols = 0;
+        double rowWidth = 0;
+        while (rowCols < n && s_.align[rowCols] != Align::Right) {
+            rowWidth += l_.columns[rowCols].width;
+            ++rowCols;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;  // value columns [first, last)
+        constexpr double kLeastScale = 0.75;  // a form shrunk this far still reads
+        if (sum * kLeastScale <= width_ || rowCols == 0 || rowCols == n || rowWidth > width_ / 2) {
+            ranges.push_back({rowCols, n});
+        } else {
+            // Column c may start a part when no caption label spans c-1 and c.
+            std::vector<bool> opens(n + 1, true);
+            for (const LayoutCaption& c : l_.caption)
+                for (int k = c.col + 1; k < c.col + c.colSpan; ++k)
+                    if (k >= 0 && static_cast<std::size_t>(k) <= n)
+                        opens[static_cast<std::size_t>(k)] = false;
+            std::size_t first = rowCols;
+            while (first < n) {
+                double w = rowWidth;
+                std::size_t end = first, lastOpen = first;
+                while (end < n && w + l_.columns[end].width <= width_) {
+                    w += l_.columns[end].width;
+                    ++end;
+                    if (end == n || opens[end])
+                        lastOpen = end;
+                }
+                if (end == first)
+                    end = first + 1;  // one column wider than the page
+                else if (end < n && lastOpen > first)
+                    end = lastOpen;
+                ranges.push_back({first, end});
+                first = end;
+            }
+        }
+        for (const auto& [first, end] : ranges) {
+            Part part;
+            for (std::size_t c = 0; c < rowCols; ++c)
+                part.cols.push_back(c);
+            for (std::size_t c = first; c < end; ++c)
+                part.cols.push_back(c);
+            double w = 0;
+            for (std::size_t c : part.cols)
+                w += l_.columns[c].width;
+            const double scale = w > width_ ? width_ / w : 1.0;
+            double x = (width_ - w * scale) / 2;
+            for (std::size_t c : part.cols) {
+                part.xs.push_back(x);
+                x += l_.columns[c].width * scale;
+            }
+            part.xs.push_back(x);
+            // Labels clipped to the part's columns, counted within it.
+            for (const LayoutCaption& c : l_.caption) {
+                int from = -1, count = 0;
+                for (std::size_t k = 0; k < part.cols.size(); ++k) {
+                    const int col = static_cast<int>(part.cols[k]);
+                    if (col >= c.col && col < c.col + c.colSpan) {
+                        if (from < 0)
+                            from = static_cast<int>(k);
+                        ++count;
+                    }
+                }
+                if (from >= 0)
+                    part.caption.push_back({c.row, from, c.rowSpan, count, c.text});
+            }
+            parts_.push_back(std::move(part));
+        }
+    }
+
     void footerLines(QPainter& p, const Units& u, const QFont& head, int page) const
     {
         const double headLine = lineMm(l_.headFontSize);
@@ -414,44 +571,50 @@ private:
         p.setFont(f);
         const auto text = [&](const std::string& s) { return q(expand(s, s_.values, page + 1, pages_)); };
         if (!line.left.empty())
-            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text(line.left));
+            drawText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text(line.left));
         if (!line.center.empty())
-            p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text(line.center));
+            drawText(p, r, Qt::AlignHCenter | Qt::AlignVCenter, text(line.center));
         if (!line.right.empty())
-            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, text(line.right));
+            drawText(p, r, Qt::AlignRight | Qt::AlignVCenter, text(line.right));
     }
 
     ReportLayout l_;
     Sheet s_;
     std::map<std::string, std::string> itemValues_;
-    double width_ = 0, height_ = 0, scale_ = 1, left_ = 0;
-    std::vector<double> xs_;
+    double width_ = 0, height_ = 0;
+    std::vector<Part> parts_;
     int titleLines_ = 0;
     double itemsTop_ = 0, itemLeft_ = 0, itemRight_ = 0;
     double firstTop_ = 0, otherTop_ = 0, grid_ = 0;
     int firstRows_ = 1, otherRows_ = 1, pages_ = 1;
+    std::vector<int> starts_{0};
 };
 
 // Plain lines in a monospaced font; the font shrinks so that the longest
 // line fits the width, down to a floor, and landscape is taken when needed.
+// A line still too wide goes on in the next line of the page. Every
+// character stands in the columns its GBK bytes count (a byte half an em):
+// one the font draws narrower or wider ("—") is fitted to them, so that
+// columns of counts line up whatever the font.
 class TextDocument : public Document {
 public:
     static constexpr double kPoints = 10;
     static constexpr double kMinPoints = 6;
     static constexpr double kMargin = 12;
 
-    TextDocument(std::vector<std::string> lines, std::string title) : lines_(std::move(lines)), title_(std::move(title))
+    TextDocument(std::vector<std::string> lines, std::string title) : title_(std::move(title))
     {
         int widest = 0;
-        for (const auto& l : lines_)
+        for (const auto& l : lines)
             widest = std::max(widest, engine::gbkWidth(l));
-        // A monospaced CJK font gives a byte half an em.
-        const double charMm = kPoints * kMmPerPoint / 2;
-        landscape_ = widest * charMm > 210 - 2 * kMargin;
+        landscape_ = widest * columnMm(kPoints) > 210 - 2 * kMargin;
         const QRectF paint = pageLayout().paintRect(QPageLayout::Millimeter);
         points_ = kPoints;
-        if (widest > 0 && widest * charMm > paint.width())
-            points_ = std::max(kMinPoints, kPoints * paint.width() / (widest * charMm));
+        if (widest > 0 && widest * columnMm(kPoints) > paint.width())
+            points_ = std::max(kMinPoints, kPoints * paint.width() / (widest * columnMm(kPoints)));
+        const int columns = std::max(1, static_cast<int>(std::floor(paint.width() / columnMm(points_) + 1e-6)));
+        for (std::string& l : lines)
+            wrap(std::move(l), columns);
         perPage_ = std::max(1, static_cast<int>(std::floor(paint.height() / lineMm(points_))));
         const int n = static_cast<int>(lines_.size());
         pages_ = std::max(1, (n + perPage_ - 1) / perPage_);
@@ -473,20 +636,85 @@ public:
         f.setFixedPitch(true);
         p.setFont(f);
         p.setPen(Qt::black);
+        const QFontMetricsF fm(f, p.device());
         const double h = lineMm(points_);
-        const double w = pageLayout().paintRect(QPageLayout::Millimeter).width();
+        const double column = u(columnMm(points_));
         const int first = page * perPage_;
         const int last = std::min<int>(first + perPage_, static_cast<int>(lines_.size()));
         double y = 0;
         for (int i = first; i < last; ++i) {
-            const std::string& line = lines_[static_cast<std::size_t>(i)];
-            if (!line.empty())
-                p.drawText(u.rect(0, y, w, h), Qt::AlignLeft | Qt::AlignVCenter, q(line));
+            const QRectF line = u.rect(0, y, 0, h);
             y += h;
+            // Runs of characters drawn at their width go out whole; the others
+            // one by one, scaled to their columns.
+            QString run;
+            double runX = 0, x = 0, drift = 0;
+            const auto flush = [&] {
+                if (!run.isEmpty())
+                    p.drawText(QPointF(runX, line.center().y() + (fm.ascent() - fm.descent()) / 2), run);
+                run.clear();
+                drift = 0;
+            };
+            for (const QString& ch : characters(lines_[static_cast<std::size_t>(i)])) {
+                const int cols = engine::gbkWidth(ch.toStdString());
+                const double want = cols * column;
+                const double drawn = fm.horizontalAdvance(ch);
+                if (std::abs(drawn - want) <= want * 0.02) {
+                    // A run goes on while it stays within a quarter column.
+                    if (std::abs(drift + drawn - want) > column / 4)
+                        flush();
+                    if (run.isEmpty())
+                        runX = x;
+                    run += ch;
+                    drift += drawn - want;
+                } else if (ch == QStringLiteral(" ")) {
+                    flush();
+                } else {
+                    flush();
+                    p.save();
+                    p.translate(x, line.center().y() + (fm.ascent() - fm.descent()) / 2);
+                    if (drawn > 0)
+                        p.scale(want / drawn, 1.0);
+                    p.drawText(QPointF(0, 0), ch);
+                    p.restore();
+                }
+                x += want;
+            }
+            flush();
         }
     }
 
 private:
+    // Half an em: the columns of one GBK byte.
+    static double columnMm(double points) { return points * kMmPerPoint / 2; }
+
+    static std::vector<QString> characters(const std::string& utf8)
+    {
+        std::vector<QString> out;
+        const QString s = q(utf8);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+            out.push_back(s.mid(i, n));
+            i += n - 1;
+        }
+        return out;
+    }
+
+    // Adds the line, broken into pieces of at most `columns` bytes.
+    void wrap(std::string line, int columns)
+    {
+        while (engine::gbkWidth(line) > columns) {
+            std::string head = engine::gbkSubstr(line, 1, columns);
+            const int taken = engine::gbkWidth(head);
+            if (taken == 0)
+                break;
+            std::string rest = engine::gbkSubstr(line, taken + 1, engine::gbkWidth(line) - taken);
+            lines_.push_back(engine::trimRight(head));
+            line = std::move(rest);
+        }
+        lines_.push_back(std::move(line));
+    }
+
     std::vector<std::string> lines_;
     std::string title_;
     bool landscape_ = false;
@@ -545,6 +773,20 @@ Sheet loadSheet(const ReportLayout& l)
         s.rows.push_back(std::move(row));
     }
     return s;
+}
+
+std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page)
+{
+    std::vector<DrawnText> out;
+    recording = &out;
+    try {
+        doc.paintPage(painter, device, page);
+    } catch (...) {
+        recording = nullptr;
+        throw;
+    }
+    recording = nullptr;
+    return out;
 }
 
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet)

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,18 +70,51 @@ Range rangeOf(const Output& out, int pages)
 
 int paint(QPrinter& printer, const std::vector<const detail::Document*>& docs, const std::vector<Range>& ranges);
 
-// The file a print-out goes to under a PDF printer choice: beside the chosen
-// file, its name followed by the job's name and, for a part of the job, the
-// pages printed (from 1).
-fs::path pdfFileOf(const std::string& job, int firstPage, int lastPage)
+struct PrintOuts {
+    std::vector<fs::path> pending;  // written since the last notice
+    PrintOutNotice notice;
+    int printing = 0;  // sends under way
+    bool armed = false;
+};
+
+PrintOuts& printOuts()
 {
-    const fs::path chosen(chosenPrinter());
-    std::string name = chosen.stem().string() + "-" + job;
-    if (firstPage > 0)
-        name += firstPage == lastPage ? "-第" + std::to_string(firstPage) + "页"
-                                      : "-第" + std::to_string(firstPage) + "至" + std::to_string(lastPage) + "页";
-    return chosen.parent_path() / (name + ".pdf");
+    static PrintOuts p;
+    return p;
 }
+
+void tellPrintOuts();
+
+// The notice comes once control is back in the event loop, so that a run of
+// prints gets one message; never in the middle of a send.
+void armNotice()
+{
+    PrintOuts& p = printOuts();
+    if (p.armed || !p.notice || !QCoreApplication::instance())
+        return;
+    p.armed = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), tellPrintOuts);
+}
+
+void tellPrintOuts()
+{
+    PrintOuts& p = printOuts();
+    p.armed = false;
+    if (p.pending.empty() || !p.notice)
+        return;
+    if (p.printing > 0) {
+        armNotice();
+        return;
+    }
+    const std::vector<fs::path> files = std::move(p.pending);
+    p.pending.clear();
+    p.notice(printFolder(), files);
+}
+
+struct Sending {
+    Sending() { ++printOuts().printing; }
+    ~Sending() { --printOuts().printing; }
+};
 
 void writePdf(const fs::path& file, const std::vector<const detail::Document*>& docs, const std::vector<Range>& ranges)
 {
@@ -166,6 +200,7 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
     if (docs.empty())
         return 0;
     needGui(docs.front()->title());
+    const Sending sending;
     if (!capture().dir.empty() && out.destination != Destination::Pdf)
         return captureSend(docs, out);
     switch (out.destination) {
@@ -203,7 +238,9 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
                 if (r.empty())
                     continue;
                 const bool part = r.from > 0 || r.to < d->pageCount() - 1;
-                writePdf(pdfFileOf(d->title(), part ? r.from + 1 : 0, part ? r.to + 1 : 0), {d}, {r});
+                const fs::path file = newPdfPrintOut(d->title(), part ? r.from + 1 : 0, part ? r.to + 1 : 0);
+                writePdf(file, {d}, {r});
+                notePrintOut(file);
                 sent += r.to - r.from + 1;
             }
             return sent;
@@ -279,6 +316,48 @@ int pageCount(const std::string& layoutName)
     return loadDocument(layoutName)->pageCount();
 }
 
+std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints)
+{
+    const auto doc = loadDocument(layoutName);
+    needGui(doc->title());
+    const fs::path file = engine::tempDir() / ("检查-" + doc->title() + ".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    printer.setFullPage(false);
+    printer.setPageLayout(doc->pageLayout());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError("无法打开打印输出 " + file.string());
+    const QSizeF mm = doc->pageLayout().paintRect(QPageLayout::Millimeter).size();
+    const double perMm = printer.logicalDpiX() / 25.4;
+    const QRectF page(0, 0, mm.width() * perMm, mm.height() * perMm);
+    const double slack = 0.2 * perMm;  // what a glyph's side bearing may overhang
+    std::vector<std::string> faults;
+    for (int n = 0; n < doc->pageCount(); ++n) {
+        if (n > 0)
+            printer.newPage();
+        const std::vector<detail::DrawnText> texts = detail::paintRecorded(*doc, painter, printer, n);
+        const std::string where = doc->title() + " 第" + std::to_string(n + 1) + "页：";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const detail::DrawnText& t = texts[i];
+            if (!page.adjusted(-slack, -slack, slack, slack).contains(t.box))
+                faults.push_back(where + "“" + t.text + "”超出页面");
+            if (t.points < minPoints - 1e-6)
+                faults.push_back(where + "“" + t.text + "”只有 " + std::to_string(t.points).substr(0, 4) + " 磅");
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const QRectF both = t.box.intersected(texts[j].box);
+                if (both.width() > slack && both.height() > slack)
+                    faults.push_back(where + "“" + t.text + "”与“" + texts[j].text + "”重叠");
+            }
+        }
+    }
+    painter.end();
+    std::error_code ec;
+    fs::remove(file, ec);
+    return faults;
+}
+
 int printTextLines(const std::vector<std::string>& lines, const Output& out, const std::string& title)
 {
     const auto doc = detail::textDocument(lines, title.empty() ? std::string("打印") : title);
@@ -349,11 +428,37 @@ bool printsToPdf()
     return c.size() > 4 && engine::asciiLower(c.substr(c.size() - 4)) == ".pdf";
 }
 
-fs::path defaultPdfChoice() { return engine::root() / "打印" / "打印.pdf"; }
+fs::path printFolder() { return engine::root() / "打印"; }
 
-fs::path pdfPrintOut(const std::string& job, int fromPage, int toPage)
+fs::path defaultPdfChoice() { return printFolder() / "打印.pdf"; }
+
+fs::path newPdfPrintOut(const std::string& job, int fromPage, int toPage)
 {
-    return pdfFileOf(job, fromPage, toPage > 0 ? toPage : fromPage);
+    std::string name = job.empty() ? std::string("打印") : job;
+    if (toPage <= 0)
+        toPage = fromPage;
+    if (fromPage > 0)
+        name += fromPage == toPage ? "-第" + std::to_string(fromPage) + "页"
+                                   : "-第" + std::to_string(fromPage) + "至" + std::to_string(toPage) + "页";
+    const fs::path dir = printFolder();
+    fs::path file = dir / (name + ".pdf");
+    for (int n = 2; fs::exists(file); ++n)
+        file = dir / (name + "-" + std::to_string(n) + ".pdf");
+    return file;
+}
+
+void notePrintOut(const fs::path& file)
+{
+    printOuts().pending.push_back(file);
+    armNotice();
+}
+
+std::vector<fs::path> pendingPrintOuts() { return printOuts().pending; }
+
+void setPrintOutNotice(PrintOutNotice notice)
+{
+    printOuts().notice = std::move(notice);
+    printOuts().pending.clear();
 }
 
 bool printerAvailable()

@@ -58,6 +58,12 @@ int runReports(const std::vector<std::string>& layoutNames, const Output& out);
 // Pages the layout gives over its print table as it is now.
 int pageCount(const std::string& layoutName);
 
+// What reads badly on the pages of a layout over its print table as it is
+// now: a text over another, a text beyond the printable area, a text drawn
+// smaller than `minPoints`; one line each, naming the page and the text.
+// Empty when every page is clean.
+std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints = 0);
+
 // Prints plain text lines as they are, one line per line of the page, in a
 // monospaced CJK font (blanks align as they do on the screen): the message
 // log, listings. `title` names the job in the preview and the print queue.
@@ -72,17 +78,27 @@ int printTable(const fs::path& tablePath, const Output& out, const std::vector<s
 // The printer chosen in the printer setup, used by every later print job to
 // the printer in this process; empty means the system's default printer.
 // A choice naming a file that ends in ".pdf" prints to PDF files instead:
-// each print-out is a file of its own beside it, named after the chosen file,
-// the job and, for a page range, its pages ("打印-pgjj212-第3页.pdf").
+// each print-out is a new file in printFolder(), named after the job and,
+// for a page range, its pages ("pgjj212-第3页.pdf"), never over an earlier one.
 void setPrinterChoice(const std::string& printerName);
 std::string printerChoice();
 bool printsToPdf();
+// The folder of every print-out to PDF: 打印 in the install root.
+fs::path printFolder();
 // The PDF choice the printer setup offers where there is no printer:
 // 打印/打印.pdf in the install root.
 fs::path defaultPdfChoice();
-// The file a print-out of `job` goes to under a PDF choice (pages from 1;
-// 0, 0: the whole job).
-fs::path pdfPrintOut(const std::string& job, int fromPage = 0, int toPage = 0);
+// A file for a new print-out of `job` in printFolder() (pages from 1; 0, 0:
+// the whole job): "<job>.pdf", or "<job>-2.pdf" and on when that exists.
+fs::path newPdfPrintOut(const std::string& job, int fromPage = 0, int toPage = 0);
+// Records a print-out written into printFolder(). Once control is back in
+// the event loop, the notice is called once with every print-out recorded
+// since the last call: one message after a run of prints.
+void notePrintOut(const fs::path& file);
+using PrintOutNotice = std::function<void(const fs::path& folder, const std::vector<fs::path>& files)>;
+void setPrintOutNotice(PrintOutNotice notice);  // empties the record
+// The print-outs recorded and not yet told, in the order written.
+std::vector<fs::path> pendingPrintOuts();
 // Names of the printers the system knows (for the setup window).
 std::vector<std::string> printerNames();
 // True when a print to the printer has somewhere to go: a PDF choice, the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::engine {
 class Record;
@@ -71,8 +72,11 @@ bool setUpPrinter();
 using PrinterDialog = std::function<bool()>;
 PrinterDialog setPrinterDialog(PrinterDialog dialog);
 // Hands the printer kept in sysset.printer to the report writer (start-up);
-// none kept means the system's default printer.
+// none kept means the system's default printer. Print-outs to PDF are told
+// by tellPrintOuts from then on.
 void applyPrinterSetting();
+// The message after a run of prints to PDF: the files and their folder.
+void tellPrintOuts(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files);
 
 // The shell settings kept in local/sysset: the statistics portal, the report
 // mail's recipient, the printer chosen in the printer setup.

@@ -42,7 +42,9 @@ void reportWriterLines(const std::vector<std::string>& lines)
     // No printer: the report can go into a PDF file instead.
     if (ui::ask("没有可用的打印机。是否将报告保存为 PDF 文件？", ui::Buttons::YesNo, ui::Answer::Yes) != ui::Answer::Yes)
         return;
-    const QString start = qs((engine::root() / "报告.pdf").string());
+    std::error_code ec;
+    std::filesystem::create_directories(report::printFolder(), ec);
+    const QString start = qs(report::newPdfPrintOut("报告").string());
     const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("保存为 PDF 文件"),
                                                       start, QStringLiteral("PDF 文件 (*.pdf)"));
     if (file.isEmpty())

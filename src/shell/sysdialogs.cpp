@@ -120,6 +120,19 @@ PrinterDialog setPrinterDialog(PrinterDialog dialog)
 void applyPrinterSetting()
 {
     report::setPrinterChoice(setting("printer"));
+    report::setPrintOutNotice(tellPrintOuts);
+}
+
+void tellPrintOuts(const fs::path& folder, const std::vector<fs::path>& files)
+{
+    constexpr std::size_t kNamed = 10;
+    std::string text = "已打印到 PDF 文件，共 " + std::to_string(files.size()) + " 个：\n";
+    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i)
+        text += "    " + (files[i].parent_path() == folder ? files[i].filename() : files[i]).string() + "\n";
+    if (files.size() > kNamed)
+        text += "    ……\n";
+    text += "保存在文件夹 " + folder.string() + " 中。";
+    ui::inform(text);
 }
 
 void startCalculator()

@@ -31,7 +31,8 @@ void startSpreadsheetProgram(const std::filesystem::path& workbook = {});
 // workbook as laid out for printing: the used columns scaled to the page
 // width (landscape when wider than tall), rows split over pages. To the PDF
 // file `pdf` when given, else to the printer chosen in the printer setup (the
-// system's default when none). Returns the pages sent; XlsError naming the
+// system's default when none; a PDF choice makes it a new file of
+// report::printFolder(), named after the workbook). Returns the pages sent; XlsError naming the
 // file when it cannot be read or the printer or PDF cannot be written.
 int printWorkbook(const std::filesystem::path& workbook, int fromPage = 1, int toPage = 1,
                   const std::filesystem::path& pdf = {});

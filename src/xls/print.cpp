@@ -139,10 +139,18 @@ int printWorkbook(const TemplateWorkbook& wb, int fromPage, int toPage, const st
     if (from > to)
         return 0;
 
+    // Under a PDF printer choice the print-out is a new file of the print folder.
+    std::filesystem::path file = pdf;
+    const bool printOut = file.empty() && report::printsToPdf();
+    if (printOut) {
+        file = report::newPdfPrintOut(workbook.stem().string());
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
     std::unique_ptr<QPagedPaintDevice> device;
     QPrinter* printer = nullptr;
-    if (!pdf.empty()) {
-        auto w = std::make_unique<QPdfWriter>(QString::fromStdString(pdf.string()));
+    if (!file.empty()) {
+        auto w = std::make_unique<QPdfWriter>(QString::fromStdString(file.string()));
         w->setResolution(300);
         w->setTitle(QString::fromStdString(workbook.filename().string()));
         device = std::move(w);
@@ -159,7 +167,7 @@ int printWorkbook(const TemplateWorkbook& wb, int fromPage, int toPage, const st
     QPainter painter;
     if (!painter.begin(device.get()))
         throw XlsError("无法打印EXCEL文件 " + workbook.string() +
-                       (pdf.empty() ? std::string("（打印机不可用）") : "（无法写入 " + pdf.string() + "）"));
+                       (file.empty() ? std::string("（打印机不可用）") : "（无法写入 " + file.string() + "）"));
     const double dpi = painter.device()->logicalDpiX();
     const std::string family = report::bodyFontFamily();
     for (int page = from; page <= to; ++page) {
@@ -174,6 +182,8 @@ int printWorkbook(const TemplateWorkbook& wb, int fromPage, int toPage, const st
     }
     if (!painter.end() || (printer && printer->printerState() == QPrinter::Error))
         throw XlsError("无法打印EXCEL文件 " + workbook.string());
+    if (printOut)
+        report::notePrintOut(file);
     return to - from + 1;
 }
 

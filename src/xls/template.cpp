@@ -450,6 +450,8 @@ TemplateWorkbook TemplateWorkbook::fromBytes(std::string_view bytes, const std::
 
 const std::string& TemplateWorkbook::name() const { return d_->name; }
 
+void TemplateWorkbook::setName(std::string name) { d_->name = std::move(name); }
+
 std::vector<std::string> TemplateWorkbook::sheetNames() const
 {
     std::vector<std::string> out;

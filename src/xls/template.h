@@ -59,6 +59,8 @@ public:
     ~TemplateWorkbook();
 
     const std::string& name() const;
+    // Names the workbook after the file it becomes (messages, print-outs).
+    void setName(std::string name);
 
     // The names of the workbook's sheets, in order.
     std::vector<std::string> sheetNames() const;

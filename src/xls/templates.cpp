@@ -252,8 +252,14 @@ std::string buildTemplate(const TemplateDescription& d)
     Style textCellStyle = cellStyle;
     textCellStyle.format = "@";
     const int textCell = wb.style(textCellStyle);
+    // A text column of figures (the first, where the row number stays out)
+    // keeps the number format.
     auto isTextColumn = [&](int c) {
-        return std::find(d.textColumns.begin(), d.textColumns.end(), c) != d.textColumns.end();
+        if (std::find(d.textColumns.begin(), d.textColumns.end(), c) == d.textColumns.end())
+            return false;
+        const auto at = std::find(cols.begin(), cols.end(), c);
+        return at == cols.end() ||
+               l.fields[static_cast<std::size_t>(at - cols.begin())].type == engine::FieldType::Char;
     };
 
     // Widths: from the fields, then the description's.
@@ -383,10 +389,10 @@ int catalogueStartRow(std::string_view table)
 void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Table& source,
                   const engine::Condition& cond, const std::vector<std::string>& leaveOut)
 {
-    for (int c : d.textColumns)
-        wb.setColumnText(c);
     const int n = static_cast<int>(source.structure().size());
     if (!d.maps.empty()) {
+        for (int c : d.textColumns)
+            wb.setColumnText(c);
         std::optional<engine::Record> first;
         for (std::size_t i = 0; i < source.size() && !first; ++i)
             if (!cond || cond(source.record(i)))
@@ -430,6 +436,19 @@ void fillTemplate(TemplateWorkbook& wb, const TemplateDescription& d, engine::Ta
         else
             runs.emplace_back(f, f);
     }
+    // A text column keeps the digits of its codes; one that receives a
+    // field of another kind (the first figures, where no row number is
+    // written) keeps its numbers.
+    std::vector<int> fieldAt;  // by column, from 1
+    for (const auto& [first, last] : runs)
+        for (int f = first; f <= last; ++f)
+            fieldAt.push_back(f);
+    for (int c : d.textColumns) {
+        const bool written = c >= 1 && c <= static_cast<int>(fieldAt.size());
+        if (!written ||
+            source.structure()[static_cast<std::size_t>(fieldAt[c - 1] - 1)].type == engine::FieldType::Char)
+            wb.setColumnText(c);
+    }
     int row = d.startRow;
     for (std::size_t i = 0; i < source.size(); ++i) {
         engine::Record r = source.record(i);
@@ -469,6 +488,7 @@ void fillTableTemplate(std::string_view templateTable, engine::Table& source, co
         throw XlsError("表头模板 " + (engine::helpDir() / ("bt" + name + ".xls")).string() + " 不存在");
     TemplateWorkbook wb = TemplateWorkbook::open(*path);
     fillTemplate(wb, d, source, options.cond, options.leaveOut);
+    wb.setName(output.string());
     if (options.beforeSave)
         options.beforeSave(wb);
     wb.saveAs(output);

@@ -96,7 +96,10 @@ TEST_F(Prints, ALongTableRunsOverSeveralPages)
     const std::string last = pdfText(report::captures().back().pdf, pdfPages(report::captures().back().pdf),
                                      pdfPages(report::captures().back().pdf), PdfText::Drawn);
     EXPECT_TRUE(has(last, "学校59")) << last;
-    EXPECT_TRUE(has(last, "专任教师职称")) << last;  // the caption on every page
+    // The caption on every page; the row columns on every sheet of a form
+    // printed in parts.
+    EXPECT_TRUE(has(last, "学校名称")) << last;
+    EXPECT_TRUE(has(pdfText(report::captures().back().pdf, 0, 0, PdfText::Drawn), "专任教师职称"));
 }
 
 }  // namespace

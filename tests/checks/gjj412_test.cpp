@@ -43,8 +43,8 @@ TEST(Gjj412, FaultsGiveTheirLinesInOrderAndACleanSchoolNone)
     const std::vector<std::string> expected = {
         header("gjj412"),
         "gjj412->学校[10003] 编号[]为空",
-        // no fixed assets: the share has no figure, the line stands
-        p + "->编号()==>仪器设备占固定资产的比例[        --%]大于50%，请核实！",
+        // no fixed assets: no share to name, the line says so
+        p + "->编号()==>固定资产总值为0，无法计算仪器设备占固定资产的比例，请核实！",
         p + "->编号()==>" + share,
         p + "->编号()==> 超界",
         p + "->编号(00)==>仪器设备占固定资产的比例[        60%]大于50%，请核实！",
@@ -74,7 +74,7 @@ TEST(Gjj412, FaultsGiveTheirLinesInOrderAndACleanSchoolNone)
         "gjj412->学校(60005)->编号(01)==>" + share,
         "gjj412->学校(60005)->学校产权固定资产总值=教仪设备,但有学校产权图书，请核实！",
         "gjj412->学校(60005)->在gjj42中编号[01]==>不存在",
-        "gjj412->学校(80001)->编号(01)==>仪器设备占固定资产的比例[        --%]大于50%，请核实！",
+        "gjj412->学校(80001)->编号(01)==>固定资产总值为0，无法计算仪器设备占固定资产的比例，请核实！",
         "gjj412->学校(80001)->编号(01)==>" + share,
         "gjj412->学校(80002)->科研机构不应填报此表",
         "gjj412->学校(80002)->列号[1]==>行2[         1]<>行3+4[         0]",

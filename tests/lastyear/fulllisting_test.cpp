@@ -68,8 +68,9 @@ protected:
         return {rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(n, rows.size()))};
     }
 
-    // Every 编号 stands for one label.
-    static void numbersUnique(const std::vector<std::string>& rows)
+    // Every 编号 stands for one label, but `shared`: the female teachers and
+    // the three stocks less their additions.
+    static void numbersAsGiven(const std::vector<std::string>& rows, int shared)
     {
         std::map<std::string, std::set<std::string>> labels;
         for (const std::string& r : rows) {
@@ -81,8 +82,12 @@ protected:
             }
             labels[f[0]].insert(f[3]);
         }
-        for (const auto& [number, set] : labels)
-            EXPECT_EQ(set.size(), 1u) << "编号 " << number;
+        for (const auto& [number, set] : labels) {
+            if (number == std::to_string(shared))
+                EXPECT_LE(set.size(), 4u);
+            else
+                EXPECT_EQ(set.size(), 1u) << "编号 " << number;
+        }
     }
 
     static std::string stop(Y y, const char* table)
@@ -143,9 +148,9 @@ TEST_F(Listings, RegularListingCountsChangesChecksAndIndicators)
                                   "4|||其中：独立学院|1|0||",
                                   "5|||专科院校|1|2||",
                                   "6|||其中：高等职业学校|0|2||",
-                                  // The adult institution (sponsor 911) is in no sponsor count.
+                                  // The adult institution (sponsor 911) is counted by its sponsor.
                                   "7|||中央部委所属|2|1||",
-                                  "8|||地方所属|0|2||",
+                                  "8|||地方所属|1|3||",
                                   "9|||民办|1|0||",
                                   "10|||另有其他机构数|0|0||",
                                   "12|10002|新学院|今年新增加的学校|无|有||",
@@ -155,28 +160,29 @@ TEST_F(Listings, RegularListingCountsChangesChecksAndIndicators)
                                   "16|10004|丁学院|学校举办者与上年不同的学校|360|911||",
                                   "17|10001|甲大学|上学年报表(普通本科)在校生<>上年在校生|90|95||",
                                   "17|50001|成人学院|上学年报表(普通本科)在校生<>上年在校生|7|6||",
-                                  "21|10004|丁学院|学校产权图书 - 当年新增<>上年图书|5.00|5.01||",
-                                  "23|10001|甲大学|学校产权建筑面积-当年新增<>上年建筑面积|1000|1001||",
-                                  // Real figures; no rate over a last year of 0.
-                                  "24|10001|甲大学|在校生数（普通本科）|90|100|10.00|11.11",
-                                  "24|10004|丁学院|在校生数（普通本科）|0|0|0.00|",
-                                  "24|50001|成人学院|在校生数（普通本科）|7|8|1.00|14.29",
-                                  "25|10001|甲大学|在校生数（普通专科）|0|0|0.00|",
-                                  "25|10004|丁学院|在校生数（普通专科）|0|0|0.00|",
-                                  "25|50001|成人学院|在校生数（普通专科）|0|0|0.00|",
+                                  // The last four consistency sections share 20.
+                                  "20|10004|丁学院|学校产权图书 - 当年新增<>上年图书|5.00|5.01||",
+                                  "20|10001|甲大学|学校产权建筑面积-当年新增<>上年建筑面积|1000|1001||",
+                                  // A zero is taken as 1 on either side, and shown so.
+                                  "21|10001|甲大学|在校生数（普通本科）|90|100|10.00|11.11",
+                                  "21|10004|丁学院|在校生数（普通本科）|1|1|0.00|0.00",
+                                  "21|50001|成人学院|在校生数（普通本科）|7|8|1.00|14.29",
+                                  "22|10001|甲大学|在校生数（普通专科）|1|1|0.00|0.00",
+                                  "22|10004|丁学院|在校生数（普通专科）|1|1|0.00|0.00",
+                                  "22|50001|成人学院|在校生数（普通专科）|1|1|0.00|0.00",
                               }));
-    EXPECT_EQ(section(rows, 26), (std::vector<std::string>{"26|10001|甲大学|教职工|0|50|50.00|",
-                                                           "26|10004|丁学院|教职工|0|0|0.00|"}));
-    EXPECT_EQ(section(rows, 27)[0], "27|10001|甲大学|专任教师|10|12|2.00|20.00");
-    EXPECT_EQ(section(rows, 30), (std::vector<std::string>{"30|10001|甲大学|学校产权图书|100.00|100.50|0.50|0.50",
-                                                           "30|10004|丁学院|学校产权图书|5.00|5.01|0.01|0.20"}));
-    EXPECT_EQ(section(rows, 47)[0], "47|10001|甲大学|学校产权建筑面积|1000|1001|0.60|0.06");
-    EXPECT_EQ(section(rows, 48)[0], "48|10001|甲大学|非学校产权独立使用建筑面积|0|0|0.00|");
-    // Sections 26 to 48 hold the two regular schools in both years; nothing follows.
-    for (int n = 26; n <= 48; ++n)
+    EXPECT_EQ(section(rows, 23), (std::vector<std::string>{"23|10001|甲大学|教职工|1|50|49.00|4900.00",
+                                                           "23|10004|丁学院|教职工|1|1|0.00|0.00"}));
+    EXPECT_EQ(section(rows, 24)[0], "24|10001|甲大学|专任教师|10|12|2.00|20.00");
+    EXPECT_EQ(section(rows, 27), (std::vector<std::string>{"27|10001|甲大学|学校产权图书|100.00|100.50|0.50|0.50",
+                                                           "27|10004|丁学院|学校产权图书|5.00|5.01|0.01|0.20"}));
+    EXPECT_EQ(section(rows, 44)[0], "44|10001|甲大学|学校产权建筑面积|1000|1001|0.60|0.06");
+    EXPECT_EQ(section(rows, 45)[0], "45|10001|甲大学|非学校产权独立使用建筑面积|1|1|0.00|0.00");
+    // Sections 23 to 45 hold the two regular schools in both years; nothing follows.
+    for (int n = 23; n <= 45; ++n)
         EXPECT_EQ(section(rows, n).size(), 2u) << n;
     EXPECT_EQ(rows.size(), 25u + 23u * 2u);
-    numbersUnique(rows);
+    numbersAsGiven(rows, 20);
 
     // The text forms: whole numbers in ten characters, two decimals in fourteen.
     engine::Table t = model::openTable("sndz");
@@ -230,11 +236,11 @@ TEST_F(Listings, OnlineRowsFollowTheRegularRowsNumberedOnFromThem)
     const std::vector<std::string> rows = run("chkgxhis1a1");
     ASSERT_EQ(rows.size(), regularRows + 3);
     EXPECT_EQ(std::vector<std::string>(rows.end() - 3, rows.end()),
-              (std::vector<std::string>{"49|10001|学校10001|上学年报表(网络本科)在校生<>上年在校生|41|40||",
-                                        "49|10005|学校10005|上学年报表(网络本科)在校生<>上年在校生|31|30||",
-                                        "50|50001|学校50001|上学年报表(网络专科)在校生<>上年在校生|4|5||"}));
-    numbersUnique(rows);
-    EXPECT_EQ(fullListing("chkgxhis1a1").firstSection, fullListing("chkgxhis1a").lastSection() + 1);
+              (std::vector<std::string>{"2|10001|学校10001|上学年报表(网络本科)在校生<>上年在校生|41|40||",
+                                        "2|10005|学校10005|上学年报表(网络本科)在校生<>上年在校生|31|30||",
+                                        "3|50001|学校50001|上学年报表(网络专科)在校生<>上年在校生|4|5||"}));
+    // They carry the numbers 2 and 3, whatever the regular listing's last.
+    EXPECT_EQ(fullListing("chkgxhis1a").lastSection(), 45);
 
     // Standing alone after a listing without a stop row, the online rows stop
     // at this year's missing teachers.
@@ -277,29 +283,29 @@ TEST_F(Listings, AdultListingGathersTheSameRowsInBothYears)
                                   "6|||教育学院|0|0||",
                                   "7|||独立函授学院属|1|0||",
                                   "8|||广播电视大学|0|1||",
-                                  // The regular and private institutions are in no sponsor count.
-                                  "9|||中央部委所属|0|1||",
+                                  // The regular and private institutions are counted by sponsor too.
+                                  "9|||中央部委所属|1|2||",
                                   "10|||地方所属|2|1||",
-                                  "11|||民办|0|0||",
+                                  "11|||民办|1|1||",
                                   "12|||另有其他机构数|1|1||",
                                   "14|50002|新成人学院|今年新增加的学校|无|有||",
                                   "15|50003|旧农民学院|今年已撤并的学校|有|无||",
                                   "16|50001|职工大学|办学类型与上年不同的学校|45|46||",
                                   "18|50001|职工大学|上学年报表(成人本科)在校生<>上年在校生|90|100||",
-                                  "25|10001|普通大学|在校生数（成人本科）|20|25|5.00|25.00",
-                                  "25|50001|职工大学|在校生数（成人本科）|90|110|20.00|22.22",
-                                  "25|50004|其他机构|在校生数（成人本科）|0|0|0.00|",
-                                  "25|60001|民办机构|在校生数（成人本科）|0|0|0.00|",
-                                  "26|10001|普通大学|在校生数（成人专科）|0|0|0.00|",
-                                  "26|50001|职工大学|在校生数（成人专科）|0|0|0.00|",
-                                  "26|50004|其他机构|在校生数（成人专科）|0|0|0.00|",
-                                  "26|60001|民办机构|在校生数（成人专科）|0|0|0.00|",
+                                  "22|10001|普通大学|在校生数（成人本科）|20|25|5.00|25.00",
+                                  "22|50001|职工大学|在校生数（成人本科）|90|110|20.00|22.22",
+                                  "22|50004|其他机构|在校生数（成人本科）|1|1|0.00|0.00",
+                                  "22|60001|民办机构|在校生数（成人本科）|1|1|0.00|0.00",
+                                  "23|10001|普通大学|在校生数（成人专科）|1|1|0.00|0.00",
+                                  "23|50001|职工大学|在校生数（成人专科）|1|1|0.00|0.00",
+                                  "23|50004|其他机构|在校生数（成人专科）|1|1|0.00|0.00",
+                                  "23|60001|民办机构|在校生数（成人专科）|1|1|0.00|0.00",
                               }));
-    EXPECT_EQ(section(rows, 27), (std::vector<std::string>{"27|50001|职工大学|教职工|0|0|0.00|",
-                                                           "27|50004|其他机构|教职工|0|0|0.00|"}));
-    EXPECT_EQ(section(rows, 49)[0], "49|50001|职工大学|非学校产权独立使用建筑面积|0|0|0.00|");
+    EXPECT_EQ(section(rows, 24), (std::vector<std::string>{"24|50001|职工大学|教职工|1|1|0.00|0.00",
+                                                           "24|50004|其他机构|教职工|1|1|0.00|0.00"}));
+    EXPECT_EQ(section(rows, 46)[0], "46|50001|职工大学|非学校产权独立使用建筑面积|1|1|0.00|0.00");
     EXPECT_EQ(rows.size(), 24u + 23u * 2u);
-    numbersUnique(rows);
+    numbersAsGiven(rows, 21);
 }
 
 TEST_F(Listings, AdultListingStopsAtLastYearsAssetsAfterReadingTheRest)
@@ -343,15 +349,15 @@ TEST_F(Listings, PrivateListingRowByRow)
                                  "1|||数据中收录的机构总数|3|3||",
                                  "3|60002|新机构|今年新增加的学校|无|有||",
                                  "4|60004|停办机构|今年已撤并的学校|有|无||",
-                                 "7|60001|甲机构|学校产权图书 - 当年新增<>上年图书|10.00|10.01||",
-                                 "9|60001|甲机构|学校产权建筑面积-当年新增<>上年建筑面积|0|500||",
-                                 "10|60001|甲机构|自考助学班在校生数|0|30|30.00|",
-                                 "11|60001|甲机构|教职工|0|0|0.00|",
+                                 "6|60001|甲机构|学校产权图书 - 当年新增<>上年图书|10.00|10.01||",
+                                 "6|60001|甲机构|学校产权建筑面积-当年新增<>上年建筑面积|0|500||",
+                                 "7|60001|甲机构|自考助学班在校生数|1|30|29.00|2900.00",
+                                 "8|60001|甲机构|教职工|1|1|0.00|0.00",
                              }));
-    EXPECT_EQ(section(rows, 34), std::vector<std::string>{"34|60001|甲机构|学校产权教学及辅助用房|100|200|100.00|100.00"});
-    EXPECT_EQ(section(rows, 35), std::vector<std::string>{"35|60001|甲机构|非学校产权独立使用教学及辅助用房|0|0|0.00|"});
+    EXPECT_EQ(section(rows, 31), std::vector<std::string>{"31|60001|甲机构|学校产权教学及辅助用房|100|200|100.00|100.00"});
+    EXPECT_EQ(section(rows, 32), std::vector<std::string>{"32|60001|甲机构|非学校产权独立使用教学及辅助用房|1|1|0.00|0.00"});
     EXPECT_EQ(rows.size(), 5u + 26u);
-    numbersUnique(rows);
+    numbersAsGiven(rows, 6);
 }
 
 TEST_F(Listings, PrivateListingTestsTeachersBeforeTheLists)

@@ -2,7 +2,10 @@
 #include "lastyear/fixture.h"
 #include "lastyear/listing.h"
 
+#include "engine/paths.h"
 #include "model/layout.h"
+#include "report/report.h"
+#include "support/pdftext.h"
 #include "xls/error.h"
 #include "xls/reader.h"
 
@@ -86,6 +89,38 @@ TEST_F(Listing, PrintedLinesCarryEveryFieldInItsWidth)
     EXPECT_EQ(row.rfind("  21 10001    ", 0), 0u) << row;  // each column as wide as its name at least
     EXPECT_NE(row.find("在校生数（普通本科）"), std::string::npos);
     EXPECT_EQ(row.substr(row.size() - 6), "-12.50");
+}
+
+// On paper every field of a row stands on the page, the longest content and
+// the widest figures too (the windows sndz, sndzcr and sndzmb print alike).
+TEST_F(Listing, PrintedRowsKeepEveryFieldOnThePage)
+{
+    {
+        engine::Table t = model::openTable("sndz", engine::OpenMode::Exclusive);
+        t.zap();
+        engine::Record r = t.appendBlank();
+        r.setNum("编号", engine::Decimal(43));
+        r.setText("学校代码", "10001");
+        r.setText("学校名称", "某某省某某市某某职业技术学院");
+        r.setText("内容", "非学校产权独立使用教学、实习仪器设备资产值");
+        r.setText("上年", fixed(engine::Decimal::parse("99999999.99"), 14, 2));
+        r.setText("本年", fixed(engine::Decimal::parse("123456789.12"), 14, 2));
+        r.setNum("差", engine::Decimal::parse("-23456789.13"));
+        r.setNum("增长率", engine::Decimal::parse("12345.67"));
+        t.save();
+    }
+    engine::Table t = model::openTable("sndz");
+    const fs::path pdf = engine::tempDir() / "sndz.pdf";
+    report::printTextLines(listingLines(t), report::Output{report::Destination::Pdf, 0, 0, pdf}, "sndz");
+    const std::vector<qv::test::PdfWord> words = qv::test::pdfWords(pdf);
+    std::string all;
+    for (const qv::test::PdfWord& w : words) {
+        EXPECT_LE(w.xMax, w.pageWidth) << w.text;
+        all += w.text + " ";
+    }
+    for (const char* v : {"43", "10001", "某某省某某市某某职业技术学院", "非学校产权独立使用教学、实习仪器设备资产值",
+                          "99999999.99", "123456789.12", "-23456789.13", "12345.67", "增长率"})
+        EXPECT_NE(all.find(v), std::string::npos) << v << "\n" << all;
 }
 
 }  // namespace

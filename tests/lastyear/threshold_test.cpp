@@ -77,7 +77,8 @@ TEST_F(Reports, RegularReportNewClosedAndChangedSchoolsLineByLine)
     school(Y::This, {"10002", "新学院", "14", "911"});
     school(Y::Last, {"10003", "旧学院", "22", "999"});
     school(Y::This, {"10004", "其他机构", "21", "100"});
-    // An adult institution with regular students is no regular institution.
+    // An adult institution with regular students this year is on this year's
+    // list: counted by its sponsor, in no type line, never listed as new.
     row(Y::This, "gjj231", {"50001", "成人学院", "41", "811"}, "04", {{"x16", "30"}});
     thresholds({{"x1", 9900}});
 
@@ -95,7 +96,7 @@ TEST_F(Reports, RegularReportNewClosedAndChangedSchoolsLineByLine)
         countLine("  专科院校————————", 1, "所", 0),
         countLine("    其中：高等职业学校——", 1, "所", 0),
         countLine("  中央部委所属——————", 1, "所", 1),
-        countLine("  地方所属————————", 1, "所", 0),
+        countLine("  地方所属————————", 2, "所", 0),
         countLine("  民办——————————", 0, "所", 1),
         countLine("另有其他机构数——————", 1, "个", 0),
         rule(),
@@ -107,8 +108,8 @@ TEST_F(Reports, RegularReportNewClosedAndChangedSchoolsLineByLine)
         "学校[10003]——>" + engine::trimRight(pad("旧学院")),
         rule(),
         "  四、在校生（本科）增长率超过警示值[ 9900]的学校",
-        // The stored figures are shown (0, not 1); the rate counts the 0 as 1.
-        " 10001 " + pad("甲大学") + " —>在校生数-本年[         100] 上年[           0] 增长率[      9900]",
+        // Last year's 0 is taken as 1, and shown as taken beside the rate.
+        " 10001 " + pad("甲大学") + " —>在校生数-本年[         100] 上年[           1] 增长率[      9900]",
         rule(),
         "  五、在校生（专科）增长率超过警示值[ 9900]的学校",
         rule(),
@@ -158,7 +159,7 @@ TEST_F(Reports, ThresholdsOfZeroLeaveTheirPartsOutAndANegativeOneListsEverySchoo
     thresholds({{"x4", 0}, {"x2", -1}});
     lines = run("chkgxhis");
     EXPECT_TRUE(has(lines, "  八、专任教师增长率超过警示值[   -1]的学校"));
-    EXPECT_TRUE(has(lines, "10001 " + pad("学校10001") + " —>专任教师-本年[           0] 上年[           0] 增长率[         0]"));
+    EXPECT_TRUE(has(lines, "10001 " + pad("学校10001") + " —>专任教师-本年[           1] 上年[           1] 增长率[         0]"));
 }
 
 TEST_F(Reports, StockLinesShowTheStockAndTheAdditionsAndCompareTheirDifference)
@@ -313,7 +314,7 @@ TEST_F(Reports, PrivateReportCountsTypes51And52AndComparesTheSelfStudyStudents)
     EXPECT_EQ(lines[8], "学校[60002]——>" + engine::trimRight(pad("另一机构")));
     EXPECT_EQ(lines[9], "学校[60003]——>" + engine::trimRight(pad("无类型机构")));
     EXPECT_EQ(lines[10], rule());
-    EXPECT_TRUE(has(lines, " 60001 " + pad("民办机构") + " —>自考助学班在校生数-本年[           5] 上年[           0] 增长率[       400]"));
+    EXPECT_TRUE(has(lines, " 60001 " + pad("民办机构") + " —>自考助学班在校生数-本年[           5] 上年[           1] 增长率[       400]"));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(Windows, YesRunsTheReportSetsTheFlagAndShowsTheLog)
     EXPECT_FALSE(model::globals().j1);
 }
 
-TEST_F(Windows, AReportThatStoppedShowsItsStopLineAndSetsNoFlag)
+TEST_F(Windows, AReportThatStoppedShowsItsStopLineAndStillSetsTheFlag)
 {
     regularSchool();
     gjj93(1);
@@ -159,7 +159,7 @@ TEST_F(Windows, AReportThatStoppedShowsItsStopLineAndSetsNoFlag)
     click(shown("flag2gx"), "run");
     EXPECT_EQ(log(), (std::vector<std::string>{std::string(30, ' ') + "《普通高等学校》数据‘与上年数据核查’报告",
                                                (engine::lastYearDir() / "gjj36").string() + ".dbf 不存在  无法检测"}));
-    EXPECT_EQ(flags93(), std::vector<bool>{false});
+    EXPECT_EQ(flags93(), std::vector<bool>{true});
     EXPECT_NE(windows::find("xxerr4"), nullptr);
 }
 
@@ -353,16 +353,16 @@ TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkb
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 
-    // The count row leaves 差 and 增长率 empty; so does the rate over a last year of 0.
+    // The count row leaves 差 and 增长率 empty; a last year of 0 is taken as 1.
     auto* grid = child<QTableView>(w, "grid");
     QAbstractItemModel* m = grid->model();
     ASSERT_EQ(m->rowCount(), 27);
     EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("数据中收录的机构总数"));
     EXPECT_EQ(m->index(0, 6).data().toString(), QString());
     EXPECT_EQ(m->index(1, 3).data().toString(), QStringLiteral("自考助学班在校生数"));
-    EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("         0"));  // as stored, right-aligned
-    EXPECT_EQ(m->index(1, 6).data().toString(), QStringLiteral("30.00"));
-    EXPECT_EQ(m->index(1, 7).data().toString(), QString());
+    EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("         1"));  // as stored, right-aligned
+    EXPECT_EQ(m->index(1, 6).data().toString(), QStringLiteral("29.00"));
+    EXPECT_EQ(m->index(1, 7).data().toString(), QStringLiteral("2900.00"));
 
     std::vector<std::string> printed;
     const shell::LinePrinter old = shell::setLinePrinter([&](const std::vector<std::string>& l) { printed = l; });
@@ -386,8 +386,8 @@ TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkb
     ASSERT_EQ(s.rowCount(), 28);
     EXPECT_EQ(s.at(2, 1).number, 1);
     EXPECT_EQ(s.at(2, 7).kind, xls::CellValue::Empty);
-    EXPECT_EQ(s.at(3, 7).number, 30);
-    EXPECT_EQ(s.at(3, 8).kind, xls::CellValue::Empty);
+    EXPECT_EQ(s.at(3, 7).number, 29);
+    EXPECT_EQ(s.at(3, 8).number, 2900);
 }
 
 TEST_F(ListingWindows, TheRegularBarShowsAStopRowAloneWithoutOnlineRowsAfterIt)

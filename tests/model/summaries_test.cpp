@@ -221,11 +221,21 @@ TEST(SummaryTables, RowForRowTablesRepeatTheirBaseTable)
             EXPECT_EQ(to.width, from.width + 2) << to.name;
         }
         if (cells.empty()) {
-            for (const CaptionCell& c : b.caption)
-                EXPECT_TRUE(std::any_of(s.caption.begin(), s.caption.end(), [&](const CaptionCell& o) {
+            const auto has = [&](const CaptionCell& c) {
+                return std::any_of(s.caption.begin(), s.caption.end(), [&](const CaptionCell& o) {
                     return o.text == c.text && o.row == c.row && o.col == c.col && o.rowSpan == c.rowSpan &&
                            o.colSpan == c.colSpan;
-                })) << c.text;
+                });
+            };
+            for (const CaptionCell& c : b.caption) {
+                // The base form's "编号" over both row columns heads them apart.
+                if (c.col == 0 && c.colSpan == 2 && (c.text == "编号" || c.text == "编\n号")) {
+                    EXPECT_TRUE(has({c.row, 0, c.rowSpan, 1, "项    目"}));
+                    EXPECT_TRUE(has({c.row, 1, c.rowSpan, 1, "编\n号"}));
+                    continue;
+                }
+                EXPECT_TRUE(has(c)) << c.text;
+            }
         }
     }
     for (const TableLayout* l : summaryTables())

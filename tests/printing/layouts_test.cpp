@@ -5,6 +5,7 @@
 #include "report/generate.h"
 #include "report/layoutfile.h"
 
+#include <functional>
 #include <set>
 
 namespace qv::test {
@@ -12,34 +13,49 @@ namespace {
 
 class LayoutTest : public PrintTest {};
 
+// Fills `rows` rows of a print table, every field from `text` or `number`
+// by its kind (memos a short text).
+void fillRows(engine::Table& t, int rows, const std::function<std::string(const engine::Field&)>& text,
+              const std::function<engine::Decimal(const engine::Field&)>& number)
+{
+    t.zap();
+    for (int n = 0; n < rows; ++n) {
+        engine::Record r = t.appendBlank();
+        for (std::size_t f = 0; f < t.structure().size(); ++f) {
+            const engine::Field& field = t.structure()[f];
+            const int i = static_cast<int>(f);
+            switch (field.type) {
+            case engine::FieldType::Char:
+                r.setText(i, text(field));
+                break;
+            case engine::FieldType::Numeric:
+            case engine::FieldType::Float:
+                r.setNum(i, number(field));
+                break;
+            case engine::FieldType::Memo:
+                r.setMemo(i, "沿革文字");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    t.save();
+}
+
 // Every field of a print table's one row: the school, a row name, figures.
 void fillOneRow(const std::string& printTable)
 {
     engine::Table t = model::openTable(printTable, engine::OpenMode::Exclusive);
-    t.zap();
-    engine::Record r = t.appendBlank();
-    for (std::size_t f = 0; f < t.structure().size(); ++f) {
-        const engine::Field& field = t.structure()[f];
-        const int i = static_cast<int>(f);
-        switch (field.type) {
-        case engine::FieldType::Char:
-            r.setText(i, field.name == "xxmc" || field.name == "provname" ? "甲大学"
-                         : field.name == "bhname" || field.name.rfind("zydmname", 0) == 0 ? "测试行"
-                         : field.name == "x1" ? "测试说明"
-                                             : "01");
-            break;
-        case engine::FieldType::Numeric:
-        case engine::FieldType::Float:
-            r.setNum(i, engine::Decimal(4321));
-            break;
-        case engine::FieldType::Memo:
-            r.setMemo(i, "沿革文字");
-            break;
-        default:
-            break;
-        }
-    }
-    t.save();
+    fillRows(
+        t, 1,
+        [](const engine::Field& field) -> std::string {
+            return field.name == "xxmc" || field.name == "provname"                 ? "甲大学"
+                   : field.name == "bhname" || field.name.rfind("zydmname", 0) == 0 ? "测试行"
+                   : field.name == "x1"                                             ? "测试说明"
+                                                                                    : "01";
+        },
+        [](const engine::Field&) { return engine::Decimal(4321); });
 }
 
 TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
@@ -62,7 +78,9 @@ TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
                 t.save();
             }
             const fs::path empty = root / "empty.pdf";
-            EXPECT_EQ(report::runReport(name, report::Destination::Pdf, 0, 0, empty), 1);
+            // One page of lines; a form printed in parts has a sheet per part.
+            EXPECT_GE(report::runReport(name, report::Destination::Pdf, 0, 0, empty), 1);
+            EXPECT_LE(report::runReport(name, report::Destination::Pdf, 0, 0, empty), 3);
             const std::string bare = drawnText(empty);
             EXPECT_TRUE(has(bare, l.form.empty() ? l.title : l.form)) << bare;
             EXPECT_FALSE(has(bare, "4321"));
@@ -78,6 +96,65 @@ TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
         }
     // 105 layouts of the base tables and 83 of the summary tables.
     EXPECT_EQ(names.size(), 188u);
+}
+
+// A print table as a national run fills it: `rows` rows, codes as wide as
+// their fields, names of up to 40 bytes, figures of up to `digits` whole
+// digits (a school's forms eight, the summaries nine).
+void fillNational(const std::string& path, int rows)
+{
+    const bool totals = path.find("gjz") != std::string::npos || path.find("jbqk") != std::string::npos;
+    const int digits = totals ? 9 : 8;
+    if (!engine::Table::exists(engine::resolve(path)))  // a print table its program makes
+        model::createTable(model::layout(fs::path(path).filename().string()), engine::resolve(path)).save();
+    engine::Table t = engine::Table::open(engine::resolve(path), engine::OpenMode::Exclusive);
+    fillRows(
+        t, rows,
+        [](const engine::Field& field) {
+            if (field.width <= 8)
+                return std::string(static_cast<std::size_t>(field.width), '7');
+            std::string name;
+            for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
+                name += "测";
+            return name;
+        },
+        [digits](const engine::Field& field) {
+            const int whole = std::min(digits, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
+            std::string v = std::string("987654321").substr(0, static_cast<std::size_t>(std::max(1, whole)));
+            if (field.decimals > 0)
+                v += "." + std::string(static_cast<std::size_t>(field.decimals), '5');
+            return engine::Decimal::parse(v);
+        });
+}
+
+// Every layout of reports/ over print tables of national size: no text over
+// another (the title clear of the form number), nothing beyond the page,
+// nothing smaller than 6 points.
+TEST_F(LayoutTest, EveryLayoutReadsCleanlyOverNationalFigures)
+{
+    report::installGeneratedLayouts();
+    std::set<std::string> filled;
+    std::vector<std::string> faults;
+    int layouts = 0;
+    for (const auto& e : fs::directory_iterator(engine::reportsDir())) {
+        if (e.path().extension() != ".qvr")
+            continue;
+        const std::string name = e.path().stem().string();
+        const report::ReportLayout l = report::loadLayout(name);
+        if (filled.insert(l.table).second)
+            fillNational(l.table, 60);
+        for (const report::ExtraTable& a : l.also)
+            if (filled.insert(a.path).second)
+                fillNational(a.path, 1);
+        for (const std::string& f : report::layoutFaults(name, 6))
+            faults.push_back(f);
+        ++layouts;
+    }
+    EXPECT_GE(layouts, 188);
+    std::string shown;
+    for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
+        shown += faults[i] + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
 }
 
 TEST_F(LayoutTest, CoverSheetPrintsWithTheInstitutionCounts)

@@ -11,7 +11,10 @@
 #include "support/pdftext.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,41 @@ TEST_F(ReportTest, LongTableContinuesWithCaptionRepeated)
     EXPECT_EQ(next, 121);
 }
 
+// A page never parts a row from the more indented rows under it, and never
+// leaves one or two lines alone on the next page.
+TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
+{
+    writeLayout("ptest", kLayout);
+    const auto rowsOn = [&](const std::filesystem::path& file, int page) {
+        int n = 0;
+        for (const std::string& line : linesOf(pdfText(file, page, page)))
+            n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
+        return n;
+    };
+    makeTable(numberedRows(200));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
+    const int first = rowsOn(pdf("plain"), 1);
+    ASSERT_GT(first, 10);
+
+    // One line more than the first page holds: three go on together.
+    makeTable(numberedRows(first + 1));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("one"));
+    ASSERT_EQ(pdfPages(pdf("one")), 2);
+    EXPECT_EQ(rowsOn(pdf("one"), 2), 3);
+
+    // A group whose sub-rows would cross the page goes over whole.
+    std::vector<Row> rows = numberedRows(first - 2);
+    rows.push_back({"组1", "90", 90, "0"});
+    for (int i = 1; i <= 4; ++i)
+        rows.push_back({"  子" + std::to_string(i), std::to_string(90 + i), 90 + i, "0"});
+    for (const Row& r : numberedRows(10))
+        rows.push_back({r.name + "0", r.bh + "0", r.x1, r.x2});
+    makeTable(rows);
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("group"));
+    EXPECT_EQ(rowsOn(pdf("group"), 1), first - 2);
+    EXPECT_TRUE(inOrder(pdfText(pdf("group"), 2, 2), {"组1", "子1", "子4"}));
+}
+
 // Title and headings on the first page only; the page header on every page
 // with the number of pages; continuation pages take more rows.
 TEST_F(ReportTest, TitleOnFirstPageOnlyAndPageHeader)
@@ -293,6 +331,26 @@ TEST_F(ReportTest, PreviewOpensAndClosesOffscreen)
     report::runReports({"ptest", "ptest"}, Output{Destination::Preview, 0, 0, {}});
     EXPECT_EQ(calls, 2);  // one preview after the other
     EXPECT_EQ(shownPages, report::pageCount("ptest"));
+}
+
+// Under a PDF choice the preview prints to a new file of the print folder,
+// not to a file of the home folder.
+TEST_F(ReportTest, PreviewPrintsIntoThePrintFolderUnderAPdfChoice)
+{
+    makeTable(numberedRows(3));
+    writeLayout("ptest", kLayout);
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    std::string target;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog))
+            target = preview->printer()->outputFileName().toStdString();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    report::runReport("ptest", Destination::Preview);
+    report::setPreviewHook({});
+    report::setPrinterChoice("");
+    EXPECT_EQ(target, (report::printFolder() / "ptest.pdf").string());
+    EXPECT_TRUE(report::pendingPrintOuts().empty());  // nothing printed, nothing told
 }
 
 TEST_F(ReportTest, PrinterWithoutOneGivesChineseError)
@@ -553,6 +611,35 @@ TEST_F(ReportTest, TextLinesPrintAsTheyAre)
     EXPECT_GE(report::printTextLines(many, Output{Destination::Pdf, 0, 0, pdf("many")}), 3);
 }
 
+// Counted widths hold on paper: a "—" the font draws narrower than its two
+// bytes still takes them, so the columns of counts line up.
+TEST_F(ReportTest, TextLinesKeepTheirColumnsWhateverTheFontDraws)
+{
+    const std::vector<std::string> lines = {
+        "本年数据中收录的单位总数—>[         3]个            本套数据中收录的单位总数—>[         2]个",
+        "  本科院校————————>[         1]所              本科院校————————>[         2]所",
+        "    其中：高等职业学校——>[         1]所                其中：高等职业学校——>[         0]所",
+    };
+    report::printTextLines(lines, Output{Destination::Pdf, 0, 0, pdf("counts")}, "xxerr1");
+    // Where the brackets of the counts stand: the left ones of the three
+    // lines at one place, the right ones at another.
+    std::vector<double> opening, closing;
+    for (const qv::test::PdfWord& w : qv::test::pdfWords(pdf("counts"))) {
+        if (w.text.size() > 1 && w.text.back() == '[')
+            opening.push_back(w.xMax);
+        if (w.text.find(']') != std::string::npos)
+            closing.push_back(w.xMin);
+    }
+    ASSERT_EQ(opening.size(), 6u);
+    ASSERT_EQ(closing.size(), 6u);
+    for (std::vector<double>* at : {&opening, &closing}) {
+        std::sort(at->begin(), at->end());
+        EXPECT_NEAR((*at)[2], (*at)[0], 0.5);
+        EXPECT_NEAR((*at)[5], (*at)[3], 0.5);
+        EXPECT_GT((*at)[3], (*at)[2] + 10);
+    }
+}
+
 TEST_F(ReportTest, TablePrintsAsPlainList)
 {
     makeTable({{"普通本科", "01", 12, "3.5"}, {"专科", "02", 7, "0"}});
@@ -597,27 +684,50 @@ TEST_F(ReportTest, RecordFormLinesShowTheFirstRecord)
     EXPECT_THROW(report::runReport("pbad", Destination::Pdf, 0, 0, pdf("bad")), ReportError);
 }
 
-// A printer choice naming a PDF file: every print-out becomes a file of its
-// own beside it, a page range naming its pages.
+// A printer choice naming a PDF file: every print-out becomes a new file of
+// the print folder, wherever the chosen file is; a page range names its
+// pages; a second print-out of a job never replaces the first; the notice
+// tells the run's print-outs once, after the run.
 TEST_F(ReportTest, PdfFileAsThePrinterChoice)
 {
+    namespace fs = std::filesystem;
     makeTable(numberedRows(120));
     writeLayout("ptest", kLayout);
     writeLayout("ptestx", "table local/ptest\ntitle 续表\ncolumn bhname 40\n");
-    const auto chosen = tmp_ / "输出" / "打印.pdf";
-    report::setPrinterChoice(chosen.string());
+    report::setPrinterChoice((tmp_ / "输出" / "打印.pdf").string());
     EXPECT_TRUE(report::printsToPdf());
+    std::vector<std::vector<fs::path>> told;
+    fs::path toldFolder;
+    report::setPrintOutNotice([&](const fs::path& folder, const std::vector<fs::path>& files) {
+        toldFolder = folder;
+        told.push_back(files);
+    });
+    const fs::path dir = report::printFolder();
+    EXPECT_EQ(dir, engine::root() / "打印");
     EXPECT_EQ(report::runReports({"ptest", "ptestx"}, Output{Destination::Printer, 0, 0, {}}),
               report::pageCount("ptest") + report::pageCount("ptestx"));
-    EXPECT_EQ(report::pdfPrintOut("ptest"), tmp_ / "输出" / "打印-ptest.pdf");
-    EXPECT_EQ(pdfPages(report::pdfPrintOut("ptest")), report::pageCount("ptest"));
-    EXPECT_TRUE(inOrder(pdfText(report::pdfPrintOut("ptestx")), {"续表", "行1"}));
+    EXPECT_EQ(pdfPages(dir / "ptest.pdf"), report::pageCount("ptest"));
+    EXPECT_TRUE(inOrder(pdfText(dir / "ptestx.pdf"), {"续表", "行1"}));
 
     EXPECT_EQ(report::runReport("ptest", Output{Destination::PrinterRange, 2, 2, {}}), 1);
-    const auto page = report::pdfPrintOut("ptest", 2, 2);
-    EXPECT_EQ(page.filename().string(), "打印-ptest-第2页.pdf");
-    EXPECT_EQ(pdfPages(page), 1);
-    EXPECT_NE(pdfText(page, 0, 0, Text::Drawn).find("第 2 页"), std::string::npos);
+    EXPECT_EQ(pdfPages(dir / "ptest-第2页.pdf"), 1);
+    EXPECT_NE(pdfText(dir / "ptest-第2页.pdf", 0, 0, Text::Drawn).find("第 2 页"), std::string::npos);
+    report::runReport("ptest", Destination::Printer);
+    EXPECT_EQ(pdfPages(dir / "ptest-2.pdf"), report::pageCount("ptest"));
+    EXPECT_EQ(pdfPages(dir / "ptest.pdf"), report::pageCount("ptest"));
+    EXPECT_EQ(report::newPdfPrintOut("ptest"), dir / "ptest-3.pdf");
+    EXPECT_FALSE(fs::exists(tmp_ / "输出"));
+
+    // Nothing told while the run goes on; then once, with every print-out.
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(report::pendingPrintOuts().size(), 4u);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(toldFolder, dir);
+    EXPECT_EQ(told[0], (std::vector<fs::path>{dir / "ptest.pdf", dir / "ptestx.pdf", dir / "ptest-第2页.pdf",
+                                              dir / "ptest-2.pdf"}));
+    EXPECT_TRUE(report::pendingPrintOuts().empty());
+    report::setPrintOutNotice({});
     report::setPrinterChoice("");
     EXPECT_FALSE(report::printsToPdf());
 }

@@ -9,6 +9,8 @@
 #include "shell/control.h"
 #include "shell/menu_table.h"
 #include "shell/patterns.h"
+#include "report/report.h"
+#include "support/pdftext.h"
 #include "support/tempdir.h"
 #include "xls/desktop.h"
 #include "xls/template.h"
@@ -237,7 +239,8 @@ TEST_F(Windows, ThePrintingWindowPrintsEveryPageOfEveryWorkbook)
     setWorkbookPrinter([&](xls::TemplateWorkbook& wb, int from, int to) {
         EXPECT_EQ(from, 1);
         EXPECT_EQ(to, 0);
-        const int n = fs::path(wb.name()).filename() == "btgjz212.xls" ? xls::printWorkbook(wb, from, to, pdf) : 1;
+        // The workbook is named after the file it is saved as.
+        const int n = fs::path(wb.name()).filename() == "dgjz212.xls" ? xls::printWorkbook(wb, from, to, pdf) : 1;
         pages.emplace_back(fs::path(wb.name()).filename().string(), n);
     });
     QWidget* w = start("exclzbtp");
@@ -246,11 +249,60 @@ TEST_F(Windows, ThePrintingWindowPrintsEveryPageOfEveryWorkbook)
     alt(w, Qt::Key_Y);
     EXPECT_FALSE(isOpen("exclzbtp"));
     ASSERT_EQ(pages.size(), 79u);
-    EXPECT_EQ(pages.front().first, "btgjz11.xls");  // the cover first
-    const auto long212 = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.first == "btgjz212.xls"; });
+    EXPECT_EQ(pages.front().first, "dgjz11.xls");  // the cover first
+    const auto long212 = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.first == "dgjz212.xls"; });
     ASSERT_NE(long212, pages.end());
     EXPECT_GT(long212->second, 1);
     EXPECT_EQ(files(folder), 79u);
+}
+
+// With a PDF file as the printer choice, the printing windows print each
+// workbook to a PDF file of its own in the print folder, save it, and say
+// where once the run is over.
+TEST_F(Windows, UnderAPdfChoiceEachWorkbookPrintsToAFileOfItsOwnAndIsSaved)
+{
+    setWorkbookPrinter([](xls::TemplateWorkbook& wb, int from, int to) { xls::printWorkbook(wb, from, to); });
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    addRowsAt(model::tablePath("gjz212"), "", "11", 3);
+    for (const char* window : {"exclzbtp", "exclzbtp"}) {
+        QWidget* w = start(window);
+        typeFolder(w, folder.string());
+        answers = {ui::Answer::Ok};  // the second run replaces the workbooks
+        alt(w, Qt::Key_Y);
+        EXPECT_FALSE(isOpen(window));
+        QTest::qWait(20);
+    }
+    report::setPrinterChoice("");
+    EXPECT_EQ(files(folder), 79u);
+    // Two runs of 79 print-outs, none over another.
+    EXPECT_EQ(files(report::printFolder()), 2u * 79u);
+    EXPECT_TRUE(fs::exists(report::printFolder() / "dgjz212.pdf"));
+    EXPECT_TRUE(fs::exists(report::printFolder() / "dgjz212-2.pdf"));
+    EXPECT_GE(qv::test::pdfPages(report::printFolder() / "dgjz212.pdf"), 1);
+    const std::vector<std::string> told = texts();
+    const auto notices = std::count_if(told.begin(), told.end(), [](const std::string& t) {
+        return t.rfind("已打印到 PDF 文件，共 79 个", 0) == 0 &&
+               t.find("保存在文件夹 " + report::printFolder().string() + " 中。") != std::string::npos;
+    });
+    EXPECT_EQ(notices, 2);  // one after each run
+
+    // The base tables' printing window likewise, at school level.
+    setLevel("3", "11", "北京", "10001");
+    addRows("gjj231", "10001", "11", 2);
+    setWorkbookPrinter([](xls::TemplateWorkbook& wb, int from, int to) { xls::printWorkbook(wb, from, to); });
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    const fs::path base = root / "base";
+    fs::create_directories(base);
+    QWidget* w = start("excljbtp");
+    typeFolder(w, base.string());
+    alt(w, Qt::Key_Y);
+    EXPECT_FALSE(isOpen("excljbtp"));
+    QTest::qWait(20);
+    report::setPrinterChoice("");
+    EXPECT_EQ(files(base), 31u);
+    EXPECT_TRUE(fs::exists(base / "dgjj231.xls"));
+    EXPECT_GE(qv::test::pdfPages(report::printFolder() / "dgjj231.pdf"), 1);
+    EXPECT_EQ(files(report::printFolder()), 2u * 79u + 31u);
 }
 
 TEST_F(Windows, TheChosenTablesLoadByCtrlClick)

@@ -33,4 +33,38 @@ int pdfPages(const std::filesystem::path& pdf)
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+namespace {
+
+double attribute(const std::string& tag, const std::string& name)
+{
+    const auto at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? 0 : std::stod(tag.substr(at + name.size() + 3));
+}
+
+}  // namespace
+
+std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf)
+{
+    const std::string html = commandOutput("pdftotext -bbox '" + pdf.string() + "' -");
+    std::vector<PdfWord> out;
+    int page = 0;
+    double width = 0;
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const std::size_t end = html.find('>', at);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(at, end - at + 1);
+        if (tag.rfind("<page ", 0) == 0) {
+            ++page;
+            width = attribute(tag, "width");
+        } else if (tag.rfind("<word ", 0) == 0) {
+            const std::size_t close = html.find("</word>", end);
+            PdfWord w{html.substr(end + 1, close - end - 1), page, attribute(tag, "xMin"), attribute(tag, "yMin"),
+                      attribute(tag, "xMax"), attribute(tag, "yMax"), width};
+            out.push_back(std::move(w));
+        }
+    }
+    return out;
+}
+
 }  // namespace qv::test

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -17,5 +18,15 @@ enum class PdfText { Layout, Drawn };
 std::string pdfText(const std::filesystem::path& pdf, int first = 0, int last = 0, PdfText mode = PdfText::Layout);
 
 int pdfPages(const std::filesystem::path& pdf);
+
+// The words of a PDF as pdftotext -bbox places them (points, from the top
+// left of their page), with the width of their page.
+struct PdfWord {
+    std::string text;
+    int page = 0;  // from 1
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double pageWidth = 0;
+};
+std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf);
 
 }  // namespace qv::test

@@ -213,6 +213,41 @@ TEST_F(Templates, EveryBaseTableHasADescriptionAgreeingWithItsLayoutAndStartRows
     EXPECT_TRUE(g91.textColumns.empty());
 }
 
+// The summary workbooks leave the row numbers out: column A, the row names,
+// is headed as such, and column B, the first figures, keeps its numbers.
+TEST_F(Templates, SummaryWorkbooksHeadTheRowNamesAndKeepTheFirstFiguresNumbers)
+{
+    int seen = 0;
+    for (const model::TableLayout& l : model::layouts()) {
+        if (l.kind != model::TableKind::Summary || l.name == "gjz11" || l.values.empty())
+            continue;
+        SCOPED_TRACE(l.name);
+        const xls::TemplateDescription d = xls::templateDescription(l.name);
+        engine::Table rows = engine::Table::create(dir / "temp" / l.name, l.fields);
+        engine::Record r = rows.appendBlank();
+        r.setText("bhname", "总计");
+        const bool figure = rows.structure()[static_cast<std::size_t>(rows.field("x1"))].type != engine::FieldType::Char;
+        if (figure)
+            r.setNum("x1", engine::Decimal(1234));
+        rows.save();
+        xls::TemplateWorkbook wb = xls::TemplateWorkbook::open(xls::ensureTemplate(l.name));
+        xls::fillTemplate(wb, d, rows);
+        const auto file = dir / ("d" + l.name + ".xls");
+        wb.saveAs(file);
+        const auto cells = xlstest::xlrdCells(file);
+        const std::string cellA = xlrdCell(cells, d.captionRow, 1);
+        const std::string head = cellA.substr(cellA.find('\t') + 1, cellA.rfind('\t') - cellA.find('\t') - 1);
+        EXPECT_NE(head, "编号") << cellA;
+        EXPECT_NE(head, "编\n号") << cellA;
+        if (figure) {
+            EXPECT_EQ(xlrdCell(cells, d.startRow, 2).substr(0, 14), "number\t1234.0\t") << xlrdCell(cells, d.startRow, 2);
+            EXPECT_NE(xlrdCell(cells, d.startRow, 2).substr(14), "@");
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 78);
+}
+
 TEST_F(Templates, StartRowFromTheInstalledCatalogue)
 {
     EXPECT_EQ(xls::catalogueStartRow("gjj231"), 8);  // no catalogue yet
