@@ -40,11 +40,12 @@ public:
         }
         tables_.push_back(std::move(h));
     }
-    // Each table created anew with its records, every cell set.
+    // Each table emptied and written again with its records, every cell set.
     void write() const
     {
         for (const Held& h : tables_) {
-            engine::Table t = engine::Table::create(h.path, h.structure);
+            engine::Table t = engine::Table::open(h.path, engine::OpenMode::Exclusive);
+            t.zap();
             const std::size_t n = h.structure.size();
             for (std::size_t c = 0; c < h.cells.size(); c += n) {
                 engine::Record r = t.appendBlank();

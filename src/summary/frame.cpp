@@ -72,12 +72,17 @@ public:
             std::sort(list.begin(), list.end());
         }
     }
+    // A school's records follow one another: the last code's units are kept.
     const std::vector<std::size_t>& of(std::string_view code) const
     {
         if (byCode_.empty())
             return every_;
+        if (last_ && code == lastCode_)
+            return *last_;
         const auto it = byCode_.find(code);
-        return it == byCode_.end() ? every_ : it->second;
+        lastCode_.assign(code);
+        last_ = it == byCode_.end() ? &every_ : &it->second;
+        return *last_;
     }
 
 private:
@@ -87,6 +92,8 @@ private:
     };
     std::vector<std::size_t> every_;
     std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> byCode_;
+    mutable std::string lastCode_;
+    mutable const std::vector<std::size_t>* last_ = nullptr;
 };
 
 std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
@@ -545,6 +552,8 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
                         continue;
                     for (const Add& a : adds[ti]) {
                         const Decimal v = a.from.value(i);
+                        if (v.isZero())
+                            continue;  // most cells: nothing to add
                         for (const std::size_t u : to)
                             acc[u].add(row, a.to, v);
                     }
