@@ -43,6 +43,18 @@ bool allBlank(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
+// Short codes and keys compared in a plain loop: a library call for a few
+// bytes costs more than the comparison, and every row asks.
+bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 std::string xName(int i)
 {
     return "x" + std::to_string(i);
@@ -276,7 +288,7 @@ Decimal Source::x(std::size_t rec, int i)
 int Source::fieldIndex(std::string_view name) const
 {
     for (const auto& [n, f] : names_)
-        if (n == name)
+        if (same(n, name))
             return f;
     const int f = table_->fieldIndex(name);
     names_.emplace_back(std::string(name), f);
@@ -691,7 +703,7 @@ std::string Context::school(const std::string& code, std::string_view text, std:
 Source* Context::source(std::string_view table, std::string_view folder, bool silent)
 {
     for (auto& [name, src] : sources_)
-        if (name == table)
+        if (same(name, table))
             return src.get();
     std::vector<std::string> keys{"xxdm"};
     if (const model::TableLayout* l = model::findLayout(table); l && !l->keyField.empty())
@@ -754,6 +766,7 @@ private:
     std::array<int, 6> headerRow_{}, headerCode_{};
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
+    std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
     Row row_;
 };
 
@@ -820,12 +833,18 @@ void Runner::header(std::size_t codeRec)
         theirsRec_ = codeRec;
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
             theirs_[i] = trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+        agreed_.fill({});
     }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
-        const std::string_view mine = trimBlanks(base_->raw(row_.rec_, headerRow_[i]));
+        const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
+        if (agreed_[i].data() && same(stored, agreed_[i]))
+            continue;  // as the school's row before
+        const std::string_view mine = trimBlanks(stored);
         const std::string_view theirs = theirs_[i];
-        if (engine::eqBegins(mine, theirs))
+        if (engine::eqBegins(mine, theirs)) {
+            agreed_[i] = stored;
             continue;
+        }
         ctx_.add(ctx_.bracket(row_.code_, std::string(kHeaderLabels[i]) + utf8(mine) + "]与代码库中的[" +
                                               utf8(theirs) + "]不一致，" + spec_.header.tails[i]));
     }
@@ -990,15 +1009,15 @@ void Runner::run(bool allSchools)
         school.figures.clear();
         school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
-        while (pos < n && codeAt(pos) == code) {
+        while (pos < n && same(codeAt(pos), code)) {
             if (row_.rec_ != order[pos])
                 load(order[pos]);
             school.rows.push_back(row_.rec_);
             if (!checkRow(school, codeRec))
                 return;
             const std::size_t next = pos + 1;
-            if (next < n && (!remember || remember(row_)) && codeAt(next) == code &&
-                base_->raw(order[next], key_) == base_->raw(row_.rec_, key_))
+            if (next < n && (!remember || remember(row_)) && same(codeAt(next), code) &&
+                same(base_->raw(order[next], key_), base_->raw(row_.rec_, key_)))
                 ctx_.add(ctx_.rule(row_, "重复录入"));
             pos = next;
         }

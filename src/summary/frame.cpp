@@ -72,17 +72,12 @@ public:
             std::sort(list.begin(), list.end());
         }
     }
-    // A school's records follow one another: the last code's units are kept.
     const std::vector<std::size_t>& of(std::string_view code) const
     {
         if (byCode_.empty())
             return every_;
-        if (last_ && code == lastCode_)
-            return *last_;
         const auto it = byCode_.find(code);
-        lastCode_.assign(code);
-        last_ = it == byCode_.end() ? &every_ : &it->second;
-        return *last_;
+        return it == byCode_.end() ? every_ : it->second;
     }
 
 private:
@@ -92,8 +87,6 @@ private:
     };
     std::vector<std::size_t> every_;
     std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> byCode_;
-    mutable std::string lastCode_;
-    mutable const std::vector<std::size_t>* last_ = nullptr;
 };
 
 std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
@@ -234,6 +227,40 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+const std::vector<char>& Input::kinds() const
+{
+    if (!kindsMade_) {
+        kinds_.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view xxdm = raw(i, F::xxdm);
+            kinds_.push_back(xxdm.empty() ? ' ' : xxdm[0]);
+        }
+        kindsMade_ = true;
+    }
+    return kinds_;
+}
+
+const Input::Codes& Input::provinces() const
+{
+    if (!provincesMade_) {
+        provinces_.of.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view code = raw(i, F::provcode);
+            // a school's rows follow one another: the last code first
+            std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
+            if (provinces_.codes.empty() || provinces_.codes[at] != code) {
+                const auto it = std::find(provinces_.codes.begin(), provinces_.codes.end(), code);
+                at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
+                if (it == provinces_.codes.end())
+                    provinces_.codes.push_back(code);
+            }
+            provinces_.of.push_back(at);
+        }
+        provincesMade_ = true;
+    }
+    return provinces_;
+}
+
 bool Input::deleted(std::size_t rec) const
 {
     return table_->rawRecord(rec)[0] == '*';
@@ -347,7 +374,7 @@ std::string_view mappedCode(std::string_view code, const MajorMap& map, std::str
 {
     if (code.size() <= 3 || (code[3] != '5' && code[3] != '6'))
         return code;
-    const auto it = map.find(std::string(trimmed(code.substr(3, 7))));
+    const auto it = map.find(trimmed(code.substr(3, 7)));
     if (it == map.end() || it->second.empty())
         return code;
     buffer.assign(code.substr(0, 3));
@@ -529,17 +556,20 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             if (const Take* take = std::get_if<Take>(tests[t]))
                 for (const Cell& c : take->cells)
                     adds[t].push_back({src.cellColumn(c.from), c.to});
+        // the units of each province code, looked up once
+        const Input::Codes& provinces = src.provinces();
+        std::vector<const std::vector<std::size_t>*> unitsOfCode;
+        for (const std::string_view code : provinces.codes)
+            unitsOfCode.push_back(&unitsOf.of(code));
+        const std::vector<char>& kinds = src.kinds();
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            const char* data = src.record(i);
-            const std::vector<std::size_t>& to = unitsOf.of(src.rawAt(data, F::provcode));
+            if (b.kind && kinds[i] != b.kind)
+                continue;
+            const std::vector<std::size_t>& to = *unitsOfCode[provinces.of[i]];
             if (to.empty())
                 continue;
-            if (b.kind) {
-                const std::string_view xxdm = src.rawAt(data, F::xxdm);
-                if ((xxdm.empty() ? ' ' : xxdm[0]) != b.kind)
-                    continue;
-            }
+            const char* data = src.record(i);
             const std::string_view code = src.rawAt(data, spec.code);
             const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
             for (std::size_t ti = 0; ti < tests.size(); ++ti) {

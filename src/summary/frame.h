@@ -76,6 +76,16 @@ public:
     Decimal x(std::size_t rec, int i) const;
     bool hasField(F field) const { return fields_[static_cast<std::size_t>(field)].offset >= 0; }
     bool deleted(std::size_t rec) const;
+    // The first character of every record's xxdm (' ' when blank or when the
+    // table has none), made once: builders of one kind skip the others
+    // without touching their records.
+    const std::vector<char>& kinds() const;
+    // Every record's provcode as stored, made once: codes[of[rec]].
+    struct Codes {
+        std::vector<std::string_view> codes;  // distinct, in order of first use
+        std::vector<std::uint32_t> of;
+    };
+    const Codes& provinces() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
@@ -126,6 +136,9 @@ private:
     std::array<Place, kFieldCount> fields_{};
     std::vector<int> cells_;  // cells_[i] = field of x<i>, -1 when missing
     mutable std::vector<Column> columns_;
+    mutable std::vector<char> kinds_;
+    mutable Codes provinces_;
+    mutable bool kindsMade_ = false, provincesMade_ = false;
 };
 
 // The sources of a build by table name.
@@ -243,7 +256,11 @@ struct SourceSpec {
 
 // The mapped codes of a college major catalogue: its code (trimmed) ->
 // zydmdz (trimmed), the first record of a code counting, deleted ones skipped.
-using MajorMap = std::unordered_map<std::string, std::string>;
+struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using MajorMap = std::unordered_map<std::string, std::string, CodeHash, std::equal_to<>>;
 MajorMap majorMap(const Input& catalogue);
 // The code of a record classified by the map: category and mapped major for
 // a junior-college major the map knows, else the code itself. `buffer` holds it.
