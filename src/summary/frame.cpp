@@ -534,6 +534,19 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             }
     }
 
+    // The records of one list of units add their cells into that list's
+    // bucket, once; each unit sums its lists' buckets at the end.
+    std::vector<const std::vector<std::size_t>*> lists;
+    std::vector<Accumulator> buckets;
+    const auto bucketOf = [&](const std::vector<std::size_t>* list) {
+        const auto it = std::find(lists.begin(), lists.end(), list);
+        if (it != lists.end())
+            return static_cast<std::size_t>(it - lists.begin());
+        lists.push_back(list);
+        buckets.emplace_back(b.accRows, b.cols);
+        return lists.size() - 1;
+    };
+
     for (std::size_t s = 0; s < b.sources.size(); ++s) {
         std::vector<const Test*> tests;
         for (const Test& t : b.tests) {
@@ -559,16 +572,21 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
         // the units of each province code, looked up once
         const Input::Codes& provinces = src.provinces();
         std::vector<const std::vector<std::size_t>*> unitsOfCode;
-        for (const std::string_view code : provinces.codes)
+        std::vector<std::size_t> bucketOfCode;
+        for (const std::string_view code : provinces.codes) {
             unitsOfCode.push_back(&unitsOf.of(code));
+            bucketOfCode.push_back(bucketOf(unitsOfCode.back()));
+        }
         const std::vector<char>& kinds = src.kinds();
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             if (b.kind && kinds[i] != b.kind)
                 continue;
-            const std::vector<std::size_t>& to = *unitsOfCode[provinces.of[i]];
+            const std::uint32_t province = provinces.of[i];
+            const std::vector<std::size_t>& to = *unitsOfCode[province];
             if (to.empty())
                 continue;
+            Accumulator& into = buckets[bucketOfCode[province]];
             const char* data = src.record(i);
             const std::string_view code = src.rawAt(data, spec.code);
             const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
@@ -582,10 +600,8 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
                         continue;
                     for (const Add& a : adds[ti]) {
                         const Decimal v = a.from.value(i);
-                        if (v.isZero())
-                            continue;  // most cells: nothing to add
-                        for (const std::size_t u : to)
-                            acc[u].add(row, a.to, v);
+                        if (!v.isZero())  // most cells: nothing to add
+                            into.add(row, a.to, v);
                     }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
@@ -598,6 +614,13 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             }
         }
     }
+
+    for (std::size_t l = 0; l < lists.size(); ++l)
+        for (const std::size_t u : *lists[l])
+            for (int a = 1; a <= b.accRows; ++a)
+                for (int k = 1; k <= b.cols; ++k)
+                    if (const Decimal v = buckets[l].at(a, k); !v.isZero())
+                        acc[u].add(a, k, v);
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         std::vector<std::vector<Decimal>>& rows = f[u].rows;
