@@ -147,6 +147,9 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
 Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
     : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
 {
+    const engine::Structure& fields = table_->structure();
+    for (int f = 0; f < static_cast<int>(fields.size()); ++f)
+        places_.push_back({table_->fieldOffset(f), fields[static_cast<std::size_t>(f)].width});
     xFields_.push_back(-1);
     for (int i = 1;; ++i) {
         const int f = table_->fieldIndex(xName(i));
@@ -318,8 +321,8 @@ std::string Source::memo(std::size_t rec, std::string_view field)
 
 std::string_view Source::raw(std::size_t rec, int field) const
 {
-    const int w = table_->structure()[static_cast<std::size_t>(field)].width;
-    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(field), static_cast<std::size_t>(w));
+    const Place& p = places_.at(static_cast<std::size_t>(field));
+    return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
 }
 
 // ---- Row ----

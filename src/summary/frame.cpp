@@ -55,6 +55,18 @@ int valueOf(std::string_view s)
     return v;
 }
 
+// Short codes compared in a plain loop: a library call for a few bytes
+// costs more than the comparison, and every record asks.
+bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The units a record of provcode `code` counts in: those of every school
 // and those of its code.
 class UnitsOf {
@@ -248,8 +260,9 @@ const Input::Codes& Input::provinces() const
             const std::string_view code = raw(i, F::provcode);
             // a school's rows follow one another: the last code first
             std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
-            if (provinces_.codes.empty() || provinces_.codes[at] != code) {
-                const auto it = std::find(provinces_.codes.begin(), provinces_.codes.end(), code);
+            if (provinces_.codes.empty() || !same(provinces_.codes[at], code)) {
+                const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
+                                             [&](std::string_view c) { return same(c, code); });
                 at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
                 if (it == provinces_.codes.end())
                     provinces_.codes.push_back(code);
@@ -788,7 +801,7 @@ Pred summaryIn(std::vector<std::string> codes)
 
 Pred rowIs(std::string bh)
 {
-    return [bh = std::move(bh)](const Rec& r) { return trimmed(r.raw(F::bh)) == bh; };
+    return [bh = std::move(bh)](const Rec& r) { return same(trimmed(r.raw(F::bh)), bh); };
 }
 
 Pred rowIn(std::vector<std::string> bhs)
