@@ -8,6 +8,7 @@
 #include "model/readcache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -29,26 +30,33 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
+// Plain loops: far quicker than find_first_not_of on short fields, and
+// every record asks.
 bool allBlank(std::string_view s)
 {
-    return s.find_first_not_of(' ') == std::string_view::npos;
+    for (const char c : s)
+        if (c != ' ')
+            return false;
+    return true;
 }
 
 std::string_view trimmed(std::string_view s)
 {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.substr(b, e - b);
 }
 
 // The platform's numeric value of a text: leading blanks skipped, digits up
 // to the first other character.
 int valueOf(std::string_view s)
 {
-    std::size_t i = s.find_first_not_of(' ');
-    if (i == std::string_view::npos)
-        return 0;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     int v = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
         v = v * 10 + (s[i] - '0');
@@ -252,6 +260,31 @@ const std::vector<char>& Input::kinds() const
     return kinds_;
 }
 
+const std::vector<char>& Input::majors(F field) const
+{
+    const std::size_t f = static_cast<std::size_t>(field);
+    if (!majorsMade_[f]) {
+        majors_[f].reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view c = raw(i, field);
+            majors_[f].push_back(c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0);
+        }
+        majorsMade_[f] = true;
+    }
+    return majors_[f];
+}
+
+const std::vector<int>& Input::rowNumbers() const
+{
+    if (!rowNumbersMade_) {
+        rowNumbers_.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i)
+            rowNumbers_.push_back(valueOf(raw(i, F::bh)));
+        rowNumbersMade_ = true;
+    }
+    return rowNumbers_;
+}
+
 const Input::Codes& Input::provinces() const
 {
     if (!provincesMade_) {
@@ -281,8 +314,7 @@ bool Input::deleted(std::size_t rec) const
 
 char Rec::kind() const
 {
-    const std::string_view c = xxdm();
-    return c.empty() ? ' ' : c[0];
+    return in_->kinds()[rec_];
 }
 
 std::string_view Rec::at(int from, int length) const
@@ -297,8 +329,12 @@ std::string_view Rec::at(int from, int length) const
 bool Rec::major() const
 {
     if (major_ < 0) {
-        const std::string_view c = code();
-        major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
+        if (field_ >= 0) {
+            major_ = in_->majors(static_cast<F>(field_))[rec_];
+        } else {
+            const std::string_view c = code();
+            major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
+        }
     }
     return major_ == 1;
 }
@@ -319,7 +355,7 @@ int Rec::digits(int from, int length) const
 int Rec::rowNumber() const
 {
     if (rowNumber_ < 0)
-        rowNumber_ = valueOf(raw(F::bh));
+        rowNumber_ = in_->rowNumbers()[rec_];
     return rowNumber_;
 }
 
@@ -454,17 +490,24 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
 
 Sponsor sponsorOf(std::string_view xxjbz)
 {
-    std::string s(xxjbz.substr(0, std::min<std::size_t>(3, xxjbz.size())));
-    s.resize(3, ' ');
-    if (s == "360")
+    // The three characters (blank padded) as one number in their byte order:
+    // it compares as the text does.
+    std::uint32_t s = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        s = (s << 8) | static_cast<unsigned char>(i < xxjbz.size() ? xxjbz[i] : ' ');
+    const auto code = [](const char (&c)[4]) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(c[1])) << 8 | static_cast<unsigned char>(c[2]);
+    };
+    if (s == code("360"))
         return Sponsor::Harnel;
-    if (s < "800")
+    if (s < code("800"))
         return Sponsor::OtherCentral;
-    if (s >= "911" && s <= "965")
+    if (s >= code("911") && s <= code("965"))
         return Sponsor::LocalEducation;
-    if (s >= "811" && s <= "865")
+    if (s >= code("811") && s <= code("865"))
         return Sponsor::LocalOther;
-    if (s == "999")
+    if (s == code("999"))
         return Sponsor::Private;
     return Sponsor::None;
 }
@@ -602,7 +645,9 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             Accumulator& into = buckets[bucketOfCode[province]];
             const char* data = src.record(i);
             const std::string_view code = src.rawAt(data, spec.code);
-            const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
+            // a code the catalogue maps is the record's own; one it leaves is the field as stored
+            const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
+            const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
             for (std::size_t ti = 0; ti < tests.size(); ++ti) {
                 const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {

@@ -86,6 +86,11 @@ public:
         std::vector<std::uint32_t> of;
     };
     const Codes& provinces() const;
+    // Whether each record's `field` goes on beyond its first three
+    // characters (not all blank there), and each record's bh read as a
+    // number: made once for every builder that asks.
+    const std::vector<char>& majors(F field) const;
+    const std::vector<int>& rowNumbers() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
@@ -138,7 +143,10 @@ private:
     mutable std::vector<Column> columns_;
     mutable std::vector<char> kinds_;
     mutable Codes provinces_;
-    mutable bool kindsMade_ = false, provincesMade_ = false;
+    mutable std::array<std::vector<char>, kFieldCount> majors_;
+    mutable std::array<bool, kFieldCount> majorsMade_{};
+    mutable std::vector<int> rowNumbers_;
+    mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
 };
 
 // The sources of a build by table name.
@@ -149,7 +157,8 @@ class Rec {
 public:
     // `code`: the classification code where it is not the field as stored.
     Rec(const Input& in, std::size_t rec, F field, std::string_view code = {})
-        : in_(&in), rec_(rec), data_(in.record(rec)), code_(code.data() ? code : in.rawAt(data_, field))
+        : in_(&in), rec_(rec), data_(in.record(rec)), code_(code.data() ? code : in.rawAt(data_, field)),
+          field_(code.data() ? -1 : static_cast<int>(field))
     {
     }
     std::string_view raw(F field) const { return in_->rawAt(data_, field); }
@@ -179,6 +188,7 @@ private:
     std::size_t rec_;
     const char* data_;
     std::string_view code_;
+    int field_;  // the field code_ is, as stored; -1 for a code of its own
     // Worked out on first use: the tests of a record ask again and again.
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
