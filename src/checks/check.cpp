@@ -27,32 +27,9 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
-// Plain loops: far quicker than find_first_not_of on short fields.
-std::string_view trimBlanks(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool allBlank(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
-// Short codes and keys compared in a plain loop: a library call for a few
-// bytes costs more than the comparison, and every row asks.
-bool same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 std::string xName(int i)
@@ -291,7 +268,7 @@ Decimal Source::x(std::size_t rec, int i)
 int Source::fieldIndex(std::string_view name) const
 {
     for (const auto& [n, f] : names_)
-        if (same(n, name))
+        if (engine::sameBytes(n, name))
             return f;
     const int f = table_->fieldIndex(name);
     names_.emplace_back(std::string(name), f);
@@ -329,7 +306,7 @@ std::string_view Source::raw(std::size_t rec, int field) const
 
 std::string Row::bh() const
 {
-    return std::string(trimBlanks(key_));
+    return std::string(engine::trimBlanks(key_));
 }
 
 std::string Row::category() const
@@ -706,7 +683,7 @@ std::string Context::school(const std::string& code, std::string_view text, std:
 Source* Context::source(std::string_view table, std::string_view folder, bool silent)
 {
     for (auto& [name, src] : sources_)
-        if (same(name, table))
+        if (engine::sameBytes(name, table))
             return src.get();
     std::vector<std::string> keys{"xxdm"};
     if (const model::TableLayout* l = model::findLayout(table); l && !l->keyField.empty())
@@ -835,14 +812,14 @@ void Runner::header(std::size_t codeRec)
     if (codeRec != theirsRec_) {
         theirsRec_ = codeRec;
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
-            theirs_[i] = trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+            theirs_[i] = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
         agreed_.fill({});
     }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
-        if (agreed_[i].data() && same(stored, agreed_[i]))
+        if (agreed_[i].data() && engine::sameBytes(stored, agreed_[i]))
             continue;  // as the school's row before
-        const std::string_view mine = trimBlanks(stored);
+        const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = theirs_[i];
         if (engine::eqBegins(mine, theirs)) {
             agreed_[i] = stored;
@@ -1012,15 +989,15 @@ void Runner::run(bool allSchools)
         school.figures.clear();
         school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
-        while (pos < n && same(codeAt(pos), code)) {
+        while (pos < n && engine::sameBytes(codeAt(pos), code)) {
             if (row_.rec_ != order[pos])
                 load(order[pos]);
             school.rows.push_back(row_.rec_);
             if (!checkRow(school, codeRec))
                 return;
             const std::size_t next = pos + 1;
-            if (next < n && (!remember || remember(row_)) && same(codeAt(next), code) &&
-                same(base_->raw(order[next], key_), base_->raw(row_.rec_, key_)))
+            if (next < n && (!remember || remember(row_)) && engine::sameBytes(codeAt(next), code) &&
+                engine::sameBytes(base_->raw(order[next], key_), base_->raw(row_.rec_, key_)))
                 ctx_.add(ctx_.rule(row_, "重复录入"));
             pos = next;
         }

@@ -42,12 +42,7 @@ bool allBlank(std::string_view s)
 
 std::string_view trimmed(std::string_view s)
 {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
+    return engine::trimBlanks(s);
 }
 
 // The platform's numeric value of a text: leading blanks skipped, digits up
@@ -61,18 +56,6 @@ int valueOf(std::string_view s)
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
         v = v * 10 + (s[i] - '0');
     return v;
-}
-
-// Short codes compared in a plain loop: a library call for a few bytes
-// costs more than the comparison, and every record asks.
-bool same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 // The units a record of provcode `code` counts in: those of every school
@@ -293,9 +276,9 @@ const Input::Codes& Input::provinces() const
             const std::string_view code = raw(i, F::provcode);
             // a school's rows follow one another: the last code first
             std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
-            if (provinces_.codes.empty() || !same(provinces_.codes[at], code)) {
+            if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], code)) {
                 const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
-                                             [&](std::string_view c) { return same(c, code); });
+                                             [&](std::string_view c) { return engine::sameBytes(c, code); });
                 at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
                 if (it == provinces_.codes.end())
                     provinces_.codes.push_back(code);
@@ -846,7 +829,7 @@ Pred summaryIn(std::vector<std::string> codes)
 
 Pred rowIs(std::string bh)
 {
-    return [bh = std::move(bh)](const Rec& r) { return same(trimmed(r.raw(F::bh)), bh); };
+    return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
 }
 
 Pred rowIn(std::vector<std::string> bhs)
