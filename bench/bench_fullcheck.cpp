@@ -1,7 +1,7 @@
-// The full check run, the checks of the staff, resource and supplement tables
-// one by one, and the completeness check over the synthetic national data
-// sets, beside the baseline: every base table opened and decoded once.
-#include "national.h"
+// The full check run over the synthetic national data sets of 600 and 3,000
+// schools beside its floor, the checks of the staff, resource and supplement
+// tables one by one, and the completeness check.
+#include "floor.h"
 
 #include "checks/checks.h"
 #include "checks/permajor.h"
@@ -10,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,33 +27,59 @@ void registerChecks()
     checks::registerStudentChecks();
 }
 
+// The full check run beside its floor: every base table opened and decoded
+// once, the log written once.
 void fullCheckRun(benchmark::State& state, Figures figures)
 {
-    bench::NationalRoot root(figures);
+    bench::NationalRoot root(figures, static_cast<int>(state.range(0)));
     registerChecks();
     bool complete = false;
-    for (auto _ : state)
-        complete = checks::checkAllTables();
-    model::MessageLog log;
-    state.counters["lines"] = static_cast<double>(log.findings());
+    bench::besideFloor(
+        state, [&] { complete = checks::checkAllTables(); },
+        [] { return std::vector<std::filesystem::path>{engine::localDir() / "xxerr1"}; });
     state.counters["complete"] = complete ? 1 : 0;
-}
-
-void baseline(benchmark::State& state, Figures figures)
-{
-    bench::NationalRoot root(figures);
-    for (auto _ : state)
-        bench::openAndDecodeBaseTables();
 }
 
 void BM_fullCheckRun(benchmark::State& state) { fullCheckRun(state, Figures::Faulty); }
 void BM_fullCheckRunClean(benchmark::State& state) { fullCheckRun(state, Figures::Clean); }
-void BM_baselineFaulty(benchmark::State& state) { baseline(state, Figures::Faulty); }
-void BM_baselineClean(benchmark::State& state) { baseline(state, Figures::Clean); }
-BENCHMARK(BM_baselineFaulty)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_fullCheckRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_baselineClean)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_fullCheckRunClean)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_fullCheckRun)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_fullCheckRunClean)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory in MB: the peak since the last reset, or now.
+double residentMb(const char* what)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(what))
+            return std::stod(line.substr(std::string_view(what).size())) / 1024.0;
+    return 0;
+}
+
+// The faulty full check run at 12,000 schools once: its peak resident memory
+// beside the size of its input files.
+void BM_fullCheckRunMemory(benchmark::State& state)
+{
+    bench::NationalRoot root(Figures::Faulty, static_cast<int>(state.range(0)));
+    registerChecks();
+    double inputs = 0;
+    for (const std::filesystem::path& dir : {engine::dataDir(), engine::localDir()})
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+            if (e.is_regular_file() && !e.path().filename().string().starts_with("xxerr"))
+                inputs += static_cast<double>(e.file_size());
+    inputs /= 1024.0 * 1024.0;
+    double before = 0, peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+        before = residentMb("VmRSS:");
+        checks::checkAllTables();
+        peak = residentMb("VmHWM:");
+    }
+    state.counters["inputs_MB"] = inputs;
+    state.counters["before_MB"] = before;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_per_input"] = (peak - before) / inputs;
+}
+BENCHMARK(BM_fullCheckRunMemory)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One check over every school of the data set, log emptied first.
 void BM_check(benchmark::State& state, const char* table)

@@ -1,7 +1,7 @@
 // The summary-table transcriptions by unit over the clean synthetic national
 // data set: each member alone with a fresh log (as the window glz1 runs it),
-// and the two full runs of the menu under one header, each source read once.
-#include "national.h"
+// and the two full runs of the menu under one header beside their floor.
+#include "floor.h"
 
 #include "model/msglog.h"
 #include "model/progs.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -42,15 +43,27 @@ void BM_summaryMember(benchmark::State& state)
 }
 BENCHMARK(BM_summaryMember)->DenseRange(0, 82)->Unit(benchmark::kMillisecond);
 
-// 全部综表过录 (0) and 全部综表过录(国家级) (1): the bar's members that are provided, in its order.
+std::vector<std::filesystem::path> transcriptionTables()
+{
+    std::vector<std::filesystem::path> out;
+    for (const transcription::SummaryMember& m : transcription::summaryMembers())
+        if (const std::filesystem::path p = model::tablePath("gl" + transcription::tableOf(m)); engine::Table::exists(p))
+            if (std::find(out.begin(), out.end(), p) == out.end())
+                out.push_back(p);
+    return out;
+}
+
+// 全部综表过录 (0) and 全部综表过录(国家级) (1), the bar's members that are
+// provided in its order, over 600 and 3,000 schools, beside the floor: every
+// base table opened and decoded once, every transcription table written once.
 void BM_summaryTranscriptionRun(benchmark::State& state)
 {
-    bench::NationalRoot root(bench::Figures::Clean);
+    bench::NationalRoot root(bench::Figures::Clean, static_cast<int>(state.range(1)));
     members();
     const shell::Command* bar =
         shell::findCommand(state.range(0) == 1 ? "综表过录 > 全部综表过录(国家级)" : "综表过录 > 全部综表过录");
     int run = 0;
-    for (auto _ : state) {
+    const auto fullRun = [&] {
         model::ReadSession tables;
         model::LogSession log;
         model::startReport(bar->headerBlanks, bar->headerTitle);
@@ -62,10 +75,13 @@ void BM_summaryTranscriptionRun(benchmark::State& state)
             ++run;
         }
         log.finish();
-    }
+    };
+    bench::besideFloor(state, fullRun, transcriptionTables);
     state.counters["members"] = run;
-    state.counters["lines"] = static_cast<double>(model::MessageLog().findings());
 }
-BENCHMARK(BM_summaryTranscriptionRun)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_summaryTranscriptionRun)
+    ->ArgsProduct({{0, 1}, {600, 3000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The synthetic national data sets of the benchmarks (3,000 schools, 50 rows
-// per school in the per-major tables), each made on first use in an install
-// root of its own, and the baseline a run is measured against.
+// The synthetic national data sets of the benchmarks (3,000 schools unless
+// told, 50 rows per school in the per-major tables), each made on first use
+// in an install root of its own, and the baseline a run is measured against.
 #pragma once
 
 #include "engine/paths.h"
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace qv::bench {
 
@@ -35,16 +36,16 @@ inline void firstRecord(const std::string& table, const std::string& field, cons
 // Switches to the data set's root; the guard puts the previous root back.
 class NationalRoot {
 public:
-    explicit NationalRoot(Figures figures) : previous_(engine::root())
+    explicit NationalRoot(Figures figures, int schools = 3000) : previous_(engine::root())
     {
-        static std::map<Figures, std::filesystem::path> roots;
-        std::filesystem::path& root = roots[figures];
+        static std::map<std::pair<Figures, int>, std::filesystem::path> roots;
+        std::filesystem::path& root = roots[{figures, schools}];
         if (root.empty()) {
             const bool clean = figures == Figures::Clean;
-            root = synth::temporaryRoot(clean ? "clean" : "faulty");
+            root = synth::temporaryRoot((clean ? "clean-" : "faulty-") + std::to_string(schools));
             if (clean)
                 model::installShipped();
-            synth::makeNational(synth::Options{3000, 50, 1, {}, !clean});
+            synth::makeNational(synth::Options{schools, 50, 1, {}, !clean});
             synth::markNational();
             if (!engine::Table::exists(model::tablePath("dqdm1")))
                 firstRecord("dqdm1", "distcode", "110108");

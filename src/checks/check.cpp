@@ -27,17 +27,6 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
-// Plain loops: far quicker than find_first_not_of on short fields.
-std::string_view trimBlanks(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool allBlank(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
@@ -135,6 +124,9 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
 Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
     : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
 {
+    const engine::Structure& fields = table_->structure();
+    for (int f = 0; f < static_cast<int>(fields.size()); ++f)
+        places_.push_back({table_->fieldOffset(f), fields[static_cast<std::size_t>(f)].width});
     xFields_.push_back(-1);
     for (int i = 1;; ++i) {
         const int f = table_->fieldIndex(xName(i));
@@ -276,7 +268,7 @@ Decimal Source::x(std::size_t rec, int i)
 int Source::fieldIndex(std::string_view name) const
 {
     for (const auto& [n, f] : names_)
-        if (n == name)
+        if (engine::sameBytes(n, name))
             return f;
     const int f = table_->fieldIndex(name);
     names_.emplace_back(std::string(name), f);
@@ -306,15 +298,15 @@ std::string Source::memo(std::size_t rec, std::string_view field)
 
 std::string_view Source::raw(std::size_t rec, int field) const
 {
-    const int w = table_->structure()[static_cast<std::size_t>(field)].width;
-    return std::string_view(table_->rawRecord(rec) + table_->fieldOffset(field), static_cast<std::size_t>(w));
+    const Place& p = places_.at(static_cast<std::size_t>(field));
+    return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
 }
 
 // ---- Row ----
 
 std::string Row::bh() const
 {
-    return std::string(trimBlanks(key_));
+    return std::string(engine::trimBlanks(key_));
 }
 
 std::string Row::category() const
@@ -691,7 +683,7 @@ std::string Context::school(const std::string& code, std::string_view text, std:
 Source* Context::source(std::string_view table, std::string_view folder, bool silent)
 {
     for (auto& [name, src] : sources_)
-        if (name == table)
+        if (engine::sameBytes(name, table))
             return src.get();
     std::vector<std::string> keys{"xxdm"};
     if (const model::TableLayout* l = model::findLayout(table); l && !l->keyField.empty())
@@ -754,6 +746,7 @@ private:
     std::array<int, 6> headerRow_{}, headerCode_{};
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
+    std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
     Row row_;
 };
 
@@ -819,13 +812,19 @@ void Runner::header(std::size_t codeRec)
     if (codeRec != theirsRec_) {
         theirsRec_ = codeRec;
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
-            theirs_[i] = trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+            theirs_[i] = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
+        agreed_.fill({});
     }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
-        const std::string_view mine = trimBlanks(base_->raw(row_.rec_, headerRow_[i]));
+        const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
+        if (agreed_[i].data() && engine::sameBytes(stored, agreed_[i]))
+            continue;  // as the school's row before
+        const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = theirs_[i];
-        if (engine::eqBegins(mine, theirs))
+        if (engine::eqBegins(mine, theirs)) {
+            agreed_[i] = stored;
             continue;
+        }
         ctx_.add(ctx_.bracket(row_.code_, std::string(kHeaderLabels[i]) + utf8(mine) + "]与代码库中的[" +
                                               utf8(theirs) + "]不一致，" + spec_.header.tails[i]));
     }
@@ -990,15 +989,15 @@ void Runner::run(bool allSchools)
         school.figures.clear();
         school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
-        while (pos < n && codeAt(pos) == code) {
+        while (pos < n && engine::sameBytes(codeAt(pos), code)) {
             if (row_.rec_ != order[pos])
                 load(order[pos]);
             school.rows.push_back(row_.rec_);
             if (!checkRow(school, codeRec))
                 return;
             const std::size_t next = pos + 1;
-            if (next < n && (!remember || remember(row_)) && codeAt(next) == code &&
-                base_->raw(order[next], key_) == base_->raw(row_.rec_, key_))
+            if (next < n && (!remember || remember(row_)) && engine::sameBytes(codeAt(next), code) &&
+                engine::sameBytes(base_->raw(order[next], key_), base_->raw(row_.rec_, key_)))
                 ctx_.add(ctx_.rule(row_, "重复录入"));
             pos = next;
         }

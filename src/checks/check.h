@@ -109,6 +109,10 @@ private:
     std::string name_;
     std::shared_ptr<engine::Table> table_;
     std::vector<int> keyFields_;
+    struct Place {
+        int offset, width;
+    };
+    std::vector<Place> places_;  // of every field, looked up once
     void decode();
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
     bool decoded_ = false;

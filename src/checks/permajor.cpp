@@ -3,6 +3,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,14 @@ char nzOf(const Row& r)
 {
     const std::string_view nz = stored(r, "nz");
     return nz.empty() ? ' ' : nz[0];
+}
+
+std::uint32_t packedCategory(std::string_view code)
+{
+    std::uint32_t k = static_cast<std::uint32_t>(code.size());
+    for (const char c : code)
+        k = (k << 8) | static_cast<unsigned char>(c);
+    return k;
 }
 
 // "7+8+9" for columns 7 to 9.
@@ -110,9 +119,15 @@ CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> cata
 
 RowPred categoryIn(std::vector<std::string> codes)
 {
-    return [codes = std::move(codes)](const Row& r) {
-        const std::string_view cat = std::string_view(r.key()).substr(0, 3);
-        return std::find(codes.begin(), codes.end(), cat) != codes.end();
+    // Codes of up to three characters as one word each, with their length:
+    // rows ask every rule, so no string is compared.
+    std::vector<std::uint32_t> packed;
+    for (const std::string& c : codes)
+        if (c.size() <= 3)
+            packed.push_back(packedCategory(c));
+    return [packed = std::move(packed)](const Row& r) {
+        const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+        return std::find(packed.begin(), packed.end(), cat) != packed.end();
     };
 }
 

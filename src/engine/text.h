@@ -34,6 +34,28 @@ std::string trimRight(std::string_view s);  // blanks only
 std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);
 
+// Stored bytes cut of their blanks at both ends, and compared, in plain
+// loops: readers of whole tables ask for every record, and a library call
+// costs more than the few bytes of a code.
+inline std::string_view trimBlanks(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+inline bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Exact comparison: equal when equal after removing trailing blanks.
 bool eqExact(std::string_view a, std::string_view b);
 

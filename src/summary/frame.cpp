@@ -8,6 +8,7 @@
 #include "model/readcache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -29,26 +30,28 @@ std::string utf8(std::string_view raw)
     return ascii(raw) ? std::string(raw) : engine::fromGbk(raw);
 }
 
+// Plain loops: far quicker than find_first_not_of on short fields, and
+// every record asks.
 bool allBlank(std::string_view s)
 {
-    return s.find_first_not_of(' ') == std::string_view::npos;
+    for (const char c : s)
+        if (c != ' ')
+            return false;
+    return true;
 }
 
 std::string_view trimmed(std::string_view s)
 {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    return engine::trimBlanks(s);
 }
 
 // The platform's numeric value of a text: leading blanks skipped, digits up
 // to the first other character.
 int valueOf(std::string_view s)
 {
-    std::size_t i = s.find_first_not_of(' ');
-    if (i == std::string_view::npos)
-        return 0;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     int v = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
         v = v * 10 + (s[i] - '0');
@@ -227,6 +230,66 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+const std::vector<char>& Input::kinds() const
+{
+    if (!kindsMade_) {
+        kinds_.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view xxdm = raw(i, F::xxdm);
+            kinds_.push_back(xxdm.empty() ? ' ' : xxdm[0]);
+        }
+        kindsMade_ = true;
+    }
+    return kinds_;
+}
+
+const std::vector<char>& Input::majors(F field) const
+{
+    const std::size_t f = static_cast<std::size_t>(field);
+    if (!majorsMade_[f]) {
+        majors_[f].reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view c = raw(i, field);
+            majors_[f].push_back(c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0);
+        }
+        majorsMade_[f] = true;
+    }
+    return majors_[f];
+}
+
+const std::vector<int>& Input::rowNumbers() const
+{
+    if (!rowNumbersMade_) {
+        rowNumbers_.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i)
+            rowNumbers_.push_back(valueOf(raw(i, F::bh)));
+        rowNumbersMade_ = true;
+    }
+    return rowNumbers_;
+}
+
+const Input::Codes& Input::provinces() const
+{
+    if (!provincesMade_) {
+        provinces_.of.reserve(size());
+        for (std::size_t i = 0, n = size(); i < n; ++i) {
+            const std::string_view code = raw(i, F::provcode);
+            // a school's rows follow one another: the last code first
+            std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
+            if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], code)) {
+                const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
+                                             [&](std::string_view c) { return engine::sameBytes(c, code); });
+                at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
+                if (it == provinces_.codes.end())
+                    provinces_.codes.push_back(code);
+            }
+            provinces_.of.push_back(at);
+        }
+        provincesMade_ = true;
+    }
+    return provinces_;
+}
+
 bool Input::deleted(std::size_t rec) const
 {
     return table_->rawRecord(rec)[0] == '*';
@@ -234,8 +297,7 @@ bool Input::deleted(std::size_t rec) const
 
 char Rec::kind() const
 {
-    const std::string_view c = xxdm();
-    return c.empty() ? ' ' : c[0];
+    return in_->kinds()[rec_];
 }
 
 std::string_view Rec::at(int from, int length) const
@@ -250,8 +312,12 @@ std::string_view Rec::at(int from, int length) const
 bool Rec::major() const
 {
     if (major_ < 0) {
-        const std::string_view c = code();
-        major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
+        if (field_ >= 0) {
+            major_ = in_->majors(static_cast<F>(field_))[rec_];
+        } else {
+            const std::string_view c = code();
+            major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
+        }
     }
     return major_ == 1;
 }
@@ -272,7 +338,7 @@ int Rec::digits(int from, int length) const
 int Rec::rowNumber() const
 {
     if (rowNumber_ < 0)
-        rowNumber_ = valueOf(raw(F::bh));
+        rowNumber_ = in_->rowNumbers()[rec_];
     return rowNumber_;
 }
 
@@ -340,7 +406,7 @@ std::string_view mappedCode(std::string_view code, const MajorMap& map, std::str
 {
     if (code.size() <= 3 || (code[3] != '5' && code[3] != '6'))
         return code;
-    const auto it = map.find(std::string(trimmed(code.substr(3, 7))));
+    const auto it = map.find(trimmed(code.substr(3, 7)));
     if (it == map.end() || it->second.empty())
         return code;
     buffer.assign(code.substr(0, 3));
@@ -407,17 +473,24 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
 
 Sponsor sponsorOf(std::string_view xxjbz)
 {
-    std::string s(xxjbz.substr(0, std::min<std::size_t>(3, xxjbz.size())));
-    s.resize(3, ' ');
-    if (s == "360")
+    // The three characters (blank padded) as one number in their byte order:
+    // it compares as the text does.
+    std::uint32_t s = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        s = (s << 8) | static_cast<unsigned char>(i < xxjbz.size() ? xxjbz[i] : ' ');
+    const auto code = [](const char (&c)[4]) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(c[1])) << 8 | static_cast<unsigned char>(c[2]);
+    };
+    if (s == code("360"))
         return Sponsor::Harnel;
-    if (s < "800")
+    if (s < code("800"))
         return Sponsor::OtherCentral;
-    if (s >= "911" && s <= "965")
+    if (s >= code("911") && s <= code("965"))
         return Sponsor::LocalEducation;
-    if (s >= "811" && s <= "865")
+    if (s >= code("811") && s <= code("865"))
         return Sponsor::LocalOther;
-    if (s == "999")
+    if (s == code("999"))
         return Sponsor::Private;
     return Sponsor::None;
 }
@@ -500,6 +573,19 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             }
     }
 
+    // The records of one list of units add their cells into that list's
+    // bucket, once; each unit sums its lists' buckets at the end.
+    std::vector<const std::vector<std::size_t>*> lists;
+    std::vector<Accumulator> buckets;
+    const auto bucketOf = [&](const std::vector<std::size_t>* list) {
+        const auto it = std::find(lists.begin(), lists.end(), list);
+        if (it != lists.end())
+            return static_cast<std::size_t>(it - lists.begin());
+        lists.push_back(list);
+        buckets.emplace_back(b.accRows, b.cols);
+        return lists.size() - 1;
+    };
+
     for (std::size_t s = 0; s < b.sources.size(); ++s) {
         std::vector<const Test*> tests;
         for (const Test& t : b.tests) {
@@ -522,19 +608,29 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             if (const Take* take = std::get_if<Take>(tests[t]))
                 for (const Cell& c : take->cells)
                     adds[t].push_back({src.cellColumn(c.from), c.to});
+        // the units of each province code, looked up once
+        const Input::Codes& provinces = src.provinces();
+        std::vector<const std::vector<std::size_t>*> unitsOfCode;
+        std::vector<std::size_t> bucketOfCode;
+        for (const std::string_view code : provinces.codes) {
+            unitsOfCode.push_back(&unitsOf.of(code));
+            bucketOfCode.push_back(bucketOf(unitsOfCode.back()));
+        }
+        const std::vector<char>& kinds = src.kinds();
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            const char* data = src.record(i);
-            const std::vector<std::size_t>& to = unitsOf.of(src.rawAt(data, F::provcode));
+            if (b.kind && kinds[i] != b.kind)
+                continue;
+            const std::uint32_t province = provinces.of[i];
+            const std::vector<std::size_t>& to = *unitsOfCode[province];
             if (to.empty())
                 continue;
-            if (b.kind) {
-                const std::string_view xxdm = src.rawAt(data, F::xxdm);
-                if ((xxdm.empty() ? ' ' : xxdm[0]) != b.kind)
-                    continue;
-            }
+            Accumulator& into = buckets[bucketOfCode[province]];
+            const char* data = src.record(i);
             const std::string_view code = src.rawAt(data, spec.code);
-            const Rec r(src, i, spec.code, spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer));
+            // a code the catalogue maps is the record's own; one it leaves is the field as stored
+            const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
+            const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
             for (std::size_t ti = 0; ti < tests.size(); ++ti) {
                 const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {
@@ -545,8 +641,8 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
                         continue;
                     for (const Add& a : adds[ti]) {
                         const Decimal v = a.from.value(i);
-                        for (const std::size_t u : to)
-                            acc[u].add(row, a.to, v);
+                        if (!v.isZero())  // most cells: nothing to add
+                            into.add(row, a.to, v);
                     }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
@@ -559,6 +655,13 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             }
         }
     }
+
+    for (std::size_t l = 0; l < lists.size(); ++l)
+        for (const std::size_t u : *lists[l])
+            for (int a = 1; a <= b.accRows; ++a)
+                for (int k = 1; k <= b.cols; ++k)
+                    if (const Decimal v = buckets[l].at(a, k); !v.isZero())
+                        acc[u].add(a, k, v);
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         std::vector<std::vector<Decimal>>& rows = f[u].rows;
@@ -726,7 +829,7 @@ Pred summaryIn(std::vector<std::string> codes)
 
 Pred rowIs(std::string bh)
 {
-    return [bh = std::move(bh)](const Rec& r) { return trimmed(r.raw(F::bh)) == bh; };
+    return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
 }
 
 Pred rowIn(std::vector<std::string> bhs)

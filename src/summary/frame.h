@@ -76,6 +76,21 @@ public:
     Decimal x(std::size_t rec, int i) const;
     bool hasField(F field) const { return fields_[static_cast<std::size_t>(field)].offset >= 0; }
     bool deleted(std::size_t rec) const;
+    // The first character of every record's xxdm (' ' when blank or when the
+    // table has none), made once: builders of one kind skip the others
+    // without touching their records.
+    const std::vector<char>& kinds() const;
+    // Every record's provcode as stored, made once: codes[of[rec]].
+    struct Codes {
+        std::vector<std::string_view> codes;  // distinct, in order of first use
+        std::vector<std::uint32_t> of;
+    };
+    const Codes& provinces() const;
+    // Whether each record's `field` goes on beyond its first three
+    // characters (not all blank there), and each record's bh read as a
+    // number: made once for every builder that asks.
+    const std::vector<char>& majors(F field) const;
+    const std::vector<int>& rowNumbers() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
@@ -126,6 +141,12 @@ private:
     std::array<Place, kFieldCount> fields_{};
     std::vector<int> cells_;  // cells_[i] = field of x<i>, -1 when missing
     mutable std::vector<Column> columns_;
+    mutable std::vector<char> kinds_;
+    mutable Codes provinces_;
+    mutable std::array<std::vector<char>, kFieldCount> majors_;
+    mutable std::array<bool, kFieldCount> majorsMade_{};
+    mutable std::vector<int> rowNumbers_;
+    mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
 };
 
 // The sources of a build by table name.
@@ -136,7 +157,8 @@ class Rec {
 public:
     // `code`: the classification code where it is not the field as stored.
     Rec(const Input& in, std::size_t rec, F field, std::string_view code = {})
-        : in_(&in), rec_(rec), data_(in.record(rec)), code_(code.data() ? code : in.rawAt(data_, field))
+        : in_(&in), rec_(rec), data_(in.record(rec)), code_(code.data() ? code : in.rawAt(data_, field)),
+          field_(code.data() ? -1 : static_cast<int>(field))
     {
     }
     std::string_view raw(F field) const { return in_->rawAt(data_, field); }
@@ -166,6 +188,7 @@ private:
     std::size_t rec_;
     const char* data_;
     std::string_view code_;
+    int field_;  // the field code_ is, as stored; -1 for a code of its own
     // Worked out on first use: the tests of a record ask again and again.
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
@@ -243,7 +266,11 @@ struct SourceSpec {
 
 // The mapped codes of a college major catalogue: its code (trimmed) ->
 // zydmdz (trimmed), the first record of a code counting, deleted ones skipped.
-using MajorMap = std::unordered_map<std::string, std::string>;
+struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using MajorMap = std::unordered_map<std::string, std::string, CodeHash, std::equal_to<>>;
 MajorMap majorMap(const Input& catalogue);
 // The code of a record classified by the map: category and mapped major for
 // a junior-college major the map knows, else the code itself. `buffer` holds it.
