@@ -1174,6 +1174,26 @@ Record Table::appendBlank()
     return Record(this, d.count - 1);
 }
 
+void Table::appendRecords(std::string_view records)
+{
+    Impl& d = *d_;
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
+    if (records.size() % len != 0)
+        throw TableError("表 " + d.tableName + " 的记录长度为 " + std::to_string(len) + "，追加的数据不是整条记录");
+    if (records.empty())
+        return;
+    const std::size_t at = d.count * len;
+    d.recs.resize(at + records.size());
+    std::memcpy(d.recs.data() + at, records.data(), records.size());
+    d.count += records.size() / len;
+    d.modified = true;
+}
+
+std::string_view Table::blankRecord() const
+{
+    return d_->blank;
+}
+
 void Table::setDeleted(std::size_t i, bool deleted)
 {
     d_->checkRecord(i);

@@ -155,6 +155,11 @@ public:
     Record record(std::size_t i) { return Record(this, i); }
 
     Record appendBlank();
+    // Appends whole records given as their stored bytes, recordLength() each
+    // (deleted flag first): the hand-over of a writer that builds its records.
+    void appendRecords(std::string_view records);
+    // A blank record's stored bytes, as appendBlank() appends it.
+    std::string_view blankRecord() const;
     void setDeleted(std::size_t i, bool deleted);
     void remove(const Condition& cond);  // marks matching records deleted
     // pack() and zap() work in memory; save() writes the result. Both refuse

@@ -157,6 +157,31 @@ TEST(EngineWrite, TextIsPaddedOrCutInGbkBytesNeverSplittingACharacter)
     }
 }
 
+// Records a writer made itself, handed over as bytes, and the blank one it starts from.
+TEST(EngineWrite, WholeRecordsAppendedAsBytes)
+{
+    TempDir dir;
+    {
+        Table t = Table::create(dir / "t", {C("c", 3), N("n", 4), I("i")});
+        std::string blank(t.blankRecord());
+        ASSERT_EQ(blank.size(), static_cast<std::size_t>(t.recordLength()));
+        t.appendBlank();
+        EXPECT_EQ(std::string(t.rawRecord(0), blank.size()), blank);
+        std::string two = blank + blank;
+        std::memcpy(two.data() + 1, "ab", 2);
+        std::memcpy(two.data() + blank.size() + 4, "  12", 4);
+        t.appendRecords(two);
+        EXPECT_THROW(t.appendRecords(blank.substr(1)), TableError);
+        t.save();
+    }
+    Table back = Table::open(dir / "t");
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back.record(1).trimmed("c"), "ab");
+    EXPECT_TRUE(back.record(1).num("n").isZero());
+    EXPECT_EQ(back.record(2).num("n"), Decimal(12));
+    EXPECT_EQ(back.record(2).num("i"), Decimal(0));
+}
+
 TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
 {
     TempDir dir;
