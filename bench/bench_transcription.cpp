@@ -69,22 +69,27 @@ void fullRun(bool transcription)
     log.finish();
 }
 
-// The output tables' records as the last run left them.
-std::map<std::string, std::string> outputRecords()
+// The size of each output table as the last run left it: its number of
+// records and its first record.
+struct Output {
+    std::size_t records = 0;
+    std::string first;
+};
+std::map<std::string, Output> outputSizes()
 {
-    std::map<std::string, std::string> out;
+    std::map<std::string, Output> out;
     for (const transcription::BaseTable& t : transcription::baseTables()) {
         engine::Table o = model::openTable("gl" + t.name);
-        std::string& bytes = out["gl" + t.name];
-        for (std::size_t i = 0; i < o.size(); ++i)
-            bytes.append(o.rawRecord(i), static_cast<std::size_t>(o.recordLength()));
+        Output& size = out["gl" + t.name];
+        size.records = o.size();
+        size.first = o.size() ? std::string(o.rawRecord(0), static_cast<std::size_t>(o.recordLength())) : std::string();
     }
     return out;
 }
 
 // The floor of a full run: every table it reads opened and each numeric cell
-// decoded once, every output table replaced by records already made.
-void floorRun(const std::map<std::string, std::string>& outputs)
+// decoded once, every output table replaced by as many records.
+void floorRun(const std::map<std::string, Output>& outputs)
 {
     std::vector<std::string> inputs;
     for (const transcription::BaseTable& t : transcription::baseTables())
@@ -105,10 +110,10 @@ void floorRun(const std::map<std::string, std::string>& outputs)
         }
     }
     benchmark::DoNotOptimize(sum);
-    for (const auto& [name, records] : outputs) {
+    for (const auto& [name, size] : outputs) {
         engine::Table o = engine::Table::open(model::tablePath(name), engine::OpenMode::Exclusive);
         o.zap();
-        o.appendRecords(records);
+        o.appendRecords(size.records, size.first);
         o.save();
     }
 }
@@ -120,7 +125,7 @@ void fullRunBesideFloor(benchmark::State& state, bool transcription)
     const char* codes[] = {"1", "2", "3"};
     grouping(codes[state.range(1) - 1]);
     fullRun(transcription);
-    const std::map<std::string, std::string> outputs = outputRecords();
+    const std::map<std::string, Output> outputs = outputSizes();
     double run = 0, floor = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -133,8 +138,8 @@ void fullRunBesideFloor(benchmark::State& state, bool transcription)
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
     std::size_t lines = 0;
-    for (const auto& [name, records] : outputs)
-        lines += records.size() / static_cast<std::size_t>(engine::Table::open(model::tablePath(name)).recordLength());
+    for (const auto& [name, size] : outputs)
+        lines += size.records;
     state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
     state.counters["ratio"] = run / floor;
     state.counters["lines"] = static_cast<double>(lines);

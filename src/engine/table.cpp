@@ -1174,19 +1174,22 @@ Record Table::appendBlank()
     return Record(this, d.count - 1);
 }
 
-void Table::appendRecords(std::string_view records)
+char* Table::appendRecords(std::size_t n, std::string_view like)
 {
     Impl& d = *d_;
     const std::size_t len = static_cast<std::size_t>(d.recLen);
-    if (records.size() % len != 0)
-        throw TableError("表 " + d.tableName + " 的记录长度为 " + std::to_string(len) + "，追加的数据不是整条记录");
-    if (records.empty())
-        return;
+    if (like.empty())
+        like = d.blank;
+    if (like.size() != len)
+        throw TableError("表 " + d.tableName + " 的记录长度为 " + std::to_string(len) + "，追加的不是整条记录");
     const std::size_t at = d.count * len;
-    d.recs.resize(at + records.size());
-    std::memcpy(d.recs.data() + at, records.data(), records.size());
-    d.count += records.size() / len;
+    d.recs.resize(at + n * len);
+    char* first = d.recs.data() + at;
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(first + i * len, like.data(), len);
+    d.count += n;
     d.modified = true;
+    return first;
 }
 
 std::string_view Table::blankRecord() const

@@ -155,9 +155,11 @@ public:
     Record record(std::size_t i) { return Record(this, i); }
 
     Record appendBlank();
-    // Appends whole records given as their stored bytes, recordLength() each
-    // (deleted flag first): the hand-over of a writer that builds its records.
-    void appendRecords(std::string_view records);
+    // Appends `n` copies of the record `like` (its stored bytes, deleted flag
+    // first; a blank record when empty) and returns the bytes of the first,
+    // recordLength() each, for a writer that fills in its records itself.
+    // They stay valid until the table's records next change in number.
+    char* appendRecords(std::size_t n, std::string_view like = {});
     // A blank record's stored bytes, as appendBlank() appends it.
     std::string_view blankRecord() const;
     void setDeleted(std::size_t i, bool deleted);

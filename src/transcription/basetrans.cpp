@@ -1,5 +1,6 @@
 #include "transcription/basetrans.h"
 
+#include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -163,6 +164,19 @@ std::string keyOf(std::string_view gbk, int width)
     return std::string(k);
 }
 
+// Short codes compared in place of a call.
+inline bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -176,18 +190,17 @@ public:
 
     std::uint32_t of(std::string_view bytes)
     {
-        if (last_ && bytes == lastBytes_)
+        if (last_ && same(bytes, lastBytes_))
             return lastId_;
-        auto it = byBytes_.find(bytes);
-        if (it == byBytes_.end()) {
-            std::string key = keyOf_(bytes);
-            const auto [k, fresh] = byKey_.try_emplace(key, static_cast<std::uint32_t>(keys_.size()));
-            if (fresh)
-                keys_.push_back(std::move(key));
-            it = byBytes_.emplace(std::string(bytes), k->second).first;
-        }
         last_ = true;
         lastBytes_.assign(bytes);
+        if (bytes.size() <= 7) {
+            lastId_ = packed(bytes);
+            return lastId_;
+        }
+        auto it = byBytes_.find(bytes);
+        if (it == byBytes_.end())
+            it = byBytes_.emplace(std::string(bytes), number(bytes)).first;
         lastId_ = it->second;
         return lastId_;
     }
@@ -206,6 +219,49 @@ public:
     std::uint32_t rank(std::uint32_t id) const { return rank_[id]; }
 
 private:
+    std::uint32_t number(std::string_view bytes)
+    {
+        std::string key = keyOf_(bytes);
+        const auto [k, fresh] = byKey_.try_emplace(key, static_cast<std::uint32_t>(keys_.size()));
+        if (fresh)
+            keys_.push_back(std::move(key));
+        return k->second;
+    }
+    // Short codes in a table of their bytes and length packed in a word.
+    std::uint32_t packed(std::string_view bytes)
+    {
+        std::uint64_t k = std::uint64_t(bytes.size()) << 56;
+        std::memcpy(&k, bytes.data(), bytes.size());
+        if (slots_.empty())
+            slots_.assign(64, {kEmpty, 0});
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (slots_[i].first != kEmpty) {
+            if (slots_[i].first == k)
+                return slots_[i].second;
+            i = (i + 1) & mask;
+        }
+        const std::uint32_t id = number(bytes);
+        slots_[i] = {k, id};
+        if (++filled_ * 2 > slots_.size()) {
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> old(slots_.size() * 2, {kEmpty, 0});
+            old.swap(slots_);
+            mask = slots_.size() - 1;
+            for (const auto& [key, v] : old) {
+                if (key == kEmpty)
+                    continue;
+                std::size_t j = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+                while (slots_[j].first != kEmpty)
+                    j = (j + 1) & mask;
+                slots_[j] = {key, v};
+            }
+        }
+        return id;
+    }
+
+    static constexpr std::uint64_t kEmpty = UINT64_MAX;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
+    std::size_t filled_ = 0;
     std::function<std::string(std::string_view)> keyOf_;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> byBytes_;
     std::unordered_map<std::string, std::uint32_t> byKey_;
@@ -344,6 +400,7 @@ bool putNumber(char* to, int width, int decimals, const Decimal& v)
 
 struct School {
     std::string xxdm, xxmc, bxlx, xxjbz;  // stored bytes
+    bool clean = true;                    // every one comes back from a conversion unchanged
 };
 
 // The schools one school source names (its rows '01', or every row of a
@@ -376,6 +433,8 @@ std::shared_ptr<const SourceSchools> sourceSchools(const char* name, bool perMaj
                 s.xxmc = storedAt(*t, i, xxmc, scratch);
                 s.bxlx = storedAt(*t, i, bxlx, scratch);
                 s.xxjbz = storedAt(*t, i, xxjbz, scratch);
+                s.clean = engine::gbkRoundTrips(s.xxdm) && engine::gbkRoundTrips(s.xxmc) &&
+                          engine::gbkRoundTrips(s.bxlx) && engine::gbkRoundTrips(s.xxjbz);
                 out->schools.push_back(std::move(s));
             }
             return out;
@@ -383,21 +442,27 @@ std::shared_ptr<const SourceSchools> sourceSchools(const char* name, bool perMaj
 }
 
 // The schools of the school sources in their order, each once.
-std::vector<School> schoolList(bool perMajor)
+struct SchoolList {
+    std::vector<std::shared_ptr<const SourceSchools>> sources;
+    std::vector<const School*> schools;
+};
+
+SchoolList schoolList(bool perMajor)
 {
-    std::vector<School> schools;
-    std::unordered_set<std::string> seen;
+    SchoolList list;
+    std::unordered_set<std::string_view> seen;
     for (const char* name : kSchoolSources) {
-        const std::shared_ptr<const SourceSchools> source = sourceSchools(name, perMajor);
+        const std::shared_ptr<const SourceSchools>& source = list.sources.emplace_back(sourceSchools(name, perMajor));
         for (std::size_t i = 0; i < source->schools.size(); ++i)
             if (seen.insert(source->seen[i]).second)
-                schools.push_back(source->schools[i]);
+                list.schools.push_back(&source->schools[i]);
     }
-    return schools;
+    return list;
 }
 
 struct CatalogueRow {
     std::string code, name;  // stored bytes
+    bool clean = true;
 };
 
 std::vector<CatalogueRow> catalogueRows(const std::string& catalogue, const std::string& table, bool perMajor)
@@ -414,6 +479,7 @@ std::vector<CatalogueRow> catalogueRows(const std::string& catalogue, const std:
         CatalogueRow r;
         r.code = storedAt(*t, i, code, scratch);
         r.name = storedAt(*t, i, name, scratch);
+        r.clean = engine::gbkRoundTrips(r.code) && engine::gbkRoundTrips(r.name);
         rows.push_back(std::move(r));
     }
     return rows;
@@ -470,8 +536,9 @@ std::optional<Unit> unitOf(const std::string& level, Table& base, const BaseRun&
 // takes the other fields from its line of the lowest school code.
 class Listing {
 public:
-    Listing(const Template& t, Table& base, Grouping g, bool perMajor)
-        : t_(t), base_(base), g_(g), perMajor_(perMajor),
+    // `transcription`: the school lines are written too (an overlay writes the totals alone).
+    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription)
+        : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
           schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
           codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
           groups_([this](std::string_view b) { return groupKey(b); })
@@ -479,11 +546,11 @@ public:
         plan();
     }
 
-    void merge(std::vector<School> list, std::vector<CatalogueRow> rows);
+    void merge(SchoolList list, std::vector<CatalogueRow> rows);
     void total(model::MessageLog& log);
     // The output records in their order: total lines before the school lines of
     // their group and row (the school lines only in a transcription).
-    void write(Table& out, bool transcription, const std::optional<Unit>& unit);
+    void write(Table& out, const std::optional<Unit>& unit);
 
 private:
     struct Line {
@@ -491,6 +558,7 @@ private:
         std::uint32_t record;  // the base record, kNone for a zero line
         std::uint32_t at;      // base: its first number in nums_; zero: its school in the list
         std::uint32_t row;     // zero: its catalogue row
+        bool clean;            // every text known to come back from a conversion unchanged
     };
     struct Total {
         std::uint32_t group, code, lowest;
@@ -508,6 +576,7 @@ private:
     // Text `f` of a merged line as stored bytes; empty for none.
     std::string_view text(const Line& l, int f, std::string& scratch) const;
     std::string_view baseText(std::uint32_t record, int f, std::string& scratch) const;
+    bool clean(std::uint32_t record);
     std::uint32_t groupOf(const Line& l, std::string& scratch);
     // Text `f` of an output line: a total line (when `total`) or a school line.
     std::string_view lineText(const Line& l, const Total* total, int f, std::string& scratch) const;
@@ -520,11 +589,21 @@ private:
     Table& base_;
     Grouping g_;
     bool perMajor_;
+    bool transcription_;
     std::vector<From> from_;
+    // The text fields the output takes from a base record, the bytes last seen in each.
+    struct Seen {
+        int offset;
+        std::size_t width;
+        const char* last = nullptr;
+        bool clean = true;
+    };
+    std::vector<Seen> seen_;
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
 
     Keys schools_, codes_, groups_;
-    std::vector<School> list_;
+    SchoolList schoolList_;
+    std::vector<const School*> list_;
     std::vector<CatalogueRow> rows_;
     std::vector<Line> lines_;
     std::vector<Decimal> nums_;  // numerics per base line
@@ -547,6 +626,8 @@ void Listing::plan()
         if (t_.numIndex[i] >= 0 && !numericType(f.type))
             continue;
         from_[i] = {src, f.type == FieldType::Char, base_.fieldOffset(src), f.width};
+        if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
+            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
     }
     if (perMajor_) {
         major_ = base_.field("zydm");
@@ -566,6 +647,22 @@ std::string Listing::groupKey(std::string_view bytes) const
     return {};
 }
 
+bool Listing::clean(std::uint32_t record)
+{
+    // The rows of a school repeat its header: a field equal to the one before is known.
+    const char* r = base_.rawRecord(record);
+    bool all = true;
+    for (Seen& s : seen_) {
+        const char* p = r + s.offset;
+        if (!s.last || std::memcmp(p, s.last, s.width) != 0) {
+            s.last = p;
+            s.clean = engine::gbkRoundTrips({p, s.width});
+        }
+        all = all && s.clean;
+    }
+    return all;
+}
+
 std::string_view Listing::baseText(std::uint32_t record, int f, std::string& scratch) const
 {
     const From& s = from_[static_cast<std::size_t>(f)];
@@ -582,7 +679,7 @@ std::string_view Listing::text(const Line& l, int f, std::string& scratch) const
     if (l.record != kNone)
         return baseText(l.record, f, scratch);
     // A zero line: the school's header, the catalogue's row (the later ones win).
-    const School& s = list_[l.at];
+    const School& s = *list_[l.at];
     const CatalogueRow& r = rows_[l.row];
     if (f == t_.label)
         return r.name;
@@ -609,9 +706,10 @@ std::uint32_t Listing::groupOf(const Line& l, std::string& scratch)
     return 0;
 }
 
-void Listing::merge(std::vector<School> list, std::vector<CatalogueRow> rows)
+void Listing::merge(SchoolList list, std::vector<CatalogueRow> rows)
 {
-    list_ = std::move(list);
+    schoolList_ = std::move(list);
+    list_ = schoolList_.schools;
     rows_ = std::move(rows);
     std::string scratch;
     // The base rows (per-major tables: their summary rows only) and their codes.
@@ -631,8 +729,8 @@ void Listing::merge(std::vector<School> list, std::vector<CatalogueRow> rows)
         kept.push_back({record, school, codes_.of(baseText(record, t_.code, scratch))});
     }
     std::vector<std::uint32_t> listed;
-    for (const School& s : list_)
-        listed.push_back(schools_.of(s.xxdm));
+    for (const School* s : list_)
+        listed.push_back(schools_.of(s->xxdm));
     std::vector<std::uint32_t> rowCodes;
     for (const CatalogueRow& r : rows_)
         rowCodes.push_back(codes_.of(r.code));
@@ -640,28 +738,44 @@ void Listing::merge(std::vector<School> list, std::vector<CatalogueRow> rows)
     codes_.rank();
 
     const auto numerics = static_cast<std::size_t>(t_.numerics);
-    std::vector<std::pair<int, int>> cells;  // (place, base field) of the numbers a base row gives
+    // The numbers a base row gives: place among the numerics, base field, its
+    // place in the record and width when an N or F cell.
+    struct Cell {
+        int place, field, offset, width;
+    };
+    std::vector<Cell> cells;
     for (std::size_t f = 0; f < t_.fields.size(); ++f)
-        if (t_.numIndex[f] >= 0 && from_[f].field >= 0)
-            cells.emplace_back(t_.numIndex[f], from_[f].field);
+        if (t_.numIndex[f] >= 0 && from_[f].field >= 0) {
+            const FieldType type = base_.structure()[static_cast<std::size_t>(from_[f].field)].type;
+            const bool cell = type == FieldType::Numeric || type == FieldType::Float;
+            cells.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
+        }
+    const auto decode = [&](std::uint32_t record, const Cell& c) {
+        Decimal v;
+        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
+            return v;
+        return base_.record(record).num(c.field);
+    };
+    nums_.assign(kept.size() * numerics, Decimal());
+    std::size_t used = 0;
 
     PairIndex at(schools_.size(), codes_.size());
     lines_.reserve(kept.size());
     for (const Row& r : kept) {
-        const Record rec = base_.record(r.record);
         const std::uint32_t known = at.find(r.school, r.code);
         if (known == kNone) {
             at.set(r.school, r.code, static_cast<std::uint32_t>(lines_.size()));
-            lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(nums_.size()), 0});
-            nums_.resize(nums_.size() + numerics);
+            lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(used), 0,
+                              transcription_ && clean(r.record)});
+            used += numerics;
             Decimal* n = nums_.data() + lines_.back().at;
-            for (const auto& [k, f] : cells)
-                n[k] = rec.num(f);
+            for (const Cell& c : cells)
+                n[c.place] = decode(r.record, c);
             continue;
         }
         Decimal* n = nums_.data() + lines_[known].at;
-        for (const auto& [k, f] : cells)
-            n[k] += rec.num(f);
+        for (const Cell& c : cells)
+            n[c.place] += decode(r.record, c);
     }
     for (std::uint32_t row = 0; row < rows_.size(); ++row) {
         const std::uint32_t code = rowCodes[row];
@@ -669,11 +783,28 @@ void Listing::merge(std::vector<School> list, std::vector<CatalogueRow> rows)
             if (at.find(listed[i], code) != kNone)
                 continue;
             at.set(listed[i], code, static_cast<std::uint32_t>(lines_.size()));
-            lines_.push_back({listed[i], code, 0, kNone, i, row});
+            lines_.push_back({listed[i], code, 0, kNone, i, row, list_[i]->clean && rows_[row].clean});
         }
     }
-    for (Line& l : lines_)
-        l.group = groupOf(l, scratch);
+    // The group of a line: by its row code, or by its school's type or sponsor.
+    std::vector<std::uint32_t> ofCode, ofListed;
+    if (g_ == Grouping::Row)
+        for (std::uint32_t c = 0; c < codes_.size(); ++c)
+            ofCode.push_back(groups_.of(codes_.key(c)));
+    for (Line& l : lines_) {
+        if (g_ == Grouping::Row) {
+            l.group = ofCode[l.code];
+        } else if (l.record != kNone) {
+            l.group = groupOf(l, scratch);
+        } else {
+            if (ofListed.empty())
+                ofListed.assign(list_.size(), kNone);
+            std::uint32_t& group = ofListed[l.at];
+            if (group == kNone)
+                group = groupOf(l, scratch);
+            l.group = group;
+        }
+    }
     groups_.rank();
 }
 
@@ -735,7 +866,7 @@ int Listing::putLine(char* rec, const Line& l, const Total* total, const Decimal
     for (const int f : t_.texts) {
         const auto at = static_cast<std::size_t>(f);
         const std::string_view bytes = lineText(l, total, f, scratch);
-        if (total && f == t_.label)
+        if (l.clean || (total && f == t_.label))
             putGbk(rec + t_.offsets[at], t_.fields[at].width, bytes);
         else
             putText(rec + t_.offsets[at], t_.fields[at].width, bytes);
@@ -763,7 +894,7 @@ void Listing::tooWide(Table& out, int field, const Decimal& v) const
     throw std::logic_error("过录表 " + t_.table + " 的数值 " + v.toString() + " 写入有误");
 }
 
-void Listing::write(Table& out, bool transcription, const std::optional<Unit>& unit)
+void Listing::write(Table& out, const std::optional<Unit>& unit)
 {
     struct Placed {
         std::uint32_t group, code, school;
@@ -771,10 +902,10 @@ void Listing::write(Table& out, bool transcription, const std::optional<Unit>& u
         bool total;
     };
     std::vector<Placed> placed;
-    placed.reserve(totals_.size() + (transcription ? lines_.size() : 0));
+    placed.reserve(totals_.size() + (transcription_ ? lines_.size() : 0));
     for (std::uint32_t k = 0; k < totals_.size(); ++k)
         placed.push_back({groups_.rank(totals_[k].group), codes_.rank(totals_[k].code), 0, k, true});
-    if (transcription)
+    if (transcription_)
         for (std::uint32_t i = 0; i < lines_.size(); ++i) {
             const Line& l = lines_[i];
             placed.push_back({groups_.rank(l.group), codes_.rank(l.code), schools_.rank(l.school), i, false});
@@ -803,12 +934,12 @@ void Listing::write(Table& out, bool transcription, const std::optional<Unit>& u
         putGbk(blank.data() + t_.offsets[kUnitName], t_.fields[kUnitName].width, engine::toGbk(unit->name));
     }
     const auto numerics = static_cast<std::size_t>(t_.numerics);
-    std::unique_ptr<char[]> records = std::make_unique_for_overwrite<char[]>(placed.size() * len);
+    out.zap();
+    char* const records = out.appendRecords(placed.size(), blank);
     std::string scratch;
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const Placed& p = placed[k];
-        char* rec = records.get() + k * len;
-        std::memcpy(rec, blank.data(), len);
+        char* rec = records + k * len;
         const Total* total = p.total ? &totals_[p.item] : nullptr;
         const Line& l = lines_[total ? total->lowest : p.item];
         const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
@@ -817,8 +948,6 @@ void Listing::write(Table& out, bool transcription, const std::optional<Unit>& u
         if (const int f = putLine(rec, l, total, nums, scratch); f >= 0)
             tooWide(out, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
     }
-    out.zap();
-    out.appendRecords(std::string_view(records.get(), placed.size() * len));
     if (t_.others.empty())
         return;
     // Fields of other types, through the record.
@@ -907,15 +1036,17 @@ void run(const BaseRun& run, model::MessageLog& log)
 
     Table out = Table::open(engine::resolve(run.output), engine::OpenMode::Exclusive);
     const Template t = readTemplate(out);
-    const std::shared_ptr<Table> base = model::sharedTable(engine::resolve(run.base));
+    // The base table is read for this run alone (the school sources and the
+    // catalogues are kept for the session's other runs).
+    Table base = Table::open(engine::resolve(run.base));
     const std::string table = tableName(run.base);
 
-    Listing listing(t, *base, g, run.perMajor);
+    Listing listing(t, base, g, run.perMajor, run.transcription);
     listing.merge(schoolList(run.perMajor), catalogueRows(run.perMajor ? "bhzydm2" : "bhgjj", table, run.perMajor));
     listing.total(log);
-    const std::optional<Unit> unit = unitOf(level, *base, run, log);
+    const std::optional<Unit> unit = unitOf(level, base, run, log);
     try {
-        listing.write(out, run.transcription, unit);
+        listing.write(out, unit);
     } catch (const engine::TableError& e) {
         // A total too wide for its field: the old lines stay.
         log.append(std::string(e.what()) + "，未生成过录表");
