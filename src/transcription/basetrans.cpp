@@ -583,6 +583,8 @@ private:
     // Writes a line into a record made from the template; the numeric field
     // that does not fit, or -1.
     int putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const;
+    void putTexts(char* rec, const Line& l, const Total* total, std::string& scratch) const;
+    int putNumbers(char* rec, const Decimal* nums) const;
     [[noreturn]] void tooWide(Table& out, int field, const Decimal& v) const;
 
     const Template& t_;
@@ -599,6 +601,14 @@ private:
         bool clean = true;
     };
     std::vector<Seen> seen_;
+    // A school line of a base row: the output's text fields that hold base
+    // fields of the same width in the same order, copied in runs; the rest.
+    struct Run {
+        int to, from;
+        std::size_t width;
+    };
+    std::vector<Run> runs_;
+    std::vector<int> rest_;
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
 
     Keys schools_, codes_, groups_;
@@ -628,6 +638,19 @@ void Listing::plan()
         from_[i] = {src, f.type == FieldType::Char, base_.fieldOffset(src), f.width};
         if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
             seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
+    }
+    for (const int f : t_.texts) {
+        const auto i = static_cast<std::size_t>(f);
+        const From& s = from_[i];
+        if (f == t_.label || !s.bytes || s.width != t_.fields[i].width) {
+            rest_.push_back(f);
+            continue;
+        }
+        if (!runs_.empty() && runs_.back().to + static_cast<int>(runs_.back().width) == t_.offsets[i] &&
+            runs_.back().from + static_cast<int>(runs_.back().width) == s.offset)
+            runs_.back().width += static_cast<std::size_t>(s.width);
+        else
+            runs_.push_back({t_.offsets[i], s.offset, static_cast<std::size_t>(s.width)});
     }
     if (perMajor_) {
         major_ = base_.field("zydm");
@@ -863,6 +886,23 @@ std::string_view Listing::lineText(const Line& l, const Total* total, int f, std
 
 int Listing::putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const
 {
+    if (!total && l.clean && l.record != kNone) {
+        // A school line of a base row: its texts as they stand in the row.
+        const char* r = base_.rawRecord(l.record);
+        for (const Run& run : runs_)
+            std::memcpy(rec + run.to, r + run.from, run.width);
+        for (const int f : rest_) {
+            const auto at = static_cast<std::size_t>(f);
+            putGbk(rec + t_.offsets[at], t_.fields[at].width, lineText(l, total, f, scratch));
+        }
+    } else {
+        putTexts(rec, l, total, scratch);
+    }
+    return putNumbers(rec, nums);
+}
+
+void Listing::putTexts(char* rec, const Line& l, const Total* total, std::string& scratch) const
+{
     for (const int f : t_.texts) {
         const auto at = static_cast<std::size_t>(f);
         const std::string_view bytes = lineText(l, total, f, scratch);
@@ -871,6 +911,10 @@ int Listing::putLine(char* rec, const Line& l, const Total* total, const Decimal
         else
             putText(rec + t_.offsets[at], t_.fields[at].width, bytes);
     }
+}
+
+int Listing::putNumbers(char* rec, const Decimal* nums) const
+{
     if (!nums)
         return -1;
     for (const int f : t_.numbers) {
@@ -910,15 +954,38 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
             const Line& l = lines_[i];
             placed.push_back({groups_.rank(l.group), codes_.rank(l.code), schools_.rank(l.school), i, false});
         }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.code != b.code)
-            return a.code < b.code;
-        if (a.total != b.total)
-            return a.total;
-        return a.school < b.school;
-    });
+    // In order of group, row code, total line first, school code: counted
+    // out by school, then by the rest (each pass keeps the order of the one
+    // before), where the ranks are few enough.
+    const std::uint64_t buckets = std::uint64_t(groups_.size()) * codes_.size() * 2;
+    if (buckets <= (std::uint64_t(1) << 22)) {
+        std::vector<Placed> by(placed.size());
+        const auto countOut = [&](std::size_t n, auto key) {
+            std::vector<std::uint32_t> at(n + 1, 0);
+            for (const Placed& p : placed)
+                ++at[key(p) + 1];
+            for (std::size_t k = 1; k <= n; ++k)
+                at[k] += at[k - 1];
+            for (const Placed& p : placed)
+                by[at[key(p)]++] = p;
+            placed.swap(by);
+        };
+        countOut(schools_.size(), [](const Placed& p) { return p.school; });
+        const std::uint32_t codes = codes_.size();
+        countOut(static_cast<std::size_t>(buckets), [codes](const Placed& p) {
+            return (std::size_t(p.group) * codes + p.code) * 2 + (p.total ? 0 : 1);
+        });
+    } else {
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            if (a.code != b.code)
+                return a.code < b.code;
+            if (a.total != b.total)
+                return a.total;
+            return a.school < b.school;
+        });
+    }
 
     // Every line starts from a blank record with its numbers zero and the unit set.
     const std::size_t len = static_cast<std::size_t>(out.recordLength());
