@@ -4,6 +4,7 @@
 #include "model/layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace qv::forms {
@@ -363,10 +364,15 @@ void purgeBlankKeys(const model::TableLayout& layout)
     std::optional<engine::Table> t = openExisting(layout);
     if (!t)
         return;
-    const int key = t->field(rowKey(layout));
-    t->remove([key](const engine::Record& r) { return !r.deleted() && r.trimmed(key).empty(); });
-    t->pack();
+    purgeBlankKeys(*t, layout);
     t->save();
+}
+
+void purgeBlankKeys(engine::Table& table, const model::TableLayout& layout)
+{
+    const int key = table.field(rowKey(layout));
+    table.remove([key](const engine::Record& r) { return !r.deleted() && r.trimmed(key).empty(); });
+    table.pack();
 }
 
 std::vector<std::pair<std::string, std::string>> catalogueRows(const model::TableLayout& layout)
@@ -493,6 +499,35 @@ void EntryBuffer::save()
             t.setDeleted(i, true);
     t.commit();
     collect();
+}
+
+void EntryBuffer::saveAndLeave(const std::function<void(engine::Table&)>& rewrite)
+{
+    engine::Table& t = table();
+    const std::size_t len = static_cast<std::size_t>(t.recordLength());
+    // The rows as the grid holds them, for a write that fails.
+    const std::size_t count = t.size();
+    const std::string held = count ? std::string(t.rawRecord(0), count * len) : std::string();
+    const int key = t.field(rowKey(layout_));
+    for (std::size_t i : rows_)
+        if (i != kPadding && engine::trim(t.record(i).text(key)).empty())
+            t.setDeleted(i, true);
+    try {
+        t.setBuffering(false);
+        purgeBlankKeys(t, layout_);
+        rewrite(t);
+        t.save();
+    } catch (...) {
+        // Nothing stored: the table in memory goes back to the grid's rows, held as edits.
+        t.zap();
+        if (count)
+            std::memcpy(t.appendRecords(count), held.data(), held.size());
+        t.setBuffering(true);
+        throw;
+    }
+    t.setBuffering(false);
+    table_.reset();
+    rows_.clear();
 }
 
 void EntryBuffer::leave()
