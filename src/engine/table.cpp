@@ -1197,6 +1197,13 @@ std::string_view Table::blankRecord() const
     return d_->blank;
 }
 
+char* Table::recordBytes(std::size_t i)
+{
+    d_->checkRecord(i);
+    d_->touch(i);
+    return d_->rec(i);
+}
+
 void Table::setDeleted(std::size_t i, bool deleted)
 {
     d_->checkRecord(i);

@@ -316,9 +316,9 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
     const int name1 = t->field("zydmname1");
     const int dz = t->field("zydmdz");
     const int namedz = t->field("zydmnamedz");
-    // Rows whose codes are ASCII and whose names come back from a conversion
-    // unchanged are compared as stored bytes; a row changes only where its
-    // mapping does.
+    // A row whose code is ASCII is compared as stored bytes first: bytes equal
+    // to the mapping's need no change; the others are compared and written as
+    // texts. A row changes only where its mapping does.
     const auto& f = t->structure();
     const auto bytes = [&](const char* rec, int field) {
         return std::string_view(rec + t->fieldOffset(field), static_cast<std::size_t>(f[static_cast<std::size_t>(field)].width));
@@ -338,7 +338,7 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
         const char* rec = t->rawRecord(i);
         const std::string_view rawCode = bytes(rec, zydm), rawDz = bytes(rec, dz), rawName1 = bytes(rec, name1),
                                rawNamedz = bytes(rec, namedz);
-        if (ascii(rawCode) && ascii(rawDz) && engine::gbkRoundTrips(rawName1) && engine::gbkRoundTrips(rawNamedz)) {
+        if (ascii(rawCode)) {
             const std::string_view code = trimmedView(rawCode);
             const std::string_view part = code.size() > 3 ? code.substr(3, width) : std::string_view();
             mappedDz.assign(code.substr(0, std::min<std::size_t>(3, code.size())));
@@ -356,10 +356,13 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
                 const bool own = !m || m->gbk.empty();  // the row's own name
                 const std::string_view newName = own ? rightTrimmedView(rawName1) : std::string_view(m->gbk);
                 engine::Record r = t->record(i);
-                if (trimmedView(rawDz) != mappedDz)
+                if (trimmedView(rawDz) != mappedDz && r.trimmed(dz) != mappedDz)
                     r.setText(dz, mappedDz);
-                if (rightTrimmedView(rawNamedz) != newName)
-                    r.setText(namedz, own ? engine::fromGbk(newName) : m->name);
+                if (rightTrimmedView(rawNamedz) != newName) {
+                    const std::string name = own ? engine::trimRight(r.text(name1)) : m->name;
+                    if (engine::trimRight(r.text(namedz)) != name)
+                        r.setText(namedz, name);
+                }
                 continue;
             }
         }

@@ -183,6 +183,12 @@ TEST(EngineWrite, WholeRecordsAppendedAsBytes)
     EXPECT_EQ(back.record(2).trimmed("c"), "ab");
     EXPECT_EQ(back.record(2).num("n"), Decimal(12));
     EXPECT_EQ(back.record(2).num("i"), Decimal(0));
+    // Bytes changed in place while buffering are a change held apart.
+    back.setBuffering(true);
+    std::memcpy(back.recordBytes(0) + 1, "xyz", 3);
+    EXPECT_EQ(back.pendingRecords(), std::vector<std::size_t>{0});
+    back.revert();
+    EXPECT_EQ(back.record(0).trimmed("c"), "");
 }
 
 TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)

@@ -532,6 +532,13 @@ TEST_F(MajorsTest, Table212SavedInOneWriteAsStepByStep)
     {
         forms::EntryBuffer b(p, h);
         keyed(b);
+        // A write that fails stores nothing and keeps the edits for the next try.
+        engine::testing::setBeforeReplace([](const engine::fs::path&) { throw engine::TableError("磁盘已满"); });
+        EXPECT_THROW(b.saveAndLeave([&](engine::Table& t) { forms::afterSave(p, t, "10001"); }), engine::TableError);
+        engine::testing::setBeforeReplace({});
+        EXPECT_EQ(test::readFile(file), before);
+        ASSERT_TRUE(b.isOpen());
+        EXPECT_EQ(b.table().record(*b.recordAt(0)).num("x1"), engine::Decimal(11));
         bool mapped = false;
         b.saveAndLeave([&](engine::Table& t) { mapped = forms::afterSave(p, t, "10001"); });
         EXPECT_TRUE(mapped);
