@@ -609,6 +609,7 @@ private:
     };
     std::vector<Run> runs_;
     std::vector<int> rest_;
+    std::vector<int> zeroTexts_;  // the text fields a zero line fills
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
 
     Keys schools_, codes_, groups_;
@@ -639,6 +640,9 @@ void Listing::plan()
         if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
             seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
     }
+    for (const int f : t_.texts)
+        if (f == t_.label || f == t_.code || f == t_.xxjbz || f == t_.bxlx || f == kSchoolName || f == kSchoolCode)
+            zeroTexts_.push_back(f);
     for (const int f : t_.texts) {
         const auto i = static_cast<std::size_t>(f);
         const From& s = from_[i];
@@ -886,7 +890,13 @@ std::string_view Listing::lineText(const Line& l, const Total* total, int f, std
 
 int Listing::putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const
 {
-    if (!total && l.clean && l.record != kNone) {
+    if (!total && l.clean && l.record == kNone) {
+        // A school line of a zero line: the school's header, the catalogue's row.
+        for (const int f : zeroTexts_) {
+            const auto at = static_cast<std::size_t>(f);
+            putGbk(rec + t_.offsets[at], t_.fields[at].width, lineText(l, total, f, scratch));
+        }
+    } else if (!total && l.clean) {
         // A school line of a base row: its texts as they stand in the row.
         const char* r = base_.rawRecord(l.record);
         for (const Run& run : runs_)
