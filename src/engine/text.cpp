@@ -196,18 +196,8 @@ std::string fitGbk(std::string g, int width)
 {
     if (width <= 0)
         return {};
-    const std::size_t w = static_cast<std::size_t>(width);
-    if (g.size() > w) {
-        std::size_t i = 0;
-        while (i < g.size()) {
-            const std::size_t n = static_cast<std::size_t>(gbkCharLength(g, i));
-            if (i + n > w)
-                break;
-            i += n;
-        }
-        g.resize(i);
-    }
-    g.resize(w, ' ');
+    g.resize(gbkFit(g, width));
+    g.resize(static_cast<std::size_t>(width), ' ');
     return g;
 }
 
