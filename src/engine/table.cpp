@@ -1516,6 +1516,36 @@ Record Table::appendBlank()
     return Record(this, d.count - 1);
 }
 
+char* Table::appendRecords(std::size_t n, std::string_view like)
+{
+    Impl& d = *d_;
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
+    if (like.empty())
+        like = d.blank;
+    if (like.size() != len)
+        throw TableError("表 " + d.tableName + " 的记录长度为 " + std::to_string(len) + "，追加的不是整条记录");
+    const std::size_t at = d.count * len;
+    d.recs.resize(at + n * len);
+    char* first = d.recs.data() + at;
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(first + i * len, like.data(), len);
+    d.count += n;
+    d.modified = true;
+    return first;
+}
+
+std::string_view Table::blankRecord() const
+{
+    return d_->blank;
+}
+
+char* Table::recordBytes(std::size_t i)
+{
+    d_->checkRecord(i);
+    d_->touch(i);
+    return d_->rec(i);
+}
+
 void Table::setDeleted(std::size_t i, bool deleted)
 {
     d_->checkRecord(i);

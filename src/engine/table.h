@@ -162,6 +162,16 @@ public:
     Record record(std::size_t i) { return Record(this, i); }
 
     Record appendBlank();
+    // Appends `n` copies of the record `like` (its stored bytes, deleted flag
+    // first; a blank record when empty) and returns the bytes of the first,
+    // recordLength() each, for a writer that fills in its records itself.
+    // They stay valid until the table's records next change in number.
+    char* appendRecords(std::size_t n, std::string_view like = {});
+    // A blank record's stored bytes, as appendBlank() appends it.
+    std::string_view blankRecord() const;
+    // Record i's stored bytes (deleted flag first) for a writer that changes
+    // them in place, as a change of the record (held apart while buffering).
+    char* recordBytes(std::size_t i);
     void setDeleted(std::size_t i, bool deleted);
     void remove(const Condition& cond);  // marks matching records deleted
     // pack() and zap() work in memory; save() writes the result. Both refuse

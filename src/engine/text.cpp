@@ -211,19 +211,52 @@ std::string fitGbk(std::string g, int width)
 {
     if (width <= 0)
         return {};
-    const std::size_t w = static_cast<std::size_t>(width);
-    if (g.size() > w) {
-        std::size_t i = 0;
-        while (i < g.size()) {
-            const std::size_t n = static_cast<std::size_t>(gbkCharLength(g, i));
-            if (i + n > w)
-                break;
-            i += n;
-        }
-        g.resize(i);
-    }
-    g.resize(w, ' ');
+    g.resize(gbkFit(g, width));
+    g.resize(static_cast<std::size_t>(width), ' ');
     return g;
+}
+
+bool gbkRoundTrips(std::string_view gbk)
+{
+    // Per double-byte character, asked once per thread: 0 not yet, 1 yes, 2 no.
+    thread_local std::vector<unsigned char> pairs(126 * 256, 0);
+    const std::size_t n = gbk.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x81 || c > 0xFE || i + 1 == n)
+            return false;
+        unsigned char& known = pairs[static_cast<std::size_t>(c - 0x81) * 256 + static_cast<unsigned char>(gbk[i + 1])];
+        if (known == 0) {
+            const std::string_view pair = gbk.substr(i, 2);
+            known = toGbk(fromGbk(pair)) == pair ? 1 : 2;
+        }
+        if (known != 1)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
+std::size_t gbkFit(std::string_view gbk, int width)
+{
+    if (width <= 0)
+        return 0;
+    const std::size_t w = static_cast<std::size_t>(width);
+    if (gbk.size() <= w)
+        return gbk.size();
+    std::size_t i = 0;
+    while (i < gbk.size()) {
+        const std::size_t n = static_cast<std::size_t>(gbkCharLength(gbk, i));
+        if (i + n > w)
+            break;
+        i += n;
+    }
+    return i;
 }
 
 std::string fitWidth(std::string_view utf8, int width)

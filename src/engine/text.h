@@ -1,6 +1,7 @@
 // Text helpers: GBK on disk, UTF-8 in memory, widths counted in GBK bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ std::string fitGbk(std::string gbk, int width);
 // Bytes `start` (1-based) to start+len-1 of the GBK form, returned as UTF-8.
 // A double-byte character cut by either end is dropped.
 std::string gbkSubstr(std::string_view utf8, int start, int len);
+
+// True when GBK bytes come back unchanged through fromGbk() and toGbk():
+// every byte ASCII or part of a double-byte character mapped both ways. Such
+// bytes can be copied and cut as they are where a text read from them would
+// be written back.
+bool gbkRoundTrips(std::string_view gbk);
+
+// How many of the GBK bytes fit in `width` bytes without splitting a
+// double-byte character: what fitGbk() keeps before it pads.
+std::size_t gbkFit(std::string_view gbk, int width);
 
 std::string trimRight(std::string_view s);  // blanks only
 std::string trimLeft(std::string_view s);

@@ -171,12 +171,16 @@ std::string memoStored(const QString& shown)
     return s.toStdString();
 }
 
+void warnUnmapped(const FormParticulars& p)
+{
+    ui::warn("高校专业代码表 " + p.perMajor.majorCatalogue + " 不存在，" + p.layout().form + "的专业代码对照没有更新！");
+}
+
 // The mapped major codes after a save; a missing catalogue is told, not fatal.
 void mapCodesAfterSave(const FormParticulars& p)
 {
     if (p.isPerMajor() && p.perMajor.mapsCodes && !mapMajorCodes(p))
-        ui::warn("高校专业代码表 " + p.perMajor.majorCatalogue + " 不存在，" + p.layout().form +
-                 "的专业代码对照没有更新！");
+        warnUnmapped(p);
 }
 
 // The category subtotals of a per-major table, then its mapped codes.
@@ -902,7 +906,7 @@ void EntryForm::showEvent(QShowEvent* e)
         combo_->setFocus(Qt::OtherFocusReason);
 }
 
-bool EntryForm::saveStep()
+void EntryForm::commitEdits()
 {
     if (view_) {
         view_->commitEditor();
@@ -912,6 +916,11 @@ bool EntryForm::saveStep()
             model_->lookUp(at.row());
     }
     commitMemo();
+}
+
+bool EntryForm::saveStep()
+{
+    commitEdits();
     try {
         buffer_->save();
     } catch (const engine::TableError& e) {
@@ -932,6 +941,14 @@ bool EntryForm::saveStep()
 
 void EntryForm::leaveStep()
 {
+    detachGrid();
+    buffer_->leave();
+    buffer_.reset();
+    leave();
+}
+
+void EntryForm::detachGrid()
+{
     memoRecord_.reset();
     if (view_) {
         view_->commitEditor();
@@ -941,9 +958,6 @@ void EntryForm::leaveStep()
             pane_->attach(nullptr);
         view_->setModel(nullptr);
     }
-    buffer_->leave();
-    buffer_.reset();
-    leave();
 }
 
 void EntryForm::handOver(std::function<void()> then, SavingNotice notice, CodeMapping codes)
@@ -979,14 +993,31 @@ void EntryForm::save()
         saveStep();
         return;
     }
-    // The save of free rows re-sorts the school's rows and opens the grid again.
+    // The save of free rows re-sorts the school's rows (after the mapped
+    // codes) and opens the grid again; the table is written once.
+    if (!buffer_)
+        return;
     const FormParticulars* p = &p_;
-    handOver(
-        [p, school = buffer_->school()[0]] {
-            resortSchool(*p, school);
-            windows::open(p->gridName());
-        },
-        SavingNotice::Shown);
+    const std::string school = buffer_->school()[0];
+    ui::wait(kSaving);
+    struct ClearWait {
+        ~ClearWait() { ui::clearWait(); }
+    } clear;
+    commitEdits();
+    bool mapped = true;
+    try {
+        buffer_->saveAndLeave([&](engine::Table& t) { mapped = afterSave(*p, t, school); });
+    } catch (const engine::TableError& e) {
+        // The edits stay in the grid; nothing is left without the user's word.
+        ui::warn(std::string("数据没有保存成功，修改仍保留在表格中：") + e.what());
+        return;
+    }
+    detachGrid();
+    buffer_.reset();
+    leave();
+    if (!mapped)
+        warnUnmapped(*p);
+    windows::open(p->gridName());
 }
 
 void EntryForm::mergeIntoFirstRow()

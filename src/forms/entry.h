@@ -112,8 +112,10 @@ private:
     void showCurrentRow(bool inGrid);
 
     // Grid commands.
+    void commitEdits();  // the open editor's and the memo box's text into the buffer
     bool saveStep();
     void leaveStep();
+    void detachGrid();  // the grid and the memo box let go of the buffer
     // The saving notice while the grid hands over; whether a per-major
     // table's codes are mapped after the save (the category subtotals map
     // them themselves).

@@ -231,17 +231,69 @@ std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, Cat
 
 void resortSchool(const FormParticulars& p, std::string_view school)
 {
-    const model::TableLayout& layout = p.layout();
-    std::optional<engine::Table> t = openExisting(layout);
+    std::optional<engine::Table> t = openExisting(p.layout());
     if (!t || school.empty())
         return;
-    std::vector<Row> rows = schoolRows(*t, layout, school);
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
-    replaceSchoolRows(*t, layout, school, rows);
+    resortSchool(p, *t, school);
     t->save();
 }
 
+void resortSchool(const FormParticulars& p, engine::Table& table, std::string_view school)
+{
+    if (school.empty())
+        return;
+    const model::TableLayout& layout = p.layout();
+    std::vector<Row> rows = schoolRows(table, layout, school);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    replaceSchoolRows(table, layout, school, rows);
+}
+
+bool afterSave(const FormParticulars& p, engine::Table& table, std::string_view school)
+{
+    const bool mapped = !p.isPerMajor() || !p.perMajor.mapsCodes || mapMajorCodes(p, table);
+    resortSchool(p, table, school);
+    return mapped;
+}
+
 bool mapMajorCodes(const FormParticulars& p)
+{
+    if (!engine::Table::exists(model::tablePath(p.perMajor.majorCatalogue)))
+        return false;
+    std::optional<engine::Table> t = openExisting(p.layout());
+    if (!t)
+        return true;
+    if (!mapMajorCodes(p, *t))
+        return false;
+    t->save();
+    return true;
+}
+
+namespace {
+
+bool ascii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string_view trimmedView(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view rightTrimmedView(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
 {
     std::optional<engine::Table> cat = openCatalogue(p.perMajor.majorCatalogue);
     if (!cat)
@@ -259,14 +311,61 @@ bool mapMajorCodes(const FormParticulars& p)
                 mapped.try_emplace(r.trimmed(zydm).substr(0, width), r.trimmed(dz), engine::trimRight(r.text(namedz)));
         }
     }
-    std::optional<engine::Table> t = openExisting(p.layout());
-    if (!t)
-        return true;
+    engine::Table* const t = &table;
     const int zydm = t->field("zydm");
     const int name1 = t->field("zydmname1");
     const int dz = t->field("zydmdz");
     const int namedz = t->field("zydmnamedz");
+    // A row whose code is ASCII is compared as stored bytes first: bytes equal
+    // to the mapping's need no change; the others are compared and written as
+    // texts. A row changes only where its mapping does.
+    const auto& f = t->structure();
+    const auto bytes = [&](const char* rec, int field) {
+        return std::string_view(rec + t->fieldOffset(field), static_cast<std::size_t>(f[static_cast<std::size_t>(field)].width));
+    };
+    struct Stored {
+        std::string dz, gbk, name;  // the mapped code, its name as stored and as text ("" when blank)
+    };
+    std::unordered_map<std::string, Stored> stored;
+    for (const auto& [part, m] : mapped)
+        if (ascii(m.first)) {
+            const bool blank = engine::trim(m.second).empty();
+            stored.try_emplace(part, Stored{m.first, blank ? std::string() : engine::toGbk(m.second),
+                                            blank ? std::string() : m.second});
+        }
+    std::string mappedDz;
     for (std::size_t i = 0; i < t->size(); ++i) {
+        const char* rec = t->rawRecord(i);
+        const std::string_view rawCode = bytes(rec, zydm), rawDz = bytes(rec, dz), rawName1 = bytes(rec, name1),
+                               rawNamedz = bytes(rec, namedz);
+        if (ascii(rawCode)) {
+            const std::string_view code = trimmedView(rawCode);
+            const std::string_view part = code.size() > 3 ? code.substr(3, width) : std::string_view();
+            mappedDz.assign(code.substr(0, std::min<std::size_t>(3, code.size())));
+            const Stored* m = nullptr;
+            bool known = true;
+            if (!part.empty())
+                if (auto it = mapped.find(std::string(part)); it != mapped.end()) {
+                    const auto s = stored.find(std::string(part));
+                    known = s != stored.end();
+                    m = known ? &s->second : nullptr;
+                }
+            if (known) {
+                if (m)
+                    mappedDz += m->dz;
+                const bool own = !m || m->gbk.empty();  // the row's own name
+                const std::string_view newName = own ? rightTrimmedView(rawName1) : std::string_view(m->gbk);
+                engine::Record r = t->record(i);
+                if (trimmedView(rawDz) != mappedDz && r.trimmed(dz) != mappedDz)
+                    r.setText(dz, mappedDz);
+                if (rightTrimmedView(rawNamedz) != newName) {
+                    const std::string name = own ? engine::trimRight(r.text(name1)) : m->name;
+                    if (engine::trimRight(r.text(namedz)) != name)
+                        r.setText(namedz, name);
+                }
+                continue;
+            }
+        }
         engine::Record r = t->record(i);
         const std::string code = r.trimmed(zydm);
         const std::string cat3 = category(code);
@@ -285,7 +384,6 @@ bool mapMajorCodes(const FormParticulars& p)
         if (engine::trimRight(r.text(namedz)) != newName)
             r.setText(namedz, newName);
     }
-    t->save();
     return true;
 }
 

@@ -50,9 +50,18 @@ std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, Cat
 
 // Moves the school's rows to the end of the table in ascending code order.
 void resortSchool(const FormParticulars& p, std::string_view school);
+void resortSchool(const FormParticulars& p, engine::Table& table, std::string_view school);
 
 // Rewrites the mapped code and name of every row of the table from gxzydm.
 // Returns false, changing nothing, when gxzydm is missing.
 bool mapMajorCodes(const FormParticulars& p);
+// The same on a table in memory (the caller saves).
+bool mapMajorCodes(const FormParticulars& p, engine::Table& table);
+
+// What the save of a per-major grid does to the stored table after its rows
+// are stored: the mapped codes where the table maps them, then the school's
+// rows re-sorted (in memory; the caller saves). False when the mapping's
+// catalogue is missing (the rows are re-sorted all the same).
+bool afterSave(const FormParticulars& p, engine::Table& table, std::string_view school);
 
 }  // namespace qv::forms

@@ -4,6 +4,7 @@
 #include "model/layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace qv::forms {
@@ -19,7 +20,31 @@ bool contains(const std::vector<std::string>& list, const std::string& key)
 
 bool ofSchool(const engine::Record& r, int xxdm, std::string_view school)
 {
-    return !school.empty() && !r.deleted() && engine::eqExact(r.trimmed(xxdm), school);
+    if (school.empty() || r.deleted())
+        return false;
+    // The code as stored, where it is ASCII: blanks around it aside.
+    const engine::Table& t = r.table();
+    std::string_view code(t.rawRecord(r.index()) + t.fieldOffset(xxdm),
+                          static_cast<std::size_t>(t.structure()[static_cast<std::size_t>(xxdm)].width));
+    if (t.structure()[static_cast<std::size_t>(xxdm)].type == engine::FieldType::Char &&
+        std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        while (!code.empty() && code.front() == ' ')
+            code.remove_prefix(1);
+        while (!code.empty() && code.back() == ' ')
+            code.remove_suffix(1);
+        return engine::eqExact(code, school);
+    }
+    return engine::eqExact(r.trimmed(xxdm), school);
+}
+
+// Every stored byte of the text field a blank: its text trimmed is empty.
+bool blankText(const engine::Record& r, int field)
+{
+    const engine::Table& t = r.table();
+    if (t.structure()[static_cast<std::size_t>(field)].type != engine::FieldType::Char)
+        return r.trimmed(field).empty();
+    const char* p = t.rawRecord(r.index()) + t.fieldOffset(field);
+    return std::all_of(p, p + t.structure()[static_cast<std::size_t>(field)].width, [](char c) { return c == ' '; });
 }
 
 // The row-name field of a layout: the first row column that is not the key.
@@ -363,10 +388,15 @@ void purgeBlankKeys(const model::TableLayout& layout)
     std::optional<engine::Table> t = openExisting(layout);
     if (!t)
         return;
-    const int key = t->field(rowKey(layout));
-    t->remove([key](const engine::Record& r) { return !r.deleted() && r.trimmed(key).empty(); });
-    t->pack();
+    purgeBlankKeys(*t, layout);
     t->save();
+}
+
+void purgeBlankKeys(engine::Table& table, const model::TableLayout& layout)
+{
+    const int key = table.field(rowKey(layout));
+    table.remove([key](const engine::Record& r) { return !r.deleted() && blankText(r, key); });
+    table.pack();
 }
 
 std::vector<std::pair<std::string, std::string>> catalogueRows(const model::TableLayout& layout)
@@ -493,6 +523,40 @@ void EntryBuffer::save()
             t.setDeleted(i, true);
     t.commit();
     collect();
+}
+
+void EntryBuffer::saveAndLeave(const std::function<void(engine::Table&)>& rewrite)
+{
+    engine::Table& t = table();
+    const std::size_t len = static_cast<std::size_t>(t.recordLength());
+    // The edits the grid holds, for a write that fails: the rest is stored.
+    std::vector<std::pair<std::size_t, std::string>> edits;
+    for (std::size_t i : t.pendingRecords())
+        edits.emplace_back(i, std::string(t.rawRecord(i), len));
+    const std::size_t count = t.size();
+    const int key = t.field(rowKey(layout_));
+    for (std::size_t i : rows_)
+        if (i != kPadding && engine::trim(t.record(i).text(key)).empty())
+            t.setDeleted(i, true);
+    try {
+        t.setBuffering(false);
+        purgeBlankKeys(t, layout_);
+        rewrite(t);
+        t.save();
+    } catch (...) {
+        // Nothing stored: the stored table again, the grid's edits held apart on it.
+        table_.reset();
+        table_.emplace(model::openTable(layout_.name));
+        engine::Table& back = *table_;
+        back.setBuffering(true);
+        if (count > back.size())
+            back.appendRecords(count - back.size());
+        for (const auto& [i, bytes] : edits)
+            std::memcpy(back.recordBytes(i), bytes.data(), len);
+        throw;
+    }
+    table_.reset();
+    rows_.clear();
 }
 
 void EntryBuffer::leave()

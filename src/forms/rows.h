@@ -7,6 +7,7 @@
 #include "forms/particulars.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ std::string joinMemos(const std::vector<std::string>& texts);
 
 // Deletes every row of any school whose key is blank and packs the table.
 void purgeBlankKeys(const model::TableLayout& layout);
+void purgeBlankKeys(engine::Table& table, const model::TableLayout& layout);  // in memory; the caller saves
 
 // The catalogue names of a table's rows: (row number, name) in catalogue order.
 std::vector<std::pair<std::string, std::string>> catalogueRows(const model::TableLayout& layout);
@@ -118,6 +120,11 @@ public:
     void save();
     // The leave step: reverts, closes the table, purges blank keys of every school.
     void leave();
+    // The save step, the blank keys of every school purged and `rewrite` run
+    // on the table, stored in one write, and the table closed: a save and
+    // leave step with what follows them, the table read and written once. A
+    // failed write stores nothing, keeps every edit in the buffer and rethrows.
+    void saveAndLeave(const std::function<void(engine::Table&)>& rewrite);
 
 private:
     void collect();

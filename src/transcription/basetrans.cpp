@@ -1,15 +1,23 @@
 #include "transcription/basetrans.h"
 
+#include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
 #include "model/msglog.h"
+#include "model/readcache.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -89,6 +97,55 @@ std::string surveyPath(std::string_view folder, std::string_view name)
     return "\\Quenvar\\" + std::string(folder) + "\\" + std::string(name) + ".dbf";
 }
 
+// ---- texts as stored ----
+//
+// Texts stay the GBK bytes of their tables. Where a record's text would be
+// read and written back into a field, the bytes are copied and cut between
+// characters; bytes that would not come back unchanged from a conversion are
+// converted, as the text would be.
+
+bool ascii(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// The text a record reads from stored bytes.
+std::string utf8(std::string_view gbk)
+{
+    return ascii(gbk) ? std::string(gbk) : engine::fromGbk(gbk);
+}
+
+// GBK bytes into a blank text field of `width` bytes at `to`, cut between characters.
+void putGbk(char* to, int width, std::string_view gbk)
+{
+    std::memcpy(to, gbk.data(), engine::gbkFit(gbk, width));
+}
+
+// Stored bytes into a blank text field, as setText() writes the text read from them.
+void putText(char* to, int width, std::string_view gbk)
+{
+    if (gbk.empty())
+        return;
+    if (engine::gbkRoundTrips(gbk))
+        putGbk(to, width, gbk);
+    else
+        putGbk(to, width, engine::toGbk(engine::fromGbk(gbk)));
+}
+
+// The stored bytes of field `f` of record `i`: a text field's own, another
+// field's text as it would be stored.
+std::string_view storedAt(Table& t, std::size_t i, int f, std::string& scratch)
+{
+    const engine::Field& field = t.structure()[static_cast<std::size_t>(f)];
+    if (field.type == FieldType::Char)
+        return {t.rawRecord(i) + t.fieldOffset(f), static_cast<std::size_t>(field.width)};
+    scratch = engine::toGbk(t.record(i).text(f));
+    return scratch;
+}
+
 // A text as a field of `width` bytes keeps it, trailing blanks removed (the
 // key of codes: equal keys are equal codes, and they order as the padded ones).
 std::string stored(std::string_view text, int width)
@@ -96,23 +153,185 @@ std::string stored(std::string_view text, int width)
     return engine::trimRight(engine::fitWidth(text, width));
 }
 
-// The output's field list: head fields, the label, the row code, the rest.
-struct Template {
-    std::string table;
-    engine::Structure fields;
-    int label = -1;
-    int code = -1;
-    int bxlx = -1;
-    int xxjbz = -1;
-    std::vector<int> numIndex;  // per field: its place among the numeric fields, -1 for the others
-    int numerics = 0;
+// The key of stored bytes, as stored() gives it for the text read from them.
+std::string keyOf(std::string_view gbk, int width)
+{
+    if (!ascii(gbk))
+        return stored(engine::fromGbk(gbk), width);
+    std::string_view k = gbk.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+    while (!k.empty() && k.back() == ' ')
+        k.remove_suffix(1);
+    return std::string(k);
+}
+
+// Short codes compared in place of a call.
+inline bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
+
+// Codes of one kind numbered as first met, each by the key `keyOf` gives its
+// stored bytes; ranked in the order of the keys once all are in.
+class Keys {
+public:
+    explicit Keys(std::function<std::string(std::string_view)> keyOf) : keyOf_(std::move(keyOf)) {}
+
+    std::uint32_t of(std::string_view bytes)
+    {
+        if (last_ && same(bytes, lastBytes_))
+            return lastId_;
+        last_ = true;
+        lastBytes_.assign(bytes);
+        if (bytes.size() <= 7) {
+            lastId_ = packed(bytes);
+            return lastId_;
+        }
+        auto it = byBytes_.find(bytes);
+        if (it == byBytes_.end())
+            it = byBytes_.emplace(std::string(bytes), number(bytes)).first;
+        lastId_ = it->second;
+        return lastId_;
+    }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(keys_.size()); }
+    const std::string& key(std::uint32_t id) const { return keys_[id]; }
+
+    void rank()
+    {
+        std::vector<std::uint32_t> ids(keys_.size());
+        std::iota(ids.begin(), ids.end(), 0u);
+        std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+        rank_.assign(keys_.size(), 0);
+        for (std::uint32_t r = 0; r < ids.size(); ++r)
+            rank_[ids[r]] = r;
+    }
+    std::uint32_t rank(std::uint32_t id) const { return rank_[id]; }
+
+private:
+    std::uint32_t number(std::string_view bytes)
+    {
+        std::string key = keyOf_(bytes);
+        const auto [k, fresh] = byKey_.try_emplace(key, static_cast<std::uint32_t>(keys_.size()));
+        if (fresh)
+            keys_.push_back(std::move(key));
+        return k->second;
+    }
+    // Short codes in a table of their bytes and length packed in a word.
+    std::uint32_t packed(std::string_view bytes)
+    {
+        std::uint64_t k = std::uint64_t(bytes.size()) << 56;
+        std::memcpy(&k, bytes.data(), bytes.size());
+        if (slots_.empty())
+            slots_.assign(64, {kEmpty, 0});
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (slots_[i].first != kEmpty) {
+            if (slots_[i].first == k)
+                return slots_[i].second;
+            i = (i + 1) & mask;
+        }
+        const std::uint32_t id = number(bytes);
+        slots_[i] = {k, id};
+        if (++filled_ * 2 > slots_.size()) {
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> old(slots_.size() * 2, {kEmpty, 0});
+            old.swap(slots_);
+            mask = slots_.size() - 1;
+            for (const auto& [key, v] : old) {
+                if (key == kEmpty)
+                    continue;
+                std::size_t j = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+                while (slots_[j].first != kEmpty)
+                    j = (j + 1) & mask;
+                slots_[j] = {key, v};
+            }
+        }
+        return id;
+    }
+
+    static constexpr std::uint64_t kEmpty = UINT64_MAX;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
+    std::size_t filled_ = 0;
+    std::function<std::string(std::string_view)> keyOf_;
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> byBytes_;
+    std::unordered_map<std::string, std::uint32_t> byKey_;
+    std::vector<std::string> keys_;
+    std::vector<std::uint32_t> rank_;
+    bool last_ = false;
+    std::string lastBytes_;
+    std::uint32_t lastId_ = 0;
+};
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// A number for each pair of ids below (rows, cols), none at first.
+class PairIndex {
+public:
+    PairIndex(std::uint32_t rows, std::uint32_t cols) : cols_(cols)
+    {
+        const std::uint64_t n = std::uint64_t(rows) * cols;
+        if (n <= (std::uint64_t(1) << 25))
+            flat_.assign(static_cast<std::size_t>(n), kNone);
+        else
+            sparse_ = true;
+    }
+    std::uint32_t find(std::uint32_t a, std::uint32_t b) const
+    {
+        if (!sparse_)
+            return flat_[std::size_t(a) * cols_ + b];
+        const auto it = map_.find(std::uint64_t(a) << 32 | b);
+        return it == map_.end() ? kNone : it->second;
+    }
+    void set(std::uint32_t a, std::uint32_t b, std::uint32_t v)
+    {
+        if (!sparse_)
+            flat_[std::size_t(a) * cols_ + b] = v;
+        else
+            map_[std::uint64_t(a) << 32 | b] = v;
+    }
+
+private:
+    std::uint32_t cols_;
+    bool sparse_ = false;
+    std::vector<std::uint32_t> flat_;
+    std::unordered_map<std::uint64_t, std::uint32_t> map_;
+};
+
+// ---- the output ----
 
 // By position: unit code, unit name, school code, school name.
 constexpr int kUnitCode = 0;
 constexpr int kUnitName = 1;
 constexpr int kSchoolCode = 2;
 constexpr int kSchoolName = 3;
+
+// The output's field list: head fields, the label, the row code, the rest.
+// Text fields and N/F numbers are written into the record bytes; any other
+// field through the record.
+struct Template {
+    std::string table;
+    engine::Structure fields;
+    std::vector<int> offsets;
+    int label = -1;
+    int code = -1;
+    int bxlx = -1;
+    int xxjbz = -1;
+    std::vector<int> numIndex;  // per field: its place among the numeric fields, -1 for the others
+    int numerics = 0;
+    std::vector<int> texts;     // C fields
+    std::vector<int> numbers;   // N and F fields
+    std::vector<int> others;    // the rest
+};
 
 Template readTemplate(const Table& out)
 {
@@ -129,179 +348,141 @@ Template readTemplate(const Table& out)
     t.code = t.label + 1;
     t.bxlx = out.fieldIndex("bxlx");
     t.xxjbz = out.fieldIndex("xxjbz");
-    for (const engine::Field& f : t.fields)
+    for (std::size_t i = 0; i < t.fields.size(); ++i) {
+        const engine::Field& f = t.fields[i];
+        const int k = static_cast<int>(i);
+        t.offsets.push_back(out.fieldOffset(k));
         t.numIndex.push_back(numericType(f.type) ? t.numerics++ : -1);
+        if (f.type == FieldType::Char)
+            t.texts.push_back(k);
+        else if (f.type == FieldType::Numeric || f.type == FieldType::Float)
+            t.numbers.push_back(k);
+        else
+            t.others.push_back(k);
+    }
     return t;
 }
 
-// A line of the output: the texts of its fields and its numbers.
-struct Line {
-    std::vector<std::string> text;  // per field; empty for numeric fields
-    std::vector<Decimal> num;       // per numeric field
-    std::string school;             // stored(xxdm)
-    std::string code;               // stored(row code)
-};
-
-Line blankLine(const Template& t)
+// A number into a blank field of `width` bytes as setNum() writes it; false
+// when it does not fit.
+bool putNumber(char* to, int width, int decimals, const Decimal& v)
 {
-    Line l;
-    l.text.resize(t.fields.size());
-    l.num.resize(static_cast<std::size_t>(t.numerics));
-    return l;
-}
-
-void setKeys(const Template& t, Line& l)
-{
-    l.school = stored(l.text[kSchoolCode], t.fields[kSchoolCode].width);
-    l.code = stored(l.text[static_cast<std::size_t>(t.code)], t.fields[static_cast<std::size_t>(t.code)].width);
-}
-
-std::string mergeKey(const Line& l) { return l.school + '\x1f' + l.code; }
-
-// The base table's rows as lines (per-major tables: their summary rows only).
-std::vector<Line> baseLines(const Template& t, Table& base, bool perMajor)
-{
-    std::vector<int> from(t.fields.size(), -1);
-    for (std::size_t i = 0; i < t.fields.size(); ++i) {
-        if (i == kUnitCode || i == kUnitName)
-            continue;
-        const int src = base.fieldIndex(i == kSchoolCode ? "xxdm" : i == kSchoolName ? "xxmc" : t.fields[i].name);
-        if (src < 0)
-            continue;
-        // A number is read only from a number.
-        if (t.numIndex[i] >= 0 && !numericType(base.structure()[static_cast<std::size_t>(src)].type))
-            continue;
-        from[i] = src;
-    }
-    int major = -1, majorOffset = 0, majorWidth = 0;
-    if (perMajor) {
-        major = base.field("zydm");
-        majorOffset = base.fieldOffset(major) + 3;
-        majorWidth = base.structure()[static_cast<std::size_t>(major)].width - 3;
-    }
-    std::vector<Line> lines;
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        if (major >= 0) {
-            const char* p = base.rawRecord(i) + majorOffset;
-            if (!std::all_of(p, p + std::max(majorWidth, 0), [](char c) { return c == ' ' || c == '\0'; }))
-                continue;  // a major row
+    char buf[48];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    if (v.scale() == std::max(decimals, 0) && v.units() >= 0) {
+        auto u = static_cast<std::uint64_t>(v.units());
+        for (int k = 0; k < decimals; ++k) {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
         }
-        Record r = base.record(i);
-        Line l = blankLine(t);
-        for (std::size_t f = 0; f < from.size(); ++f) {
-            if (from[f] < 0)
-                continue;
-            if (t.numIndex[f] >= 0)
-                l.num[static_cast<std::size_t>(t.numIndex[f])] = r.num(from[f]);
-            else
-                l.text[f] = r.text(from[f]);
-        }
-        setKeys(t, l);
-        lines.push_back(std::move(l));
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u > 0);
+    } else {
+        const std::string s = v.toString(decimals);
+        if (s.size() > static_cast<std::size_t>(width))
+            return false;
+        p = end - s.size();
+        std::memcpy(p, s.data(), s.size());
     }
-    return lines;
+    const auto n = static_cast<int>(end - p);
+    if (n > width)
+        return false;
+    std::memcpy(to + (width - n), p, static_cast<std::size_t>(n));
+    return true;
 }
+
+// ---- the inputs ----
 
 struct School {
-    std::string xxdm, xxmc, bxlx, xxjbz;
+    std::string xxdm, xxmc, bxlx, xxjbz;  // stored bytes
+    bool clean = true;                    // every one comes back from a conversion unchanged
 };
 
-// The schools of the school sources, each with the header of its first row.
-std::vector<School> schoolList(bool perMajor)
-{
+// The schools one school source names (its rows '01', or every row of a
+// per-major run), each with the header of its first row; read once per session.
+struct SourceSchools {
+    std::vector<std::string> seen;  // the school code, trailing blanks removed
     std::vector<School> schools;
-    std::unordered_set<std::string> seen;
+};
+
+std::shared_ptr<const SourceSchools> sourceSchools(const char* name, bool perMajor)
+{
+    const engine::fs::path path = engine::dataDir() / name;
+    return model::derived<SourceSchools>(
+        path, perMajor ? "transcription.schools" : "transcription.schools01", [&](std::shared_ptr<Table> t) {
+            auto out = std::make_shared<SourceSchools>();
+            const int xxdm = t->field("xxdm"), xxmc = t->field("xxmc"), bxlx = t->field("bxlx"),
+                      xxjbz = t->field("xxjbz");
+            const int bh = perMajor ? -1 : t->field("bh");
+            std::unordered_set<std::string> seen;
+            std::string scratch;
+            for (std::size_t i = 0; i < t->size(); ++i) {
+                if (bh >= 0 && !engine::eqExact(utf8(storedAt(*t, i, bh, scratch)), "01"))
+                    continue;
+                std::string code = engine::trimRight(utf8(storedAt(*t, i, xxdm, scratch)));
+                if (!seen.insert(code).second)
+                    continue;
+                out->seen.push_back(std::move(code));
+                School s;
+                s.xxdm = storedAt(*t, i, xxdm, scratch);
+                s.xxmc = storedAt(*t, i, xxmc, scratch);
+                s.bxlx = storedAt(*t, i, bxlx, scratch);
+                s.xxjbz = storedAt(*t, i, xxjbz, scratch);
+                s.clean = engine::gbkRoundTrips(s.xxdm) && engine::gbkRoundTrips(s.xxmc) &&
+                          engine::gbkRoundTrips(s.bxlx) && engine::gbkRoundTrips(s.xxjbz);
+                out->schools.push_back(std::move(s));
+            }
+            return out;
+        });
+}
+
+// The schools of the school sources in their order, each once.
+struct SchoolList {
+    std::vector<std::shared_ptr<const SourceSchools>> sources;
+    std::vector<const School*> schools;
+};
+
+SchoolList schoolList(bool perMajor)
+{
+    SchoolList list;
+    std::unordered_set<std::string_view> seen;
     for (const char* name : kSchoolSources) {
-        Table t = Table::open(engine::dataDir() / name);
-        const int xxdm = t.field("xxdm"), xxmc = t.field("xxmc"), bxlx = t.field("bxlx"), xxjbz = t.field("xxjbz");
-        const int bh = perMajor ? -1 : t.field("bh");
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            Record r = t.record(i);
-            if (bh >= 0 && !engine::eqExact(r.text(bh), "01"))
-                continue;
-            if (!seen.insert(engine::trimRight(r.text(xxdm))).second)
-                continue;
-            schools.push_back({r.text(xxdm), r.text(xxmc), r.text(bxlx), r.text(xxjbz)});
-        }
+        const std::shared_ptr<const SourceSchools>& source = list.sources.emplace_back(sourceSchools(name, perMajor));
+        for (std::size_t i = 0; i < source->schools.size(); ++i)
+            if (seen.insert(source->seen[i]).second)
+                list.schools.push_back(&source->schools[i]);
     }
-    return schools;
+    return list;
 }
 
 struct CatalogueRow {
-    std::string code, name;
+    std::string code, name;  // stored bytes
+    bool clean = true;
 };
 
 std::vector<CatalogueRow> catalogueRows(const std::string& catalogue, const std::string& table, bool perMajor)
 {
-    Table t = Table::open(engine::localDir() / catalogue);
-    const int tabcode = t.field("tabcode");
-    const int code = t.field(perMajor ? "zydm" : "bh");
-    const int name = t.field(perMajor ? "zydmname" : "bhname");
+    const std::shared_ptr<Table> t = model::sharedTable(engine::localDir() / catalogue);
+    const int tabcode = t->field("tabcode");
+    const int code = t->field(perMajor ? "zydm" : "bh");
+    const int name = t->field(perMajor ? "zydmname" : "bhname");
     std::vector<CatalogueRow> rows;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        Record r = t.record(i);
-        if (engine::asciiLower(engine::trim(r.text(tabcode))) == table)
-            rows.push_back({r.text(code), r.text(name)});
+    std::string scratch;
+    for (std::size_t i = 0; i < t->size(); ++i) {
+        if (engine::asciiLower(engine::trim(utf8(storedAt(*t, i, tabcode, scratch)))) != table)
+            continue;
+        CatalogueRow r;
+        r.code = storedAt(*t, i, code, scratch);
+        r.name = storedAt(*t, i, name, scratch);
+        r.clean = engine::gbkRoundTrips(r.code) && engine::gbkRoundTrips(r.name);
+        rows.push_back(std::move(r));
     }
     return rows;
-}
-
-// The merged lines: one per school and row code, the base lines first (their
-// duplicates summed), then a zero line for every catalogue row a school of
-// the list lacks.
-std::vector<Line> mergedLines(const Template& t, std::vector<Line> base, const std::vector<School>& schools,
-                              const std::vector<CatalogueRow>& rows)
-{
-    std::vector<Line> merged;
-    std::unordered_map<std::string, std::size_t> at;
-    for (Line& l : base) {
-        auto [it, fresh] = at.try_emplace(mergeKey(l), merged.size());
-        if (fresh) {
-            merged.push_back(std::move(l));
-            continue;
-        }
-        std::vector<Decimal>& sums = merged[it->second].num;
-        for (std::size_t k = 0; k < sums.size(); ++k)
-            sums[k] += l.num[k];
-    }
-    const int codeWidth = t.fields[static_cast<std::size_t>(t.code)].width;
-    const int schoolWidth = t.fields[kSchoolCode].width;
-    std::vector<std::string> schoolKeys;
-    for (const School& s : schools)
-        schoolKeys.push_back(stored(s.xxdm, schoolWidth));
-    for (const CatalogueRow& row : rows) {
-        const std::string code = stored(row.code, codeWidth);
-        for (std::size_t i = 0; i < schools.size(); ++i) {
-            if (at.count(schoolKeys[i] + '\x1f' + code))
-                continue;
-            const School& s = schools[i];
-            Line z = blankLine(t);
-            z.text[kSchoolCode] = s.xxdm;
-            z.text[kSchoolName] = s.xxmc;
-            if (t.bxlx >= 0)
-                z.text[static_cast<std::size_t>(t.bxlx)] = s.bxlx;
-            if (t.xxjbz >= 0)
-                z.text[static_cast<std::size_t>(t.xxjbz)] = s.xxjbz;
-            z.text[static_cast<std::size_t>(t.code)] = row.code;
-            z.text[static_cast<std::size_t>(t.label)] = row.name;
-            setKeys(t, z);
-            if (at.try_emplace(mergeKey(z), merged.size()).second)
-                merged.push_back(std::move(z));
-        }
-    }
-    return merged;
-}
-
-// The group code of a merged line, padded to its width.
-std::string groupCode(const Template& t, const Line& l, Grouping g, bool perMajor)
-{
-    switch (g) {
-    case Grouping::Row: return engine::fitWidth(l.code, perMajor ? 3 : 2);
-    case Grouping::Type: return t.bxlx < 0 ? "  " : engine::fitWidth(l.text[static_cast<std::size_t>(t.bxlx)], 2);
-    case Grouping::Sponsor:
-        return t.xxjbz < 0 ? "   " : engine::fitWidth(l.text[static_cast<std::size_t>(t.xxjbz)], 3);
-    }
-    return {};
 }
 
 // The group names of a code list: the first record of each code.
@@ -311,77 +492,12 @@ std::unordered_map<std::string, std::string> groupNames(Grouping g)
     if (g == Grouping::Row)
         return names;
     const bool type = g == Grouping::Type;
-    Table t = Table::open(engine::localDir() / (type ? "bxlx" : "xxjbz"));
-    const int code = t.field(type ? "bxlx" : "xxjbz");
-    const int name = t.field(type ? "name1" : "xxjbzname");
-    for (std::size_t i = 0; i < t.size(); ++i)
-        names.try_emplace(engine::trimRight(t.record(i).text(code)), engine::trim(t.record(i).text(name)));
+    const std::shared_ptr<Table> t = model::sharedTable(engine::localDir() / (type ? "bxlx" : "xxjbz"));
+    const int code = t->field(type ? "bxlx" : "xxjbz");
+    const int name = t->field(type ? "name1" : "xxjbzname");
+    for (std::size_t i = 0; i < t->size(); ++i)
+        names.try_emplace(engine::trimRight(t->record(i).text(code)), engine::trim(t->record(i).text(name)));
     return names;
-}
-
-// A line to write and its place: group code, row code, total before schools,
-// school code. A school line is a merged line labelled with the school's name.
-struct Placed {
-    std::string group;
-    const Line* line;
-    bool total;
-};
-
-struct Totals {
-    std::vector<Line> lines;
-    std::vector<std::string> groups;
-};
-
-// One total line per group and row code: sums over the group's schools, the
-// other fields and the row name from its school with the lowest code.
-Totals totalLines(const Template& t, const std::vector<Line>& merged, Grouping g, bool perMajor,
-                  model::MessageLog& log)
-{
-    struct Sum {
-        std::string group;
-        const Line* lowest;
-        std::vector<Decimal> num;
-    };
-    std::vector<Sum> sums;
-    std::unordered_map<std::string, std::size_t> at;
-    for (const Line& m : merged) {
-        std::string group = groupCode(t, m, g, perMajor);
-        auto [it, fresh] = at.try_emplace(group + '\x1f' + m.code, sums.size());
-        if (fresh) {
-            sums.push_back({std::move(group), &m, m.num});
-            continue;
-        }
-        Sum& s = sums[it->second];
-        for (std::size_t k = 0; k < s.num.size(); ++k)
-            s.num[k] += m.num[k];
-        if (m.school < s.lowest->school)
-            s.lowest = &m;
-    }
-    const auto names = groupNames(g);
-    Totals out;
-    out.lines.reserve(sums.size());
-    const std::size_t label = static_cast<std::size_t>(t.label);
-    for (Sum& s : sums) {
-        Line l = *s.lowest;
-        l.num = std::move(s.num);
-        l.text[kSchoolCode].clear();
-        l.text[kSchoolName].clear();
-        l.school.clear();
-        const std::string row = engine::trim(l.text[label]);
-        if (g == Grouping::Row) {
-            l.text[label] = " " + row;
-        } else {
-            std::string name;
-            if (auto n = names.find(engine::trimRight(s.group)); n != names.end())
-                name = n->second;
-            else
-                log.append("错误的编码==》[" + s.group + " ].");
-            l.text[label] = "  " + name + "：" + row;
-        }
-        out.lines.push_back(std::move(l));
-        out.groups.push_back(std::move(s.group));
-    }
-    return out;
 }
 
 struct Unit {
@@ -410,39 +526,525 @@ std::optional<Unit> unitOf(const std::string& level, Table& base, const BaseRun&
     return std::nullopt;
 }
 
-void writeLine(Record& r, const Template& t, const Placed& p)
+// ---- the listing ----
+
+// The lines of one run. Every school and row code of the base rows, the
+// school list and the catalogue is numbered; a merged line is one per school
+// and row code: the base rows first (their duplicates summed, the texts of
+// the first), then a zero line for every catalogue row a school of the list
+// lacks. A total line per group and row code sums the group's lines and
+// takes the other fields from its line of the lowest school code.
+class Listing {
+public:
+    // `transcription`: the school lines are written too (an overlay writes the totals alone).
+    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription)
+        : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
+          schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
+          codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
+          groups_([this](std::string_view b) { return groupKey(b); })
+    {
+        plan();
+    }
+
+    void merge(SchoolList list, std::vector<CatalogueRow> rows);
+    void total(model::MessageLog& log);
+    // The output records in their order: total lines before the school lines of
+    // their group and row (the school lines only in a transcription).
+    void write(Table& out, const std::optional<Unit>& unit);
+
+private:
+    struct Line {
+        std::uint32_t school, code, group = 0;
+        std::uint32_t record;  // the base record, kNone for a zero line
+        std::uint32_t at;      // base: its first number in nums_; zero: its school in the list
+        std::uint32_t row;     // zero: its catalogue row
+        bool clean;            // every text known to come back from a conversion unchanged
+    };
+    struct Total {
+        std::uint32_t group, code, lowest;
+        std::string label;  // stored bytes
+    };
+    // Where an output field takes its value from a base record.
+    struct From {
+        int field = -1;
+        bool bytes = false;  // a text field: its stored bytes
+        int offset = 0, width = 0;
+    };
+
+    void plan();
+    std::string groupKey(std::string_view bytes) const;
+    // Text `f` of a merged line as stored bytes; empty for none.
+    std::string_view text(const Line& l, int f, std::string& scratch) const;
+    std::string_view baseText(std::uint32_t record, int f, std::string& scratch) const;
+    bool clean(std::uint32_t record);
+    std::uint32_t groupOf(const Line& l, std::string& scratch);
+    // Text `f` of an output line: a total line (when `total`) or a school line.
+    std::string_view lineText(const Line& l, const Total* total, int f, std::string& scratch) const;
+    // Writes a line into a record made from the template; the numeric field
+    // that does not fit, or -1.
+    int putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const;
+    void putTexts(char* rec, const Line& l, const Total* total, std::string& scratch) const;
+    int putNumbers(char* rec, const Decimal* nums) const;
+    [[noreturn]] void tooWide(Table& out, int field, const Decimal& v) const;
+
+    const Template& t_;
+    Table& base_;
+    Grouping g_;
+    bool perMajor_;
+    bool transcription_;
+    std::vector<From> from_;
+    // The text fields the output takes from a base record, the bytes last seen in each.
+    struct Seen {
+        int offset;
+        std::size_t width;
+        const char* last = nullptr;
+        bool clean = true;
+    };
+    std::vector<Seen> seen_;
+    // A school line of a base row: the output's text fields that hold base
+    // fields of the same width in the same order, copied in runs; the rest.
+    struct Run {
+        int to, from;
+        std::size_t width;
+    };
+    std::vector<Run> runs_;
+    std::vector<int> rest_;
+    std::vector<int> zeroTexts_;  // the text fields a zero line fills
+    int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
+
+    Keys schools_, codes_, groups_;
+    SchoolList schoolList_;
+    std::vector<const School*> list_;
+    std::vector<CatalogueRow> rows_;
+    std::vector<Line> lines_;
+    std::vector<Decimal> nums_;  // numerics per base line
+    std::vector<Total> totals_;
+    std::vector<Decimal> sums_;  // numerics per total
+};
+
+void Listing::plan()
 {
-    const Line& l = *p.line;
-    for (std::size_t f = 0; f < t.fields.size(); ++f) {
-        const int k = t.numIndex[f];
-        const std::string& text =
-            !p.total && f == static_cast<std::size_t>(t.label) ? l.text[kSchoolName] : l.text[f];
-        if (k >= 0)
-            r.setNum(static_cast<int>(f), l.num[static_cast<std::size_t>(k)]);
-        else if (!text.empty())
-            r.setText(static_cast<int>(f), text);
+    from_.resize(t_.fields.size());
+    for (std::size_t i = 0; i < t_.fields.size(); ++i) {
+        if (i == kUnitCode || i == kUnitName)
+            continue;
+        const int src =
+            base_.fieldIndex(i == kSchoolCode ? "xxdm" : i == kSchoolName ? "xxmc" : t_.fields[i].name);
+        if (src < 0)
+            continue;
+        const engine::Field& f = base_.structure()[static_cast<std::size_t>(src)];
+        // A number is read only from a number.
+        if (t_.numIndex[i] >= 0 && !numericType(f.type))
+            continue;
+        from_[i] = {src, f.type == FieldType::Char, base_.fieldOffset(src), f.width};
+        if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
+            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
+    }
+    for (const int f : t_.texts)
+        if (f == t_.label || f == t_.code || f == t_.xxjbz || f == t_.bxlx || f == kSchoolName || f == kSchoolCode)
+            zeroTexts_.push_back(f);
+    for (const int f : t_.texts) {
+        const auto i = static_cast<std::size_t>(f);
+        const From& s = from_[i];
+        if (f == t_.label || !s.bytes || s.width != t_.fields[i].width) {
+            rest_.push_back(f);
+            continue;
+        }
+        if (!runs_.empty() && runs_.back().to + static_cast<int>(runs_.back().width) == t_.offsets[i] &&
+            runs_.back().from + static_cast<int>(runs_.back().width) == s.offset)
+            runs_.back().width += static_cast<std::size_t>(s.width);
+        else
+            runs_.push_back({t_.offsets[i], s.offset, static_cast<std::size_t>(s.width)});
+    }
+    if (perMajor_) {
+        major_ = base_.field("zydm");
+        majorOffset_ = base_.fieldOffset(major_) + 3;
+        majorWidth_ = base_.structure()[static_cast<std::size_t>(major_)].width - 3;
     }
 }
 
-// The lines of the run in their order, head fields 1 and 2 set to the unit.
-void fillOutput(Table& out, const Template& t, std::vector<Placed>& placed, const std::optional<Unit>& unit)
+std::string Listing::groupKey(std::string_view bytes) const
 {
-    std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.line->code != b.line->code)
-            return a.line->code < b.line->code;
-        if (a.total != b.total)
-            return a.total;
-        return a.line->school < b.line->school;
-    });
+    // Row: the code key cut to the group's width; type and sponsor: the stored code.
+    switch (g_) {
+    case Grouping::Row: return engine::fitWidth(bytes, perMajor_ ? 3 : 2);
+    case Grouping::Type: return t_.bxlx < 0 ? "  " : engine::fitWidth(utf8(bytes), 2);
+    case Grouping::Sponsor: return t_.xxjbz < 0 ? "   " : engine::fitWidth(utf8(bytes), 3);
+    }
+    return {};
+}
+
+bool Listing::clean(std::uint32_t record)
+{
+    // The rows of a school repeat its header: a field equal to the one before is known.
+    const char* r = base_.rawRecord(record);
+    bool all = true;
+    for (Seen& s : seen_) {
+        const char* p = r + s.offset;
+        if (!s.last || std::memcmp(p, s.last, s.width) != 0) {
+            s.last = p;
+            s.clean = engine::gbkRoundTrips({p, s.width});
+        }
+        all = all && s.clean;
+    }
+    return all;
+}
+
+std::string_view Listing::baseText(std::uint32_t record, int f, std::string& scratch) const
+{
+    const From& s = from_[static_cast<std::size_t>(f)];
+    if (s.field < 0)
+        return {};
+    if (s.bytes)
+        return {base_.rawRecord(record) + s.offset, static_cast<std::size_t>(s.width)};
+    scratch = engine::toGbk(base_.record(record).text(s.field));
+    return scratch;
+}
+
+std::string_view Listing::text(const Line& l, int f, std::string& scratch) const
+{
+    if (l.record != kNone)
+        return baseText(l.record, f, scratch);
+    // A zero line: the school's header, the catalogue's row (the later ones win).
+    const School& s = *list_[l.at];
+    const CatalogueRow& r = rows_[l.row];
+    if (f == t_.label)
+        return r.name;
+    if (f == t_.code)
+        return r.code;
+    if (f == t_.xxjbz)
+        return s.xxjbz;
+    if (f == t_.bxlx)
+        return s.bxlx;
+    if (f == kSchoolName)
+        return s.xxmc;
+    if (f == kSchoolCode)
+        return s.xxdm;
+    return {};
+}
+
+std::uint32_t Listing::groupOf(const Line& l, std::string& scratch)
+{
+    switch (g_) {
+    case Grouping::Row: return groups_.of(codes_.key(l.code));
+    case Grouping::Type: return groups_.of(t_.bxlx < 0 ? std::string_view() : text(l, t_.bxlx, scratch));
+    case Grouping::Sponsor: return groups_.of(t_.xxjbz < 0 ? std::string_view() : text(l, t_.xxjbz, scratch));
+    }
+    return 0;
+}
+
+void Listing::merge(SchoolList list, std::vector<CatalogueRow> rows)
+{
+    schoolList_ = std::move(list);
+    list_ = schoolList_.schools;
+    rows_ = std::move(rows);
+    std::string scratch;
+    // The base rows (per-major tables: their summary rows only) and their codes.
+    struct Row {
+        std::uint32_t record, school, code;
+    };
+    std::vector<Row> kept;
+    kept.reserve(base_.size());
+    for (std::size_t i = 0; i < base_.size(); ++i) {
+        if (major_ >= 0) {
+            const char* p = base_.rawRecord(i) + majorOffset_;
+            if (!std::all_of(p, p + std::max(majorWidth_, 0), [](char c) { return c == ' ' || c == '\0'; }))
+                continue;  // a major row
+        }
+        const auto record = static_cast<std::uint32_t>(i);
+        const std::uint32_t school = schools_.of(baseText(record, kSchoolCode, scratch));
+        kept.push_back({record, school, codes_.of(baseText(record, t_.code, scratch))});
+    }
+    std::vector<std::uint32_t> listed;
+    for (const School* s : list_)
+        listed.push_back(schools_.of(s->xxdm));
+    std::vector<std::uint32_t> rowCodes;
+    for (const CatalogueRow& r : rows_)
+        rowCodes.push_back(codes_.of(r.code));
+    schools_.rank();
+    codes_.rank();
+
+    const auto numerics = static_cast<std::size_t>(t_.numerics);
+    // The numbers a base row gives: place among the numerics, base field, its
+    // place in the record and width when an N or F cell.
+    struct Cell {
+        int place, field, offset, width;
+    };
+    std::vector<Cell> cells;
+    for (std::size_t f = 0; f < t_.fields.size(); ++f)
+        if (t_.numIndex[f] >= 0 && from_[f].field >= 0) {
+            const FieldType type = base_.structure()[static_cast<std::size_t>(from_[f].field)].type;
+            const bool cell = type == FieldType::Numeric || type == FieldType::Float;
+            cells.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
+        }
+    const auto decode = [&](std::uint32_t record, const Cell& c) {
+        Decimal v;
+        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
+            return v;
+        return base_.record(record).num(c.field);
+    };
+    nums_.assign(kept.size() * numerics, Decimal());
+    std::size_t used = 0;
+
+    PairIndex at(schools_.size(), codes_.size());
+    lines_.reserve(kept.size());
+    for (const Row& r : kept) {
+        const std::uint32_t known = at.find(r.school, r.code);
+        if (known == kNone) {
+            at.set(r.school, r.code, static_cast<std::uint32_t>(lines_.size()));
+            lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(used), 0,
+                              transcription_ && clean(r.record)});
+            used += numerics;
+            Decimal* n = nums_.data() + lines_.back().at;
+            for (const Cell& c : cells)
+                n[c.place] = decode(r.record, c);
+            continue;
+        }
+        Decimal* n = nums_.data() + lines_[known].at;
+        for (const Cell& c : cells)
+            n[c.place] += decode(r.record, c);
+    }
+    for (std::uint32_t row = 0; row < rows_.size(); ++row) {
+        const std::uint32_t code = rowCodes[row];
+        for (std::uint32_t i = 0; i < list_.size(); ++i) {
+            if (at.find(listed[i], code) != kNone)
+                continue;
+            at.set(listed[i], code, static_cast<std::uint32_t>(lines_.size()));
+            lines_.push_back({listed[i], code, 0, kNone, i, row, list_[i]->clean && rows_[row].clean});
+        }
+    }
+    // The group of a line: by its row code, or by its school's type or sponsor.
+    std::vector<std::uint32_t> ofCode, ofListed;
+    if (g_ == Grouping::Row)
+        for (std::uint32_t c = 0; c < codes_.size(); ++c)
+            ofCode.push_back(groups_.of(codes_.key(c)));
+    for (Line& l : lines_) {
+        if (g_ == Grouping::Row) {
+            l.group = ofCode[l.code];
+        } else if (l.record != kNone) {
+            l.group = groupOf(l, scratch);
+        } else {
+            if (ofListed.empty())
+                ofListed.assign(list_.size(), kNone);
+            std::uint32_t& group = ofListed[l.at];
+            if (group == kNone)
+                group = groupOf(l, scratch);
+            l.group = group;
+        }
+    }
+    groups_.rank();
+}
+
+void Listing::total(model::MessageLog& log)
+{
+    const auto numerics = static_cast<std::size_t>(t_.numerics);
+    PairIndex at(groups_.size(), codes_.size());
+    for (std::uint32_t i = 0; i < lines_.size(); ++i) {
+        const Line& m = lines_[i];
+        std::uint32_t k = at.find(m.group, m.code);
+        if (k == kNone) {
+            k = static_cast<std::uint32_t>(totals_.size());
+            at.set(m.group, m.code, k);
+            totals_.push_back({m.group, m.code, i, {}});
+            sums_.resize(sums_.size() + numerics);
+        } else if (schools_.rank(m.school) < schools_.rank(lines_[totals_[k].lowest].school)) {
+            totals_[k].lowest = i;
+        }
+        if (m.record != kNone) {
+            Decimal* s = sums_.data() + std::size_t(k) * numerics;
+            const Decimal* n = nums_.data() + m.at;
+            for (std::size_t c = 0; c < numerics; ++c)
+                s[c] += n[c];
+        }
+    }
+    const auto names = groupNames(g_);
+    std::string scratch;
+    for (Total& s : totals_) {
+        const std::string row = engine::trim(utf8(text(lines_[s.lowest], t_.label, scratch)));
+        std::string label;
+        if (g_ == Grouping::Row) {
+            label = " " + row;
+        } else {
+            const std::string& group = groups_.key(s.group);
+            std::string name;
+            if (auto n = names.find(engine::trimRight(group)); n != names.end())
+                name = n->second;
+            else
+                log.append("错误的编码==》[" + group + " ].");
+            label = "  " + name + "：" + row;
+        }
+        s.label = engine::toGbk(label);
+    }
+}
+
+std::string_view Listing::lineText(const Line& l, const Total* total, int f, std::string& scratch) const
+{
+    if (!total)
+        return text(l, f == t_.label ? kSchoolName : f, scratch);
+    if (f == t_.label)
+        return total->label;
+    if (f == kSchoolCode || f == kSchoolName)
+        return {};
+    return text(l, f, scratch);
+}
+
+int Listing::putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const
+{
+    if (!total && l.clean && l.record == kNone) {
+        // A school line of a zero line: the school's header, the catalogue's row.
+        for (const int f : zeroTexts_) {
+            const auto at = static_cast<std::size_t>(f);
+            putGbk(rec + t_.offsets[at], t_.fields[at].width, lineText(l, total, f, scratch));
+        }
+    } else if (!total && l.clean) {
+        // A school line of a base row: its texts as they stand in the row.
+        const char* r = base_.rawRecord(l.record);
+        for (const Run& run : runs_)
+            std::memcpy(rec + run.to, r + run.from, run.width);
+        for (const int f : rest_) {
+            const auto at = static_cast<std::size_t>(f);
+            putGbk(rec + t_.offsets[at], t_.fields[at].width, lineText(l, total, f, scratch));
+        }
+    } else {
+        putTexts(rec, l, total, scratch);
+    }
+    return putNumbers(rec, nums);
+}
+
+void Listing::putTexts(char* rec, const Line& l, const Total* total, std::string& scratch) const
+{
+    for (const int f : t_.texts) {
+        const auto at = static_cast<std::size_t>(f);
+        const std::string_view bytes = lineText(l, total, f, scratch);
+        if (l.clean || (total && f == t_.label))
+            putGbk(rec + t_.offsets[at], t_.fields[at].width, bytes);
+        else
+            putText(rec + t_.offsets[at], t_.fields[at].width, bytes);
+    }
+}
+
+int Listing::putNumbers(char* rec, const Decimal* nums) const
+{
+    if (!nums)
+        return -1;
+    for (const int f : t_.numbers) {
+        const auto at = static_cast<std::size_t>(f);
+        const Decimal& v = nums[t_.numIndex[at]];
+        if (v.isZero())
+            continue;  // the template's zero
+        const engine::Field& field = t_.fields[at];
+        char* p = rec + t_.offsets[at];
+        std::memset(p, ' ', static_cast<std::size_t>(field.width));
+        if (!putNumber(p, field.width, field.decimals, v))
+            return f;
+    }
+    return -1;
+}
+
+void Listing::tooWide(Table& out, int field, const Decimal& v) const
+{
+    // The engine's own refusal, naming the table, the field and the value.
+    out.appendBlank().setNum(field, v);
+    throw std::logic_error("过录表 " + t_.table + " 的数值 " + v.toString() + " 写入有误");
+}
+
+void Listing::write(Table& out, const std::optional<Unit>& unit)
+{
+    struct Placed {
+        std::uint32_t group, code, school;
+        std::uint32_t item;
+        bool total;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(totals_.size() + (transcription_ ? lines_.size() : 0));
+    for (std::uint32_t k = 0; k < totals_.size(); ++k)
+        placed.push_back({groups_.rank(totals_[k].group), codes_.rank(totals_[k].code), 0, k, true});
+    if (transcription_)
+        for (std::uint32_t i = 0; i < lines_.size(); ++i) {
+            const Line& l = lines_[i];
+            placed.push_back({groups_.rank(l.group), codes_.rank(l.code), schools_.rank(l.school), i, false});
+        }
+    // In order of group, row code, total line first, school code: counted
+    // out by school, then by the rest (each pass keeps the order of the one
+    // before), where the ranks are few enough.
+    const std::uint64_t buckets = std::uint64_t(groups_.size()) * codes_.size() * 2;
+    if (buckets <= (std::uint64_t(1) << 22)) {
+        std::vector<Placed> by(placed.size());
+        const auto countOut = [&](std::size_t n, auto key) {
+            std::vector<std::uint32_t> at(n + 1, 0);
+            for (const Placed& p : placed)
+                ++at[key(p) + 1];
+            for (std::size_t k = 1; k <= n; ++k)
+                at[k] += at[k - 1];
+            for (const Placed& p : placed)
+                by[at[key(p)]++] = p;
+            placed.swap(by);
+        };
+        countOut(schools_.size(), [](const Placed& p) { return p.school; });
+        const std::uint32_t codes = codes_.size();
+        countOut(static_cast<std::size_t>(buckets), [codes](const Placed& p) {
+            return (std::size_t(p.group) * codes + p.code) * 2 + (p.total ? 0 : 1);
+        });
+    } else {
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            if (a.code != b.code)
+                return a.code < b.code;
+            if (a.total != b.total)
+                return a.total;
+            return a.school < b.school;
+        });
+    }
+
+    // Every line starts from a blank record with its numbers zero and the unit set.
+    const std::size_t len = static_cast<std::size_t>(out.recordLength());
+    std::string blank(out.blankRecord());
+    for (const int f : t_.numbers) {
+        const auto at = static_cast<std::size_t>(f);
+        if (!putNumber(blank.data() + t_.offsets[at], t_.fields[at].width, t_.fields[at].decimals, Decimal()) &&
+            !placed.empty())
+            tooWide(out, f, Decimal());
+    }
+    if (unit) {
+        putGbk(blank.data() + t_.offsets[kUnitCode], t_.fields[kUnitCode].width, engine::toGbk(unit->code));
+        putGbk(blank.data() + t_.offsets[kUnitName], t_.fields[kUnitName].width, engine::toGbk(unit->name));
+    }
+    const auto numerics = static_cast<std::size_t>(t_.numerics);
     out.zap();
-    for (const Placed& p : placed) {
-        Record r = out.appendBlank();
-        writeLine(r, t, p);
-        if (unit) {
-            r.setText(kUnitCode, unit->code);
-            r.setText(kUnitName, unit->name);
+    char* const records = out.appendRecords(placed.size(), blank);
+    std::string scratch;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const Placed& p = placed[k];
+        char* rec = records + k * len;
+        const Total* total = p.total ? &totals_[p.item] : nullptr;
+        const Line& l = lines_[total ? total->lowest : p.item];
+        const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
+                              : l.record != kNone ? nums_.data() + l.at
+                                                  : nullptr;
+        if (const int f = putLine(rec, l, total, nums, scratch); f >= 0)
+            tooWide(out, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
+    }
+    if (t_.others.empty())
+        return;
+    // Fields of other types, through the record.
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const Placed& p = placed[k];
+        Record r = out.record(k);
+        const Total* total = p.total ? &totals_[p.item] : nullptr;
+        const Line& l = lines_[total ? total->lowest : p.item];
+        const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
+                              : l.record != kNone ? nums_.data() + l.at
+                                                  : nullptr;
+        for (const int f : t_.others) {
+            const auto at = static_cast<std::size_t>(f);
+            if (t_.numIndex[at] >= 0) {
+                r.setNum(f, nums ? nums[t_.numIndex[at]] : Decimal());
+                continue;
+            }
+            const std::string_view bytes = lineText(l, total, f, scratch);
+            if (!bytes.empty())
+                r.setText(f, engine::fromGbk(bytes));
         }
     }
 }
@@ -511,23 +1113,17 @@ void run(const BaseRun& run, model::MessageLog& log)
 
     Table out = Table::open(engine::resolve(run.output), engine::OpenMode::Exclusive);
     const Template t = readTemplate(out);
+    // The base table is read for this run alone (the school sources and the
+    // catalogues are kept for the session's other runs).
     Table base = Table::open(engine::resolve(run.base));
     const std::string table = tableName(run.base);
 
-    const std::vector<Line> merged =
-        mergedLines(t, baseLines(t, base, run.perMajor), schoolList(run.perMajor),
-                    catalogueRows(run.perMajor ? "bhzydm2" : "bhgjj", table, run.perMajor));
-    Totals totals = totalLines(t, merged, g, run.perMajor, log);
-
-    std::vector<Placed> placed;
-    for (std::size_t i = 0; i < totals.lines.size(); ++i)
-        placed.push_back({totals.groups[i], &totals.lines[i], true});
-    if (run.transcription)
-        for (const Line& l : merged)
-            placed.push_back({groupCode(t, l, g, run.perMajor), &l, false});
+    Listing listing(t, base, g, run.perMajor, run.transcription);
+    listing.merge(schoolList(run.perMajor), catalogueRows(run.perMajor ? "bhzydm2" : "bhgjj", table, run.perMajor));
+    listing.total(log);
     const std::optional<Unit> unit = unitOf(level, base, run, log);
     try {
-        fillOutput(out, t, placed, unit);
+        listing.write(out, unit);
     } catch (const engine::TableError& e) {
         // A total too wide for its field: the old lines stay.
         log.append(std::string(e.what()) + "，未生成过录表");

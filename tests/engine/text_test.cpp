@@ -9,6 +9,7 @@
 namespace qv::engine {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 TEST(EngineText, GbkWidthAndConversion)
@@ -58,6 +59,35 @@ TEST(EngineText, ByteSubstringDropsCutCharacters)
         EXPECT_EQ(gbkSubstr(s, c.start, c.len), c.want) << c.start << "," << c.len;
     // places 4 to 29 of a sponsor text: the name after a three-digit code
     EXPECT_EQ(gbkSubstr("911北京市教育部门", 4, 26), "北京市教育部门");
+}
+
+// Stored bytes a writer may copy as they are, and where a cut of them falls.
+TEST(EngineText, GbkBytesThatComeBackUnchangedAndTheirCut)
+{
+    const std::string beijing = toGbk("北京");
+    EXPECT_TRUE(gbkRoundTrips(""));
+    EXPECT_TRUE(gbkRoundTrips("ab 12"));
+    EXPECT_TRUE(gbkRoundTrips(toGbk("北京大学（全角）：；") + "  "));
+    for (const std::string& bad : {"a\xFF"s, "\xB1"s, "\xB1 "s, "\x81\x30"s, "x\x80"s})
+        EXPECT_FALSE(gbkRoundTrips(bad)) << bad;
+    // Whatever the answer, a yes means the conversion gives the bytes back.
+    for (const std::string& g : {beijing, "a\xB1\xB1\xFF"s, "\xA2\xA0\xD2\xBB"s, "\xFE\xFE"s, toGbk("€")})
+        if (gbkRoundTrips(g)) {
+            EXPECT_EQ(toGbk(fromGbk(g)), g);
+        }
+
+    EXPECT_EQ(gbkFit("abc", 2), 2u);
+    EXPECT_EQ(gbkFit("abc", 5), 3u);
+    EXPECT_EQ(gbkFit(beijing, 3), 2u);
+    EXPECT_EQ(gbkFit(beijing, 4), 4u);
+    EXPECT_EQ(gbkFit("a" + beijing, 2), 1u);
+    EXPECT_EQ(gbkFit(beijing, 0), 0u);
+    EXPECT_EQ(gbkFit(beijing, -1), 0u);
+    for (const std::string& g : {"a" + beijing + "b", beijing + beijing, "\xB1 x"s})
+        for (int w = 0; w <= 8; ++w) {
+            const std::size_t n = gbkFit(g, w);
+            EXPECT_EQ(fitGbk(g, w), g.substr(0, n) + std::string(static_cast<std::size_t>(w) - n, ' ')) << w;
+        }
 }
 
 TEST(EngineText, TrimsAndCase)

@@ -158,6 +158,40 @@ TEST(EngineWrite, TextIsPaddedOrCutInGbkBytesNeverSplittingACharacter)
     }
 }
 
+// Records a writer fills in itself, from copies of one it made or of the blank one.
+TEST(EngineWrite, WholeRecordsAppendedAsBytes)
+{
+    TempDir dir;
+    {
+        Table t = Table::create(dir / "t", {C("c", 3), N("n", 4), I("i")});
+        std::string blank(t.blankRecord());
+        ASSERT_EQ(blank.size(), static_cast<std::size_t>(t.recordLength()));
+        t.appendBlank();
+        EXPECT_EQ(std::string(t.rawRecord(0), blank.size()), blank);
+        std::string like = blank;
+        std::memcpy(like.data() + 1, "ab", 2);
+        char* two = t.appendRecords(2, like);
+        std::memcpy(two + blank.size() + 4, "  12", 4);
+        EXPECT_EQ(t.appendRecords(0), t.rawRecord(0) + 3 * blank.size());
+        EXPECT_THROW(t.appendRecords(1, blank.substr(1)), TableError);
+        EXPECT_EQ(t.size(), 3u);
+        t.save();
+    }
+    Table back = Table::open(dir / "t");
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back.record(1).trimmed("c"), "ab");
+    EXPECT_TRUE(back.record(1).num("n").isZero());
+    EXPECT_EQ(back.record(2).trimmed("c"), "ab");
+    EXPECT_EQ(back.record(2).num("n"), Decimal(12));
+    EXPECT_EQ(back.record(2).num("i"), Decimal(0));
+    // Bytes changed in place while buffering are a change held apart.
+    back.setBuffering(true);
+    std::memcpy(back.recordBytes(0) + 1, "xyz", 3);
+    EXPECT_EQ(back.pendingRecords(), std::vector<std::size_t>{0});
+    back.revert();
+    EXPECT_EQ(back.record(0).trimmed("c"), "");
+}
+
 TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
 {
     TempDir dir;

@@ -478,6 +478,77 @@ TEST_F(MajorsTest, Table212MapsItsCodesAfterEverySaveButAMergeAnsweredNo)
     EXPECT_NE(windows::find("gjj212a"), nullptr);
 }
 
+// The save of one school's grid in one rewrite leaves the table as the save,
+// the leave step, the mapping and the re-sort each over the stored table did.
+TEST_F(MajorsTest, Table212SavedInOneWriteAsStepByStep)
+{
+    installGxzydm();
+    appendMajors("gjj212", {{"10002", "2226001001", {1}, "高职甲"},
+                            {"10001", "2120802010", {5, 4}, "机械工程"},
+                            {"10002", "2120101001", {1}, "哲学"},
+                            {"10001", "001", {9}},
+                            {"10003", "", {2}},
+                            {"10001", "2120101001", {3}, "哲学"},
+                            {"10003", "2129999999", {4}, "不在目录"},
+                            {"10001", "", {0}},
+                            {"10001", "2226001001", {7}, ""},
+                            {"10002", "2150802010", {6}, "机械"}});
+    {
+        // Mappings gone stale, a row marked deleted, a code with leading blanks.
+        engine::Table t = model::openTable("gjj212");
+        t.record(0).setText("zydmdz", "X");
+        t.record(2).setText("zydmnamedz", "旧名");
+        t.record(6).setText("zydm", " 2129999999");
+        t.setDeleted(9, true);
+        t.save();
+    }
+    const std::filesystem::path file = model::tablePath("gjj212").replace_extension(".dbf");
+    const std::string before = test::readFile(file);
+    const forms::FormParticulars& p = forms::particulars("gjj212");
+    forms::SchoolHeader h;
+    h[0] = "10001";
+    h[1] = "学校10001";
+    const auto keyed = [&](forms::EntryBuffer& b) {
+        engine::Record r = b.table().record(b.materialise(0));
+        r.setNum("x1", engine::Decimal(11));
+        b.table().record(b.materialise(b.size() - 1)).setText("zydm", "2120802010");
+    };
+    const auto records = [] {
+        engine::Table t = model::openTable("gjj212");
+        return t.size() ? std::string(t.rawRecord(0), t.size() * static_cast<std::size_t>(t.recordLength())) : "";
+    };
+
+    {
+        forms::EntryBuffer b(p, h);
+        keyed(b);
+        b.save();
+        b.leave();
+    }
+    ASSERT_TRUE(forms::mapMajorCodes(p));
+    forms::resortSchool(p, "10001");
+    const std::string stepByStep = records();
+
+    test::writeFile(file, before);
+    {
+        forms::EntryBuffer b(p, h);
+        keyed(b);
+        // A write that fails stores nothing and keeps the edits for the next try.
+        engine::testing::setBeforeReplace([](const engine::fs::path&) { throw engine::TableError("磁盘已满"); });
+        EXPECT_THROW(b.saveAndLeave([&](engine::Table& t) { forms::afterSave(p, t, "10001"); }), engine::TableError);
+        engine::testing::setBeforeReplace({});
+        EXPECT_EQ(test::readFile(file), before);
+        ASSERT_TRUE(b.isOpen());
+        EXPECT_EQ(b.table().record(*b.recordAt(0)).num("x1"), engine::Decimal(11));
+        bool mapped = false;
+        b.saveAndLeave([&](engine::Table& t) { mapped = forms::afterSave(p, t, "10001"); });
+        EXPECT_TRUE(mapped);
+        EXPECT_FALSE(b.isOpen());
+    }
+    EXPECT_EQ(records(), stepByStep);
+    EXPECT_EQ(text("gjj212", "2226001001", "zydmdz", "10002"), "222");
+    EXPECT_EQ(text("gjj212", "2120101001", "zydmnamedz", "10002"), "哲学类");
+}
+
 // With the shipped catalogue a junior-college major gets the undergraduate
 // major it is counted under, so its mapped code carries a discipline.
 TEST_F(MajorsTest, Table212MapsJuniorCollegeMajorsOfTheShippedCatalogue)
