@@ -20,13 +20,6 @@ using codes::CodeEditor;
 
 class EditorWindowTest : public CodesTest {
 protected:
-    void TearDown() override
-    {
-        if (!path_.isNull())
-            qputenv("PATH", path_);
-        CodesTest::TearDown();
-    }
-
     // Opens an editor as its chooser does: the code in its hand-over field.
     CodeEditor* openEditor(const char* name, const char* field, const std::string& code)
     {
@@ -53,12 +46,6 @@ protected:
         flush();
     }
 
-    // No calculator on the path: starting one says so.
-    void withoutCalculator()
-    {
-        path_ = qgetenv("PATH");
-        qputenv("PATH", QByteArray((root.path() / "nobin").string().c_str()));
-    }
 
     static std::vector<std::string> headers(QWidget* w)
     {
@@ -78,13 +65,10 @@ protected:
                 return b;
         return nullptr;
     }
-
-    QByteArray path_;
 };
 
 TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
 {
-    withoutCalculator();
     addSchool("10001", "甲大学", "11");
     struct Case {
         const char* editor;
@@ -102,8 +86,10 @@ TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
         CodeEditor* e = openEditor(c.editor, c.field, c.code);
         ASSERT_NE(e, nullptr);
         messages.clear();
+        calculatorStarts = 0;
         press(e, Qt::Key_F2);
         EXPECT_EQ(!messages.empty(), c.f2);
+        EXPECT_EQ(calculatorStarts, c.f2 ? 1 : 0);
         // The picture button starts it by the mouse in every one of them.
         messages.clear();
         QTest::mouseClick(e->button(Action::Calculator), Qt::LeftButton);
