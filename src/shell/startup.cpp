@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/windows.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -170,6 +171,10 @@ QWidget* makeExit(const progs::Args&)
         }
         QCoreApplication::exit(0);
     });
+    // The caption whole in the title bar, beside the window manager's buttons.
+    QFont bold = d->font();
+    bold.setBold(true);
+    d->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 140);
     d->addButton("放弃[N]", [d] {
         d->leave();
         if (MainWindow* mw = MainWindow::instance())
