@@ -338,6 +338,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         v = engine::Decimal::parse(text);
     } catch (const std::invalid_argument&) {
+        refusedFigure_ = index;
         ui::warn("“" + text + "”不是数值，请重新输入！");
         return false;
     }
@@ -349,6 +350,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         r.setNum(f, v);
     } catch (const engine::TableError& e) {
+        refusedFigure_ = index;
         ui::warn(e.what());  // too wide for the field: the cell keeps its value
         return false;
     }
@@ -453,6 +455,13 @@ QModelIndex GridModel::after(const QModelIndex& at)
     return index(at.row(), col + 1);
 }
 
+QModelIndex GridModel::takeRefusedFigure()
+{
+    const QModelIndex at = refusedFigure_;
+    refusedFigure_ = QPersistentModelIndex();
+    return at;
+}
+
 int GridModel::firstOpenColumn(int row) const
 {
     for (int c = firstValueColumn(); c < columnCount(); ++c)
@@ -504,6 +513,19 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Enter in the editor of the current cell; moving to another row closes
     // the editor with the same hint, and then the cursor is already placed.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && indexWidget(currentIndex()) == editor;
+    // A refused figure keeps the cursor in its cell, to be keyed again.
+    auto* m = dynamic_cast<GridModel*>(model());
+    const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
+    if (refused.isValid()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // A click elsewhere moves on after the editor has closed: back, once
+        // the move is done.
+        QTimer::singleShot(0, this, [this, refused] {
+            if (refused.isValid() && currentIndex() != refused)
+                setCurrentIndex(refused);
+        });
+        return;
+    }
     QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
                                         ? QAbstractItemDelegate::NoHint
                                         : hint);

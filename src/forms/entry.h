@@ -63,6 +63,10 @@ public:
     // The cell Enter moves to; invalid when it stays.
     QModelIndex after(const QModelIndex& at);
 
+    // The cell whose figure was last refused (invalid when none); taking it
+    // clears it.
+    QModelIndex takeRefusedFigure();
+
 private:
     void changedRow(int row);
     void applyCodeRule(int row);
@@ -73,6 +77,7 @@ private:
     std::vector<bool> numeric_;  // per value column: it holds numbers
     bool ownNameOpen_ = false;
     bool refused_ = false;       // the refusal of the last code is shown
+    QPersistentModelIndex refusedFigure_;
 };
 
 // The grid view: Enter moves on, and a cell being typed can be committed

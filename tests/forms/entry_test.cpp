@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -140,6 +141,40 @@ TEST_F(EntryTest, CurrentRowBoxesAndEnterInTheLastColumn)
     EXPECT_EQ(shown(f, 2, "x16"), QStringLiteral("9"));
     EXPECT_EQ(f->view()->currentIndex().row(), 3);
     EXPECT_EQ(f->view()->currentIndex().column(), f->model()->firstValueColumn());
+}
+
+// A figure refused: the box says so and the cursor stays in its cell, left
+// by Enter, by Tab or by a click on another cell, so that it is keyed again.
+TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
+{
+    forms::EntryForm* f = openGrid("gjj231");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    f->view()->setFocus();
+    const QModelIndex at = f->model()->index(2, column(f, "x3"));
+    f->view()->setCurrentIndex(at);
+    const QModelIndex other = f->model()->index(4, column(f, "x6"));
+    for (int leaving = 0; leaving < 3; ++leaving) {
+        SCOPED_TRACE(leaving);
+        messages.clear();
+        typeText("abc");
+        if (leaving == 0) {
+            pressHere(Qt::Key_Return);
+        } else if (leaving == 1) {
+            pressHere(Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(f->view()->viewport(), Qt::LeftButton, {}, f->view()->visualRect(other).center());
+            flush();
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "“abc”不是数值，请重新输入！");
+        EXPECT_EQ(f->view()->currentIndex(), at);
+        EXPECT_EQ(QApplication::activeWindow(), f);
+    }
+    typeText("12");
+    pressHere(Qt::Key_Return);
+    EXPECT_EQ(shown(f, 2, "x3"), QStringLiteral("12"));
+    EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
 }
 
 TEST_F(EntryTest, SubtotalAndMergeFromTheGridReopenItOnTheSchool)
