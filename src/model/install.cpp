@@ -172,4 +172,10 @@ std::vector<std::string> installShipped()
     return made;
 }
 
+std::string lastYearQuestion()
+{
+    const fs::path folder = engine::lastYearDir() / "";
+    return "是否已将上年数据拷贝到[" + folder.string() + "]目录中?";
+}
+
 }  // namespace qv::model

@@ -14,4 +14,8 @@ namespace qv::model {
 // Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();
 
+// The question before a comparison with last year: is last year's data in
+// this install's folder for it (named in full)?
+std::string lastYearQuestion();
+
 }  // namespace qv::model
