@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cctype>
@@ -638,7 +640,20 @@ void EntryForm::buildCaptionBlock()
         label->setFrameShape(QFrame::Box);
         grid->addWidget(label, cell.row, cell.col, cell.rowSpan, cell.colSpan);
     }
-    body()->addWidget(block);
+    // The block is as wide as the grid's columns; it scrolls sideways with
+    // the grid, so that the window fits a small screen.
+    captionArea_ = new QScrollArea(this);
+    captionArea_->setObjectName(QStringLiteral("captionArea"));
+    captionArea_->setFrameShape(QFrame::NoFrame);
+    captionArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    captionArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    captionArea_->setFocusPolicy(Qt::NoFocus);
+    captionArea_->setWidgetResizable(true);
+    captionArea_->viewport()->setAutoFillBackground(false);
+    block->setAutoFillBackground(false);
+    captionArea_->setWidget(block);
+    captionArea_->setFixedHeight(block->sizeHint().height());
+    body()->addWidget(captionArea_);
 }
 
 void EntryForm::buildGrid()
@@ -661,6 +676,13 @@ void EntryForm::buildGrid()
         view_->setMinimumHeight(view_->fontMetrics().height() * 12);
     } else {
         view_->setMinimumHeight(320);
+    }
+    if (captionArea_) {
+        // The block stands over the grid's viewport, inside its frame.
+        captionArea_->widget()->layout()->setContentsMargins(view_->frameWidth(), 0, view_->frameWidth(), 0);
+        view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, captionArea_->horizontalScrollBar(),
+                &QScrollBar::setValue);
     }
     if (mode_ == Mode::Grid && p_.splitGrid) {
         auto* panes = new QHBoxLayout;

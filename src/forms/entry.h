@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+class QScrollArea;
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +147,7 @@ private:
     GridModel* model_ = nullptr;
     GridView* view_ = nullptr;
     SplitPane* pane_ = nullptr;  // the split grid's left pane
+    QScrollArea* captionArea_ = nullptr;  // the caption block, scrolled with the grid
     shell::CodeCombo* combo_ = nullptr;
     QPushButton* exit_ = nullptr;
     QLineEdit* rowNumber_ = nullptr;

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -175,6 +177,30 @@ TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
     pressHere(Qt::Key_Return);
     EXPECT_EQ(shown(f, 2, "x3"), QStringLiteral("12"));
     EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
+}
+
+// The 231 grid fits the screen and scrolls sideways, its caption block with
+// it, to the last column.
+TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
+{
+    forms::EntryForm* f = openGrid("gjj231");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    // Room for a window frame on a screen of 1024 by 768.
+    EXPECT_LE(f->minimumSizeHint().width(), 1000);
+    EXPECT_LE(f->minimumSizeHint().height(), 700);
+    auto* caption = f->findChild<QScrollArea*>(QStringLiteral("captionArea"));
+    ASSERT_NE(caption, nullptr);
+    f->view()->setFocus();
+    f->view()->setCurrentIndex(f->model()->index(0, column(f, "x1")));
+    for (int i = 0; i < 20 && f->view()->currentIndex().column() != column(f, "x16"); ++i)
+        pressHere(Qt::Key_Right);
+    ASSERT_EQ(f->view()->currentIndex().column(), column(f, "x16"));
+    QScrollBar* bar = f->view()->horizontalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NEAR(caption->horizontalScrollBar()->value(), bar->value(), 2);
+    const QRect last = f->view()->visualRect(f->view()->currentIndex());
+    EXPECT_LE(last.right(), f->view()->viewport()->width());
 }
 
 TEST_F(EntryTest, SubtotalAndMergeFromTheGridReopenItOnTheSchool)
