@@ -101,6 +101,26 @@ TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
     }
 }
 
+// The column heads of the institution editors read whole.
+TEST_F(EditorWindowTest, TheInstitutionEditorsShowTheirColumnHeadsWhole)
+{
+    addSchool("10001", "甲大学", "11");
+    for (const char* name : {"gjj11b", "gjj11bqg"}) {
+        SCOPED_TRACE(name);
+        CodeEditor* e = openEditor(name, "xxdm", "10001");
+        ASSERT_NE(e, nullptr);
+        auto* grid = e->findChild<QTableWidget*>();
+        ASSERT_NE(grid, nullptr);
+        const QFontMetrics heads(grid->horizontalHeader()->font());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString head = grid->horizontalHeaderItem(c)->text();
+            EXPECT_GE(grid->columnWidth(c), heads.horizontalAdvance(head)) << head.toStdString();
+        }
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 TEST_F(EditorWindowTest, TheMergeButtonShowsItsFunctionKey)
 {
     addSchool("10001", "甲大学", "11");
