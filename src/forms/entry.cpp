@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <stdexcept>
@@ -69,6 +71,21 @@ int columnWidth(const model::TableLayout& l, int column)
     if (f == "bhname" || f.rfind("zydmname", 0) == 0)
         return kNameWidth;
     return f == "zydm" ? kCodeWidth : kKeyWidth;
+}
+
+// The same in a font: the row names of the catalogue read whole, up to a
+// width that leaves room for the figures.
+int columnWidth(const model::TableLayout& l, int column, const QFontMetrics& font)
+{
+    constexpr int kWidestName = 360;
+    const int plain = columnWidth(l, column);
+    const auto n = static_cast<int>(l.rowColumns.size());
+    if (column >= n || l.rowColumns[static_cast<std::size_t>(column)].field != "bhname" || l.catalogue.empty())
+        return plain;  // no catalogue of row names
+    int widest = plain;
+    for (const auto& row : catalogueRows(l))
+        widest = std::max(widest, font.horizontalAdvance(qs(row.second)) + 16);
+    return std::min(widest, std::max(plain, kWidestName));
 }
 
 // The header boxes: label, field, index of the field in the school header.
@@ -630,7 +647,7 @@ void EntryForm::buildCaptionBlock()
     grid->setContentsMargins(0, 0, 0, 0);
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, columnWidth(l, c));
+        grid->setColumnMinimumWidth(c, columnWidth(l, c, fontMetrics()));
     // The room the window has beyond the grid's columns stays right of the
     // labels, so that each label stands over its own column.
     grid->setColumnStretch(columns, 1);
@@ -669,7 +686,7 @@ void EntryForm::buildGrid()
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, columnWidth(p_.layout(), c));
+        view_->setColumnWidth(c, columnWidth(p_.layout(), c, view_->fontMetrics()));
     if (p_.isMemo()) {
         // One row under item names standing in lines.
         view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);

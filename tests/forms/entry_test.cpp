@@ -203,6 +203,30 @@ TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
     EXPECT_LE(last.right(), f->view()->viewport()->width());
 }
 
+// The row names read whole in their column (the longest up to a width
+// that leaves room for the figures).
+TEST_F(EntryTest, RowNamesShowWhole)
+{
+    for (const char* table : {"gjj231", "gjj221", "gjj921", "gjj922"}) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const int width = f->view()->columnWidth(column(f, "bhname"));
+        int names = 0;
+        for (const auto& row : forms::catalogueRows(model::layout(table))) {
+            const int need = f->view()->fontMetrics().horizontalAdvance(QString::fromStdString(row.second));
+            if (need <= 340) {
+                EXPECT_GE(width, need) << row.second;
+                ++names;
+            }
+        }
+        EXPECT_GT(names, 0);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 TEST_F(EntryTest, SubtotalAndMergeFromTheGridReopenItOnTheSchool)
 {
     append("gjj231", {{"10001", "03", {{"x3", 5}, {"x4", 2}, {"x6", 1}}}, {"10002", "01", {}},
