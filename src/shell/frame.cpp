@@ -471,7 +471,8 @@ public:
     void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
     {
         QProxyStyle::drawControl(el, opt, p, w);
-        if ((el == CE_PushButton || el == CE_CheckBox || el == CE_RadioButton) && (opt->state & State_HasFocus))
+        // Options and check boxes get theirs round the text (PE_FrameFocusRect).
+        if (el == CE_PushButton && (opt->state & State_HasFocus))
             frame(p, opt->rect);
     }
 
