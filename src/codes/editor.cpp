@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace qv::codes {
@@ -59,6 +61,10 @@ QTableWidget* makeGrid(const std::vector<GridColumn>& columns, QWidget* parent)
     g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setMinimumWidth(720);
+    // Every column as wide as its heading at least: the headings read whole.
+    const QFontMetrics heads(g->horizontalHeader()->font());
+    for (int c = 0; c < headers.size(); ++c)
+        g->setColumnWidth(c, std::max(g->columnWidth(c), heads.horizontalAdvance(headers[c]) + 24));
     return g;
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -28,8 +29,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <stdexcept>
@@ -67,6 +71,21 @@ int columnWidth(const model::TableLayout& l, int column)
     if (f == "bhname" || f.rfind("zydmname", 0) == 0)
         return kNameWidth;
     return f == "zydm" ? kCodeWidth : kKeyWidth;
+}
+
+// The same in a font: the row names of the catalogue read whole, up to a
+// width that leaves room for the figures.
+int columnWidth(const model::TableLayout& l, int column, const QFontMetrics& font)
+{
+    constexpr int kWidestName = 360;
+    const int plain = columnWidth(l, column);
+    const auto n = static_cast<int>(l.rowColumns.size());
+    if (column >= n || l.rowColumns[static_cast<std::size_t>(column)].field != "bhname" || l.catalogue.empty())
+        return plain;  // no catalogue of row names
+    int widest = plain;
+    for (const auto& row : catalogueRows(l))
+        widest = std::max(widest, font.horizontalAdvance(qs(row.second)) + 16);
+    return std::min(widest, std::max(plain, kWidestName));
 }
 
 // The header boxes: label, field, index of the field in the school header.
@@ -342,6 +361,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         v = engine::Decimal::parse(text);
     } catch (const std::invalid_argument&) {
+        refusedFigure_ = index;
         ui::warn("“" + text + "”不是数值，请重新输入！");
         return false;
     }
@@ -353,6 +373,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         r.setNum(f, v);
     } catch (const engine::TableError& e) {
+        refusedFigure_ = index;
         ui::warn(e.what());  // too wide for the field: the cell keeps its value
         return false;
     }
@@ -457,6 +478,13 @@ QModelIndex GridModel::after(const QModelIndex& at)
     return index(at.row(), col + 1);
 }
 
+QModelIndex GridModel::takeRefusedFigure()
+{
+    const QModelIndex at = refusedFigure_;
+    refusedFigure_ = QPersistentModelIndex();
+    return at;
+}
+
 int GridModel::firstOpenColumn(int row) const
 {
     for (int c = firstValueColumn(); c < columnCount(); ++c)
@@ -508,6 +536,19 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Enter in the editor of the current cell; moving to another row closes
     // the editor with the same hint, and then the cursor is already placed.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && indexWidget(currentIndex()) == editor;
+    // A refused figure keeps the cursor in its cell, to be keyed again.
+    auto* m = dynamic_cast<GridModel*>(model());
+    const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
+    if (refused.isValid()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // A click elsewhere moves on after the editor has closed: back, once
+        // the move is done.
+        QTimer::singleShot(0, this, [this, refused] {
+            if (refused.isValid() && currentIndex() != refused)
+                setCurrentIndex(refused);
+        });
+        return;
+    }
     QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
                                         ? QAbstractItemDelegate::NoHint
                                         : hint);
@@ -610,7 +651,7 @@ void EntryForm::buildCaptionBlock()
     grid->setContentsMargins(0, 0, 0, 0);
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, columnWidth(l, c));
+        grid->setColumnMinimumWidth(c, columnWidth(l, c, fontMetrics()));
     // The room the window has beyond the grid's columns stays right of the
     // labels, so that each label stands over its own column.
     grid->setColumnStretch(columns, 1);
@@ -620,7 +661,20 @@ void EntryForm::buildCaptionBlock()
         label->setFrameShape(QFrame::Box);
         grid->addWidget(label, cell.row, cell.col, cell.rowSpan, cell.colSpan);
     }
-    body()->addWidget(block);
+    // The block is as wide as the grid's columns; it scrolls sideways with
+    // the grid, so that the window fits a small screen.
+    captionArea_ = new QScrollArea(this);
+    captionArea_->setObjectName(QStringLiteral("captionArea"));
+    captionArea_->setFrameShape(QFrame::NoFrame);
+    captionArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    captionArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    captionArea_->setFocusPolicy(Qt::NoFocus);
+    captionArea_->setWidgetResizable(true);
+    captionArea_->viewport()->setAutoFillBackground(false);
+    block->setAutoFillBackground(false);
+    captionArea_->setWidget(block);
+    captionArea_->setFixedHeight(block->sizeHint().height());
+    body()->addWidget(captionArea_);
 }
 
 void EntryForm::buildGrid()
@@ -636,13 +690,20 @@ void EntryForm::buildGrid()
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, columnWidth(p_.layout(), c));
+        view_->setColumnWidth(c, columnWidth(p_.layout(), c, view_->fontMetrics()));
     if (p_.isMemo()) {
         // One row under item names standing in lines.
         view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);
         view_->setMinimumHeight(view_->fontMetrics().height() * 12);
     } else {
         view_->setMinimumHeight(320);
+    }
+    if (captionArea_) {
+        // The block stands over the grid's viewport, inside its frame.
+        captionArea_->widget()->layout()->setContentsMargins(view_->frameWidth(), 0, view_->frameWidth(), 0);
+        view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, captionArea_->horizontalScrollBar(),
+                &QScrollBar::setValue);
     }
     if (mode_ == Mode::Grid && p_.splitGrid) {
         auto* panes = new QHBoxLayout;

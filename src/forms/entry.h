@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+class QScrollArea;
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,10 @@ public:
     // The cell Enter moves to; invalid when it stays.
     QModelIndex after(const QModelIndex& at);
 
+    // The cell whose figure was last refused (invalid when none); taking it
+    // clears it.
+    QModelIndex takeRefusedFigure();
+
 private:
     void changedRow(int row);
     void applyCodeRule(int row);
@@ -73,6 +79,7 @@ private:
     std::vector<bool> numeric_;  // per value column: it holds numbers
     bool ownNameOpen_ = false;
     bool refused_ = false;       // the refusal of the last code is shown
+    QPersistentModelIndex refusedFigure_;
 };
 
 // The grid view: Enter moves on, and a cell being typed can be committed
@@ -142,6 +149,7 @@ private:
     GridModel* model_ = nullptr;
     GridView* view_ = nullptr;
     SplitPane* pane_ = nullptr;  // the split grid's left pane
+    QScrollArea* captionArea_ = nullptr;  // the caption block, scrolled with the grid
     shell::CodeCombo* combo_ = nullptr;
     QPushButton* exit_ = nullptr;
     QLineEdit* rowNumber_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/text.h"
 #include "model/globals.h"
+#include "model/install.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/frame.h"
@@ -129,7 +130,7 @@ private:
             store(b);
         const std::string program = spec_.program;
         leave();
-        if (ui::ask("是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?", ui::Buttons::YesNo, ui::Answer::No) !=
+        if (ui::ask(model::lastYearQuestion(), ui::Buttons::YesNo, ui::Answer::No) !=
             ui::Answer::Yes) {
             shell::unlockMenu();
             return;

@@ -186,4 +186,10 @@ void prepareRoot(const std::filesystem::path& root)
     resetGlobals();
 }
 
+std::string lastYearQuestion()
+{
+    const fs::path folder = engine::lastYearDir() / "";
+    return "是否已将上年数据拷贝到[" + folder.string() + "]目录中?";
+}
+
 }  // namespace qv::model

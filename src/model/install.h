@@ -20,4 +20,8 @@ std::vector<std::string> installShipped();
 // What every run does first, with or without windows.
 void prepareRoot(const std::filesystem::path& root);
 
+// The question before a comparison with last year: is last year's data in
+// this install's folder for it (named in full)?
+std::string lastYearQuestion();
+
 }  // namespace qv::model

@@ -1,6 +1,7 @@
 // The preview window: the only part of the report writer that uses Qt Widgets.
 #include "report/document.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPainter>
 #include <QPrintDialog>
@@ -13,6 +14,26 @@
 #include <system_error>
 
 namespace qv::report::detail {
+
+namespace {
+
+// The preview's print tool is a picture only: Ctrl+P and Alt+P print too,
+// as its tip says.
+void bindPrintKeys(QPrintPreviewDialog& dialog)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* a : dialog.findChildren<QAction*>()) {
+        if (a->text() != print)
+            continue;
+        a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::ALT | Qt::Key_P)});
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setText(QStringLiteral("打印(&P)"));
+        a->setToolTip(QStringLiteral("打印 (Ctrl+P, Alt+P)"));
+        return;
+    }
+}
+
+}  // namespace
 
 void showPreview(const Document& doc)
 {
@@ -41,6 +62,7 @@ void showPreview(const Document& doc)
 
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(QString::fromStdString("预览 " + doc.title()));
+    bindPrintKeys(dialog);
     int painted = 0;
     bool hooked = false;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {

@@ -18,19 +18,11 @@ namespace qv::shell {
 
 namespace {
 
-// The window a box stands over: the one the user is in, so that the keyboard
-// goes back to it when the box is answered; else the main window.
-QWidget* boxOwner()
-{
-    QWidget* w = QApplication::activeWindow();
-    if (w && w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
-        return w;
-    return MainWindow::instance();
-}
-
 ui::Answer showBox(const ui::Message& m)
 {
-    QMessageBox box(boxOwner());
+    // The box stands over the window the user is in, which has the keyboard
+    // again when the box is answered.
+    QMessageBox box(keyboardOwner());
     box.setObjectName(QStringLiteral("messagebox"));
     box.setWindowTitle(qs(m.title));
     box.setText(qs(m.text));

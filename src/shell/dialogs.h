@@ -54,13 +54,21 @@ MediumProbe setMediumProbe(MediumProbe probe);
 // Starts the first calculator found on PATH (gnome-calculator, kcalc,
 // galculator, xcalc), without a shell; says so when there is none.
 void startCalculator();
+// The launch behind it: true when a calculator was started. Tests replace it
+// (an empty one restores the search on PATH).
+using CalculatorLauncher = std::function<bool()>;
+CalculatorLauncher setCalculatorLauncher(CalculatorLauncher launcher);
 
 // Opens a file, folder or address (file://, http://, mailto:) with the
-// system's program; false when the system has none for it. Tests replace
-// the opener.
+// system's program; false when the system has none for it. Where the
+// desktop's opener finds no program only after it started, the user is told
+// then (notOpened). Tests replace the opener (an empty one restores it).
 bool openUrl(const std::string& url);
 using UrlOpener = std::function<bool(const std::string& url)>;
 UrlOpener setUrlOpener(UrlOpener opener);
+// Says that a file, folder or address could not be opened, and where the
+// file or folder is.
+void notOpened(const std::string& url);
 
 // The printer setup of the printer window commdlog: the platform's
 // printer-setup dialog; the printer chosen there becomes the printer of every

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -343,6 +345,182 @@ bool isTextBox(const QLineEdit* box)
 
 }  // namespace
 
+// ---- the keyboard after a box, a chooser or a minimised window ----
+
+namespace {
+
+QPointer<QWidget>& lastActive()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+// One of the system's own windows (not a box, a chooser, a list or a notice).
+bool ownWindow(const QWidget* w)
+{
+    return w && (qobject_cast<const Dialog*>(w) || qobject_cast<const MainWindow*>(w));
+}
+
+bool shownNormal(const QWidget* w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
+// Gives the keyboard back to the window the user was in, once no box or
+// list is up any more.
+void giveKeyboardBack()
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    QWidget* to = keyboardOwner();
+    if (!to || QApplication::activeWindow() == to)
+        return;
+    to->raise();
+    to->activateWindow();
+}
+
+// Brings back the windows minimised with the main window, or minimised on
+// their own, when the main window is there again.
+void restoreMinimised()
+{
+    QPointer<QWidget> to;
+    for (Dialog* d : openDialogs())
+        if (d->isMinimized()) {
+            d->setWindowState(d->windowState() & ~Qt::WindowMinimized);
+            d->show();
+            if (!to || d == lastActive())
+                to = d;
+        }
+    // The keyboard to the window the user was in, not to the main window.
+    if (to)
+        QTimer::singleShot(0, to, [to] {
+            if (to && !QApplication::activeModalWidget()) {
+                to->raise();
+                to->activateWindow();
+            }
+        });
+}
+
+class KeyboardWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow())
+            return false;
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+            if (ownWindow(w))
+                lastActive() = w;
+            if (qobject_cast<MainWindow*>(w))
+                restoreMinimised();
+            break;
+        case QEvent::WindowStateChange:
+            if (qobject_cast<MainWindow*>(w) && !w->isMinimized())
+                restoreMinimised();
+            break;
+        case QEvent::Hide:
+            // A box, file chooser or print dialog has closed.
+            if (!ownWindow(w) && w->isModal())
+                QTimer::singleShot(0, qApp, [] { giveKeyboardBack(); });
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+QWidget* keyboardOwner()
+{
+    // The active window, also a chooser or preview a box is shown over.
+    QWidget* active = QApplication::activeWindow();
+    if (shownNormal(active) && (ownWindow(active) || active->isModal()))
+        return active;
+    if (shownNormal(lastActive()))
+        return lastActive();
+    const std::vector<Dialog*> open = openDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (shownNormal(*it))
+            return *it;
+    return MainWindow::instance();
+}
+
+void watchKeyboard()
+{
+    static KeyboardWatch* watch = nullptr;
+    if (watch)
+        return;
+    watch = new KeyboardWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+
+// ---- focus frames ----
+
+namespace {
+
+// The style's own focus marks are a shade off the face of a control: a
+// solid frame in a strong colour goes round the control with the keyboard.
+class FocusStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
+    {
+        QProxyStyle::drawControl(el, opt, p, w);
+        // Options and check boxes get theirs round the text (PE_FrameFocusRect).
+        if (el == CE_PushButton && (opt->state & State_HasFocus))
+            frame(p, opt->rect);
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                            const QWidget* w) const override
+    {
+        QProxyStyle::drawComplexControl(cc, opt, p, w);
+        if ((cc == CC_ComboBox || cc == CC_SpinBox) && (opt->state & State_HasFocus))
+            frame(p, opt->rect);
+    }
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
+    {
+        if (pe == PE_FrameFocusRect) {
+            frame(p, opt->rect);  // the current cell of a grid or list
+            return;
+        }
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+        if (pe == PE_PanelLineEdit && (opt->state & State_HasFocus))
+            frame(p, opt->rect);
+    }
+
+private:
+    static void frame(QPainter* p, const QRect& r)
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(QColor(0, 60, 200), 2));
+        p->drawRect(r.adjusted(1, 1, -1, -1));
+        p->restore();
+    }
+};
+
+}  // namespace
+
+void showFocusFrames()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QApplication::setStyle(new FocusStyle(QApplication::style()->name()));
+}
+
 std::vector<Dialog*> openDialogs()
 {
     std::vector<Dialog*> out;
@@ -361,7 +539,11 @@ void closeAllDialogs()
 
 Dialog::Dialog(std::string_view name, std::string_view title, QWidget* parent)
     : QDialog(parent ? parent : MainWindow::instance(),
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+              // No close box and no minimise button. A window without any
+              // of the three is offered them all by the window manager; a
+              // resizable one may be maximised (a window of fixed size is
+              // not: its size hints say so).
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
@@ -557,8 +739,32 @@ void Dialog::centre()
         area = mw->frameGeometry();
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    // The whole window on the screen, its frame too: a window wider or
+    // taller than the screen is made to fit (its grids scroll).
+    QRect screen;
+    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        screen = s->availableGeometry();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        frame = QMargins(6, 28, 6, 6);  // not framed yet: a frame of the usual size
+    if (screen.isValid()) {
+        const int w = std::min(width(), screen.width() - frame.left() - frame.right());
+        const int h = std::min(height(), screen.height() - frame.top() - frame.bottom());
+        if (w != width() || h != height())
+            resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+        area = area.isValid() ? area.intersected(screen) : screen;
+    }
+    if (!area.isValid())
+        return;
+    // move() places the frame's corner.
+    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    if (screen.isValid()) {
+        const int right = screen.right() + 1 - frame.left() - frame.right() - width();
+        const int bottom = screen.bottom() + 1 - frame.top() - frame.bottom() - height();
+        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), right)));
+        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), bottom)));
+    }
+    move(at);
 }
 
 void Dialog::setBackground(std::string_view pictureName)

@@ -71,6 +71,24 @@ void installMessageHandlers();
 // focus, opened at a screen position.
 void showEditMenu(QWidget* target, const QPoint& globalPos);
 
+// ---- the keyboard after a box, a chooser or a minimised window ----
+
+// The window a box or chooser stands over and gives the keyboard back to:
+// the active window when it is one of the system's own, else the one the
+// user was in last, else the main window.
+QWidget* keyboardOwner();
+
+// Watches the run (once; the main window starts it): when a modal box,
+// file chooser or print dialog closes, the window it was opened from is
+// active again; when the main window is restored or activated, a window
+// minimised with it comes back.
+void watchKeyboard();
+
+// A frame a person sees around the control that has the keyboard (buttons
+// with or without a caption, options, text boxes, lists, grid cells): the
+// application's style draws it from then on. Once; the main window calls it.
+void showFocusFrames();
+
 // ---- the dialog frame ----
 
 // A modeless window: objectName is its system name ("gjj231b"); centred over

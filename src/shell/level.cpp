@@ -40,6 +40,7 @@ public:
         dist_ = new QComboBox(this);
         dist_->setObjectName(QStringLiteral("dist"));
         dist_->setEditable(false);
+        showValueAsText(dist_);
         watchList(dist_, {{}, [this](ListLeaving) { guard("provsele", [this] { storeDist(); }); }});
         body()->addWidget(dist_);
 

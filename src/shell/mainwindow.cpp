@@ -53,6 +53,8 @@ MainWindow::MainWindow(QWidget* parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
 {
     theInstance() = this;
+    watchKeyboard();
+    showFocusFrames();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(caption());
     setWindowIcon(icon("graph07.ico"));

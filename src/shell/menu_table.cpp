@@ -326,7 +326,6 @@ std::vector<MenuLine> entryPad()
 Command lastYear(std::vector<Step> steps, std::string window)
 {
     Command c = special(Special::LastYear, std::move(steps), std::move(window));
-    c.question = "是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?";
     c.waitNote = "正在进行与上年数据核查，请稍候。。。";
     return c;
 }

@@ -20,8 +20,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -168,17 +171,65 @@ void printLines(const std::vector<std::string>& lines)
     linePrinter()(lines);
 }
 
+namespace {
+
+// Keeps the log's column at least as wide as the grid (on its viewport), and
+// moves along a line with the arrow keys (on the grid).
+class LineWidth : public QObject {
+public:
+    LineWidth(QTableWidget* grid, std::function<void()> fit) : QObject(grid), grid_(grid), fit_(std::move(fit)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) {
+            fit_();
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            (ke->key() != Qt::Key_Left && ke->key() != Qt::Key_Right))
+            return false;
+        QScrollBar* bar = grid_->horizontalScrollBar();
+        const int step = 8 * grid_->fontMetrics().averageCharWidth();
+        bar->setValue(bar->value() + (ke->key() == Qt::Key_Right ? step : -step));
+        return true;
+    }
+
+private:
+    QTableWidget* grid_;
+    std::function<void()> fit_;
+};
+
+}  // namespace
+
 QTableWidget* logGrid(const std::vector<std::string>& lines, QWidget* parent)
 {
     auto* grid = new QTableWidget(static_cast<int>(lines.size()), 1, parent);
     grid->setHorizontalHeaderLabels({QString()});
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(lines[i])));
+    grid->setWordWrap(false);
+    grid->setTextElideMode(Qt::ElideNone);
+    // A line is read whole: the column is as wide as the longest line (at
+    // least the grid's width) and the grid scrolls sideways, also by the
+    // arrow keys.
+    grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    int longest = 0;
+    const QFontMetrics metrics(grid->font());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto* item = new QTableWidgetItem(qs(lines[i]));
+        grid->setItem(static_cast<int>(i), 0, item);
+        longest = std::max(longest, metrics.horizontalAdvance(item->text()));
+    }
+    const int lineWidth = longest + 4 * metrics.averageCharWidth();
+    auto fit = [grid, lineWidth] { grid->setColumnWidth(0, std::max(lineWidth, grid->viewport()->width())); };
+    fit();
+    auto* width = new LineWidth(grid, fit);
+    grid->viewport()->installEventFilter(width);
+    grid->installEventFilter(width);
     return grid;
 }
 

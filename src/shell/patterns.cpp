@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "model/globals.h"
+#include "model/install.h"
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
@@ -226,7 +227,7 @@ void specialCommand(const Command& c)
     }
 
     case Special::LastYear:
-        if (ui::ask(c.question, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+        if (ui::ask(model::lastYearQuestion(), ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
             lock(false);
             return;
         }

@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/windows.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,6 +23,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <clocale>
+#include <cstdlib>
+#include <string_view>
+
 namespace qv::shell {
 
 namespace fs = std::filesystem;
@@ -29,6 +34,43 @@ namespace fs = std::filesystem;
 void registerLevelWindow();
 void registerPickers();
 void registerSystemDialogs();
+
+namespace {
+
+// What Qt reads to find the system's locale; LANG and LANGUAGE are set,
+// the others cleared.
+constexpr const char* kLocaleVariables[] = {"LC_ALL",         "LC_NUMERIC", "LC_TIME",  "LC_MONETARY", "LC_MESSAGES",
+                                            "LC_MEASUREMENT", "LC_COLLATE", "LANGUAGE", "LANG"};
+
+}  // namespace
+
+ChineseLocale::ChineseLocale()
+{
+    for (const char* v : kLocaleVariables) {
+        const char* was = std::getenv(v);
+        saved_.emplace_back(v, was ? std::optional<std::string>(was) : std::nullopt);
+        ::unsetenv(v);
+    }
+    ::setenv("LANGUAGE", "zh_CN", 1);
+    ::setenv("LANG", "zh_CN.UTF-8", 1);
+}
+
+void ChineseLocale::restore()
+{
+    QLocale::system();  // read now, while the variables say Chinese
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::setlocale(LC_ALL, "");
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    restore();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
@@ -61,6 +103,33 @@ void openHelp()
         ui::inform("系统中没有设置打开帮助文件的浏览器，无法显示帮助。\n帮助文件：" + f.string());
 }
 
+namespace {
+
+// Qt's texts that its Chinese catalogue lacks: the kinds of entry in the
+// file dialogs.
+class MissingTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!context || !source || std::string_view(context) != "QAbstractFileIconProvider")
+            return {};
+        static const std::pair<std::string_view, const char*> texts[] = {
+            {"Drive", "驱动器"}, {"Folder", "文件夹"}, {"Shortcut", "快捷方式"},
+            {"Alias", "替身"},   {"Unknown", "未知"},  {"File", "文件"},
+        };
+        for (const auto& [from, to] : texts)
+            if (from == source)
+                return QString::fromUtf8(to);
+        return {};
+    }
+};
+
+}  // namespace
+
 void installTranslations()
 {
     static bool done = false;
@@ -70,6 +139,8 @@ void installTranslations()
     // Qt's own texts (print, page-setup, file and folder dialogs, the
     // preview's tools) in Chinese; without the file they stay as Qt has them.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));  // dates and sizes in the dialogs
+    // Texts the shipped catalogue lacks first: a translator installed later is asked first.
+    QCoreApplication::installTranslator(new MissingTexts(qApp));
     auto* qt = new QTranslator(qApp);
     if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
@@ -170,6 +241,10 @@ QWidget* makeExit(const progs::Args&)
         }
         QCoreApplication::exit(0);
     });
+    // The caption whole in the title bar, beside the window manager's buttons.
+    QFont bold = d->font();
+    bold.setBold(true);
+    d->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 140);
     d->addButton("放弃[N]", [d] {
         d->leave();
         if (MainWindow* mw = MainWindow::instance())

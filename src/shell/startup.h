@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::shell {
 
@@ -37,11 +39,25 @@ void openHelp();
 void installTranslations();
 std::filesystem::path helpFile();
 
+// Qt takes the system's locale from the environment while the application
+// is made. This sets a Chinese one for that moment and puts the
+// environment (and the C library's locale) back afterwards, so that dates,
+// sizes and Qt's own texts are Chinese whatever LANG says, and programs
+// started later get the user's own.
+class ChineseLocale {
+protected:
+    ChineseLocale();
+    void restore();
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // The application of the run: an exception that escapes an event handler
 // reaches handleError instead of ending the program.
-class Application : public QApplication {
+class Application : private ChineseLocale, public QApplication {
 public:
-    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -53,11 +53,31 @@ PrinterDialog& printerDialog()
     return d;
 }
 
+// The desktop's opener: xdg-open where there is one, watched, so that a
+// file no program takes is said instead of nothing happening.
+bool openOnDesktop(const std::string& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    auto* run = new QProcess(qApp);
+    run->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(run, &QProcess::finished, run, [run, url](int code, QProcess::ExitStatus status) {
+        run->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            guard([url] { notOpened(url); });
+    });
+    run->start(opener, {QString::fromStdString(url)});
+    if (!run->waitForStarted()) {
+        run->deleteLater();
+        return false;
+    }
+    return true;
+}
+
 UrlOpener& urlOpener()
 {
-    static UrlOpener o = [](const std::string& url) {
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-    };
+    static UrlOpener o = openOnDesktop;
     return o;
 }
 
@@ -86,8 +106,25 @@ bool openUrl(const std::string& url)
 UrlOpener setUrlOpener(UrlOpener opener)
 {
     UrlOpener old = std::move(urlOpener());
-    urlOpener() = std::move(opener);
+    urlOpener() = opener ? std::move(opener) : UrlOpener(openOnDesktop);
     return old;
+}
+
+void notOpened(const std::string& url)
+{
+    const QUrl u(QString::fromStdString(url));
+    if (!u.isLocalFile()) {
+        ui::inform("无法打开 " + url + "：系统中没有打开它的程序。");
+        return;
+    }
+    const fs::path p = fs::path(u.toLocalFile().toStdString());
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        ui::inform("无法打开文件夹：系统中没有浏览文件夹的程序。\n文件夹位置：" + p.string());
+        return;
+    }
+    ui::inform("无法打开文件 " + p.filename().string() + "：系统中没有打开这类文件的程序。\n文件位置：" +
+               p.parent_path().string());
 }
 
 std::optional<fs::path> removableMedium()
@@ -135,13 +172,37 @@ void tellPrintOuts(const fs::path& folder, const std::vector<fs::path>& files)
     ui::inform(text);
 }
 
-void startCalculator()
+namespace {
+
+bool launchCalculatorOnPath()
 {
     for (const char* name : {"gnome-calculator", "kcalc", "galculator", "xcalc"}) {
         const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
-            return;
+            return true;
     }
+    return false;
+}
+
+CalculatorLauncher& calculatorLauncher()
+{
+    static CalculatorLauncher l = launchCalculatorOnPath;
+    return l;
+}
+
+}  // namespace
+
+CalculatorLauncher setCalculatorLauncher(CalculatorLauncher launcher)
+{
+    CalculatorLauncher old = std::move(calculatorLauncher());
+    calculatorLauncher() = launcher ? std::move(launcher) : CalculatorLauncher(launchCalculatorOnPath);
+    return old;
+}
+
+void startCalculator()
+{
+    if (calculatorLauncher()())
+        return;
     ui::inform("没有找到计算器程序（gnome-calculator、kcalc、galculator 或 xcalc），请先安装其中之一。");
 }
 
@@ -203,7 +264,9 @@ QWidget* makeExplore(const progs::Args&)
     d->addPictureButton("explore.gif", [d] {
         d->leaveToMenu();
         // The system drive's root, whatever folder the program runs from.
-        openUrl(QUrl::fromLocalFile(QDir::rootPath()).toString().toStdString());
+        const std::string url = QUrl::fromLocalFile(QDir::rootPath()).toString().toStdString();
+        if (!openUrl(url))
+            notOpened(url);
     });
     return d;
 }
@@ -216,7 +279,12 @@ QWidget* makeHyplink(const progs::Args&)
     link->setObjectName(QStringLiteral("link"));
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     QObject::connect(link, &QLabel::linkActivated, d,
-                     [](const QString& url) { guard("hyplink", [url] { openUrl(url.toStdString()); }); });
+                     [](const QString& url) {
+                         guard("hyplink", [url] {
+                             if (!openUrl(url.toStdString()))
+                                 notOpened(url.toStdString());
+                         });
+                     });
     d->body()->addWidget(link);
     d->addButton(caption("链接到Harnel信息中心数据处", 'L'), [] {
         const std::string url = setting("portal");
@@ -224,7 +292,8 @@ QWidget* makeHyplink(const progs::Args&)
             ui::inform("没有设定信息中心的网址（控制表 sysset 的 portal）。");
             return;
         }
-        openUrl(url);
+        if (!openUrl(url))
+            notOpened(url);
     });
     d->addButton(caption("返回", 'R'), [d] { d->leaveToMenu(); });
     return d;
@@ -238,7 +307,9 @@ QWidget* makeEmail(const progs::Args&)
         d->leaveToMenu();
         const QString to = QString::fromStdString(setting("mailto"));
         const QString subject = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("上报数据 ")));
-        openUrl((QStringLiteral("mailto:") + to + QStringLiteral("?subject=") + subject).toStdString());
+        const std::string mail = (QStringLiteral("mailto:") + to + QStringLiteral("?subject=") + subject).toStdString();
+        if (!openUrl(mail))
+            notOpened(mail);
     });
     d->addButton(caption("返回", 'R'), [d] { d->leaveToMenu(); });
     return d;

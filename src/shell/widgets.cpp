@@ -322,6 +322,14 @@ void watchList(QComboBox* combo, ListHooks hooks)
 
 // ---- CodeCombo ----
 
+void showValueAsText(QComboBox* combo)
+{
+    QPalette p = combo->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::PlaceholderText, p.color(g, QPalette::Text));
+    combo->setPalette(p);
+}
+
 CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
@@ -335,6 +343,7 @@ CodeCombo::CodeCombo(QWidget* parent) : QComboBox(parent)
     setView(view);
     setModelColumn(0);
     setMinimumWidth(120);
+    showValueAsText(this);
     connect(this, &QComboBox::activated, this, [this](int row) {
         if (row < 0 || row >= static_cast<int>(rows_.size()))
             return;

@@ -77,6 +77,10 @@ struct ListHooks {
 // itself.
 void watchList(QComboBox* combo, ListHooks hooks);
 
+// A combo whose stored value is not (yet) one of its rows shows it in the
+// place of the empty choice: in the colour of a value, not of a disabled hint.
+void showValueAsText(QComboBox* combo);
+
 // ---- two-column drop-down over a table ----
 
 // A drop-down list without typing showing a code and a name column of a

@@ -20,13 +20,6 @@ using codes::CodeEditor;
 
 class EditorWindowTest : public CodesTest {
 protected:
-    void TearDown() override
-    {
-        if (!path_.isNull())
-            qputenv("PATH", path_);
-        CodesTest::TearDown();
-    }
-
     // Opens an editor as its chooser does: the code in its hand-over field.
     CodeEditor* openEditor(const char* name, const char* field, const std::string& code)
     {
@@ -53,12 +46,6 @@ protected:
         flush();
     }
 
-    // No calculator on the path: starting one says so.
-    void withoutCalculator()
-    {
-        path_ = qgetenv("PATH");
-        qputenv("PATH", QByteArray((root.path() / "nobin").string().c_str()));
-    }
 
     static std::vector<std::string> headers(QWidget* w)
     {
@@ -78,13 +65,10 @@ protected:
                 return b;
         return nullptr;
     }
-
-    QByteArray path_;
 };
 
 TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
 {
-    withoutCalculator();
     addSchool("10001", "甲大学", "11");
     struct Case {
         const char* editor;
@@ -102,14 +86,36 @@ TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
         CodeEditor* e = openEditor(c.editor, c.field, c.code);
         ASSERT_NE(e, nullptr);
         messages.clear();
+        calculatorStarts = 0;
         press(e, Qt::Key_F2);
         EXPECT_EQ(!messages.empty(), c.f2);
+        EXPECT_EQ(calculatorStarts, c.f2 ? 1 : 0);
         // The picture button starts it by the mouse in every one of them.
         messages.clear();
         QTest::mouseClick(e->button(Action::Calculator), Qt::LeftButton);
         flush();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("没有找到计算器程序"), std::string::npos);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+// The column heads of the institution editors read whole.
+TEST_F(EditorWindowTest, TheInstitutionEditorsShowTheirColumnHeadsWhole)
+{
+    addSchool("10001", "甲大学", "11");
+    for (const char* name : {"gjj11b", "gjj11bqg"}) {
+        SCOPED_TRACE(name);
+        CodeEditor* e = openEditor(name, "xxdm", "10001");
+        ASSERT_NE(e, nullptr);
+        auto* grid = e->findChild<QTableWidget*>();
+        ASSERT_NE(grid, nullptr);
+        const QFontMetrics heads(grid->horizontalHeader()->font());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString head = grid->horizontalHeaderItem(c)->text();
+            EXPECT_GE(grid->columnWidth(c), heads.horizontalAdvance(head)) << head.toStdString();
+        }
         shell::closeAllDialogs();
         flush();
     }

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -140,6 +143,88 @@ TEST_F(EntryTest, CurrentRowBoxesAndEnterInTheLastColumn)
     EXPECT_EQ(shown(f, 2, "x16"), QStringLiteral("9"));
     EXPECT_EQ(f->view()->currentIndex().row(), 3);
     EXPECT_EQ(f->view()->currentIndex().column(), f->model()->firstValueColumn());
+}
+
+// A figure refused: the box says so and the cursor stays in its cell, left
+// by Enter, by Tab or by a click on another cell, so that it is keyed again.
+TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
+{
+    forms::EntryForm* f = openGrid("gjj231");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    f->view()->setFocus();
+    const QModelIndex at = f->model()->index(2, column(f, "x3"));
+    f->view()->setCurrentIndex(at);
+    const QModelIndex other = f->model()->index(4, column(f, "x6"));
+    for (int leaving = 0; leaving < 3; ++leaving) {
+        SCOPED_TRACE(leaving);
+        messages.clear();
+        typeText("abc");
+        if (leaving == 0) {
+            pressHere(Qt::Key_Return);
+        } else if (leaving == 1) {
+            pressHere(Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(f->view()->viewport(), Qt::LeftButton, {}, f->view()->visualRect(other).center());
+            flush();
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "“abc”不是数值，请重新输入！");
+        EXPECT_EQ(f->view()->currentIndex(), at);
+        EXPECT_EQ(QApplication::activeWindow(), f);
+    }
+    typeText("12");
+    pressHere(Qt::Key_Return);
+    EXPECT_EQ(shown(f, 2, "x3"), QStringLiteral("12"));
+    EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
+}
+
+// The 231 grid fits the screen and scrolls sideways, its caption block with
+// it, to the last column.
+TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
+{
+    forms::EntryForm* f = openGrid("gjj231");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    // Room for a window frame on a screen of 1024 by 768.
+    EXPECT_LE(f->minimumSizeHint().width(), 1000);
+    EXPECT_LE(f->minimumSizeHint().height(), 700);
+    auto* caption = f->findChild<QScrollArea*>(QStringLiteral("captionArea"));
+    ASSERT_NE(caption, nullptr);
+    f->view()->setFocus();
+    f->view()->setCurrentIndex(f->model()->index(0, column(f, "x1")));
+    for (int i = 0; i < 20 && f->view()->currentIndex().column() != column(f, "x16"); ++i)
+        pressHere(Qt::Key_Right);
+    ASSERT_EQ(f->view()->currentIndex().column(), column(f, "x16"));
+    QScrollBar* bar = f->view()->horizontalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NEAR(caption->horizontalScrollBar()->value(), bar->value(), 2);
+    const QRect last = f->view()->visualRect(f->view()->currentIndex());
+    EXPECT_LE(last.right(), f->view()->viewport()->width());
+}
+
+// The row names read whole in their column (the longest up to a width
+// that leaves room for the figures).
+TEST_F(EntryTest, RowNamesShowWhole)
+{
+    for (const char* table : {"gjj231", "gjj221", "gjj921", "gjj922"}) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const int width = f->view()->columnWidth(column(f, "bhname"));
+        int names = 0;
+        for (const auto& row : forms::catalogueRows(model::layout(table))) {
+            const int need = f->view()->fontMetrics().horizontalAdvance(QString::fromStdString(row.second));
+            if (need <= 340) {
+                EXPECT_GE(width, need) << row.second;
+                ++names;
+            }
+        }
+        EXPECT_GT(names, 0);
+        shell::closeAllDialogs();
+        flush();
+    }
 }
 
 TEST_F(EntryTest, SubtotalAndMergeFromTheGridReopenItOnTheSchool)

@@ -252,13 +252,24 @@ TEST_F(ResourcesTest, TheChoosersOf411And412StartTheCalculatorOnF2AndThatOf42Doe
         EXPECT_FALSE(f->findChild<QPushButton*>("calculator")->isEnabled());
         QTest::keyClick(combo, Qt::Key_F2);
         flush();
-        // No calculator is installed where the tests run: its absence is said.
-        if (std::string(table) == "gjj42") {
+        // No calculator installed: its absence is said.
+        const bool f2 = std::string(table) != "gjj42";
+        EXPECT_EQ(calculatorStarts, f2 ? 1 : 0);
+        if (!f2) {
             EXPECT_TRUE(messages.empty());
         } else {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find("没有找到计算器程序"), std::string::npos);
         }
+        // With one installed it starts without a word.
+        calculatorInstalled = true;
+        messages.clear();
+        QTest::keyClick(combo, Qt::Key_F2);
+        flush();
+        EXPECT_EQ(calculatorStarts, f2 ? 2 : 0);
+        EXPECT_TRUE(messages.empty());
+        calculatorInstalled = false;
+        calculatorStarts = 0;
         EXPECT_NE(windows::find(std::string(table) + "a"), nullptr);
         shell::closeAllDialogs();
         flush();

@@ -112,7 +112,7 @@ TEST_F(Windows, NoToTheQuestionRunsNothingAndSetsNoFlag)
     click(w, "run");
     EXPECT_EQ(windows::find("flag2gx"), nullptr);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?");
+    EXPECT_EQ(asked[0].text, "是否已将上年数据拷贝到[" + (root.path() / "上年数据" / "").string() + "]目录中?");
     EXPECT_EQ(asked[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(asked[0].defaultAnswer, ui::Answer::No);
     EXPECT_EQ(asked[0].icon, ui::Icon::Question);
@@ -344,7 +344,7 @@ TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkb
     answers = {ui::Answer::Yes};
     shell::runCommand("数据校验 > 与上年数据核查(格式一) > 民办其他高等教育机构与上年数据核查(格式一)");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?");
+    EXPECT_EQ(asked[0].text, "是否已将上年数据拷贝到[" + (root.path() / "上年数据" / "").string() + "]目录中?");
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "正在进行与上年数据核查，请稍候。。。");
     QWidget* w = windows::find("sndzmb");

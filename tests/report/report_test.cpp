@@ -11,11 +11,15 @@
 #include "support/pdftext.h"
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMetaObject>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +355,39 @@ TEST_F(ReportTest, PreviewPrintsIntoThePrintFolderUnderAPdfChoice)
     report::setPrinterChoice("");
     EXPECT_EQ(target, (report::printFolder() / "ptest.pdf").string());
     EXPECT_TRUE(report::pendingPrintOuts().empty());  // nothing printed, nothing told
+}
+
+// The preview prints by the keyboard: Ctrl+P and Alt+P open the printing
+// as its print tool does.
+TEST_F(ReportTest, PreviewPrintsByCtrlPAndAltP)
+{
+    makeTable(numberedRows(3));
+    writeLayout("ptest", kLayout);
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_P, Qt::ALT | Qt::Key_P}) {
+        QString opened;
+        report::setPreviewHook([&](QObject* dialog, int) {
+            auto* preview = qobject_cast<QWidget*>(dialog);
+            ASSERT_NE(preview, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+            // What the key opens over the preview (the print dialog, or the
+            // file chooser where the printer is a file), noted and closed.
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                QWidget* m = QApplication::activeModalWidget();
+                if (auto* d = qobject_cast<QDialog*>(m); d && d != preview) {
+                    opened = QString::fromLatin1(d->metaObject()->className());
+                    d->reject();
+                }
+            });
+            answer.start(20);
+            QTest::keyClick(preview, key.key(), key.keyboardModifiers());
+            answer.stop();
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        report::runReports({"ptest"}, Output{Destination::Preview, 0, 0, {}});
+        EXPECT_TRUE(opened == QStringLiteral("QPrintDialog") || opened == QStringLiteral("QFileDialog"))
+            << opened.toStdString();
+    }
 }
 
 TEST_F(ReportTest, PrinterWithoutOneGivesChineseError)

@@ -9,6 +9,7 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "shell/control.h"
+#include "shell/dialogs.h"
 #include "shell/frame.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
@@ -49,6 +50,11 @@ protected:
             return a;
         });
         ui::setWaitHandler([this](const std::string& text, ui::WaitEnd) { waits.push_back(text); });
+        // Whatever the machine has installed: a calculator only where a test says so.
+        shell::setCalculatorLauncher([this] {
+            ++calculatorStarts;
+            return calculatorInstalled;
+        });
         main = std::make_unique<shell::MainWindow>();
     }
 
@@ -59,6 +65,7 @@ protected:
         main.reset();
         ui::setMessageHandler({});
         ui::setWaitHandler({});
+        shell::setCalculatorLauncher({});
     }
 
 public:
@@ -244,6 +251,8 @@ protected:
     std::vector<ui::Message> asked;  // every box shown, in order
     std::deque<ui::Answer> answers;  // the answers to give, in order; then each box's default
     std::vector<std::string> waits;
+    bool calculatorInstalled = false;  // what the calculator launch finds
+    int calculatorStarts = 0;          // launches tried
 };
 
 }  // namespace qv::test

@@ -6,6 +6,7 @@
 #include "model/progs.h"
 #include "shell/widgets.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,7 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QImage>
+#include <QLabel>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -160,6 +164,106 @@ TEST_F(FrameTest, EscapeAndCloseAreRefusedButtonsLeave)
     EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
     d->leave();
     EXPECT_FALSE(d->isVisible());
+}
+
+// The way a log is printed into a file: a real question, a real file
+// chooser and a real notice, each answered by keys. Afterwards the window
+// they were opened from has the keyboard again, and its keys work.
+TEST_F(FrameTest, TheKeyboardGoesBackToTheWindowAfterRealBoxesAndAFileChooser)
+{
+    shell::installMessageHandlers();
+    auto* d = new shell::Dialog("testback", "测试");
+    d->body()->addWidget(new QLineEdit(d));
+    const QString wanted = QString::fromStdString((root.path() / "报告.pdf").string());
+    QString chosen;
+    int runs = 0;
+    d->addButton(shell::caption("打印", 'P'), [&] {
+        ++runs;
+        if (ui::ask("没有可用的打印机。是否将报告保存为 PDF 文件？") != ui::Answer::Yes)
+            return;
+        chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("保存为 PDF 文件"), wanted,
+                                              QString(), nullptr, QFileDialog::DontUseNativeDialog);
+        ui::inform("报告已保存为 PDF 文件 " + chosen.toStdString());
+    });
+    activate(d);
+    // Each box or chooser that comes up is answered with Return.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || QApplication::activeWindow() != m || QApplication::activePopupWidget())
+            return;
+        QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Return);
+    });
+    answer.start(50);
+    pressHere(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(chosen, wanted);
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+    // Its keys work at once: Alt+P again, and the question once more.
+    pressHere(Qt::Key_P, Qt::AltModifier);
+    answer.stop();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+}
+
+// A window has no minimise button; minimised anyway, it comes back with the
+// main window, and has the keyboard.
+TEST_F(FrameTest, AMinimisedWindowComesBackWithTheMainWindow)
+{
+    main->show();
+    activate(main.get());
+    shell::Dialog* d = gridWindow();
+    activate(d);
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
+    d->showMinimized();
+    main->showMinimized();
+    flush();
+    ASSERT_TRUE(d->isMinimized());
+    main->showNormal();
+    main->activateWindow();
+    flush();
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isMinimized(); }));
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+}
+
+// Where the keyboard is shows: Tab from control to control, the one it
+// reaches has a frame in a strong colour, a picture button too.
+TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
+{
+    auto* d = new shell::Dialog("testfocus", "测试");
+    auto* first = new QLineEdit(d);
+    auto* edit = new QLineEdit(d);
+    d->body()->addWidget(first);
+    d->body()->addWidget(edit);
+    QPushButton* text = d->addButton("确定[Y]", [] {});
+    QPushButton* pictureButton = d->addPictureButton("确定.gif", [] {});
+    activate(d);
+    first->setFocus(Qt::TabFocusReason);
+    flush();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    const std::vector<QWidget*> controls{edit, text, pictureButton};
+    std::vector<QImage> unfocused;
+    for (QWidget* w : controls)
+        unfocused.push_back(w->grab().toImage());
+    // Pixels of a control that change strongly when the keyboard comes to it.
+    auto changed = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 150)
+                    ++n;
+            }
+        return n;
+    };
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        QWidget* w = controls[i];
+        SCOPED_TRACE(w->metaObject()->className());
+        pressHere(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        // A frame round the control: at least its outline once.
+        EXPECT_GE(changed(unfocused[i], w->grab().toImage()), w->width() + w->height());
+    }
 }
 
 TEST_F(FrameTest, RightClickOpensTheEditMenu)

@@ -151,6 +151,25 @@ TEST_F(LevelTest, SchoolLevelConfirmKeepsTheStoredSchoolEverywhere)
     EXPECT_EQ(installs, 1);
 }
 
+// The stored school and jurisdiction show as values, not as greyed hints,
+// before the user enters their lists.
+TEST_F(LevelTest, TheStoredSchoolShowsAsAValueNotGreyedOut)
+{
+    shell::setControl("xxflag2", {{"provname", "99某地"}, {"xxdm", "10003"}});
+    shell::setControl("flag1", {{"level1", "3"}});
+    activate(openLevel());
+    for (QComboBox* c : std::vector<QComboBox*>{school, dist}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->currentIndex(), -1);  // not read from its list yet
+        EXPECT_FALSE(c->placeholderText().isEmpty());
+        EXPECT_EQ(c->palette().color(QPalette::Active, QPalette::PlaceholderText),
+                  c->palette().color(QPalette::Active, QPalette::Text));
+        EXPECT_EQ(c->palette().color(QPalette::Inactive, QPalette::PlaceholderText),
+                  c->palette().color(QPalette::Inactive, QPalette::Text));
+    }
+    EXPECT_EQ(school->placeholderText(), QStringLiteral("10003"));
+}
+
 TEST_F(LevelTest, SchoolListHoldsTheJurisdictionsSchoolsInCodeOrder)
 {
     shell::setControl("flag1", {{"level1", "3"}});

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,44 @@ TEST_F(CoverTest, ExitWindowIsModelessOverTheCover)
     EXPECT_FALSE(main->isVisible());
 }
 
+// Nothing empty is shown: the picture behind the cover and the level window
+// holds no white box the size of a notice (60 by 20 pixels), which a person
+// takes for a window without its text.
+TEST_F(CoverTest, TheIdlePictureShowsNoEmptyBox)
+{
+    for (const char* name : {"aaaa.gif"}) {
+        SCOPED_TRACE(name);
+        const QImage image = shell::picture(name).toImage();
+        ASSERT_FALSE(image.isNull());
+        const int w = image.width(), h = image.height();
+        // white[y][x]: white pixels in the rectangle (0,0)..(x,y).
+        std::vector<std::vector<int>> white(static_cast<std::size_t>(h + 1), std::vector<int>(static_cast<std::size_t>(w + 1)));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int one = c.red() > 240 && c.green() > 240 && c.blue() > 240 ? 1 : 0;
+                white[y + 1][x + 1] = one + white[y][x + 1] + white[y + 1][x] - white[y][x];
+            }
+        constexpr int bw = 60, bh = 20;
+        bool box = false;
+        for (int y = bh; y <= h && !box; ++y)
+            for (int x = bw; x <= w && !box; ++x)
+                box = white[y][x] - white[y - bh][x] - white[y][x - bw] + white[y - bh][x - bw] == bw * bh;
+        EXPECT_FALSE(box);
+    }
+}
+
+// The exit window is wide enough for its caption to show whole.
+TEST_F(CoverTest, TheExitWindowShowsItsCaptionWhole)
+{
+    QWidget* exitWin = open("exit");
+    ASSERT_NE(exitWin, nullptr);
+    activate(exitWin);
+    QFont bold = exitWin->font();
+    bold.setBold(true);
+    EXPECT_GE(exitWin->width(), QFontMetrics(bold).horizontalAdvance(exitWin->windowTitle()) + 100);
+}
+
 TEST_F(CoverTest, HelpIsTheCompiledFileWhenPresentElseThePage)
 {
     std::vector<std::string> opened;
@@ -296,6 +337,36 @@ TEST(Run, TheMainWindowFillsTheScreenAndTheWindowsCentreOnIt)
     EXPECT_NE(shownTitle(level), QCoreApplication::applicationName());
     shell::closeAllDialogs();
     delete mw;
+    ui::setMessageHandler({});
+}
+
+// Where the desktop's opener starts but finds no program for the page, F1
+// says so then, and where the page is.
+TEST(Run, HelpTheDesktopCannotOpenSaysWhereThePageIs)
+{
+    test::TempDir root;
+    std::vector<std::string> messages;
+    collectMessages(messages);
+    shell::prepare(root.path(), false);
+    // The desktop's opener of this test: it finds no program, as xdg-open
+    // says with its exit code.
+    test::writeFile(root / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray((root / "bin").string().c_str()) + ":" + path);
+    auto old = shell::setUrlOpener({});
+    shell::MainWindow* mw = shell::startWindows();
+    QWidget* cover = windows::find("tovktjst");
+    test::ShellTest::activate(cover);
+    QTest::keyClick(cover, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
+    qputenv("PATH", path);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "无法打开文件 index.html：系统中没有打开这类文件的程序。\n文件位置：" +
+                               (root / "help").string());
+    shell::closeAllDialogs();
+    delete mw;
+    shell::setUrlOpener(old);
     ui::setMessageHandler({});
 }
 

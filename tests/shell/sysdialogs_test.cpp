@@ -68,6 +68,20 @@ TEST_F(SysDialogTest, ExploreOpensTheSystemRootWhateverTheInstallRoot)
     EXPECT_EQ(urls.size(), 1u);
 }
 
+// Without a program to show folders, the folder button says so and names
+// the folder.
+TEST_F(SysDialogTest, ExploreWithoutAProgramNamesTheFolder)
+{
+    shell::setUrlOpener([](const std::string&) { return false; });
+    shell::Dialog* d = openDialog("explore");
+    activate(d);
+    QTest::mouseClick(child<QPushButton>(d, "explore.gif"), Qt::LeftButton);
+    flush();
+    expectLeft("explore");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "无法打开文件夹：系统中没有浏览文件夹的程序。\n文件夹位置：/");
+}
+
 TEST_F(SysDialogTest, PortalLinkComesFromTheSettingsAndCanBePressedAgain)
 {
     shell::setSetting("portal", "http://stats.example.cn/gj");

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QEvent>
@@ -194,6 +196,36 @@ TEST_F(MessageWindowTest, PrintingWithoutAPrinterOffersAPdfFileAndKeepsTheWindow
     QTest::mouseClick(print, Qt::LeftButton);
     EXPECT_EQ(messages.size(), 3u);
     EXPECT_EQ(windows::find("xxerr1"), w);
+}
+
+// A long line is read whole: the grid scrolls sideways, by the arrow keys
+// too, to the rule's text at the line's end.
+TEST_F(MessageWindowTest, ALongLineIsReadWholeByScrollingSideways)
+{
+    const std::string tail = "：本校“在校生数”与上年“毕业生数”加“招生数”之差不符，请核对本表第三栏";
+    writeLog({header(1)[0], "gjj231->学校(10001)==>第1行" + std::string(120, ' ') + tail});
+    MessageWindow* w = openMessageWindow("xxerr1");
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* grid = w->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    QTableWidgetItem* line = grid->item(1, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(line->text()));
+    EXPECT_EQ(grid->textElideMode(), Qt::ElideNone);
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    grid->setFocus();
+    for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The line's end is in view.
+    const int end = grid->columnViewportPosition(0) + grid->fontMetrics().horizontalAdvance(line->text());
+    EXPECT_LE(end, grid->viewport()->width());
+    EXPECT_GT(end, 0);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(MessageWindowTest, OpeningAMessageWindowTakesTheLock)

@@ -262,7 +262,7 @@ TEST_F(PatternTest, LastYearComparisonAsksFirst)
     answers = {ui::Answer::No};
     runCommand("数据校验 > 与上年数据核查(格式一) > 民办其他高等教育机构与上年数据核查(格式一)");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "是否已将上年数据拷贝到[\\Quenvar\\上年数据\\]目录中?");
+    EXPECT_EQ(messages[0].text, "是否已将上年数据拷贝到[" + (root.path() / "上年数据" / "").string() + "]目录中?");
     EXPECT_EQ(messages[0].defaultAnswer, ui::Answer::No);
     EXPECT_TRUE(calls().empty());
     EXPECT_FALSE(model::globals().j1);

@@ -249,9 +249,18 @@ def arrows(c):
 
 
 def stack(c):
+    # Three report forms, one over the other: drawn in outline with their
+    # ruled lines, so that none reads as an empty box.
     cx, cy = c.w // 2, int(c.h * 0.38)
     for i in range(3):
-        c.rect(cx - 110 + i * 20, cy - 70 + i * 40, cx + 90 + i * 20, cy - 40 + i * 40, WHITE)
+        x0, y0 = cx - 130 + i * 30, cy - 90 + i * 30
+        x1, y1 = x0 + 170, y0 + 120
+        c.rect(x0, y0, x1, y1, (30, 70, 140))
+        for x, y, xe, ye in ((x0, y0, x1, y0 + 4), (x0, y1 - 4, x1, y1), (x0, y0, x0 + 4, y1), (x1 - 4, y0, x1, y1)):
+            c.rect(x, y, xe, ye, WHITE)
+        for k in range(1, 5):
+            c.rect(x0 + 14, y0 + k * 22, x1 - 14, y0 + k * 22 + 2, WHITE)
+        c.rect(x0 + 60, y0 + 22, x0 + 62, y1 - 10, WHITE)
 
 
 def search(c):
