@@ -30,6 +30,16 @@ using engine::trim;
 
 // ---- repx5 ----
 
+// The code replaced in gjj11 and every base table, a missing table told by a
+// notice; the menu is free again after it.
+void replaceEverywhere(const std::string& from, const std::string& to)
+{
+    replaceSchoolCode(from, to, [](const fs::path& file) {
+        ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
+    });
+    shell::unlockMenu();
+}
+
 class CodeReplace : public shell::Dialog {
 public:
     explicit CodeReplace(const std::string& codeTable) : shell::Dialog("repx5", "置换数据库中5位学校代码")
@@ -71,10 +81,7 @@ public:
             return;
         }
         leave();
-        replaceSchoolCode(from, to, [](const fs::path& file) {
-            ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
-        });
-        shell::unlockMenu();
+        replaceEverywhere(from, to);
     }
 
 private:
@@ -137,10 +144,7 @@ private:
             return;
         }
         leave();
-        replaceSchoolCode(from, to, [](const fs::path& file) {
-            ui::wait(missingFileNotice(file, engine::dataDir()), ui::WaitEnd::KeyOrClick);
-        });
-        shell::unlockMenu();
+        replaceEverywhere(from, to);
     }
 
     shell::MaskedEdit* old_;
