@@ -273,6 +273,88 @@ TEST_F(FlowTest, TheFullChecksRunEveryTableMarkTheDataAndCopyTheLog)
     }
 }
 
+TEST_F(FlowTest, AtSchoolLevelTheSendHearsOfTheFullCheckOnceTheSchoolHasARowOfTable93)
+{
+    // A fresh root at school level, the school's code row keyed and no table 93.
+    shell::setControl("flag1", {{"level1", "3"}, {"dist1", "11"}, {"distna1", "北京"}, {"xxdm", "10001"}});
+    addSchool("10001", "甲大学");
+    const auto fullCheck = [this] {
+        shell::runCommand("数据校验 > 全部数据校验");
+        flush();
+        QWidget* c = windows::find("check");
+        ASSERT_NE(c, nullptr);
+        activate(c);
+        pressHere(Qt::Key_Y, Qt::AltModifier);
+        shell::MessageWindow* w = messageWindow("xxerr1");
+        ASSERT_NE(w, nullptr);
+        activate(w);
+        pressHere(Qt::Key_X, Qt::AltModifier);
+        EXPECT_EQ(windows::find("xxerr1"), nullptr);
+        EXPECT_FALSE(model::globals().j1);
+    };
+    // The flag warnings of the send window's OK, the send left there.
+    const auto sendWarnings = [this] {
+        answers = {ui::Answer::No};  // no check before the send
+        shell::runCommand("数据管理 > 数据上报 > 全部基表数据上报");
+        flush();
+        QWidget* s = windows::find("sendgjj");
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return std::vector<std::string>{};
+        activate(s);
+        auto* folder = s->findChild<QLineEdit*>(QStringLiteral("folder"));
+        EXPECT_NE(folder, nullptr);
+        if (folder) {
+            folder->setFocus();
+            QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(folder, Qt::Key_Delete);
+        }
+        messages.clear();
+        pressHere(Qt::Key_Y, Qt::AltModifier);
+        std::vector<std::string> said = messages;
+        EXPECT_EQ(said.back(), "请按《浏览》按钮，选择数据存放路径！");
+        said.pop_back();
+        shell::closeAllDialogs();
+        model::globals().setLock(false);
+        flush();
+        return said;
+    };
+
+    // With no row in table 93 the check has nowhere to record itself.
+    fullCheck();
+    EXPECT_EQ(model::openTable("gjj93").size(), 0u);
+    EXPECT_EQ(sendWarnings(), (std::vector<std::string>{"未进行全部数据校验，建议先校验！", "未进行与上年数据核查，建议先核查！"}));
+
+    // The school keys its table 93; the next full check is recorded on that row.
+    forms::EntryForm* f = chooseSchool("gjj93", "10001");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    typeText("x");
+    pressHere(Qt::Key_F7);
+    pressHere(Qt::Key_F9);
+    EXPECT_EQ(windows::find("gjj93b"), nullptr);
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(sendWarnings(), (std::vector<std::string>{"未进行全部数据校验，建议先校验！", "未进行与上年数据核查，建议先核查！"}));
+    fullCheck();
+    {
+        engine::Table t = model::openTable("gjj93");
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t.record(0).trimmed("xxdm"), "10001");
+        EXPECT_TRUE(t.record(0).logical("x2"));
+    }
+    EXPECT_EQ(sendWarnings(), std::vector<std::string>{"未进行与上年数据核查，建议先核查！"});
+
+    // Keying table 93 again keeps the flag.
+    f = chooseSchool("gjj93", "10001");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    typeText("y");
+    pressHere(Qt::Key_F7);
+    pressHere(Qt::Key_F9);
+    EXPECT_TRUE(model::openTable("gjj93").record(0).logical("x2"));
+    EXPECT_EQ(sendWarnings(), std::vector<std::string>{"未进行与上年数据核查，建议先核查！"});
+}
+
 TEST_F(FlowTest, TheCodeListingsPrintEverySchoolInCodeOrder)
 {
     const std::vector<std::pair<std::string, std::string>> schools = {
