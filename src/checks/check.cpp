@@ -9,6 +9,7 @@
 #include "model/progs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -121,8 +122,18 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
     return src;
 }
 
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
 Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
-    : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
+    : name_(std::move(name)), table_(std::move(table)), serial_(nextSerial()), keyFields_(std::move(keyFields))
 {
     const engine::Structure& fields = table_->structure();
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
@@ -302,6 +313,15 @@ std::string_view Source::raw(std::size_t rec, int field) const
     return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
 }
 
+int FieldRef::in(const Source& s) const
+{
+    if (serial_ != s.serial()) {
+        index_ = s.fieldIndex(name_);
+        serial_ = s.serial();
+    }
+    return index_;
+}
+
 // ---- Row ----
 
 std::string Row::bh() const
@@ -324,11 +344,9 @@ bool Row::detail() const
     return key_.size() > 3 && !allBlank(std::string_view(key_).substr(3));
 }
 
-const Decimal& Row::x(int i) const
+void Row::noColumn(int i) const
 {
-    if (i <= 0 || i > cols_)
-        throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
-    return x_[static_cast<std::size_t>(i)];
+    throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
 }
 
 std::string Row::text(std::string_view field) const
@@ -351,17 +369,25 @@ bool Row::blank(std::string_view field) const
     return allBlank(src_->raw(rec_, src_->field(field)));
 }
 
+bool Row::blank(const FieldRef& field) const
+{
+    const int f = field.in(*src_);
+    return allBlank(src_->raw(rec_, f >= 0 ? f : src_->field(field.name())));
+}
+
+std::string_view Row::stored(const FieldRef& field) const
+{
+    const int f = field.in(*src_);
+    return f < 0 ? std::string_view() : src_->raw(rec_, f);
+}
+
 // ---- Slots ----
 
 Slots::Slots(int cols) : cols_(std::max(0, cols)) {}
 
-Decimal Slots::at(int slot, int col) const
+void Slots::outOfBounds(int slot, int col)
 {
-    if (slot < 1 || col < 1)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    if (slot > count_ || col > cols_)
-        return Decimal();
-    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
 }
 
 void Slots::grow(int slots, int cols)
@@ -377,14 +403,6 @@ void Slots::grow(int slots, int cols)
     v_ = std::move(v);
     count_ = slots;
     cols_ = cols;
-}
-
-void Slots::add(int slot, int col, const Decimal& v)
-{
-    if (slot < 1 || col < 1)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    grow(slot, col);
-    v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
 }
 
 void Slots::clear()
@@ -620,14 +638,16 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 {
     const std::string top = (n < 10 ? "0" : "") + std::to_string(n);
     return [n, numbers, top](const Row& r) {
-        const std::string bh = r.bh();
+        const std::string_view bh = engine::trimBlanks(r.key());
         const bool digits = !bh.empty() && bh.size() <= 9 &&
                             std::all_of(bh.begin(), bh.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits)
             return 0;
-        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > top)
+        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > std::string_view(top))
             return 0;
-        const int v = std::stoi(bh);
+        int v = 0;
+        for (const char c : bh)
+            v = v * 10 + (c - '0');
         return v >= 1 && v <= n ? v : 0;
     };
 }

@@ -28,6 +28,7 @@
 #include "engine/table.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -102,12 +103,15 @@ public:
     std::string_view raw(std::size_t rec, int field) const;
     int field(std::string_view name) const;       // throws naming table and field
     int fieldIndex(std::string_view name) const;  // -1 when missing
+    // Tells this Source from every other made in the process.
+    std::uint64_t serial() const { return serial_; }
 
     Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields);
 
 private:
     std::string name_;
     std::shared_ptr<engine::Table> table_;
+    std::uint64_t serial_;
     std::vector<int> keyFields_;
     struct Place {
         int offset, width;
@@ -131,6 +135,21 @@ private:
     std::vector<std::size_t> order_;
 };
 
+// A field named once in a rule and looked up once per table it is read from
+// (rules run row after row, so no name is compared per row).
+class FieldRef {
+public:
+    FieldRef(std::string name) : name_(std::move(name)) {}  // NOLINT: a rule names its field
+    FieldRef(const char* name) : name_(name) {}             // NOLINT
+    const std::string& name() const { return name_; }
+    int in(const Source& s) const;  // -1 when the table has no such field
+
+private:
+    std::string name_;
+    mutable std::uint64_t serial_ = 0;  // of the Source last looked up
+    mutable int index_ = -1;
+};
+
 // ---- the checked table ----
 
 // The row being checked.
@@ -147,16 +166,25 @@ public:
     std::string major() const;
     bool detail() const;
     int columns() const { return cols_; }
-    const Decimal& x(int i) const;  // x1..xN (a text cell reads zero)
+    const Decimal& x(int i) const  // x1..xN (a text cell reads zero)
+    {
+        if (i <= 0 || i > cols_) [[unlikely]]
+            noColumn(i);
+        return x_[static_cast<std::size_t>(i)];
+    }
     std::string text(std::string_view field) const;  // as stored, UTF-8
     std::string trimmed(std::string_view field) const;
     std::string memo(std::string_view field) const;
     bool blank(std::string_view field) const;        // empty or blanks only
+    bool blank(const FieldRef& field) const;
+    // A field's stored bytes (GBK, blank padded); empty when the table has none.
+    std::string_view stored(const FieldRef& field) const;
     std::size_t record() const { return rec_; }
     Source& source() const { return *src_; }
 
 private:
     friend class Runner;
+    [[noreturn]] void noColumn(int i) const;
     Source* src_ = nullptr;
     std::size_t rec_ = 0;
     std::string code_, key_;
@@ -170,13 +198,28 @@ private:
 class Slots {
 public:
     explicit Slots(int cols = 0);
-    Decimal at(int slot, int col) const;
-    void add(int slot, int col, const Decimal& v);
+    Decimal at(int slot, int col) const
+    {
+        if (slot < 1 || col < 1) [[unlikely]]
+            outOfBounds(slot, col);
+        if (slot > count_ || col > cols_)
+            return Decimal();
+        return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    }
+    void add(int slot, int col, const Decimal& v)
+    {
+        if (slot < 1 || col < 1) [[unlikely]]
+            outOfBounds(slot, col);
+        if (slot > count_ || col > cols_) [[unlikely]]
+            grow(slot, col);
+        v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
+    }
     void clear();
     int count() const { return count_; }
     int cols() const { return cols_; }
 
 private:
+    [[noreturn]] static void outOfBounds(int slot, int col);
     void grow(int slots, int cols);
     int count_ = 0, cols_ = 0;
     std::vector<Decimal> v_;
