@@ -239,32 +239,23 @@ void Source::decode()
         cells[i] = {f, table_->fieldOffset(f), fd.width,
                     fd.type == engine::FieldType::Numeric || fd.type == engine::FieldType::Float};
     }
-    values_.clear();
-    values_.reserve(n * stride);
+    values_.assign(n * stride, Decimal());
     bad_.assign(n, 0);
-    for (std::size_t rec = 0; rec < n; ++rec) {
+    Decimal* out = values_.data();
+    for (std::size_t rec = 0; rec < n; ++rec, out += stride) {
         const char* bytes = table_->rawRecord(rec);
-        values_.emplace_back();
         for (std::size_t i = 1; i < stride; ++i) {
             const Cell& c = cells[i];
-            Decimal v;
-            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, v))) {
+            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
                 try {
-                    v = table_->record(rec).num(c.field);
+                    out[i] = table_->record(rec).num(c.field);
                 } catch (const std::exception&) {
+                    out[i] = Decimal();
                     bad_[rec] = 1;  // read again by x(), which throws as the table does
                 }
             }
-            values_.push_back(v);
         }
     }
-}
-
-const Decimal* Source::xs(std::size_t rec)
-{
-    if (!decoded_)
-        decode();
-    return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
 }
 
 Decimal Source::x(std::size_t rec, int i)
@@ -290,11 +281,6 @@ int Source::field(std::string_view name) const
 {
     const int f = fieldIndex(name);
     return f >= 0 ? f : table_->field(name);
-}
-
-bool Source::numeric(int i) const
-{
-    return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
 }
 
 std::string Source::text(std::size_t rec, std::string_view field)
@@ -909,12 +895,15 @@ void Context::cross(const CrossRule& rule, const School& school)
     Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
     if (!src && !rule.silentWhenAbsent)
         return;
-    std::vector<std::size_t> found;
+    std::vector<std::size_t>& found = found_;
+    found.clear();
     bool anyMissing = false;
     for (const std::string& k : rule.keys) {
         std::optional<std::size_t> rec;
-        if (src)
-            rec = src->seek(school.code + k);
+        if (src) {
+            key_.assign(school.code).append(k);
+            rec = src->seek(key_);
+        }
         if (rec)
             found.push_back(*rec);
         else

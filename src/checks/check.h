@@ -91,11 +91,19 @@ public:
     // x<i> is a text or memo cell: read those with text() or memo()). The
     // x cells are decoded once, the first time one is read.
     Decimal x(std::size_t rec, int i);
-    bool numeric(int i) const;  // x<i> is a number field
+    bool numeric(int i) const  // x<i> is a number field
+    {
+        return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
+    }
     int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
     // The decoded x cells of a record, [0] unused (text cells zero); nullptr
     // when one of them is not a number (read those with x(), which throws).
-    const Decimal* xs(std::size_t rec);
+    const Decimal* xs(std::size_t rec)
+    {
+        if (!decoded_) [[unlikely]]
+            decode();
+        return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
+    }
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
@@ -492,6 +500,8 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> sources_;
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
+    std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
+    std::string key_;                 // a cross rule's look-up
 };
 
 // Runs a check. chkFlag: empty the log and write the header first;
