@@ -152,10 +152,30 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
     keys_.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         keys_.emplace_back(keyOf(i), i);
-    // Tables are mostly stored in key order already.
+    // Tables are mostly stored in key order already, or in the order of their
+    // first key field with each school's rows in the order of the form: then
+    // each school's rows are sorted apart.
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey))
-        std::stable_sort(keys_.begin(), keys_.end(), byKey);
+    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey)) {
+        const std::size_t w =
+            keyFields_.empty() ? 0 : static_cast<std::size_t>(fields[static_cast<std::size_t>(keyFields_[0])].width);
+        const auto first = [w](const auto& e) { return std::string_view(e.first).substr(0, w); };
+        const bool bySchool = w > 0 && keyFields_.size() > 1 &&
+                              std::is_sorted(keys_.begin(), keys_.end(),
+                                             [&](const auto& a, const auto& b) { return first(a) < first(b); });
+        if (!bySchool) {
+            std::stable_sort(keys_.begin(), keys_.end(), byKey);
+        } else {
+            for (auto from = keys_.begin(); from != keys_.end();) {
+                auto to = from + 1;
+                while (to != keys_.end() && first(*to) == first(*from))
+                    ++to;
+                if (!std::is_sorted(from, to, byKey))
+                    std::stable_sort(from, to, byKey);
+                from = to;
+            }
+        }
+    }
     order_.reserve(n);
     for (const auto& e : keys_)
         order_.push_back(e.second);
@@ -293,20 +313,6 @@ std::string Source::memo(std::size_t rec, std::string_view field)
     return table_->record(rec).memo(this->field(field));
 }
 
-std::string_view Source::raw(std::size_t rec, int field) const
-{
-    const Place& p = places_.at(static_cast<std::size_t>(field));
-    return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
-}
-
-int FieldRef::in(const Source& s) const
-{
-    if (serial_ != s.serial()) {
-        index_ = s.fieldIndex(name_);
-        serial_ = s.serial();
-    }
-    return index_;
-}
 
 // ---- Row ----
 
@@ -359,12 +365,6 @@ bool Row::blank(const FieldRef& field) const
 {
     const int f = field.in(*src_);
     return allBlank(src_->raw(rec_, f >= 0 ? f : src_->field(field.name())));
-}
-
-std::string_view Row::stored(const FieldRef& field) const
-{
-    const int f = field.in(*src_);
-    return f < 0 ? std::string_view() : src_->raw(rec_, f);
 }
 
 // ---- Slots ----

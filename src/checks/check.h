@@ -108,7 +108,11 @@ public:
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
     // A field's stored bytes (GBK), for fast comparisons of codes.
-    std::string_view raw(std::size_t rec, int field) const;
+    std::string_view raw(std::size_t rec, int field) const
+    {
+        const Place& p = places_.at(static_cast<std::size_t>(field));
+        return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
+    }
     int field(std::string_view name) const;       // throws naming table and field
     int fieldIndex(std::string_view name) const;  // -1 when missing
     // Tells this Source from every other made in the process.
@@ -150,7 +154,14 @@ public:
     FieldRef(std::string name) : name_(std::move(name)) {}  // NOLINT: a rule names its field
     FieldRef(const char* name) : name_(name) {}             // NOLINT
     const std::string& name() const { return name_; }
-    int in(const Source& s) const;  // -1 when the table has no such field
+    int in(const Source& s) const  // -1 when the table has no such field
+    {
+        if (serial_ != s.serial()) [[unlikely]] {
+            index_ = s.fieldIndex(name_);
+            serial_ = s.serial();
+        }
+        return index_;
+    }
 
 private:
     std::string name_;
@@ -186,7 +197,11 @@ public:
     bool blank(std::string_view field) const;        // empty or blanks only
     bool blank(const FieldRef& field) const;
     // A field's stored bytes (GBK, blank padded); empty when the table has none.
-    std::string_view stored(const FieldRef& field) const;
+    std::string_view stored(const FieldRef& field) const
+    {
+        const int f = field.in(*src_);
+        return f < 0 ? std::string_view() : src_->raw(rec_, f);
+    }
     std::size_t record() const { return rec_; }
     Source& source() const { return *src_; }
 
