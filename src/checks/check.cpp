@@ -688,9 +688,14 @@ std::string Context::school(const std::string& code, std::string_view text, std:
 
 Source* Context::source(std::string_view table, std::string_view folder, bool silent)
 {
-    for (auto& [name, src] : sources_)
-        if (engine::sameBytes(name, table))
-            return src.get();
+    // rules that read one table mostly follow each other
+    if (lastSource_ < sources_.size() && engine::sameBytes(sources_[lastSource_].first, table))
+        return sources_[lastSource_].second.get();
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        if (engine::sameBytes(sources_[i].first, table)) {
+            lastSource_ = i;
+            return sources_[i].second.get();
+        }
     std::vector<std::string> keys{"xxdm"};
     if (const model::TableLayout* l = model::findLayout(table); l && !l->keyField.empty())
         keys.push_back(l->keyField);
@@ -700,6 +705,7 @@ Source* Context::source(std::string_view table, std::string_view folder, bool si
     if (!src && !silent)
         add(stop);
     sources_.emplace_back(std::string(table), std::move(src));
+    lastSource_ = sources_.size() - 1;
     return sources_.back().second.get();
 }
 
@@ -823,7 +829,7 @@ void Runner::header(std::size_t codeRec)
     }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
-        if (agreed_[i].data() && engine::sameBytes(stored, agreed_[i]))
+        if (agreed_[i].data() && stored == agreed_[i])
             continue;  // as the school's row before
         const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = theirs_[i];

@@ -513,6 +513,7 @@ private:
     const CheckSpec* spec_;
     std::vector<std::string>* out_ = nullptr;
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> sources_;
+    std::size_t lastSource_ = 0;  // where the last table looked up lies in sources_
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
     std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
