@@ -759,6 +759,7 @@ private:
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
     std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
+    std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
 };
 
@@ -807,8 +808,17 @@ bool Runner::open()
 void Runner::load(std::size_t rec)
 {
     row_.rec_ = rec;
-    row_.code_ = utf8(base_->raw(rec, xxdm_));
-    row_.key_ = utf8(base_->raw(rec, key_));
+    // a school's rows follow each other: its code is converted once
+    const std::string_view code = base_->raw(rec, xxdm_);
+    if (!(lastCode_.data() && code == lastCode_)) {
+        row_.code_ = utf8(code);
+        lastCode_ = code;
+    }
+    const std::string_view key = base_->raw(rec, key_);
+    if (ascii(key))
+        row_.key_.assign(key);
+    else
+        row_.key_ = engine::fromGbk(key);
     row_.cols_ = base_->columns();
     row_.x_ = base_->xs(rec);
     if (!row_.x_) {

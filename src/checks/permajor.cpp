@@ -264,7 +264,7 @@ std::vector<RowRuleV> course(int inSchool, int firstYear, int expected, std::str
 {
     std::vector<RowRuleV> out;
     for (char nz : nzs) {
-        const RowPred when = allOf({detailRow(), nzIn(std::string(1, nz))});
+        const RowPred when = [nz](const Row& r) { return r.detail() && nzOf(r) == nz; };
         const int last = firstYear + (nz - '1');
         out.push_back(yearsSum(inSchool, firstYear, last, when));
         if (expected > 0)
