@@ -9,6 +9,7 @@
 #include "model/progs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -121,8 +122,18 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
     return src;
 }
 
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
 Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
-    : name_(std::move(name)), table_(std::move(table)), keyFields_(std::move(keyFields))
+    : name_(std::move(name)), table_(std::move(table)), serial_(nextSerial()), keyFields_(std::move(keyFields))
 {
     const engine::Structure& fields = table_->structure();
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
@@ -141,10 +152,30 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
     keys_.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         keys_.emplace_back(keyOf(i), i);
-    // Tables are mostly stored in key order already.
+    // Tables are mostly stored in key order already, or in the order of their
+    // first key field with each school's rows in the order of the form: then
+    // each school's rows are sorted apart.
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey))
-        std::stable_sort(keys_.begin(), keys_.end(), byKey);
+    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey)) {
+        const std::size_t w =
+            keyFields_.empty() ? 0 : static_cast<std::size_t>(fields[static_cast<std::size_t>(keyFields_[0])].width);
+        const auto first = [w](const auto& e) { return std::string_view(e.first).substr(0, w); };
+        const bool bySchool = w > 0 && keyFields_.size() > 1 &&
+                              std::is_sorted(keys_.begin(), keys_.end(),
+                                             [&](const auto& a, const auto& b) { return first(a) < first(b); });
+        if (!bySchool) {
+            std::stable_sort(keys_.begin(), keys_.end(), byKey);
+        } else {
+            for (auto from = keys_.begin(); from != keys_.end();) {
+                auto to = from + 1;
+                while (to != keys_.end() && first(*to) == first(*from))
+                    ++to;
+                if (!std::is_sorted(from, to, byKey))
+                    std::stable_sort(from, to, byKey);
+                from = to;
+            }
+        }
+    }
     order_.reserve(n);
     for (const auto& e : keys_)
         order_.push_back(e.second);
@@ -228,32 +259,23 @@ void Source::decode()
         cells[i] = {f, table_->fieldOffset(f), fd.width,
                     fd.type == engine::FieldType::Numeric || fd.type == engine::FieldType::Float};
     }
-    values_.clear();
-    values_.reserve(n * stride);
+    values_.assign(n * stride, Decimal());
     bad_.assign(n, 0);
-    for (std::size_t rec = 0; rec < n; ++rec) {
+    Decimal* out = values_.data();
+    for (std::size_t rec = 0; rec < n; ++rec, out += stride) {
         const char* bytes = table_->rawRecord(rec);
-        values_.emplace_back();
         for (std::size_t i = 1; i < stride; ++i) {
             const Cell& c = cells[i];
-            Decimal v;
-            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, v))) {
+            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
                 try {
-                    v = table_->record(rec).num(c.field);
+                    out[i] = table_->record(rec).num(c.field);
                 } catch (const std::exception&) {
+                    out[i] = Decimal();
                     bad_[rec] = 1;  // read again by x(), which throws as the table does
                 }
             }
-            values_.push_back(v);
         }
     }
-}
-
-const Decimal* Source::xs(std::size_t rec)
-{
-    if (!decoded_)
-        decode();
-    return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
 }
 
 Decimal Source::x(std::size_t rec, int i)
@@ -281,11 +303,6 @@ int Source::field(std::string_view name) const
     return f >= 0 ? f : table_->field(name);
 }
 
-bool Source::numeric(int i) const
-{
-    return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
-}
-
 std::string Source::text(std::size_t rec, std::string_view field)
 {
     return table_->record(rec).text(this->field(field));
@@ -296,11 +313,6 @@ std::string Source::memo(std::size_t rec, std::string_view field)
     return table_->record(rec).memo(this->field(field));
 }
 
-std::string_view Source::raw(std::size_t rec, int field) const
-{
-    const Place& p = places_.at(static_cast<std::size_t>(field));
-    return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
-}
 
 // ---- Row ----
 
@@ -324,11 +336,9 @@ bool Row::detail() const
     return key_.size() > 3 && !allBlank(std::string_view(key_).substr(3));
 }
 
-const Decimal& Row::x(int i) const
+void Row::noColumn(int i) const
 {
-    if (i <= 0 || i > cols_)
-        throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
-    return x_[static_cast<std::size_t>(i)];
+    throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
 }
 
 std::string Row::text(std::string_view field) const
@@ -351,17 +361,19 @@ bool Row::blank(std::string_view field) const
     return allBlank(src_->raw(rec_, src_->field(field)));
 }
 
+bool Row::blank(const FieldRef& field) const
+{
+    const int f = field.in(*src_);
+    return allBlank(src_->raw(rec_, f >= 0 ? f : src_->field(field.name())));
+}
+
 // ---- Slots ----
 
 Slots::Slots(int cols) : cols_(std::max(0, cols)) {}
 
-Decimal Slots::at(int slot, int col) const
+void Slots::outOfBounds(int slot, int col)
 {
-    if (slot < 1 || col < 1)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    if (slot > count_ || col > cols_)
-        return Decimal();
-    return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
 }
 
 void Slots::grow(int slots, int cols)
@@ -377,14 +389,6 @@ void Slots::grow(int slots, int cols)
     v_ = std::move(v);
     count_ = slots;
     cols_ = cols;
-}
-
-void Slots::add(int slot, int col, const Decimal& v)
-{
-    if (slot < 1 || col < 1)
-        throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
-    grow(slot, col);
-    v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
 }
 
 void Slots::clear()
@@ -620,14 +624,16 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 {
     const std::string top = (n < 10 ? "0" : "") + std::to_string(n);
     return [n, numbers, top](const Row& r) {
-        const std::string bh = r.bh();
+        const std::string_view bh = engine::trimBlanks(r.key());
         const bool digits = !bh.empty() && bh.size() <= 9 &&
                             std::all_of(bh.begin(), bh.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits)
             return 0;
-        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > top)
+        if (numbers == RowNumbers::TwoDigits ? bh.size() != 2 : bh < "01" || bh > std::string_view(top))
             return 0;
-        const int v = std::stoi(bh);
+        int v = 0;
+        for (const char c : bh)
+            v = v * 10 + (c - '0');
         return v >= 1 && v <= n ? v : 0;
     };
 }
@@ -682,9 +688,14 @@ std::string Context::school(const std::string& code, std::string_view text, std:
 
 Source* Context::source(std::string_view table, std::string_view folder, bool silent)
 {
-    for (auto& [name, src] : sources_)
-        if (engine::sameBytes(name, table))
-            return src.get();
+    // rules that read one table mostly follow each other
+    if (lastSource_ < sources_.size() && engine::sameBytes(sources_[lastSource_].first, table))
+        return sources_[lastSource_].second.get();
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        if (engine::sameBytes(sources_[i].first, table)) {
+            lastSource_ = i;
+            return sources_[i].second.get();
+        }
     std::vector<std::string> keys{"xxdm"};
     if (const model::TableLayout* l = model::findLayout(table); l && !l->keyField.empty())
         keys.push_back(l->keyField);
@@ -694,6 +705,7 @@ Source* Context::source(std::string_view table, std::string_view folder, bool si
     if (!src && !silent)
         add(stop);
     sources_.emplace_back(std::string(table), std::move(src));
+    lastSource_ = sources_.size() - 1;
     return sources_.back().second.get();
 }
 
@@ -747,6 +759,7 @@ private:
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
     std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
+    std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
 };
 
@@ -795,8 +808,17 @@ bool Runner::open()
 void Runner::load(std::size_t rec)
 {
     row_.rec_ = rec;
-    row_.code_ = utf8(base_->raw(rec, xxdm_));
-    row_.key_ = utf8(base_->raw(rec, key_));
+    // a school's rows follow each other: its code is converted once
+    const std::string_view code = base_->raw(rec, xxdm_);
+    if (!(lastCode_.data() && code == lastCode_)) {
+        row_.code_ = utf8(code);
+        lastCode_ = code;
+    }
+    const std::string_view key = base_->raw(rec, key_);
+    if (ascii(key))
+        row_.key_.assign(key);
+    else
+        row_.key_ = engine::fromGbk(key);
     row_.cols_ = base_->columns();
     row_.x_ = base_->xs(rec);
     if (!row_.x_) {
@@ -817,7 +839,7 @@ void Runner::header(std::size_t codeRec)
     }
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
-        if (agreed_[i].data() && engine::sameBytes(stored, agreed_[i]))
+        if (agreed_[i].data() && stored == agreed_[i])
             continue;  // as the school's row before
         const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = theirs_[i];
@@ -889,12 +911,15 @@ void Context::cross(const CrossRule& rule, const School& school)
     Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
     if (!src && !rule.silentWhenAbsent)
         return;
-    std::vector<std::size_t> found;
+    std::vector<std::size_t>& found = found_;
+    found.clear();
     bool anyMissing = false;
     for (const std::string& k : rule.keys) {
         std::optional<std::size_t> rec;
-        if (src)
-            rec = src->seek(school.code + k);
+        if (src) {
+            key_.assign(school.code).append(k);
+            rec = src->seek(key_);
+        }
         if (rec)
             found.push_back(*rec);
         else

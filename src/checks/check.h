@@ -28,6 +28,7 @@
 #include "engine/table.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -90,24 +91,39 @@ public:
     // x<i> is a text or memo cell: read those with text() or memo()). The
     // x cells are decoded once, the first time one is read.
     Decimal x(std::size_t rec, int i);
-    bool numeric(int i) const;  // x<i> is a number field
+    bool numeric(int i) const  // x<i> is a number field
+    {
+        return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
+    }
     int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
     // The decoded x cells of a record, [0] unused (text cells zero); nullptr
     // when one of them is not a number (read those with x(), which throws).
-    const Decimal* xs(std::size_t rec);
+    const Decimal* xs(std::size_t rec)
+    {
+        if (!decoded_) [[unlikely]]
+            decode();
+        return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
+    }
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
     // A field's stored bytes (GBK), for fast comparisons of codes.
-    std::string_view raw(std::size_t rec, int field) const;
+    std::string_view raw(std::size_t rec, int field) const
+    {
+        const Place& p = places_.at(static_cast<std::size_t>(field));
+        return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
+    }
     int field(std::string_view name) const;       // throws naming table and field
     int fieldIndex(std::string_view name) const;  // -1 when missing
+    // Tells this Source from every other made in the process.
+    std::uint64_t serial() const { return serial_; }
 
     Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields);
 
 private:
     std::string name_;
     std::shared_ptr<engine::Table> table_;
+    std::uint64_t serial_;
     std::vector<int> keyFields_;
     struct Place {
         int offset, width;
@@ -131,6 +147,28 @@ private:
     std::vector<std::size_t> order_;
 };
 
+// A field named once in a rule and looked up once per table it is read from
+// (rules run row after row, so no name is compared per row).
+class FieldRef {
+public:
+    FieldRef(std::string name) : name_(std::move(name)) {}  // NOLINT: a rule names its field
+    FieldRef(const char* name) : name_(name) {}             // NOLINT
+    const std::string& name() const { return name_; }
+    int in(const Source& s) const  // -1 when the table has no such field
+    {
+        if (serial_ != s.serial()) [[unlikely]] {
+            index_ = s.fieldIndex(name_);
+            serial_ = s.serial();
+        }
+        return index_;
+    }
+
+private:
+    std::string name_;
+    mutable std::uint64_t serial_ = 0;  // of the Source last looked up
+    mutable int index_ = -1;
+};
+
 // ---- the checked table ----
 
 // The row being checked.
@@ -147,16 +185,29 @@ public:
     std::string major() const;
     bool detail() const;
     int columns() const { return cols_; }
-    const Decimal& x(int i) const;  // x1..xN (a text cell reads zero)
+    const Decimal& x(int i) const  // x1..xN (a text cell reads zero)
+    {
+        if (i <= 0 || i > cols_) [[unlikely]]
+            noColumn(i);
+        return x_[static_cast<std::size_t>(i)];
+    }
     std::string text(std::string_view field) const;  // as stored, UTF-8
     std::string trimmed(std::string_view field) const;
     std::string memo(std::string_view field) const;
     bool blank(std::string_view field) const;        // empty or blanks only
+    bool blank(const FieldRef& field) const;
+    // A field's stored bytes (GBK, blank padded); empty when the table has none.
+    std::string_view stored(const FieldRef& field) const
+    {
+        const int f = field.in(*src_);
+        return f < 0 ? std::string_view() : src_->raw(rec_, f);
+    }
     std::size_t record() const { return rec_; }
     Source& source() const { return *src_; }
 
 private:
     friend class Runner;
+    [[noreturn]] void noColumn(int i) const;
     Source* src_ = nullptr;
     std::size_t rec_ = 0;
     std::string code_, key_;
@@ -170,13 +221,28 @@ private:
 class Slots {
 public:
     explicit Slots(int cols = 0);
-    Decimal at(int slot, int col) const;
-    void add(int slot, int col, const Decimal& v);
+    Decimal at(int slot, int col) const
+    {
+        if (slot < 1 || col < 1) [[unlikely]]
+            outOfBounds(slot, col);
+        if (slot > count_ || col > cols_)
+            return Decimal();
+        return v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))];
+    }
+    void add(int slot, int col, const Decimal& v)
+    {
+        if (slot < 1 || col < 1) [[unlikely]]
+            outOfBounds(slot, col);
+        if (slot > count_ || col > cols_) [[unlikely]]
+            grow(slot, col);
+        v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
+    }
     void clear();
     int count() const { return count_; }
     int cols() const { return cols_; }
 
 private:
+    [[noreturn]] static void outOfBounds(int slot, int col);
     void grow(int slots, int cols);
     int count_ = 0, cols_ = 0;
     std::vector<Decimal> v_;
@@ -447,8 +513,11 @@ private:
     const CheckSpec* spec_;
     std::vector<std::string>* out_ = nullptr;
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> sources_;
+    std::size_t lastSource_ = 0;  // where the last table looked up lies in sources_
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
+    std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
+    std::string key_;                 // a cross rule's look-up
 };
 
 // Runs a check. chkFlag: empty the log and write the header first;

@@ -31,12 +31,12 @@ std::vector<FormatRule> format()
 {
     // The mapped major code of the major-code mapping.
     const FormatRule mappedShort{
-        [](const Row& r) {
-            const std::string_view dz = stored(r, "zydmdz");
+        [field = FieldRef("zydmdz")](const Row& r) {
+            const std::string_view dz = r.stored(field);
             return engine::trim(dz).size() < 10 && dz.size() > 3 && !engine::trim(dz.substr(3)).empty();
         },
         [](const Row& r) { return " 专业代码对照代码[" + r.text("zydmdz") + "]位数不够"; }};
-    const FormatRule mappedName{[](const Row& r) { return r.blank("zydmnamedz"); },
+    const FormatRule mappedName{[field = FieldRef("zydmnamedz")](const Row& r) { return r.blank(field); },
                                 [](const Row& r) {
                                     return " 专业代码对照代码[" + r.text("zydmdz") + "] 专业代码对照名称[" +
                                            r.text("zydmnamedz") + "]为空";

@@ -8,9 +8,9 @@ namespace qv::checks::tables {
 std::vector<FormatRule> fixedRowFormat()
 {
     return {
-        {[](const Row& r) { return r.blank("bh"); },
+        {[bh = FieldRef("bh")](const Row& r) { return r.blank(bh); },
          [](const Row& r) { return " 编号[" + r.bh() + "]为空 "; }},
-        {[](const Row& r) { return r.blank("bhname"); },
+        {[name = FieldRef("bhname")](const Row& r) { return r.blank(name); },
          [](const Row& r) { return " 编号[" + r.bh() + "] 编号名称[" + r.text("bhname") + "]为空"; }},
     };
 }

@@ -15,7 +15,8 @@ namespace {
 // The years of study as stored (one character; a blank when the table has none).
 char nzOf(const Row& r)
 {
-    const std::string_view nz = stored(r, "nz");
+    static const FieldRef field("nz");
+    const std::string_view nz = r.stored(field);
     return nz.empty() ? ' ' : nz[0];
 }
 
@@ -168,7 +169,7 @@ FormatRule shortCode(std::size_t width)
 
 FormatRule emptyName(std::string field, std::string label)
 {
-    return {[field](const Row& r) { return r.blank(field); },
+    return {[ref = FieldRef(field)](const Row& r) { return r.blank(ref); },
             [field, label](const Row& r) {
                 return " 专业代码[" + r.key() + "] " + label + "[" + r.text(field) + "]为空";
             }};
@@ -263,7 +264,7 @@ std::vector<RowRuleV> course(int inSchool, int firstYear, int expected, std::str
 {
     std::vector<RowRuleV> out;
     for (char nz : nzs) {
-        const RowPred when = allOf({detailRow(), nzIn(std::string(1, nz))});
+        const RowPred when = [nz](const Row& r) { return r.detail() && nzOf(r) == nz; };
         const int last = firstYear + (nz - '1');
         out.push_back(yearsSum(inSchool, firstYear, last, when));
         if (expected > 0)
