@@ -689,7 +689,7 @@ bool RawBuffer::mapFile(int fd, std::uint64_t offset, std::size_t n)
         return true;
     const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t lead = static_cast<std::size_t>(offset % page);
-    void* q = ::mmap(nullptr, lead + n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd,
+    void* q = ::mmap(nullptr, lead + n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
                      static_cast<off_t>(offset - lead));
     if (q == MAP_FAILED)
         return false;
