@@ -640,6 +640,16 @@ void RawBuffer::reserve(std::size_t n)
 {
     if (n <= cap_)
         return;
+    if (file_) {
+        // the mapped file cannot grow: its bytes move into memory of our own
+        RawBuffer own;
+        own.reserve(std::max(n, size_));
+        if (size_)
+            std::memcpy(own.p_, p_, size_);
+        own.size_ = size_;
+        *this = std::move(own);
+        return;
+    }
     constexpr std::size_t kMapped = std::size_t(32) << 20;
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     if (n < kMapped && !mapped_) {
@@ -672,15 +682,35 @@ void RawBuffer::reserve(std::size_t n)
     mapped_ = true;
 }
 
+bool RawBuffer::mapFile(int fd, std::uint64_t offset, std::size_t n)
+{
+    release();
+    if (n == 0)
+        return true;
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t lead = static_cast<std::size_t>(offset % page);
+    void* q = ::mmap(nullptr, lead + n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
+                     static_cast<off_t>(offset - lead));
+    if (q == MAP_FAILED)
+        return false;
+    p_ = static_cast<char*>(q) + lead;
+    size_ = cap_ = n;
+    lead_ = lead;
+    file_ = true;
+    return true;
+}
+
 void RawBuffer::release()
 {
-    if (mapped_)
+    if (file_)
+        ::munmap(p_ - lead_, lead_ + cap_);
+    else if (mapped_)
         ::munmap(p_, cap_);
     else
         std::free(p_);
     p_ = nullptr;
-    size_ = cap_ = 0;
-    mapped_ = false;
+    size_ = cap_ = lead_ = 0;
+    mapped_ = file_ = false;
 }
 
 // ---- field helpers ----
@@ -1210,11 +1240,27 @@ void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std
 
 Table Table::open(const fs::path& path, OpenMode mode)
 {
+    return openWhole(path, mode, false);
+}
+
+Table Table::openMapped(const fs::path& path)
+{
+    return openWhole(path, OpenMode::Shared, true);
+}
+
+Table Table::openWhole(const fs::path& path, OpenMode mode, bool mapped)
+{
     try {
         OpenedFile o;
         openFile(o, path, mode);
         Impl& d = *o.d;
-        readRecords(d, o.h.headerLen, 0, o.h.count);
+        const std::size_t bytes = o.h.count * static_cast<std::size_t>(d.recLen);
+        struct stat st {};
+        if (mapped && ::fstat(d.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= o.h.headerLen + bytes &&
+            d.recs.mapFile(d.fd, o.h.headerLen, bytes))
+            d.count = o.h.count;
+        else
+            readRecords(d, o.h.headerLen, 0, o.h.count);
         if (d.hasMemo) {
             d.memoData = readWhole(o.memoFd, d.memoPath);
             loadMemo(d, d.memoPath.string(), o.h.version);

@@ -142,6 +142,9 @@ public:
     static Table create(const fs::path& path, const Structure& fields,
                         OpenMode mode = OpenMode::Exclusive);
     static Table open(const fs::path& path, OpenMode mode = OpenMode::Shared);
+    // Opened shared, its records mapped from the file (copy-on-write) rather
+    // than read into memory: for a reader that holds many tables at once.
+    static Table openMapped(const fs::path& path);
     // Parses a table held in memory (`memo` is the memo file's bytes, if any);
     // the result takes no lock and cannot be saved. `name` is used in messages.
     static Table openBytes(const std::string& name, std::string_view dbf, std::string_view memo = {});
@@ -212,6 +215,7 @@ public:
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
+    static Table openWhole(const fs::path& path, OpenMode mode, bool mapped);
     std::unique_ptr<Impl> d_;
     friend class Record;
     friend struct TableAccess;

@@ -65,6 +65,31 @@ TEST(EngineRead, DbaseThreeFieldsAndDeletedFlag)
     EXPECT_EQ(m[0].trimmed("xxmc"), "北京大学");
 }
 
+TEST(EngineRead, AMappedTableReadsAsAnOpenOneAndKeepsItsChangesInMemory)
+{
+    TempDir dir;
+    test::writeFile(dir / "GJJ11.DBF", kDbase3);
+    Table m = Table::openMapped(dir / "gjj11");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text("xxmc"), "北京大学");
+    EXPECT_EQ(m[1].num("x1"), Decimal::parse("-0.5"));
+    EXPECT_TRUE(m[1].deleted());
+
+    // a change and a record more stay in memory; the file is as it was
+    m[0].setText("xxdm", "10009");
+    Record added = m.appendBlank();
+    added.setText("xxdm", "10003");
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].text("xxdm"), "10009");
+    EXPECT_EQ(m[1].text("xxmc"), "学生    ");
+    EXPECT_EQ(m[2].text("xxdm"), "10003");
+    EXPECT_EQ(test::readFile(dir / "GJJ11.DBF"), kDbase3);
+
+    // an empty table maps too
+    Table::create(dir / "empty", {C("xxdm", 5)}).save();
+    EXPECT_EQ(Table::openMapped(dir / "empty").size(), 0u);
+}
+
 TEST(EngineRead, DbaseThreeWithDbtMemo)
 {
     std::vector<std::uint32_t> ptr;
