@@ -315,15 +315,6 @@ Decimal Growth::rate(int decimals) const
     return Decimal::divide(difference() * Decimal(100), countedLast(), decimals);
 }
 
-Decimal Growth::change() const { return now - last; }
-
-std::optional<Decimal> Growth::percent(int decimals) const
-{
-    if (last.isZero())
-        return std::nullopt;
-    return Decimal::divide(change() * Decimal(100), last, decimals);
-}
-
 bool Growth::reaches(const Decimal& threshold) const
 {
     if (threshold <= Decimal(0))

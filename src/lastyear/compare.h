@@ -152,10 +152,6 @@ struct Growth {
     Decimal countedLast() const;
     Decimal difference() const;           // counted this year less counted last year
     Decimal rate(int decimals) const;     // difference / counted last year x 100, rounded half away from zero
-    // The same on the stored figures: this year less last year, and that
-    // change / last year x 100 (none when last year is 0).
-    Decimal change() const;
-    std::optional<Decimal> percent(int decimals) const;
     // |rate| >= threshold, decided exactly (no rounding).
     bool reaches(const Decimal& threshold) const;
 };
