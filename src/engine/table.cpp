@@ -1163,6 +1163,7 @@ namespace {
 struct OpenedFile {
     std::unique_ptr<Table::Impl> d;
     Header h;
+    std::uint64_t size = 0;  // of the table file, as it was opened
     int memoFd = -1;
     ~OpenedFile()
     {
@@ -1200,6 +1201,7 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     if (::fstat(d->fd, &st) != 0)
         throw TableError(sysError("无法读取表文件 " + file));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    o.size = size;
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 65536 + 32)), '\0');
     if (::pread(d->fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
         throw TableError(sysError("无法读取表文件 " + file));
@@ -1255,9 +1257,7 @@ Table Table::openWhole(const fs::path& path, OpenMode mode, bool mapped)
         openFile(o, path, mode);
         Impl& d = *o.d;
         const std::size_t bytes = o.h.count * static_cast<std::size_t>(d.recLen);
-        struct stat st {};
-        if (mapped && ::fstat(d.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= o.h.headerLen + bytes &&
-            d.recs.mapFile(d.fd, o.h.headerLen, bytes))
+        if (mapped && o.size >= o.h.headerLen + bytes && d.recs.mapFile(d.fd, o.h.headerLen, bytes))
             d.count = o.h.count;
         else
             readRecords(d, o.h.headerLen, 0, o.h.count);
