@@ -447,16 +447,24 @@ struct SchoolList {
     std::vector<const School*> schools;
 };
 
-SchoolList schoolList(bool perMajor)
+// Made once for the runs of a session: again only when a source was read again.
+std::shared_ptr<const SchoolList> schoolList(bool perMajor)
 {
-    SchoolList list;
+    static std::shared_ptr<const SchoolList> made[2];
+    std::vector<std::shared_ptr<const SourceSchools>> sources;
+    for (const char* name : kSchoolSources)
+        sources.push_back(sourceSchools(name, perMajor));
+    std::shared_ptr<const SchoolList>& last = made[perMajor ? 1 : 0];
+    if (last && last->sources == sources)
+        return last;
+    auto list = std::make_shared<SchoolList>();
+    list->sources = std::move(sources);
     std::unordered_set<std::string_view> seen;
-    for (const char* name : kSchoolSources) {
-        const std::shared_ptr<const SourceSchools>& source = list.sources.emplace_back(sourceSchools(name, perMajor));
+    for (const std::shared_ptr<const SourceSchools>& source : list->sources)
         for (std::size_t i = 0; i < source->schools.size(); ++i)
             if (seen.insert(source->seen[i]).second)
-                list.schools.push_back(&source->schools[i]);
-    }
+                list->schools.push_back(&source->schools[i]);
+    last = list;
     return list;
 }
 
@@ -546,7 +554,7 @@ public:
         plan();
     }
 
-    void merge(SchoolList list, std::vector<CatalogueRow> rows);
+    void merge(std::shared_ptr<const SchoolList> list, std::vector<CatalogueRow> rows);
     void total(model::MessageLog& log);
     // The output records in their order: total lines before the school lines of
     // their group and row (the school lines only in a transcription).
@@ -613,7 +621,7 @@ private:
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
 
     Keys schools_, codes_, groups_;
-    SchoolList schoolList_;
+    std::shared_ptr<const SchoolList> schoolList_;
     std::vector<const School*> list_;
     std::vector<CatalogueRow> rows_;
     std::vector<Line> lines_;
@@ -733,10 +741,10 @@ std::uint32_t Listing::groupOf(const Line& l, std::string& scratch)
     return 0;
 }
 
-void Listing::merge(SchoolList list, std::vector<CatalogueRow> rows)
+void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<CatalogueRow> rows)
 {
     schoolList_ = std::move(list);
-    list_ = schoolList_.schools;
+    list_ = schoolList_->schools;
     rows_ = std::move(rows);
     std::string scratch;
     // The base rows (per-major tables: their summary rows only) and their codes.
@@ -1113,9 +1121,10 @@ void run(const BaseRun& run, model::MessageLog& log)
 
     Table out = Table::open(engine::resolve(run.output), engine::OpenMode::Exclusive);
     const Template t = readTemplate(out);
-    // The base table is read for this run alone (the school sources and the
-    // catalogues are kept for the session's other runs).
-    Table base = Table::open(engine::resolve(run.base));
+    // The base table, the school sources and the catalogues are read once
+    // for the session's runs.
+    const std::shared_ptr<Table> shared = model::sharedTable(engine::resolve(run.base));
+    Table& base = *shared;
     const std::string table = tableName(run.base);
 
     Listing listing(t, base, g, run.perMajor, run.transcription);
