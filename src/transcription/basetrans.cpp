@@ -544,23 +544,17 @@ std::optional<Unit> unitOf(const std::string& level, Table& base, const BaseRun&
 // takes the other fields from its line of the lowest school code.
 class Listing {
 public:
+    struct Scratch;
     // `transcription`: the school lines are written too (an overlay writes the totals alone).
-    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription)
-        : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
-          schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
-          codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
-          groups_([this](std::string_view b) { return groupKey(b); })
-    {
-        plan();
-    }
+    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription, Scratch& scratch);
 
     void merge(std::shared_ptr<const SchoolList> list, std::vector<CatalogueRow> rows);
     void total(model::MessageLog& log);
     // The output records in their order: total lines before the school lines of
-    // their group and row (the school lines only in a transcription).
-    void write(Table& out, const std::optional<Unit>& unit);
+    // their group and row (the school lines only in a transcription), made in
+    // the scratch memory; returns their number.
+    std::size_t write(Table& out, const std::optional<Unit>& unit);
 
-private:
     struct Line {
         std::uint32_t school, code, group = 0;
         std::uint32_t record;  // the base record, kNone for a zero line
@@ -568,6 +562,16 @@ private:
         std::uint32_t row;     // zero: its catalogue row
         bool clean;            // every text known to come back from a conversion unchanged
     };
+    struct Row {
+        std::uint32_t record, school, code;
+    };
+    struct Placed {
+        std::uint32_t group, code, school;
+        std::uint32_t item;
+        bool total;
+    };
+
+private:
     struct Total {
         std::uint32_t group, code, lowest;
         std::string label;  // stored bytes
@@ -624,11 +628,51 @@ private:
     std::shared_ptr<const SchoolList> schoolList_;
     std::vector<const School*> list_;
     std::vector<CatalogueRow> rows_;
-    std::vector<Line> lines_;
-    std::vector<Decimal> nums_;  // numerics per base line
+    std::vector<Line>& lines_;
+    std::vector<Decimal>& nums_;  // numerics per base line
+    Scratch& scratch_;
     std::vector<Total> totals_;
     std::vector<Decimal> sums_;  // numerics per total
 };
+
+// Memory the runs of a session use again, table after table, rather than
+// fresh memory for each.
+struct Listing::Scratch {
+    std::vector<Row> kept;
+    std::vector<Line> lines;
+    std::vector<Decimal> nums;
+    std::vector<Placed> placed, by;
+    std::unique_ptr<char[]> records;
+    std::size_t capacity = 0;
+
+    // Room for `bytes` of records, their former bytes not kept.
+    char* recordsOf(std::size_t bytes)
+    {
+        if (bytes > capacity) {
+            records.reset();
+            records.reset(new char[bytes]);
+            capacity = bytes;
+        }
+        return records.get();
+    }
+};
+
+Listing::Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription, Scratch& scratch)
+    : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
+      schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
+      codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
+      groups_([this](std::string_view b) { return groupKey(b); }), lines_(scratch.lines), nums_(scratch.nums),
+      scratch_(scratch)
+{
+    plan();
+}
+
+std::shared_ptr<Listing::Scratch> scratchMemory()
+{
+    // Kept beside the first school source, which every run reads.
+    return model::derived<Listing::Scratch>(engine::dataDir() / kSchoolSources[0], "transcription.scratch",
+                                            [](const std::shared_ptr<Table>&) { return std::make_shared<Listing::Scratch>(); });
+}
 
 void Listing::plan()
 {
@@ -748,10 +792,8 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     rows_ = std::move(rows);
     std::string scratch;
     // The base rows (per-major tables: their summary rows only) and their codes.
-    struct Row {
-        std::uint32_t record, school, code;
-    };
-    std::vector<Row> kept;
+    std::vector<Row>& kept = scratch_.kept;
+    kept.clear();
     kept.reserve(base_.size());
     for (std::size_t i = 0; i < base_.size(); ++i) {
         if (major_ >= 0) {
@@ -795,6 +837,7 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     std::size_t used = 0;
 
     PairIndex at(schools_.size(), codes_.size());
+    lines_.clear();
     lines_.reserve(kept.size());
     for (const Row& r : kept) {
         const std::uint32_t known = at.find(r.school, r.code);
@@ -956,14 +999,10 @@ void Listing::tooWide(Table& out, int field, const Decimal& v) const
     throw std::logic_error("过录表 " + t_.table + " 的数值 " + v.toString() + " 写入有误");
 }
 
-void Listing::write(Table& out, const std::optional<Unit>& unit)
+std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
 {
-    struct Placed {
-        std::uint32_t group, code, school;
-        std::uint32_t item;
-        bool total;
-    };
-    std::vector<Placed> placed;
+    std::vector<Placed>& placed = scratch_.placed;
+    placed.clear();
     placed.reserve(totals_.size() + (transcription_ ? lines_.size() : 0));
     for (std::uint32_t k = 0; k < totals_.size(); ++k)
         placed.push_back({groups_.rank(totals_[k].group), codes_.rank(totals_[k].code), 0, k, true});
@@ -977,7 +1016,8 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
     // before), where the ranks are few enough.
     const std::uint64_t buckets = std::uint64_t(groups_.size()) * codes_.size() * 2;
     if (buckets <= (std::uint64_t(1) << 22)) {
-        std::vector<Placed> by(placed.size());
+        std::vector<Placed>& by = scratch_.by;
+        by.resize(placed.size());
         const auto countOut = [&](std::size_t n, auto key) {
             std::vector<std::uint32_t> at(n + 1, 0);
             for (const Placed& p : placed)
@@ -1019,12 +1059,12 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
         putGbk(blank.data() + t_.offsets[kUnitName], t_.fields[kUnitName].width, engine::toGbk(unit->name));
     }
     const auto numerics = static_cast<std::size_t>(t_.numerics);
-    out.zap();
-    char* const records = out.appendRecords(placed.size(), blank);
+    char* const records = scratch_.recordsOf(placed.size() * len);
     std::string scratch;
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const Placed& p = placed[k];
         char* rec = records + k * len;
+        std::memcpy(rec, blank.data(), len);
         const Total* total = p.total ? &totals_[p.item] : nullptr;
         const Line& l = lines_[total ? total->lowest : p.item];
         const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
@@ -1034,11 +1074,13 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
             tooWide(out, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
     }
     if (t_.others.empty())
-        return;
-    // Fields of other types, through the record.
+        return placed.size();
+    // Fields of other types, through a record of the output made from the line's bytes.
+    char* const scratchRecord = out.appendRecords(1);
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const Placed& p = placed[k];
-        Record r = out.record(k);
+        std::memcpy(scratchRecord, records + k * len, len);
+        Record r = out.record(0);
         const Total* total = p.total ? &totals_[p.item] : nullptr;
         const Line& l = lines_[total ? total->lowest : p.item];
         const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
@@ -1054,7 +1096,9 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
             if (!bytes.empty())
                 r.setText(f, engine::fromGbk(bytes));
         }
+        std::memcpy(records + k * len, scratchRecord, len);
     }
+    return placed.size();
 }
 
 // The tables a run reads, as survey paths, that are missing.
@@ -1119,7 +1163,7 @@ void run(const BaseRun& run, model::MessageLog& log)
     if (!missing.empty())
         return;
 
-    Table out = Table::open(engine::resolve(run.output), engine::OpenMode::Exclusive);
+    Table out = Table::openEmptied(engine::resolve(run.output));
     const Template t = readTemplate(out);
     // The base table, the school sources and the catalogues are read once
     // for the session's runs.
@@ -1127,18 +1171,20 @@ void run(const BaseRun& run, model::MessageLog& log)
     Table& base = *shared;
     const std::string table = tableName(run.base);
 
-    Listing listing(t, base, g, run.perMajor, run.transcription);
+    const std::shared_ptr<Listing::Scratch> scratch = scratchMemory();
+    Listing listing(t, base, g, run.perMajor, run.transcription, *scratch);
     listing.merge(schoolList(run.perMajor), catalogueRows(run.perMajor ? "bhzydm2" : "bhgjj", table, run.perMajor));
     listing.total(log);
     const std::optional<Unit> unit = unitOf(level, base, run, log);
+    std::size_t lines = 0;
     try {
-        listing.write(out, unit);
+        lines = listing.write(out, unit);
     } catch (const engine::TableError& e) {
         // A total too wide for its field: the old lines stay.
         log.append(std::string(e.what()) + "，未生成过录表");
         return;
     }
-    out.save();
+    engine::saveRecords(std::move(out), scratch->records.get(), lines);
 }
 
 }  // namespace
