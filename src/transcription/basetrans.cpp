@@ -623,6 +623,7 @@ private:
     std::vector<int> rest_;
     std::vector<int> zeroTexts_;  // the text fields a zero line fills
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
+    std::size_t baseBytes_ = 0;  // of a base row, up to the last field a school line copies
 
     Keys schools_, codes_, groups_;
     std::shared_ptr<const SchoolList> schoolList_;
@@ -708,6 +709,9 @@ void Listing::plan()
         else
             runs_.push_back({t_.offsets[i], s.offset, static_cast<std::size_t>(s.width)});
     }
+    for (const From& s : from_)
+        if (s.field >= 0)
+            baseBytes_ = std::max(baseBytes_, static_cast<std::size_t>(s.offset + s.width));
     if (perMajor_) {
         major_ = base_.field("zydm");
         majorOffset_ = base_.fieldOffset(major_) + 3;
@@ -1061,7 +1065,26 @@ std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
     const auto numerics = static_cast<std::size_t>(t_.numerics);
     char* const records = scratch_.recordsOf(placed.size() * len);
     std::string scratch;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
+    // The lines are read out of the order of the base rows: each line's
+    // record, numbers and base row are asked for some lines ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = placed.size();
+    const std::size_t numBytes = numerics * sizeof(Decimal);
+    const auto lineOf = [&](const Placed& p) -> const Line& { return lines_[p.total ? totals_[p.item].lowest : p.item]; };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + 2 * kAhead < n)
+            __builtin_prefetch(&lineOf(placed[k + 2 * kAhead]));
+        if (k + kAhead < n && !placed[k + kAhead].total) {
+            const Line& a = lineOf(placed[k + kAhead]);
+            if (a.record != kNone) {
+                const char* from = reinterpret_cast<const char*>(nums_.data() + a.at);
+                for (std::size_t b = 0; b < numBytes; b += 64)
+                    __builtin_prefetch(from + b);
+                const char* row = base_.rawRecord(a.record);
+                for (std::size_t b = 0; b < baseBytes_; b += 64)
+                    __builtin_prefetch(row + b);
+            }
+        }
         const Placed& p = placed[k];
         char* rec = records + k * len;
         std::memcpy(rec, blank.data(), len);
