@@ -558,12 +558,13 @@ public:
     struct Line {
         std::uint32_t school, code, group = 0;
         std::uint32_t record;  // the base record, kNone for a zero line
-        std::uint32_t at;      // base: its first number in nums_; zero: its school in the list
+        std::uint32_t at;      // base: its first number in nums_ (a transcription); zero: its school in the list
         std::uint32_t row;     // zero: its catalogue row
         bool clean;            // every text known to come back from a conversion unchanged
     };
     struct Row {
         std::uint32_t record, school, code;
+        std::uint32_t line = kNone;
     };
     struct Placed {
         std::uint32_t group, code, school;
@@ -634,12 +635,20 @@ private:
     Scratch& scratch_;
     std::vector<Total> totals_;
     std::vector<Decimal> sums_;  // numerics per total
+    // The numbers a base row gives: place among the numerics, base field, its
+    // place in the record and width when an N or F cell.
+    struct Cell {
+        int place, field, offset, width;
+    };
+    std::vector<Cell> cells_;
+    std::size_t lineNumbers_ = 0;  // numbers of the base lines in nums_
 };
 
 // Memory the runs of a session use again, table after table, rather than
 // fresh memory for each.
 struct Listing::Scratch {
     std::vector<Row> kept;
+    std::vector<std::uint32_t> totalOf;  // per line
     std::vector<Line> lines;
     std::vector<Decimal> nums;
     std::vector<Placed> placed, by;
@@ -818,46 +827,29 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     schools_.rank();
     codes_.rank();
 
-    const auto numerics = static_cast<std::size_t>(t_.numerics);
-    // The numbers a base row gives: place among the numerics, base field, its
-    // place in the record and width when an N or F cell.
-    struct Cell {
-        int place, field, offset, width;
-    };
-    std::vector<Cell> cells;
+    cells_.clear();
     for (std::size_t f = 0; f < t_.fields.size(); ++f)
         if (t_.numIndex[f] >= 0 && from_[f].field >= 0) {
             const FieldType type = base_.structure()[static_cast<std::size_t>(from_[f].field)].type;
             const bool cell = type == FieldType::Numeric || type == FieldType::Float;
-            cells.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
+            cells_.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
         }
-    const auto decode = [&](std::uint32_t record, const Cell& c) {
-        Decimal v;
-        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
-            return v;
-        return base_.record(record).num(c.field);
-    };
-    nums_.assign(kept.size() * numerics, Decimal());
-    std::size_t used = 0;
 
+    // A line per school and row code, its numbers summed by total().
     PairIndex at(schools_.size(), codes_.size());
     lines_.clear();
     lines_.reserve(kept.size());
-    for (const Row& r : kept) {
-        const std::uint32_t known = at.find(r.school, r.code);
-        if (known == kNone) {
-            at.set(r.school, r.code, static_cast<std::uint32_t>(lines_.size()));
-            lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(used), 0,
-                              transcription_ && clean(r.record)});
-            used += numerics;
-            Decimal* n = nums_.data() + lines_.back().at;
-            for (const Cell& c : cells)
-                n[c.place] = decode(r.record, c);
+    lineNumbers_ = 0;
+    for (Row& r : kept) {
+        r.line = at.find(r.school, r.code);
+        if (r.line != kNone)
             continue;
-        }
-        Decimal* n = nums_.data() + lines_[known].at;
-        for (const Cell& c : cells)
-            n[c.place] += decode(r.record, c);
+        r.line = static_cast<std::uint32_t>(lines_.size());
+        at.set(r.school, r.code, r.line);
+        lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(lineNumbers_), 0,
+                          transcription_ && clean(r.record)});
+        if (transcription_)
+            lineNumbers_ += static_cast<std::size_t>(t_.numerics);
     }
     for (std::uint32_t row = 0; row < rows_.size(); ++row) {
         const std::uint32_t code = rowCodes[row];
@@ -894,6 +886,8 @@ void Listing::total(model::MessageLog& log)
 {
     const auto numerics = static_cast<std::size_t>(t_.numerics);
     PairIndex at(groups_.size(), codes_.size());
+    std::vector<std::uint32_t>& totalOf = scratch_.totalOf;
+    totalOf.resize(lines_.size());
     for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         const Line& m = lines_[i];
         std::uint32_t k = at.find(m.group, m.code);
@@ -901,15 +895,35 @@ void Listing::total(model::MessageLog& log)
             k = static_cast<std::uint32_t>(totals_.size());
             at.set(m.group, m.code, k);
             totals_.push_back({m.group, m.code, i, {}});
-            sums_.resize(sums_.size() + numerics);
         } else if (schools_.rank(m.school) < schools_.rank(lines_[totals_[k].lowest].school)) {
             totals_[k].lowest = i;
         }
-        if (m.record != kNone) {
-            Decimal* s = sums_.data() + std::size_t(k) * numerics;
-            const Decimal* n = nums_.data() + m.at;
-            for (std::size_t c = 0; c < numerics; ++c)
-                s[c] += n[c];
+        totalOf[i] = k;
+    }
+    // The numbers of each base row into its total and, in a transcription, its line.
+    sums_.assign(totals_.size() * numerics, Decimal());
+    if (transcription_)
+        nums_.assign(lineNumbers_, Decimal());
+    const auto decode = [&](std::uint32_t record, const Cell& c) {
+        Decimal v;
+        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
+            return v;
+        return base_.record(record).num(c.field);
+    };
+    for (const Row& r : scratch_.kept) {
+        Decimal* s = sums_.data() + std::size_t(totalOf[r.line]) * numerics;
+        const Line& l = lines_[r.line];
+        Decimal* n = transcription_ ? nums_.data() + l.at : nullptr;
+        const bool first = l.record == r.record;
+        for (const Cell& c : cells_) {
+            const Decimal v = decode(r.record, c);
+            s[c.place] += v;
+            if (!n)
+                continue;
+            if (first)
+                n[c.place] = v;
+            else
+                n[c.place] += v;
         }
     }
     const auto names = groupNames(g_);
