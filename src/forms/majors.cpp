@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -326,13 +327,19 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
     struct Stored {
         std::string dz, gbk, name;  // the mapped code, its name as stored and as text ("" when blank)
     };
-    std::unordered_map<std::string, Stored> stored;
-    for (const auto& [part, m] : mapped)
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Each mapped part with its mapping as stored; none where the mapped code is not ASCII.
+    std::unordered_map<std::string, std::optional<Stored>, Hash, std::equal_to<>> stored;
+    for (const auto& [part, m] : mapped) {
+        std::optional<Stored>& to = stored[part];
         if (ascii(m.first)) {
             const bool blank = engine::trim(m.second).empty();
-            stored.try_emplace(part, Stored{m.first, blank ? std::string() : engine::toGbk(m.second),
-                                            blank ? std::string() : m.second});
+            to = Stored{m.first, blank ? std::string() : engine::toGbk(m.second), blank ? std::string() : m.second};
         }
+    }
     std::string mappedDz;
     for (std::size_t i = 0; i < t->size(); ++i) {
         const char* rec = t->rawRecord(i);
@@ -345,10 +352,9 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
             const Stored* m = nullptr;
             bool known = true;
             if (!part.empty())
-                if (auto it = mapped.find(std::string(part)); it != mapped.end()) {
-                    const auto s = stored.find(std::string(part));
-                    known = s != stored.end();
-                    m = known ? &s->second : nullptr;
+                if (auto it = stored.find(part); it != stored.end()) {
+                    known = it->second.has_value();
+                    m = known ? &*it->second : nullptr;
                 }
             if (known) {
                 if (m)
