@@ -902,8 +902,13 @@ void Listing::total(model::MessageLog& log)
     }
     // The numbers of each base row into its total and, in a transcription, its line.
     sums_.assign(totals_.size() * numerics, Decimal());
-    if (transcription_)
-        nums_.assign(lineNumbers_, Decimal());
+    if (transcription_) {
+        // A line's first row sets each of its numbers where every number has a cell.
+        if (nums_.size() < lineNumbers_)
+            nums_.resize(lineNumbers_);
+        if (cells_.size() != numerics)
+            std::fill_n(nums_.begin(), lineNumbers_, Decimal());
+    }
     const auto decode = [&](std::uint32_t record, const Cell& c) {
         Decimal v;
         if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
