@@ -808,7 +808,17 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     std::vector<Row>& kept = scratch_.kept;
     kept.clear();
     kept.reserve(base_.size());
-    for (std::size_t i = 0; i < base_.size(); ++i) {
+    const std::size_t count = base_.size();
+    const int codeAt = from_[static_cast<std::size_t>(t_.code)].offset, schoolAt = from_[kSchoolCode].offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            // the codes of a row some rows ahead
+            const char* ahead = base_.rawRecord(i + 8);
+            __builtin_prefetch(ahead + schoolAt);
+            __builtin_prefetch(ahead + codeAt);
+            if (major_ >= 0)
+                __builtin_prefetch(ahead + majorOffset_);
+        }
         if (major_ >= 0) {
             const char* p = base_.rawRecord(i) + majorOffset_;
             if (!std::all_of(p, p + std::max(majorWidth_, 0), [](char c) { return c == ' ' || c == '\0'; }))
@@ -915,7 +925,24 @@ void Listing::total(model::MessageLog& log)
             return v;
         return base_.record(record).num(c.field);
     };
-    for (const Row& r : scratch_.kept) {
+    // The cells of the rows some rows ahead asked for: they lie beyond what
+    // the merge read of each row.
+    int first = INT32_MAX, last = 0;
+    for (const Cell& c : cells_)
+        if (c.offset >= 0) {
+            first = std::min(first, c.offset);
+            last = std::max(last, c.offset + c.width);
+        }
+    constexpr std::size_t kAhead = 8;
+    const std::vector<Row>& kept = scratch_.kept;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (k + kAhead < kept.size() && first < last) {
+            const char* row = base_.rawRecord(kept[k + kAhead].record);
+            for (int b = first; b < last; b += 64)
+                __builtin_prefetch(row + b);
+            __builtin_prefetch(row + last - 1);
+        }
+        const Row& r = kept[k];
         Decimal* s = sums_.data() + std::size_t(totalOf[r.line]) * numerics;
         const Line& l = lines_[r.line];
         Decimal* n = transcription_ ? nums_.data() + l.at : nullptr;
