@@ -679,6 +679,8 @@ Listing::Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool
 
 std::shared_ptr<Listing::Scratch> scratchMemory()
 {
+    if (!model::readSessionActive())
+        return std::make_shared<Listing::Scratch>();
     // Kept beside the first school source, which every run reads.
     return model::derived<Listing::Scratch>(engine::dataDir() / kSchoolSources[0], "transcription.scratch",
                                             [](const std::shared_ptr<Table>&) { return std::make_shared<Listing::Scratch>(); });
