@@ -420,11 +420,21 @@ std::shared_ptr<const SourceSchools> sourceSchools(const char* name, bool perMaj
                       xxjbz = t->field("xxjbz");
             const int bh = perMajor ? -1 : t->field("bh");
             std::unordered_set<std::string> seen;
-            std::string scratch;
+            std::string scratch, last;
+            bool any = false;
             for (std::size_t i = 0; i < t->size(); ++i) {
-                if (bh >= 0 && !engine::eqExact(utf8(storedAt(*t, i, bh, scratch)), "01"))
+                if (bh >= 0) {
+                    const std::string_view b = storedAt(*t, i, bh, scratch);
+                    if (!(ascii(b) ? engine::eqExact(b, "01") : engine::eqExact(utf8(b), "01")))
+                        continue;
+                }
+                // The rows of a school stand together: a code as stored before is seen.
+                const std::string_view raw = storedAt(*t, i, xxdm, scratch);
+                if (any && raw == last)
                     continue;
-                std::string code = engine::trimRight(utf8(storedAt(*t, i, xxdm, scratch)));
+                any = true;
+                last.assign(raw);
+                std::string code = engine::trimRight(utf8(last));
                 if (!seen.insert(code).second)
                     continue;
                 out->seen.push_back(std::move(code));
