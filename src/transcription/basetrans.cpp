@@ -599,7 +599,7 @@ private:
     // Text `f` of a merged line as stored bytes; empty for none.
     std::string_view text(const Line& l, int f, std::string& scratch) const;
     std::string_view baseText(std::uint32_t record, int f, std::string& scratch) const;
-    bool clean(std::uint32_t record);
+    bool clean(std::uint32_t record, std::uint32_t code);
     std::uint32_t groupOf(const Line& l, std::string& scratch);
     // Text `f` of an output line: a total line (when `total`) or a school line.
     std::string_view lineText(const Line& l, const Total* total, int f, std::string& scratch) const;
@@ -616,12 +616,14 @@ private:
     bool perMajor_;
     bool transcription_;
     std::vector<From> from_;
-    // The text fields the output takes from a base record, the bytes last seen in each.
+    // The text fields the output takes from a base record, the bytes last
+    // seen in each, and last seen under each row code.
     struct Seen {
         int offset;
         std::size_t width;
         const char* last = nullptr;
         bool clean = true;
+        std::vector<std::pair<const char*, bool>> byCode;
     };
     std::vector<Seen> seen_;
     // A school line of a base row: the output's text fields that hold base
@@ -712,7 +714,7 @@ void Listing::plan()
             continue;
         from_[i] = {src, f.type == FieldType::Char, base_.fieldOffset(src), f.width};
         if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
-            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
+            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width), nullptr, true, {}});
     }
     for (const int f : t_.texts)
         if (f == t_.label || f == t_.code || f == t_.xxjbz || f == t_.bxlx || f == kSchoolName || f == kSchoolCode)
@@ -751,16 +753,24 @@ std::string Listing::groupKey(std::string_view bytes) const
     return {};
 }
 
-bool Listing::clean(std::uint32_t record)
+bool Listing::clean(std::uint32_t record, std::uint32_t code)
 {
-    // The rows of a school repeat its header: a field equal to the one before is known.
+    // The rows of a school repeat its header, those of a row code its name: a
+    // field equal to the one before, or to the last under its code, is known.
     const char* r = base_.rawRecord(record);
     bool all = true;
     for (Seen& s : seen_) {
         const char* p = r + s.offset;
         if (!s.last || std::memcmp(p, s.last, s.width) != 0) {
+            if (s.byCode.size() <= code)
+                s.byCode.resize(std::max<std::size_t>(codes_.size(), code + 1), {nullptr, true});
+            auto& [last, known] = s.byCode[code];
+            if (!last || std::memcmp(p, last, s.width) != 0) {
+                last = p;
+                known = engine::gbkRoundTrips({p, s.width});
+            }
             s.last = p;
-            s.clean = engine::gbkRoundTrips({p, s.width});
+            s.clean = known;
         }
         all = all && s.clean;
     }
@@ -862,14 +872,28 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     lines_.clear();
     lines_.reserve(kept.size());
     lineNumbers_ = 0;
-    for (Row& r : kept) {
+    // A transcription tests the texts of each line's row: those of the rows
+    // some rows ahead are asked for.
+    int textsFrom = INT32_MAX, textsTo = 0;
+    if (transcription_)
+        for (const Seen& t : seen_) {
+            textsFrom = std::min(textsFrom, t.offset);
+            textsTo = std::max(textsTo, t.offset + static_cast<int>(t.width));
+        }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (k + 8 < kept.size() && textsFrom < textsTo) {
+            const char* ahead = base_.rawRecord(kept[k + 8].record);
+            for (int b = textsFrom; b < textsTo; b += 64)
+                __builtin_prefetch(ahead + b);
+        }
+        Row& r = kept[k];
         r.line = at.find(r.school, r.code);
         if (r.line != kNone)
             continue;
         r.line = static_cast<std::uint32_t>(lines_.size());
         at.set(r.school, r.code, r.line);
         lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(lineNumbers_), 0,
-                          transcription_ && clean(r.record)});
+                          transcription_ && clean(r.record, r.code)});
         if (transcription_)
             lineNumbers_ += static_cast<std::size_t>(t_.numerics);
     }
