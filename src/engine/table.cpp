@@ -1022,6 +1022,12 @@ void Table::Impl::writeFilesOf(bool fresh)
                 if (buffer.size() >= (1u << 20))
                     flush();
             }
+            void recordBlock(const char* bytes, std::size_t n) override
+            {
+                flush();
+                writeAll(table.fd, bytes, n * static_cast<std::size_t>(d.recLen), d.path);
+                records += n;
+            }
             std::uint32_t memo(const std::string& gbk) override
             {
                 if (memoEnd / block > 0xEFFFFFFFu)
@@ -1250,6 +1256,23 @@ Table Table::openMapped(const fs::path& path)
     return openWhole(path, OpenMode::Shared, true);
 }
 
+Table Table::openEmptied(const fs::path& path)
+{
+    try {
+        OpenedFile o;
+        openFile(o, path, OpenMode::Exclusive);
+        Impl& d = *o.d;
+        if (d.hasMemo) {
+            d.memoData = readWhole(o.memoFd, d.memoPath);
+            loadMemo(d, d.memoPath.string(), o.h.version);
+        }
+        d.modified = true;
+        return Table(std::move(o.d));
+    } catch (const std::bad_alloc&) {
+        throw TableError("内存不足，无法读入表文件 " + path.string());
+    }
+}
+
 Table Table::openWhole(const fs::path& path, OpenMode mode, bool mapped)
 {
     try {
@@ -1439,6 +1462,21 @@ std::size_t saveAppending(Table&& table, TableStream& from, const std::vector<Sp
     dt.modified = true;
     dt.writeFiles();
     return appended;
+}
+
+void saveRecords(Table&& table, const char* records, std::size_t n)
+{
+    Table into = std::move(table);
+    Table::Impl& d = TableAccess::impl(into);
+    into.zap();
+    if (d.hasMemo) {
+        // the pointers are translated as the table's own records are
+        if (n > 0)
+            std::memcpy(into.appendRecords(n), records, n * static_cast<std::size_t>(d.recLen));
+    } else {
+        d.tail = [&](Table::Impl::Tail& sink) { sink.recordBlock(records, n); };
+    }
+    d.writeFiles();
 }
 
 Table Table::openBytes(const std::string& name, std::string_view dbf, std::string_view memo)

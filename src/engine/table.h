@@ -145,6 +145,9 @@ public:
     // Opened shared, its records mapped from the file (copy-on-write) rather
     // than read into memory: for a reader that holds many tables at once.
     static Table openMapped(const fs::path& path);
+    // Opened exclusively with its records left unread: it holds none, as
+    // after zap(), for a writer that replaces them all (saveRecords).
+    static Table openEmptied(const fs::path& path);
     // Parses a table held in memory (`memo` is the memo file's bytes, if any);
     // the result takes no lock and cannot be saved. `name` is used in messages.
     static Table openBytes(const std::string& name, std::string_view dbf, std::string_view memo = {});
@@ -275,6 +278,13 @@ struct Span {
 using StreamTest = std::function<bool(const Record&, std::size_t, std::size_t)>;
 std::size_t saveAppending(Table&& into, TableStream& from, const std::vector<Span>& spans, const StreamTest& take,
                           const std::function<void(Record&, const Record&)>& finish = {});
+
+// Saves `into` with the `n` records at `records` (recordLength() bytes each,
+// deleted flag first) in place of its own, written to the file straight from
+// those bytes, atomically as save() is: for a writer that builds its records
+// in memory of its own. Memo texts they name must be set in `into`. `into` is
+// closed by it.
+void saveRecords(Table&& into, const char* records, std::size_t n);
 
 // Settles the saves that a crash stopped in a folder: a pair switch is
 // finished or undone, temporary files no writer holds are removed. Run on

@@ -122,6 +122,7 @@ struct Table::Impl {
     struct Tail {
         virtual ~Tail() = default;
         virtual void record(const char* bytes) = 0;
+        virtual void recordBlock(const char* bytes, std::size_t n) = 0;  // n records at once
         virtual std::uint32_t memo(const std::string& gbk) = 0;  // the new text's block
     };
     std::function<void(Tail&)> tail;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 #include <stdexcept>
 
@@ -225,7 +226,12 @@ bool gbkRoundTrips(std::string_view gbk)
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(gbk[i]);
         if (c < 0x80) {
-            ++i;
+            // single bytes eight at a time
+            std::uint64_t w;
+            while (i + 8 <= n && (std::memcpy(&w, gbk.data() + i, 8), (w & 0x8080808080808080ull) == 0))
+                i += 8;
+            if (i < n && static_cast<unsigned char>(gbk[i]) < 0x80)
+                ++i;
             continue;
         }
         if (c < 0x81 || c > 0xFE || i + 1 == n)

@@ -4,7 +4,10 @@
 #include "model/layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -286,9 +289,14 @@ std::string_view trimmedView(std::string_view s)
 
 std::string_view rightTrimmedView(std::string_view s)
 {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
+    // blanks eight at a time: names stand far inside their fields
+    std::size_t n = s.size();
+    std::uint64_t w;
+    while (n >= 8 && (std::memcpy(&w, s.data() + n - 8, 8), w == 0x2020202020202020ull))
+        n -= 8;
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return s.substr(0, n);
 }
 
 }  // namespace
@@ -326,13 +334,21 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
     struct Stored {
         std::string dz, gbk, name;  // the mapped code, its name as stored and as text ("" when blank)
     };
-    std::unordered_map<std::string, Stored> stored;
-    for (const auto& [part, m] : mapped)
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Each mapped part with its mapping as stored; none where the mapped code is not ASCII.
+    std::unordered_map<std::string, std::optional<Stored>, Hash, std::equal_to<>> stored;
+    for (const auto& [part, m] : mapped) {
+        std::optional<Stored>& to = stored[part];
         if (ascii(m.first)) {
             const bool blank = engine::trim(m.second).empty();
-            stored.try_emplace(part, Stored{m.first, blank ? std::string() : engine::toGbk(m.second),
-                                            blank ? std::string() : m.second});
+            to = Stored{m.first, blank ? std::string() : engine::toGbk(m.second), blank ? std::string() : m.second};
         }
+    }
+    const bool texts = f[static_cast<std::size_t>(dz)].type == engine::FieldType::Char &&
+                       f[static_cast<std::size_t>(namedz)].type == engine::FieldType::Char;
     std::string mappedDz;
     for (std::size_t i = 0; i < t->size(); ++i) {
         const char* rec = t->rawRecord(i);
@@ -345,10 +361,9 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
             const Stored* m = nullptr;
             bool known = true;
             if (!part.empty())
-                if (auto it = mapped.find(std::string(part)); it != mapped.end()) {
-                    const auto s = stored.find(std::string(part));
-                    known = s != stored.end();
-                    m = known ? &s->second : nullptr;
+                if (auto it = stored.find(part); it != stored.end()) {
+                    known = it->second.has_value();
+                    m = known ? &*it->second : nullptr;
                 }
             if (known) {
                 if (m)
@@ -356,12 +371,22 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
                 const bool own = !m || m->gbk.empty();  // the row's own name
                 const std::string_view newName = own ? rightTrimmedView(rawName1) : std::string_view(m->gbk);
                 engine::Record r = t->record(i);
-                if (trimmedView(rawDz) != mappedDz && r.trimmed(dz) != mappedDz)
-                    r.setText(dz, mappedDz);
+                // Stored bytes that come back from a conversion unchanged are
+                // the same texts only where they are the same bytes.
+                if (trimmedView(rawDz) != mappedDz) {
+                    if (texts && ascii(rawDz))
+                        r.setBytes(dz, mappedDz);
+                    else if (r.trimmed(dz) != mappedDz)
+                        r.setText(dz, mappedDz);
+                }
                 if (rightTrimmedView(rawNamedz) != newName) {
-                    const std::string name = own ? engine::trimRight(r.text(name1)) : m->name;
-                    if (engine::trimRight(r.text(namedz)) != name)
-                        r.setText(namedz, name);
+                    if (texts && engine::gbkRoundTrips(rawNamedz) && (!own || engine::gbkRoundTrips(newName))) {
+                        r.setBytes(namedz, newName);
+                    } else {
+                        const std::string name = own ? engine::trimRight(r.text(name1)) : m->name;
+                        if (engine::trimRight(r.text(namedz)) != name)
+                            r.setText(namedz, name);
+                    }
                 }
                 continue;
             }

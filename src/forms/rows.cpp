@@ -37,6 +37,22 @@ bool ofSchool(const engine::Record& r, int xxdm, std::string_view school)
     return engine::eqExact(r.trimmed(xxdm), school);
 }
 
+// The records of a school among the first `count` (deleted ones skipped), in table order.
+std::vector<std::size_t> recordsOf(engine::Table& table, int xxdm, std::string_view school, std::size_t count)
+{
+    std::vector<std::size_t> out;
+    if (school.empty())
+        return out;
+    const int at = table.fieldOffset(xxdm);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count)
+            __builtin_prefetch(table.rawRecord(i + 8) + at);  // the code of a record some records ahead
+        if (ofSchool(table.record(i), xxdm, school))
+            out.push_back(i);
+    }
+    return out;
+}
+
 // Every stored byte of the text field a blank: its text trimmed is empty.
 bool blankText(const engine::Record& r, int field)
 {
@@ -148,10 +164,8 @@ std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layo
     const int xxdm = fields.xxdm, key = fields.key, name = fields.name;
     const std::vector<int>& cells = fields.cells;
     std::vector<Row> out;
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    for (const std::size_t i : recordsOf(table, xxdm, school, table.size())) {
         engine::Record r = table.record(i);
-        if (!ofSchool(r, xxdm, school))
-            continue;
         Row row;
         row.source = i;
         row.key = r.trimmed(key);
@@ -313,9 +327,8 @@ void replaceSchoolRows(engine::Table& table, const model::TableLayout& layout, s
                 dst.setText(i, v);
         }
     }
-    for (std::size_t i = 0; i < old; ++i)
-        if (ofSchool(table.record(i), xxdm, school))
-            table.setDeleted(i, true);
+    for (const std::size_t i : recordsOf(table, xxdm, school, old))
+        table.setDeleted(i, true);
     table.pack();
 }
 
@@ -495,11 +508,7 @@ engine::Table& EntryBuffer::table()
 
 void EntryBuffer::collect()
 {
-    rows_.clear();
-    const int xxdm = table_->field("xxdm");
-    for (std::size_t i = 0; i < table_->size(); ++i)
-        if (ofSchool(table_->record(i), xxdm, school_[0]))
-            rows_.push_back(i);
+    rows_ = recordsOf(*table_, table_->field("xxdm"), school_[0], table_->size());
     const auto pad = static_cast<std::size_t>(p_.padRows());
     if (p_.freeRows() && !school_[0].empty() && rows_.size() < pad)
         rows_.resize(pad, kPadding);

@@ -420,11 +420,21 @@ std::shared_ptr<const SourceSchools> sourceSchools(const char* name, bool perMaj
                       xxjbz = t->field("xxjbz");
             const int bh = perMajor ? -1 : t->field("bh");
             std::unordered_set<std::string> seen;
-            std::string scratch;
+            std::string scratch, last;
+            bool any = false;
             for (std::size_t i = 0; i < t->size(); ++i) {
-                if (bh >= 0 && !engine::eqExact(utf8(storedAt(*t, i, bh, scratch)), "01"))
+                if (bh >= 0) {
+                    const std::string_view b = storedAt(*t, i, bh, scratch);
+                    if (!(ascii(b) ? engine::eqExact(b, "01") : engine::eqExact(utf8(b), "01")))
+                        continue;
+                }
+                // The rows of a school stand together: a code as stored before is seen.
+                const std::string_view raw = storedAt(*t, i, xxdm, scratch);
+                if (any && raw == last)
                     continue;
-                std::string code = engine::trimRight(utf8(storedAt(*t, i, xxdm, scratch)));
+                any = true;
+                last.assign(raw);
+                std::string code = engine::trimRight(utf8(last));
                 if (!seen.insert(code).second)
                     continue;
                 out->seen.push_back(std::move(code));
@@ -447,16 +457,24 @@ struct SchoolList {
     std::vector<const School*> schools;
 };
 
-SchoolList schoolList(bool perMajor)
+// Made once for the runs of a session: again only when a source was read again.
+std::shared_ptr<const SchoolList> schoolList(bool perMajor)
 {
-    SchoolList list;
+    static std::shared_ptr<const SchoolList> made[2];
+    std::vector<std::shared_ptr<const SourceSchools>> sources;
+    for (const char* name : kSchoolSources)
+        sources.push_back(sourceSchools(name, perMajor));
+    std::shared_ptr<const SchoolList>& last = made[perMajor ? 1 : 0];
+    if (last && last->sources == sources)
+        return last;
+    auto list = std::make_shared<SchoolList>();
+    list->sources = std::move(sources);
     std::unordered_set<std::string_view> seen;
-    for (const char* name : kSchoolSources) {
-        const std::shared_ptr<const SourceSchools>& source = list.sources.emplace_back(sourceSchools(name, perMajor));
+    for (const std::shared_ptr<const SourceSchools>& source : list->sources)
         for (std::size_t i = 0; i < source->schools.size(); ++i)
             if (seen.insert(source->seen[i]).second)
-                list.schools.push_back(&source->schools[i]);
-    }
+                list->schools.push_back(&source->schools[i]);
+    last = list;
     return list;
 }
 
@@ -536,30 +554,35 @@ std::optional<Unit> unitOf(const std::string& level, Table& base, const BaseRun&
 // takes the other fields from its line of the lowest school code.
 class Listing {
 public:
+    struct Scratch;
     // `transcription`: the school lines are written too (an overlay writes the totals alone).
-    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription)
-        : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
-          schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
-          codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
-          groups_([this](std::string_view b) { return groupKey(b); })
-    {
-        plan();
-    }
+    Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription, Scratch& scratch);
 
-    void merge(SchoolList list, std::vector<CatalogueRow> rows);
+    void merge(std::shared_ptr<const SchoolList> list, std::vector<CatalogueRow> rows);
     void total(model::MessageLog& log);
     // The output records in their order: total lines before the school lines of
-    // their group and row (the school lines only in a transcription).
-    void write(Table& out, const std::optional<Unit>& unit);
+    // their group and row (the school lines only in a transcription), made in
+    // the scratch memory; returns their number.
+    std::size_t write(Table& out, const std::optional<Unit>& unit);
 
-private:
     struct Line {
         std::uint32_t school, code, group = 0;
         std::uint32_t record;  // the base record, kNone for a zero line
-        std::uint32_t at;      // base: its first number in nums_; zero: its school in the list
+        std::uint32_t at;      // base: its first number in nums_ (a transcription); zero: its school in the list
         std::uint32_t row;     // zero: its catalogue row
         bool clean;            // every text known to come back from a conversion unchanged
     };
+    struct Row {
+        std::uint32_t record, school, code;
+        std::uint32_t line = kNone;
+    };
+    struct Placed {
+        std::uint32_t group, code, school;
+        std::uint32_t item;
+        bool total;
+    };
+
+private:
     struct Total {
         std::uint32_t group, code, lowest;
         std::string label;  // stored bytes
@@ -576,7 +599,7 @@ private:
     // Text `f` of a merged line as stored bytes; empty for none.
     std::string_view text(const Line& l, int f, std::string& scratch) const;
     std::string_view baseText(std::uint32_t record, int f, std::string& scratch) const;
-    bool clean(std::uint32_t record);
+    bool clean(std::uint32_t record, std::uint32_t code);
     std::uint32_t groupOf(const Line& l, std::string& scratch);
     // Text `f` of an output line: a total line (when `total`) or a school line.
     std::string_view lineText(const Line& l, const Total* total, int f, std::string& scratch) const;
@@ -593,12 +616,14 @@ private:
     bool perMajor_;
     bool transcription_;
     std::vector<From> from_;
-    // The text fields the output takes from a base record, the bytes last seen in each.
+    // The text fields the output takes from a base record, the bytes last
+    // seen in each, and last seen under each row code.
     struct Seen {
         int offset;
         std::size_t width;
         const char* last = nullptr;
         bool clean = true;
+        std::vector<std::pair<const char*, bool>> byCode;
     };
     std::vector<Seen> seen_;
     // A school line of a base row: the output's text fields that hold base
@@ -611,16 +636,67 @@ private:
     std::vector<int> rest_;
     std::vector<int> zeroTexts_;  // the text fields a zero line fills
     int major_ = -1, majorOffset_ = 0, majorWidth_ = 0;
+    std::size_t baseBytes_ = 0;  // of a base row, up to the last field a school line copies
 
     Keys schools_, codes_, groups_;
-    SchoolList schoolList_;
+    std::shared_ptr<const SchoolList> schoolList_;
     std::vector<const School*> list_;
     std::vector<CatalogueRow> rows_;
-    std::vector<Line> lines_;
-    std::vector<Decimal> nums_;  // numerics per base line
+    std::vector<Line>& lines_;
+    std::vector<Decimal>& nums_;  // numerics per base line
+    Scratch& scratch_;
     std::vector<Total> totals_;
     std::vector<Decimal> sums_;  // numerics per total
+    // The numbers a base row gives: place among the numerics, base field, its
+    // place in the record and width when an N or F cell.
+    struct Cell {
+        int place, field, offset, width;
+    };
+    std::vector<Cell> cells_;
+    std::size_t lineNumbers_ = 0;  // numbers of the base lines in nums_
 };
+
+// Memory the runs of a session use again, table after table, rather than
+// fresh memory for each.
+struct Listing::Scratch {
+    std::vector<Row> kept;
+    std::vector<std::uint32_t> totalOf;  // per line
+    std::vector<Line> lines;
+    std::vector<Decimal> nums;
+    std::vector<Placed> placed, by;
+    std::unique_ptr<char[]> records;
+    std::size_t capacity = 0;
+
+    // Room for `bytes` of records, their former bytes not kept.
+    char* recordsOf(std::size_t bytes)
+    {
+        if (bytes > capacity) {
+            records.reset();
+            records.reset(new char[bytes]);
+            capacity = bytes;
+        }
+        return records.get();
+    }
+};
+
+Listing::Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription, Scratch& scratch)
+    : t_(t), base_(base), g_(g), perMajor_(perMajor), transcription_(transcription),
+      schools_([w = t.fields[kSchoolCode].width](std::string_view b) { return keyOf(b, w); }),
+      codes_([w = t.fields[static_cast<std::size_t>(t.code)].width](std::string_view b) { return keyOf(b, w); }),
+      groups_([this](std::string_view b) { return groupKey(b); }), lines_(scratch.lines), nums_(scratch.nums),
+      scratch_(scratch)
+{
+    plan();
+}
+
+std::shared_ptr<Listing::Scratch> scratchMemory()
+{
+    if (!model::readSessionActive())
+        return std::make_shared<Listing::Scratch>();
+    // Kept beside the first school source, which every run reads.
+    return model::derived<Listing::Scratch>(engine::dataDir() / kSchoolSources[0], "transcription.scratch",
+                                            [](const std::shared_ptr<Table>&) { return std::make_shared<Listing::Scratch>(); });
+}
 
 void Listing::plan()
 {
@@ -638,7 +714,7 @@ void Listing::plan()
             continue;
         from_[i] = {src, f.type == FieldType::Char, base_.fieldOffset(src), f.width};
         if (f.type == FieldType::Char && t_.fields[i].type == FieldType::Char)
-            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width)});
+            seen_.push_back({from_[i].offset, static_cast<std::size_t>(f.width), nullptr, true, {}});
     }
     for (const int f : t_.texts)
         if (f == t_.label || f == t_.code || f == t_.xxjbz || f == t_.bxlx || f == kSchoolName || f == kSchoolCode)
@@ -656,6 +732,9 @@ void Listing::plan()
         else
             runs_.push_back({t_.offsets[i], s.offset, static_cast<std::size_t>(s.width)});
     }
+    for (const From& s : from_)
+        if (s.field >= 0)
+            baseBytes_ = std::max(baseBytes_, static_cast<std::size_t>(s.offset + s.width));
     if (perMajor_) {
         major_ = base_.field("zydm");
         majorOffset_ = base_.fieldOffset(major_) + 3;
@@ -674,16 +753,24 @@ std::string Listing::groupKey(std::string_view bytes) const
     return {};
 }
 
-bool Listing::clean(std::uint32_t record)
+bool Listing::clean(std::uint32_t record, std::uint32_t code)
 {
-    // The rows of a school repeat its header: a field equal to the one before is known.
+    // The rows of a school repeat its header, those of a row code its name: a
+    // field equal to the one before, or to the last under its code, is known.
     const char* r = base_.rawRecord(record);
     bool all = true;
     for (Seen& s : seen_) {
         const char* p = r + s.offset;
         if (!s.last || std::memcmp(p, s.last, s.width) != 0) {
+            if (s.byCode.size() <= code)
+                s.byCode.resize(std::max<std::size_t>(codes_.size(), code + 1), {nullptr, true});
+            auto& [last, known] = s.byCode[code];
+            if (!last || std::memcmp(p, last, s.width) != 0) {
+                last = p;
+                known = engine::gbkRoundTrips({p, s.width});
+            }
             s.last = p;
-            s.clean = engine::gbkRoundTrips({p, s.width});
+            s.clean = known;
         }
         all = all && s.clean;
     }
@@ -733,19 +820,27 @@ std::uint32_t Listing::groupOf(const Line& l, std::string& scratch)
     return 0;
 }
 
-void Listing::merge(SchoolList list, std::vector<CatalogueRow> rows)
+void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<CatalogueRow> rows)
 {
     schoolList_ = std::move(list);
-    list_ = schoolList_.schools;
+    list_ = schoolList_->schools;
     rows_ = std::move(rows);
     std::string scratch;
     // The base rows (per-major tables: their summary rows only) and their codes.
-    struct Row {
-        std::uint32_t record, school, code;
-    };
-    std::vector<Row> kept;
+    std::vector<Row>& kept = scratch_.kept;
+    kept.clear();
     kept.reserve(base_.size());
-    for (std::size_t i = 0; i < base_.size(); ++i) {
+    const std::size_t count = base_.size();
+    const int codeAt = from_[static_cast<std::size_t>(t_.code)].offset, schoolAt = from_[kSchoolCode].offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            // the codes of a row some rows ahead
+            const char* ahead = base_.rawRecord(i + 8);
+            __builtin_prefetch(ahead + schoolAt);
+            __builtin_prefetch(ahead + codeAt);
+            if (major_ >= 0)
+                __builtin_prefetch(ahead + majorOffset_);
+        }
         if (major_ >= 0) {
             const char* p = base_.rawRecord(i) + majorOffset_;
             if (!std::all_of(p, p + std::max(majorWidth_, 0), [](char c) { return c == ' ' || c == '\0'; }))
@@ -764,45 +859,43 @@ void Listing::merge(SchoolList list, std::vector<CatalogueRow> rows)
     schools_.rank();
     codes_.rank();
 
-    const auto numerics = static_cast<std::size_t>(t_.numerics);
-    // The numbers a base row gives: place among the numerics, base field, its
-    // place in the record and width when an N or F cell.
-    struct Cell {
-        int place, field, offset, width;
-    };
-    std::vector<Cell> cells;
+    cells_.clear();
     for (std::size_t f = 0; f < t_.fields.size(); ++f)
         if (t_.numIndex[f] >= 0 && from_[f].field >= 0) {
             const FieldType type = base_.structure()[static_cast<std::size_t>(from_[f].field)].type;
             const bool cell = type == FieldType::Numeric || type == FieldType::Float;
-            cells.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
+            cells_.push_back({t_.numIndex[f], from_[f].field, cell ? from_[f].offset : -1, from_[f].width});
         }
-    const auto decode = [&](std::uint32_t record, const Cell& c) {
-        Decimal v;
-        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
-            return v;
-        return base_.record(record).num(c.field);
-    };
-    nums_.assign(kept.size() * numerics, Decimal());
-    std::size_t used = 0;
 
+    // A line per school and row code, its numbers summed by total().
     PairIndex at(schools_.size(), codes_.size());
+    lines_.clear();
     lines_.reserve(kept.size());
-    for (const Row& r : kept) {
-        const std::uint32_t known = at.find(r.school, r.code);
-        if (known == kNone) {
-            at.set(r.school, r.code, static_cast<std::uint32_t>(lines_.size()));
-            lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(used), 0,
-                              transcription_ && clean(r.record)});
-            used += numerics;
-            Decimal* n = nums_.data() + lines_.back().at;
-            for (const Cell& c : cells)
-                n[c.place] = decode(r.record, c);
-            continue;
+    lineNumbers_ = 0;
+    // A transcription tests the texts of each line's row: those of the rows
+    // some rows ahead are asked for.
+    int textsFrom = INT32_MAX, textsTo = 0;
+    if (transcription_)
+        for (const Seen& t : seen_) {
+            textsFrom = std::min(textsFrom, t.offset);
+            textsTo = std::max(textsTo, t.offset + static_cast<int>(t.width));
         }
-        Decimal* n = nums_.data() + lines_[known].at;
-        for (const Cell& c : cells)
-            n[c.place] += decode(r.record, c);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (k + 8 < kept.size() && textsFrom < textsTo) {
+            const char* ahead = base_.rawRecord(kept[k + 8].record);
+            for (int b = textsFrom; b < textsTo; b += 64)
+                __builtin_prefetch(ahead + b);
+        }
+        Row& r = kept[k];
+        r.line = at.find(r.school, r.code);
+        if (r.line != kNone)
+            continue;
+        r.line = static_cast<std::uint32_t>(lines_.size());
+        at.set(r.school, r.code, r.line);
+        lines_.push_back({r.school, r.code, 0, r.record, static_cast<std::uint32_t>(lineNumbers_), 0,
+                          transcription_ && clean(r.record, r.code)});
+        if (transcription_)
+            lineNumbers_ += static_cast<std::size_t>(t_.numerics);
     }
     for (std::uint32_t row = 0; row < rows_.size(); ++row) {
         const std::uint32_t code = rowCodes[row];
@@ -839,6 +932,8 @@ void Listing::total(model::MessageLog& log)
 {
     const auto numerics = static_cast<std::size_t>(t_.numerics);
     PairIndex at(groups_.size(), codes_.size());
+    std::vector<std::uint32_t>& totalOf = scratch_.totalOf;
+    totalOf.resize(lines_.size());
     for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         const Line& m = lines_[i];
         std::uint32_t k = at.find(m.group, m.code);
@@ -846,15 +941,57 @@ void Listing::total(model::MessageLog& log)
             k = static_cast<std::uint32_t>(totals_.size());
             at.set(m.group, m.code, k);
             totals_.push_back({m.group, m.code, i, {}});
-            sums_.resize(sums_.size() + numerics);
         } else if (schools_.rank(m.school) < schools_.rank(lines_[totals_[k].lowest].school)) {
             totals_[k].lowest = i;
         }
-        if (m.record != kNone) {
-            Decimal* s = sums_.data() + std::size_t(k) * numerics;
-            const Decimal* n = nums_.data() + m.at;
-            for (std::size_t c = 0; c < numerics; ++c)
-                s[c] += n[c];
+        totalOf[i] = k;
+    }
+    // The numbers of each base row into its total and, in a transcription, its line.
+    sums_.assign(totals_.size() * numerics, Decimal());
+    if (transcription_) {
+        // A line's first row sets each of its numbers where every number has a cell.
+        if (nums_.size() < lineNumbers_)
+            nums_.resize(lineNumbers_);
+        if (cells_.size() != numerics)
+            std::fill_n(nums_.begin(), lineNumbers_, Decimal());
+    }
+    const auto decode = [&](std::uint32_t record, const Cell& c) {
+        Decimal v;
+        if (c.offset >= 0 && engine::parseCellFast(base_.rawRecord(record) + c.offset, c.width, v))
+            return v;
+        return base_.record(record).num(c.field);
+    };
+    // The cells of the rows some rows ahead asked for: they lie beyond what
+    // the merge read of each row.
+    int first = INT32_MAX, last = 0;
+    for (const Cell& c : cells_)
+        if (c.offset >= 0) {
+            first = std::min(first, c.offset);
+            last = std::max(last, c.offset + c.width);
+        }
+    constexpr std::size_t kAhead = 8;
+    const std::vector<Row>& kept = scratch_.kept;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (k + kAhead < kept.size() && first < last) {
+            const char* row = base_.rawRecord(kept[k + kAhead].record);
+            for (int b = first; b < last; b += 64)
+                __builtin_prefetch(row + b);
+            __builtin_prefetch(row + last - 1);
+        }
+        const Row& r = kept[k];
+        Decimal* s = sums_.data() + std::size_t(totalOf[r.line]) * numerics;
+        const Line& l = lines_[r.line];
+        Decimal* n = transcription_ ? nums_.data() + l.at : nullptr;
+        const bool first = l.record == r.record;
+        for (const Cell& c : cells_) {
+            const Decimal v = decode(r.record, c);
+            s[c.place] += v;
+            if (!n)
+                continue;
+            if (first)
+                n[c.place] = v;
+            else
+                n[c.place] += v;
         }
     }
     const auto names = groupNames(g_);
@@ -948,14 +1085,10 @@ void Listing::tooWide(Table& out, int field, const Decimal& v) const
     throw std::logic_error("过录表 " + t_.table + " 的数值 " + v.toString() + " 写入有误");
 }
 
-void Listing::write(Table& out, const std::optional<Unit>& unit)
+std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
 {
-    struct Placed {
-        std::uint32_t group, code, school;
-        std::uint32_t item;
-        bool total;
-    };
-    std::vector<Placed> placed;
+    std::vector<Placed>& placed = scratch_.placed;
+    placed.clear();
     placed.reserve(totals_.size() + (transcription_ ? lines_.size() : 0));
     for (std::uint32_t k = 0; k < totals_.size(); ++k)
         placed.push_back({groups_.rank(totals_[k].group), codes_.rank(totals_[k].code), 0, k, true});
@@ -969,7 +1102,8 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
     // before), where the ranks are few enough.
     const std::uint64_t buckets = std::uint64_t(groups_.size()) * codes_.size() * 2;
     if (buckets <= (std::uint64_t(1) << 22)) {
-        std::vector<Placed> by(placed.size());
+        std::vector<Placed>& by = scratch_.by;
+        by.resize(placed.size());
         const auto countOut = [&](std::size_t n, auto key) {
             std::vector<std::uint32_t> at(n + 1, 0);
             for (const Placed& p : placed)
@@ -1011,12 +1145,31 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
         putGbk(blank.data() + t_.offsets[kUnitName], t_.fields[kUnitName].width, engine::toGbk(unit->name));
     }
     const auto numerics = static_cast<std::size_t>(t_.numerics);
-    out.zap();
-    char* const records = out.appendRecords(placed.size(), blank);
+    char* const records = scratch_.recordsOf(placed.size() * len);
     std::string scratch;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
+    // The lines are read out of the order of the base rows: each line's
+    // record, numbers and base row are asked for some lines ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = placed.size();
+    const std::size_t numBytes = numerics * sizeof(Decimal);
+    const auto lineOf = [&](const Placed& p) -> const Line& { return lines_[p.total ? totals_[p.item].lowest : p.item]; };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + 2 * kAhead < n)
+            __builtin_prefetch(&lineOf(placed[k + 2 * kAhead]));
+        if (k + kAhead < n && !placed[k + kAhead].total) {
+            const Line& a = lineOf(placed[k + kAhead]);
+            if (a.record != kNone) {
+                const char* from = reinterpret_cast<const char*>(nums_.data() + a.at);
+                for (std::size_t b = 0; b < numBytes; b += 64)
+                    __builtin_prefetch(from + b);
+                const char* row = base_.rawRecord(a.record);
+                for (std::size_t b = 0; b < baseBytes_; b += 64)
+                    __builtin_prefetch(row + b);
+            }
+        }
         const Placed& p = placed[k];
         char* rec = records + k * len;
+        std::memcpy(rec, blank.data(), len);
         const Total* total = p.total ? &totals_[p.item] : nullptr;
         const Line& l = lines_[total ? total->lowest : p.item];
         const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
@@ -1026,11 +1179,13 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
             tooWide(out, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
     }
     if (t_.others.empty())
-        return;
-    // Fields of other types, through the record.
+        return placed.size();
+    // Fields of other types, through a record of the output made from the line's bytes.
+    char* const scratchRecord = out.appendRecords(1);
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const Placed& p = placed[k];
-        Record r = out.record(k);
+        std::memcpy(scratchRecord, records + k * len, len);
+        Record r = out.record(0);
         const Total* total = p.total ? &totals_[p.item] : nullptr;
         const Line& l = lines_[total ? total->lowest : p.item];
         const Decimal* nums = total ? sums_.data() + std::size_t(p.item) * numerics
@@ -1046,7 +1201,9 @@ void Listing::write(Table& out, const std::optional<Unit>& unit)
             if (!bytes.empty())
                 r.setText(f, engine::fromGbk(bytes));
         }
+        std::memcpy(records + k * len, scratchRecord, len);
     }
+    return placed.size();
 }
 
 // The tables a run reads, as survey paths, that are missing.
@@ -1111,25 +1268,28 @@ void run(const BaseRun& run, model::MessageLog& log)
     if (!missing.empty())
         return;
 
-    Table out = Table::open(engine::resolve(run.output), engine::OpenMode::Exclusive);
+    Table out = Table::openEmptied(engine::resolve(run.output));
     const Template t = readTemplate(out);
-    // The base table is read for this run alone (the school sources and the
-    // catalogues are kept for the session's other runs).
-    Table base = Table::open(engine::resolve(run.base));
+    // The base table, the school sources and the catalogues are read once
+    // for the session's runs.
+    const std::shared_ptr<Table> shared = model::sharedTable(engine::resolve(run.base));
+    Table& base = *shared;
     const std::string table = tableName(run.base);
 
-    Listing listing(t, base, g, run.perMajor, run.transcription);
+    const std::shared_ptr<Listing::Scratch> scratch = scratchMemory();
+    Listing listing(t, base, g, run.perMajor, run.transcription, *scratch);
     listing.merge(schoolList(run.perMajor), catalogueRows(run.perMajor ? "bhzydm2" : "bhgjj", table, run.perMajor));
     listing.total(log);
     const std::optional<Unit> unit = unitOf(level, base, run, log);
+    std::size_t lines = 0;
     try {
-        listing.write(out, unit);
+        lines = listing.write(out, unit);
     } catch (const engine::TableError& e) {
         // A total too wide for its field: the old lines stay.
         log.append(std::string(e.what()) + "，未生成过录表");
         return;
     }
-    out.save();
+    engine::saveRecords(std::move(out), scratch->records.get(), lines);
 }
 
 }  // namespace

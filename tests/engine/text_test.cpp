@@ -70,6 +70,13 @@ TEST(EngineText, GbkBytesThatComeBackUnchangedAndTheirCut)
     EXPECT_TRUE(gbkRoundTrips(toGbk("北京大学（全角）：；") + "  "));
     for (const std::string& bad : {"a\xFF"s, "\xB1"s, "\xB1 "s, "\x81\x30"s, "x\x80"s})
         EXPECT_FALSE(gbkRoundTrips(bad)) << bad;
+    // Long runs of single bytes before, between and after the characters.
+    for (std::size_t k = 0; k < 20; ++k) {
+        const std::string run(k, 'a');
+        EXPECT_TRUE(gbkRoundTrips(run + beijing + run + beijing + run)) << k;
+        EXPECT_FALSE(gbkRoundTrips(run + "\xB1")) << k;
+        EXPECT_FALSE(gbkRoundTrips(run + beijing + run + "\x81\x30" + run)) << k;
+    }
     // Whatever the answer, a yes means the conversion gives the bytes back.
     for (const std::string& g : {beijing, "a\xB1\xB1\xFF"s, "\xA2\xA0\xD2\xBB"s, "\xFE\xFE"s, toGbk("€")})
         if (gbkRoundTrips(g)) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace qv::engine {
 namespace {
@@ -190,6 +192,70 @@ TEST(EngineWrite, WholeRecordsAppendedAsBytes)
     EXPECT_EQ(back.pendingRecords(), std::vector<std::size_t>{0});
     back.revert();
     EXPECT_EQ(back.record(0).trimmed("c"), "");
+}
+
+std::string fileBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A table emptied on open and saved from records held elsewhere is the file
+// that open, zap, append and save make of the same records.
+TEST(EngineWrite, RecordsSavedFromBytesHeldElsewhere)
+{
+    TempDir dir;
+    const Structure fields = {C("c", 4), N("n", 5, 1)};
+    std::string records;
+    {
+        Table t = Table::create(dir / "a", fields);
+        for (const char* c : {"甲", "ab", "xyz"}) {
+            Record r = t.appendBlank();
+            r.setText("c", c);
+            r.setNum("n", Decimal::parse("2.5"));
+        }
+        t.save();
+        records.assign(t.rawRecord(0), 3 * static_cast<std::size_t>(t.recordLength()));
+        Table::create(dir / "b", fields).save();
+        Table b = Table::open(dir / "b", OpenMode::Exclusive);
+        b.appendBlank();
+        b.save();
+    }
+    {
+        Table b = Table::openEmptied(dir / "b");
+        EXPECT_EQ(b.size(), 0u);
+        EXPECT_THROW(Table::open(dir / "b", OpenMode::Shared), TableError);  // held exclusively
+        saveRecords(std::move(b), records.data(), 3);
+    }
+    // The same bytes but the date of the save.
+    const std::string a = fileBytes(dir / "a.dbf"), b = fileBytes(dir / "b.dbf");
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(a.substr(4), b.substr(4));
+    {
+        Table b = Table::openEmptied(dir / "b");
+        saveRecords(std::move(b), records.data(), 0);
+    }
+    EXPECT_EQ(Table::open(dir / "b").size(), 0u);
+
+    // A memo table: the texts the records name are set in the table.
+    {
+        Table m = Table::create(dir / "m", {C("c", 2), M("t")});
+        m.appendBlank().setMemo("t", "旧的");
+        m.save();
+    }
+    {
+        Table m = Table::openEmptied(dir / "m");
+        char* scratch = m.appendRecords(1);
+        m.record(0).setText("c", "x");
+        m.record(0).setMemo("t", "新的说明");
+        const std::string rec(scratch, static_cast<std::size_t>(m.recordLength()));
+        saveRecords(std::move(m), rec.data(), 1);
+    }
+    Table back = Table::open(dir / "m");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.record(0).trimmed("c"), "x");
+    EXPECT_EQ(back.record(0).memo("t"), "新的说明");
 }
 
 TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)

@@ -478,6 +478,28 @@ TEST_F(MajorsTest, Table212MapsItsCodesAfterEverySaveButAMergeAnsweredNo)
     EXPECT_NE(windows::find("gjj212a"), nullptr);
 }
 
+// A mapped code beyond ASCII is written as the text it is; the rows about it
+// are mapped as stored bytes.
+TEST_F(MajorsTest, Table212MapsACodeBeyondAsciiAsText)
+{
+    installGxzydm();
+    {
+        engine::Table t = model::openTable("gxzydm", engine::OpenMode::Exclusive);
+        engine::Record r = t.appendBlank();
+        r.setText("zydm", "0303030");
+        r.setText("zydmname", "社会学");
+        r.setText("zydmdz", "社");
+        r.setText("zydmnamedz", "社会学类");
+        t.save();
+    }
+    appendMajors("gjj212", {{"10001", "2120303030", {1}, "社会学"}, {"10001", "2120802010", {5}, "机械工程"}});
+    ASSERT_TRUE(forms::mapMajorCodes(forms::particulars("gjj212")));
+    EXPECT_EQ(text("gjj212", "2120303030", "zydmdz"), "212社");
+    EXPECT_EQ(text("gjj212", "2120303030", "zydmnamedz"), "社会学类");
+    EXPECT_EQ(text("gjj212", "2120802010", "zydmdz"), "2120802011");
+    EXPECT_EQ(text("gjj212", "2120802010", "zydmnamedz"), "机械设计制造");
+}
+
 // The save of one school's grid in one rewrite leaves the table as the save,
 // the leave step, the mapping and the re-sort each over the stored table did.
 TEST_F(MajorsTest, Table212SavedInOneWriteAsStepByStep)

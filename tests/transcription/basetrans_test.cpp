@@ -89,6 +89,20 @@ TEST_F(FixedRows, TranscriptionAndOverlayUnderEachGrouping)
     }
 }
 
+TEST_F(FixedRows, AFieldOfAnotherTypeTakesItsValueThroughTheRecord)
+{
+    // x2 a four-byte integer in the output table.
+    engine::Structure fields = model::openTable("glgjj36").structure();
+    for (engine::Field& f : fields)
+        if (f.name == "x2")
+            f = engine::I("x2");
+    engine::Table::create(model::tablePath("glgjj36"), fields);
+    transcribe("gjj36", true);
+    EXPECT_EQ(lines("gjj36"), kFixedCases[0].transcription);
+    engine::Table out = model::openTable("glgjj36");
+    EXPECT_EQ(out.structure()[static_cast<std::size_t>(out.field("x2"))].type, engine::FieldType::Integer);
+}
+
 TEST_F(FixedRows, LinesCarryTheUnitAndTheHeaderOfTheLowestSchool)
 {
     level("1", "2");
