@@ -111,8 +111,7 @@ void floorRun(const std::map<std::string, Output>& outputs)
     }
     benchmark::DoNotOptimize(sum);
     for (const auto& [name, size] : outputs) {
-        engine::Table o = engine::Table::open(model::tablePath(name), engine::OpenMode::Exclusive);
-        o.zap();
+        engine::Table o = engine::Table::openEmptied(model::tablePath(name));
         o.appendRecords(size.records, size.first);
         o.save();
     }

@@ -44,8 +44,7 @@ public:
     void write() const
     {
         for (const Held& h : tables_) {
-            engine::Table t = engine::Table::open(h.path, engine::OpenMode::Exclusive);
-            t.zap();
+            engine::Table t = engine::Table::openEmptied(h.path);
             const std::size_t n = h.structure.size();
             for (std::size_t c = 0; c < h.cells.size(); c += n) {
                 engine::Record r = t.appendBlank();
