@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -149,26 +150,37 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         xFields_.push_back(number ? f : -1);
     }
     const std::size_t n = table_->size();
-    keys_.reserve(n);
+    for (int f : keyFields_)
+        keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
+    firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
+    // Record numbers in key order: the key fields compared one after another
+    // give the order of their bytes run together.
+    const auto compare = [this](std::size_t a, std::size_t b, std::size_t fields) {
+        for (std::size_t k = 0; k < fields; ++k) {
+            const Place& p = places_[static_cast<std::size_t>(keyFields_[k])];
+            if (const int c = std::memcmp(table_->rawRecord(a) + p.offset, table_->rawRecord(b) + p.offset,
+                                          static_cast<std::size_t>(p.width)))
+                return c;
+        }
+        return 0;
+    };
+    const auto byKey = [&](std::size_t a, std::size_t b) { return compare(a, b, keyFields_.size()) < 0; };
+    order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        keys_.emplace_back(keyOf(i), i);
+        order_[i] = i;
     // Tables are mostly stored in key order already, or in the order of their
     // first key field with each school's rows in the order of the form: then
     // each school's rows are sorted apart.
-    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey)) {
-        const std::size_t w =
-            keyFields_.empty() ? 0 : static_cast<std::size_t>(fields[static_cast<std::size_t>(keyFields_[0])].width);
-        const auto first = [w](const auto& e) { return std::string_view(e.first).substr(0, w); };
-        const bool bySchool = w > 0 && keyFields_.size() > 1 &&
-                              std::is_sorted(keys_.begin(), keys_.end(),
-                                             [&](const auto& a, const auto& b) { return first(a) < first(b); });
+    if (!std::is_sorted(order_.begin(), order_.end(), byKey)) {
+        const auto byFirst = [&](std::size_t a, std::size_t b) { return compare(a, b, 1) < 0; };
+        const bool bySchool = firstWidth_ > 0 && keyFields_.size() > 1 &&
+                              std::is_sorted(order_.begin(), order_.end(), byFirst);
         if (!bySchool) {
-            std::stable_sort(keys_.begin(), keys_.end(), byKey);
+            std::stable_sort(order_.begin(), order_.end(), byKey);
         } else {
-            for (auto from = keys_.begin(); from != keys_.end();) {
+            for (auto from = order_.begin(); from != order_.end();) {
                 auto to = from + 1;
-                while (to != keys_.end() && first(*to) == first(*from))
+                while (to != order_.end() && compare(*to, *from, 1) == 0)
                     ++to;
                 if (!std::is_sorted(from, to, byKey))
                     std::stable_sort(from, to, byKey);
@@ -176,9 +188,19 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
             }
         }
     }
-    order_.reserve(n);
-    for (const auto& e : keys_)
-        order_.push_back(e.second);
+    keys_.resize(n * keyWidth_);
+    char* out = keys_.data();
+    for (const std::size_t rec : order_)
+        for (int f : keyFields_) {
+            const Place& p = places_[static_cast<std::size_t>(f)];
+            out = std::copy_n(table_->rawRecord(rec) + p.offset, p.width, out);
+        }
+    if (firstWidth_ > 0) {
+        for (std::size_t pos = 0; pos < n; ++pos)
+            if (pos == 0 || keyAt(pos).substr(0, firstWidth_) != keyAt(pos - 1).substr(0, firstWidth_))
+                firstKey_.push_back(pos);
+        firstKey_.push_back(n);
+    }
 }
 
 std::string Source::keyOf(std::size_t rec) const
@@ -191,51 +213,62 @@ std::string Source::keyOf(std::size_t rec) const
 
 std::optional<std::size_t> Source::seek(std::string_view prefix) const
 {
-    const auto less = [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; };
-    auto from = keys_.begin(), to = keys_.end();
-    const std::size_t w =
-        keyFields_.empty() ? 0 : static_cast<std::size_t>(table_->structure()[static_cast<std::size_t>(keyFields_[0])].width);
-    if (w > 0 && prefix.size() >= w && !keys_.empty()) {
+    std::size_t from = 0, to = order_.size();
+    if (firstWidth_ > 0 && prefix.size() >= firstWidth_ && firstKey_.size() > 1) {
         // every key beginning with the prefix lies in the range of its first field
-        if (!firstKeyMade_) {
-            firstKeyMade_ = true;
-            for (std::size_t i = 0; i < keys_.size();) {
-                const std::string_view first = std::string_view(keys_[i].first).substr(0, w);
-                std::size_t j = i + 1;
-                while (j < keys_.size() && std::string_view(keys_[j].first).substr(0, w) == first)
-                    ++j;
-                firstKey_.emplace(first, std::make_pair(i, j));
-                i = j;
+        const std::string_view first = prefix.substr(0, firstWidth_);
+        const auto firstAt = [&](std::size_t g) { return keyAt(firstKey_[g]).substr(0, firstWidth_); };
+        const std::size_t groups = firstKey_.size() - 1;
+        std::size_t g = lastFirst_;
+        if (!(g < groups && firstAt(g) == first)) {
+            if (g + 1 < groups && firstAt(g + 1) == first) {
+                ++g;
+            } else {
+                std::size_t lo = 0, hi = groups;
+                while (lo < hi) {
+                    const std::size_t mid = lo + (hi - lo) / 2;
+                    if (firstAt(mid) < first)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                if (lo == groups || firstAt(lo) != first)
+                    return std::nullopt;
+                g = lo;
             }
+            lastFirst_ = g;
         }
-        const std::string_view first = prefix.substr(0, w);
-        if (first != lastFirst_) {
-            lastFirst_.assign(first);
-            const auto found = firstKey_.find(first);
-            lastFound_ = found != firstKey_.end();
-            if (lastFound_)
-                lastRange_ = found->second;
-        }
-        if (!lastFound_)
-            return std::nullopt;
-        from = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.first);
-        to = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.second);
+        from = firstKey_[g];
+        to = firstKey_[g + 1];
     }
-    auto it = std::lower_bound(from, to, prefix, less);
-    if (it != to && std::string_view(it->first).substr(0, prefix.size()) == prefix)
-        return it->second;
+    while (from < to) {
+        const std::size_t mid = from + (to - from) / 2;
+        if (keyAt(mid) < prefix)
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix)
+        return order_[from];
     return std::nullopt;
 }
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
 {
     const std::string k = engine::trimRight(key);
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), std::string_view(k),
-                               [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; });
-    for (; it != keys_.end() && it->first.compare(0, k.size(), k) == 0; ++it) {
-        if (allBlank(std::string_view(it->first).substr(k.size())))
-            return it->second;
-        if (it->first.size() > k.size() && static_cast<unsigned char>(it->first[k.size()]) > ' ')
+    std::size_t pos = 0, to = order_.size();
+    while (pos < to) {
+        const std::size_t mid = pos + (to - pos) / 2;
+        if (keyAt(mid) < std::string_view(k))
+            pos = mid + 1;
+        else
+            to = mid;
+    }
+    for (; pos < order_.size() && keyAt(pos).substr(0, k.size()) == k; ++pos) {
+        const std::string_view kv = keyAt(pos);
+        if (allBlank(kv.substr(k.size())))
+            return order_[pos];
+        if (kv.size() > k.size() && static_cast<unsigned char>(kv[k.size()]) > ' ')
             break;
     }
     return std::nullopt;

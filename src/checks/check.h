@@ -35,7 +35,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -135,15 +134,16 @@ private:
     std::vector<Decimal> values_;      // columns()+1 per record
     std::vector<unsigned char> bad_;   // per record: a cell that is not a number
     mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
-    std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
-    // Where each value of the first key field begins and ends in keys_, made
-    // on the first seek.
-    mutable std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> firstKey_;
-    mutable bool firstKeyMade_ = false;
-    // The last value looked up there: rules seek one school's rows in turn.
-    mutable std::string lastFirst_;
-    mutable std::pair<std::size_t, std::size_t> lastRange_{0, 0};
-    mutable bool lastFound_ = false;
+    // The keys in key order, each keyWidth_ bytes, run together.
+    std::size_t keyWidth_ = 0;
+    std::string keys_;
+    std::string_view keyAt(std::size_t pos) const { return std::string_view(keys_).substr(pos * keyWidth_, keyWidth_); }
+    // Where each value of the first key field begins in key order, and the
+    // end; rules seek one school's rows after another, so the value last
+    // found is tried first.
+    std::size_t firstWidth_ = 0;
+    std::vector<std::size_t> firstKey_;
+    mutable std::size_t lastFirst_ = 0;
     std::vector<std::size_t> order_;
 };
 
