@@ -149,7 +149,17 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
                             t == engine::FieldType::Integer || t == engine::FieldType::Currency;
         xFields_.push_back(number ? f : -1);
     }
+    cells_.resize(xFields_.size());
+    for (std::size_t i = 1; i < xFields_.size(); ++i) {
+        const int f = xFields_[i];
+        if (f < 0)
+            continue;
+        const engine::FieldType t = fields[static_cast<std::size_t>(f)].type;
+        cells_[i] = {f, places_[static_cast<std::size_t>(f)].offset, places_[static_cast<std::size_t>(f)].width,
+                     t == engine::FieldType::Numeric || t == engine::FieldType::Float};
+    }
     const std::size_t n = table_->size();
+    at_.assign(n, 0);
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
     firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
@@ -274,41 +284,36 @@ std::optional<std::size_t> Source::seekExact(std::string_view key) const
     return std::nullopt;
 }
 
-void Source::decode()
+bool Source::decodeInto(std::size_t rec, Decimal* out) const
 {
-    decoded_ = true;
-    const std::size_t n = table_->size(), stride = xFields_.size();
-    // the quick parse of the common N and F cell, as the record reader does
-    struct Cell {
-        int field = -1, offset = 0, width = 0;
-        bool quick = false;
-    };
-    std::vector<Cell> cells(stride);
-    for (std::size_t i = 1; i < stride; ++i) {
-        const int f = xFields_[i];
-        if (f < 0)
-            continue;
-        const engine::Field& fd = table_->structure()[static_cast<std::size_t>(f)];
-        cells[i] = {f, table_->fieldOffset(f), fd.width,
-                    fd.type == engine::FieldType::Numeric || fd.type == engine::FieldType::Float};
-    }
-    values_.assign(n * stride, Decimal());
-    bad_.assign(n, 0);
-    Decimal* out = values_.data();
-    for (std::size_t rec = 0; rec < n; ++rec, out += stride) {
-        const char* bytes = table_->rawRecord(rec);
-        for (std::size_t i = 1; i < stride; ++i) {
-            const Cell& c = cells[i];
-            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
-                try {
-                    out[i] = table_->record(rec).num(c.field);
-                } catch (const std::exception&) {
-                    out[i] = Decimal();
-                    bad_[rec] = 1;  // read again by x(), which throws as the table does
-                }
+    const char* bytes = table_->rawRecord(rec);
+    bool good = true;
+    out[0] = Decimal();
+    for (std::size_t i = 1; i < cells_.size(); ++i) {
+        const Cell& c = cells_[i];
+        if (c.field < 0) {
+            out[i] = Decimal();
+        } else if (!(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
+            try {
+                out[i] = table_->record(rec).num(c.field);
+            } catch (const std::exception&) {
+                out[i] = Decimal();
+                good = false;  // read again by x(), which throws as the table does
             }
         }
     }
+    return good;
+}
+
+std::uint32_t Source::decode(std::size_t rec)
+{
+    const std::size_t stride = xFields_.size();
+    const std::size_t place = decodedCount_ % kChunk;
+    if (decodedCount_ / kChunk == chunks_.size())
+        chunks_.push_back(std::make_unique<Decimal[]>(kChunk * stride));
+    if (!decodeInto(rec, &chunks_[decodedCount_ / kChunk][place * stride]))
+        return at_[rec] = kBad;
+    return at_[rec] = ++decodedCount_;
 }
 
 Decimal Source::x(std::size_t rec, int i)
@@ -794,6 +799,7 @@ private:
     std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
     std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
+    std::vector<Decimal> rowCells_;
 };
 
 namespace {
@@ -853,8 +859,10 @@ void Runner::load(std::size_t rec)
     else
         row_.key_ = engine::fromGbk(key);
     row_.cols_ = base_->columns();
-    row_.x_ = base_->xs(rec);
-    if (!row_.x_) {
+    // the checked rows are read once each: decoded where they are read, not kept
+    rowCells_.resize(static_cast<std::size_t>(row_.cols_) + 1);
+    row_.x_ = rowCells_.data();
+    if (!base_->decodeInto(rec, rowCells_.data())) {
         // a cell that is not a number: its error, as reading the row gives it
         for (int i = 1; i <= row_.cols_; ++i)
             base_->x(rec, i);

@@ -87,8 +87,8 @@ public:
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
     // Cell x<i> of a record (zero when the table has no such field, or when
-    // x<i> is a text or memo cell: read those with text() or memo()). The
-    // x cells are decoded once, the first time one is read.
+    // x<i> is a text or memo cell: read those with text() or memo()). A
+    // record's x cells are decoded once, the first time one is read.
     Decimal x(std::size_t rec, int i);
     bool numeric(int i) const  // x<i> is a number field
     {
@@ -97,12 +97,17 @@ public:
     int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
     // The decoded x cells of a record, [0] unused (text cells zero); nullptr
     // when one of them is not a number (read those with x(), which throws).
+    // The cells stay where they are for the Source's life.
     const Decimal* xs(std::size_t rec)
     {
-        if (!decoded_) [[unlikely]]
-            decode();
-        return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
+        std::uint32_t at = at_[rec];
+        if (at == 0) [[unlikely]]
+            at = decode(rec);
+        return at == kBad ? nullptr : &chunks_[(at - 1) / kChunk][((at - 1) % kChunk) * xFields_.size()];
     }
+    // Decodes the x cells of a record into out[0..columns()] without keeping
+    // them; false when one of them is not a number.
+    bool decodeInto(std::size_t rec, Decimal* out) const;
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
@@ -128,11 +133,20 @@ private:
         int offset, width;
     };
     std::vector<Place> places_;  // of every field, looked up once
-    void decode();
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
-    bool decoded_ = false;
-    std::vector<Decimal> values_;      // columns()+1 per record
-    std::vector<unsigned char> bad_;   // per record: a cell that is not a number
+    struct Cell {
+        int field = -1, offset = 0, width = 0;
+        bool quick = false;  // the common N or F cell, parsed in place
+    };
+    std::vector<Cell> cells_;  // how each x cell is read
+    // Decoded records: at_[rec] is 1 + the record's place in chunks_, 0 while
+    // not decoded, kBad when a cell is not a number.
+    static constexpr std::uint32_t kBad = 0xFFFFFFFFu;
+    static constexpr std::size_t kChunk = 256;
+    std::uint32_t decode(std::size_t rec);
+    std::vector<std::uint32_t> at_;
+    std::vector<std::unique_ptr<Decimal[]>> chunks_;
+    std::uint32_t decodedCount_ = 0;
     mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     // The keys in key order, each keyWidth_ bytes, run together.
     std::size_t keyWidth_ = 0;
