@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -163,18 +162,22 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
     firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
-    // Record numbers in key order: the key fields compared one after another
-    // give the order of their bytes run together.
-    const auto compare = [this](std::size_t a, std::size_t b, std::size_t fields) {
-        for (std::size_t k = 0; k < fields; ++k) {
-            const Place& p = places_[static_cast<std::size_t>(keyFields_[k])];
-            if (const int c = std::memcmp(table_->rawRecord(a) + p.offset, table_->rawRecord(b) + p.offset,
-                                          static_cast<std::size_t>(p.width)))
-                return c;
+    // The keys read once, in stored order; sorting compares them there.
+    std::string stored(n * keyWidth_, ' ');
+    {
+        char* out = stored.data();
+        for (std::size_t rec = 0; rec < n; ++rec) {
+            const char* bytes = table_->rawRecord(rec);
+            for (int f : keyFields_) {
+                const Place& p = places_[static_cast<std::size_t>(f)];
+                out = std::copy_n(bytes + p.offset, p.width, out);
+            }
         }
-        return 0;
+    }
+    const auto keyOfRec = [&](std::size_t rec, std::size_t width) {
+        return std::string_view(stored).substr(rec * keyWidth_, width);
     };
-    const auto byKey = [&](std::size_t a, std::size_t b) { return compare(a, b, keyFields_.size()) < 0; };
+    const auto byKey = [&](std::size_t a, std::size_t b) { return keyOfRec(a, keyWidth_) < keyOfRec(b, keyWidth_); };
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order_[i] = i;
@@ -182,7 +185,9 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
     // first key field with each school's rows in the order of the form: then
     // each school's rows are sorted apart.
     if (!std::is_sorted(order_.begin(), order_.end(), byKey)) {
-        const auto byFirst = [&](std::size_t a, std::size_t b) { return compare(a, b, 1) < 0; };
+        const auto byFirst = [&](std::size_t a, std::size_t b) {
+            return keyOfRec(a, firstWidth_) < keyOfRec(b, firstWidth_);
+        };
         const bool bySchool = firstWidth_ > 0 && keyFields_.size() > 1 &&
                               std::is_sorted(order_.begin(), order_.end(), byFirst);
         if (!bySchool) {
@@ -190,21 +195,20 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         } else {
             for (auto from = order_.begin(); from != order_.end();) {
                 auto to = from + 1;
-                while (to != order_.end() && compare(*to, *from, 1) == 0)
+                while (to != order_.end() && keyOfRec(*to, firstWidth_) == keyOfRec(*from, firstWidth_))
                     ++to;
                 if (!std::is_sorted(from, to, byKey))
                     std::stable_sort(from, to, byKey);
                 from = to;
             }
         }
+        keys_.resize(n * keyWidth_);
+        char* out = keys_.data();
+        for (const std::size_t rec : order_)
+            out = std::copy_n(stored.data() + rec * keyWidth_, keyWidth_, out);
+    } else {
+        keys_ = std::move(stored);
     }
-    keys_.resize(n * keyWidth_);
-    char* out = keys_.data();
-    for (const std::size_t rec : order_)
-        for (int f : keyFields_) {
-            const Place& p = places_[static_cast<std::size_t>(f)];
-            out = std::copy_n(table_->rawRecord(rec) + p.offset, p.width, out);
-        }
     if (firstWidth_ > 0) {
         for (std::size_t pos = 0; pos < n; ++pos)
             if (pos == 0 || keyAt(pos).substr(0, firstWidth_) != keyAt(pos - 1).substr(0, firstWidth_))
