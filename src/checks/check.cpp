@@ -9,7 +9,9 @@
 #include "model/progs.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <unordered_map>
 #include <stdexcept>
 #include <utility>
 
@@ -373,11 +375,6 @@ std::string Row::major() const
     return key_.size() > 3 ? key_.substr(3) : std::string();
 }
 
-bool Row::detail() const
-{
-    return key_.size() > 3 && !allBlank(std::string_view(key_).substr(3));
-}
-
 void Row::noColumn(int i) const
 {
     throw std::out_of_range("表 " + src_->name() + " 无字段 " + xName(i));
@@ -625,32 +622,140 @@ SchoolPred lastIn(std::string field, std::vector<std::string> values)
     };
 }
 
-RowPred keyIs(std::string key)
+std::uint32_t packedCategory(std::string_view code)
 {
-    return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
+    std::uint32_t k = static_cast<std::uint32_t>(code.size());
+    for (const char c : code)
+        k = (k << 8) | static_cast<unsigned char>(c);
+    return k;
 }
 
-RowPred rowKindIn(std::string kinds)
+RowTest keyIs(std::string key)
 {
-    return [kinds = std::move(kinds)](const Row& r) {
-        return r.kind() != ' ' && kinds.find(r.kind()) != std::string::npos;
-    };
+    RowTest t;
+    t.keys.push_back(std::move(key));
+    return t;
 }
 
-RowPred both(RowPred a, RowPred b)
+RowTest rowKindIn(std::string kinds)
 {
-    return [a = std::move(a), b = std::move(b)](const Row& r) { return a(r) && b(r); };
+    RowTest t;
+    t.anyKind = false;
+    t.kinds = std::move(kinds);
+    return t;
 }
 
-RowPred anyBelowZero(int from, int to)
+RowTest rowKindNotIn(std::string kinds)
 {
-    return [from, to](const Row& r) {
-        const Decimal zero;
-        for (int c = from; c <= std::min(to, r.columns()); ++c)
-            if (r.x(c) < zero)
-                return true;
-        return false;
-    };
+    RowTest t;
+    t.notKinds = std::move(kinds);
+    return t;
+}
+
+RowTest zeroAt(int column)
+{
+    RowTest t;
+    t.zero.push_back(column);
+    return t;
+}
+
+RowTest nonzeroAt(int column)
+{
+    RowTest t;
+    t.nonzero.push_back(column);
+    return t;
+}
+
+RowTest keyLength(std::size_t length)
+{
+    RowTest t;
+    t.keyLength = length;
+    return t;
+}
+
+RowTest anyBelowZero(int from, int to)
+{
+    RowTest t;
+    t.belowFrom = from;
+    t.belowTo = to;
+    return t;
+}
+
+RowTest ownTest(RowPred pred)
+{
+    RowTest t;
+    t.own = std::move(pred);
+    return t;
+}
+
+namespace {
+
+// The characters of `a` that are in `b` too.
+std::string common(const std::string& a, const std::string& b)
+{
+    std::string out;
+    for (const char c : a)
+        if (b.find(c) != std::string::npos && out.find(c) == std::string::npos)
+            out += c;
+    return out;
+}
+
+}  // namespace
+
+RowTest both(RowTest a, RowTest b)
+{
+    if ((!a.keys.empty() && !b.keys.empty()) || (a.belowFrom && b.belowFrom))
+        throw std::logic_error("行规则的条件不能两次检查编号或负数");
+    if (a.keys.empty())
+        a.keys = std::move(b.keys);
+    if (!b.categories.empty()) {
+        if (a.categories.empty()) {
+            a.categories = std::move(b.categories);
+        } else {
+            std::vector<std::string> in;
+            for (const std::string& c : a.categories)
+                if (std::find(b.categories.begin(), b.categories.end(), c) != b.categories.end())
+                    in.push_back(c);
+            a.never = a.never || in.empty();
+            a.categories = std::move(in);
+        }
+    }
+    if (b.major != RowTest::Major::Any) {
+        a.never = a.never || (a.major != RowTest::Major::Any && a.major != b.major);
+        a.major = b.major;
+    }
+    if (!b.anyNz) {
+        a.nz = a.anyNz ? b.nz : common(a.nz, b.nz);
+        a.anyNz = false;
+    }
+    if (!b.anyKind) {
+        a.kinds = a.anyKind ? b.kinds : common(a.kinds, b.kinds);
+        a.anyKind = false;
+    }
+    a.notKinds += b.notKinds;
+    a.zero.insert(a.zero.end(), b.zero.begin(), b.zero.end());
+    a.nonzero.insert(a.nonzero.end(), b.nonzero.begin(), b.nonzero.end());
+    if (b.keyLength) {
+        a.never = a.never || (a.keyLength && a.keyLength != b.keyLength);
+        a.keyLength = b.keyLength;
+    }
+    if (b.belowFrom) {
+        a.belowFrom = b.belowFrom;
+        a.belowTo = b.belowTo;
+    }
+    a.never = a.never || b.never;
+    if (b.own)
+        a.own = a.own ? RowPred([x = std::move(a.own), y = std::move(b.own)](const Row& r) { return x(r) && y(r); })
+                      : std::move(b.own);
+    return a;
+}
+
+RowTest allOf(std::vector<RowTest> tests)
+{
+    RowTest out;
+    for (RowTest& t : tests)
+        out = both(std::move(out), std::move(t));
+    return out;
 }
 
 RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges)
@@ -770,6 +875,176 @@ std::string Context::level()
 
 // ---- the run ----
 
+namespace {
+
+// A set of byte values, one bit each.
+struct ByteSet {
+    std::array<std::uint64_t, 4> bits{};
+    void add(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        bits[u >> 6] |= std::uint64_t(1) << (u & 63);
+    }
+    bool has(char c) const
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return (bits[u >> 6] >> (u & 63)) & 1;
+    }
+};
+
+}  // namespace
+
+// A table's row rules made ready for a run. The categories and keys the
+// rules' tests name are numbered; a row's class (its category, whether it
+// carries a major code, the keys it begins with) gives the rules that can
+// apply to it, listed once per class; the rest of each test is asked of the
+// row with packed words.
+class RowPlan {
+public:
+    void compile(const std::vector<RowRuleV>& rules);
+    // The rules of the row's class, in their order.
+    const std::vector<std::uint16_t>& candidates(const Row& row);
+    // The parts of rule i's test that depend on more than the row's class.
+    bool passes(std::size_t i, const Row& row) const;
+    const RowRuleV& rule(std::size_t i) const { return *rules_[i].rule; }
+
+private:
+    struct Compiled {
+        const RowRuleV* rule = nullptr;
+        const RowTest* test = nullptr;
+        std::uint64_t cats = 0, keys = 0;  // bits of the numbered categories and keys; 0: any
+        ByteSet nz, kinds, notKinds;
+        bool rest = false;  // a test beyond the row's class
+    };
+    std::uint64_t classOf(const Row& row);
+    std::vector<std::uint32_t> cats_;  // the categories named, packed
+    std::vector<std::string> keys_;    // the keys named
+    std::vector<Compiled> rules_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> classes_;
+    std::uint64_t lastClass_ = ~std::uint64_t(0);
+    const std::vector<std::uint16_t>* last_ = nullptr;
+    std::uint32_t lastCat_ = 0;
+    std::uint64_t lastCatBits_ = 0;
+    bool lastCatKnown_ = false;
+};
+
+void RowPlan::compile(const std::vector<RowRuleV>& rules)
+{
+    const auto numbered = [](auto& list, const auto& v) {
+        const auto it = std::find(list.begin(), list.end(), v);
+        if (it != list.end())
+            return static_cast<std::size_t>(it - list.begin());
+        list.push_back(v);
+        if (list.size() > 56)
+            throw std::logic_error("行规则的分类或编号超过56个");
+        return list.size() - 1;
+    };
+    for (const RowRuleV& r : rules) {
+        const RowTest& t = std::holds_alternative<RowRule>(r) ? std::get<RowRule>(r).when : std::get<RowFn>(r).when;
+        Compiled c;
+        c.rule = &r;
+        c.test = &t;
+        for (const std::string& cat : t.categories)
+            if (cat.size() <= 3)  // a longer code is no row's category
+                c.cats |= std::uint64_t(1) << numbered(cats_, packedCategory(cat));
+        for (const std::string& k : t.keys)
+            c.keys |= std::uint64_t(1) << numbered(keys_, k);
+        if (t.categories.empty())
+            c.cats = ~std::uint64_t(0);
+        if (t.keys.empty())
+            c.keys = ~std::uint64_t(0);
+        if (t.never)
+            c.cats = 0;  // no class passes
+        for (const char ch : t.nz)
+            c.nz.add(ch);
+        for (const char ch : t.kinds)
+            if (ch != ' ')
+                c.kinds.add(ch);
+        for (const char ch : t.notKinds)
+            if (ch != ' ')
+                c.notKinds.add(ch);
+        c.rest = !t.anyNz || !t.anyKind || !t.notKinds.empty() || !t.zero.empty() || !t.nonzero.empty() ||
+                 t.keyLength || t.belowFrom || t.own;
+        rules_.push_back(c);
+    }
+    if (rules_.size() > 0xFFFF)
+        throw std::logic_error("行规则过多");
+}
+
+std::uint64_t RowPlan::classOf(const Row& row)
+{
+    const std::uint32_t cat = packedCategory(std::string_view(row.key()).substr(0, 3));
+    if (!lastCatKnown_ || cat != lastCat_) {
+        lastCatKnown_ = true;
+        lastCat_ = cat;
+        const auto it = std::find(cats_.begin(), cats_.end(), cat);
+        lastCatBits_ = it == cats_.end() ? 0 : std::uint64_t(1) << (it - cats_.begin());
+    }
+    std::uint64_t keys = 0;
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        if (engine::eqBegins(row.key(), keys_[k]))
+            keys |= std::uint64_t(1) << k;
+    const std::uint64_t catNo = lastCatBits_ ? static_cast<std::uint64_t>(__builtin_ctzll(lastCatBits_)) + 1 : 0;
+    return catNo | (std::uint64_t(row.detail()) << 6) | (keys << 7);
+}
+
+const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
+{
+    const std::uint64_t cls = classOf(row);
+    if (cls == lastClass_)
+        return *last_;
+    auto [it, fresh] = classes_.try_emplace(cls);
+    if (fresh) {
+        const std::uint64_t catBits = lastCatBits_, keyBits = cls >> 7;
+        for (std::size_t i = 0; i < rules_.size(); ++i) {
+            const Compiled& c = rules_[i];
+            const RowTest::Major m = c.test->major;
+            if (c.cats == 0 || (c.cats != ~std::uint64_t(0) && !(c.cats & catBits)))
+                continue;
+            if (c.keys != ~std::uint64_t(0) && !(c.keys & keyBits))
+                continue;
+            if ((m == RowTest::Major::Detail && !row.detail()) || (m == RowTest::Major::Summary && row.detail()))
+                continue;
+            it->second.push_back(static_cast<std::uint16_t>(i));
+        }
+    }
+    lastClass_ = cls;
+    last_ = &it->second;
+    return it->second;
+}
+
+bool RowPlan::passes(std::size_t i, const Row& row) const
+{
+    const Compiled& c = rules_[i];
+    if (!c.rest)
+        return true;
+    const RowTest& t = *c.test;
+    if (!t.anyNz && !c.nz.has(row.nz()))
+        return false;
+    const char kind = row.kind();
+    if (!t.anyKind && (kind == ' ' || !c.kinds.has(kind)))
+        return false;
+    if (kind != ' ' && c.notKinds.has(kind))
+        return false;
+    for (const int col : t.zero)
+        if (!row.x(col).isZero())
+            return false;
+    for (const int col : t.nonzero)
+        if (row.x(col).isZero())
+            return false;
+    if (t.keyLength && engine::trimBlanks(row.key()).size() != t.keyLength)
+        return false;
+    if (t.belowFrom) {
+        bool below = false;
+        const Decimal zero;
+        for (int col = t.belowFrom; col <= std::min(t.belowTo, row.columns()) && !below; ++col)
+            below = row.x(col) < zero;
+        if (!below)
+            return false;
+    }
+    return !t.own || t.own(row);
+}
+
 class Runner {
 public:
     Runner(const CheckSpec& spec, std::vector<std::string>& out) : spec_(spec), ctx_(spec)
@@ -789,7 +1064,7 @@ private:
     // False when the program is to end (a school missing from gjj11).
     bool checkRow(School& school, std::optional<std::size_t> codeRec);
     void header(std::size_t codeRec);
-    void rowRules(const std::vector<RowRuleV>& rules);
+    void rowRules(RowPlan& plan);
     void schoolRules(School& school);
 
     const CheckSpec& spec_;
@@ -804,6 +1079,8 @@ private:
     std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
     std::vector<Decimal> rowCells_;
+    int nz_ = -1;  // the years-of-study field, -1 when the table has none
+    RowPlan rows_, afterRange_;
 };
 
 namespace {
@@ -845,6 +1122,9 @@ bool Runner::open()
         headerCode_[i] = codes_->field(kHeaderFields[i]);
     }
     row_.src_ = base_.get();
+    nz_ = base_->fieldIndex("nz");
+    rows_.compile(spec_.rows);
+    afterRange_.compile(spec_.afterRange);
     return true;
 }
 
@@ -862,6 +1142,11 @@ void Runner::load(std::size_t rec)
         row_.key_.assign(key);
     else
         row_.key_ = engine::fromGbk(key);
+    row_.detail_ = row_.key_.size() > 3 && !allBlank(std::string_view(row_.key_).substr(3));
+    if (nz_ >= 0) {
+        const std::string_view nz = base_->raw(rec, nz_);
+        row_.nz_ = nz.empty() ? ' ' : nz[0];
+    }
     row_.cols_ = base_->columns();
     // the checked rows are read once each: decoded where they are read, not kept
     rowCells_.resize(static_cast<std::size_t>(row_.cols_) + 1);
@@ -909,26 +1194,27 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
         return false;
     }
     header(*codeRec);
-    rowRules(spec_.rows);
+    rowRules(rows_);
 
     const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
     const bool inRange = spec_.accepted ? spec_.accepted(row) : slot >= 1;
     if (!inRange)
         ctx_.add(ctx_.rule(row, spec_.outOfRange));
-    rowRules(spec_.afterRange);
+    rowRules(afterRange_);
     if (slot >= 1)
         for (int c = 1; c <= row.columns(); ++c)
             school.figures.add(slot, c, row.x(c));
     return true;
 }
 
-void Runner::rowRules(const std::vector<RowRuleV>& rules)
+void Runner::rowRules(RowPlan& plan)
 {
     const Row& row = row_;
-    for (const RowRuleV& r : rules) {
+    for (const std::uint16_t i : plan.candidates(row)) {
+        if (!plan.passes(i, row))
+            continue;
+        const RowRuleV& r = plan.rule(i);
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
-            if (rr->when && !rr->when(row))
-                continue;
             const Decimal l = rr->left.of(row);
             const Decimal rv = rr->right.of(row);
             if (!holds(rr->op, l, rv))
@@ -946,7 +1232,7 @@ void Runner::rowRules(const std::vector<RowRuleV>& rules)
                 break;
             }
         } else {
-            std::get<RowFn>(r)(row, ctx_);
+            std::get<RowFn>(r).fn(row, ctx_);
         }
     }
 }

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -197,7 +198,9 @@ public:
     // (its major part not all blank).
     std::string category() const;
     std::string major() const;
-    bool detail() const;
+    bool detail() const { return detail_; }
+    // The years of study as stored (one character); a blank when the table has none.
+    char nz() const { return nz_; }
     int columns() const { return cols_; }
     const Decimal& x(int i) const  // x1..xN (a text cell reads zero)
     {
@@ -227,6 +230,8 @@ private:
     std::string code_, key_;
     const Decimal* x_ = nullptr;  // x_[0] unused
     int cols_ = 0;
+    bool detail_ = false;
+    char nz_ = ' ';
 };
 
 // The per-school matrix into which rows add their cells; 1-based. It grows
@@ -323,6 +328,9 @@ bool holds(Op op, const Decimal& l, const Decimal& r);
 
 // ---- rules ----
 
+// A category code of up to three characters as one word, with its length.
+std::uint32_t packedCategory(std::string_view code);
+
 using RowPred = std::function<bool(const Row&)>;
 using SchoolPred = std::function<bool(const School&)>;
 
@@ -334,12 +342,39 @@ SchoolPred all(SchoolPred a, SchoolPred b);  // both
 SchoolPred negate(SchoolPred a);
 // The trimmed field of the school's last row is one of `values`.
 SchoolPred lastIn(std::string field, std::vector<std::string> values);
-RowPred keyIs(std::string key);              // the row key equals `key` (text rule)
-RowPred rowKindIn(std::string kinds);        // the row's school code begins with one of
-RowPred both(RowPred a, RowPred b);
-RowPred anyBelowZero(int from, int to);      // one of x<from>..x<to> is below zero
 // The trimmed row key lies, as text, within one of the ranges (both ends included).
 RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges);
+
+// What a row must be for a row rule to apply: every part given holds. The
+// tests are data, so a run sorts a table's rules once by the row key and
+// category they ask for, and a row asks only the rules that can apply to it.
+struct RowTest {
+    enum class Major : char { Any, Detail, Summary };
+    std::vector<std::string> keys;        // the row key begins with one of (text rule)
+    std::vector<std::string> categories;  // places 1-3 of the key are one of
+    Major major = Major::Any;             // a row with a major code, or one without
+    bool anyNz = true;                    // else: the years of study (as stored) is one of `nz`
+    std::string nz;
+    bool anyKind = true;                  // else: the school code begins with one of `kinds`
+    std::string kinds;
+    std::string notKinds;                 // the school code begins with none of these
+    std::vector<int> zero, nonzero;       // these cells are zero, these are not
+    std::size_t keyLength = 0;            // the key, trimmed, is this long (0: any)
+    int belowFrom = 0, belowTo = 0;       // one of x<from>..x<to> is below zero (0: no test)
+    bool never = false;                   // parts that exclude each other
+    RowPred own;                          // a table's own test, asked last
+};
+
+RowTest keyIs(std::string key);            // the row key equals `key` (text rule)
+RowTest rowKindIn(std::string kinds);      // the row's school code begins with one of
+RowTest rowKindNotIn(std::string kinds);   // ... with none of
+RowTest zeroAt(int column);                // x<column> is zero
+RowTest nonzeroAt(int column);             // x<column> is not zero
+RowTest keyLength(std::size_t length);     // the key, trimmed, is this long
+RowTest anyBelowZero(int from, int to);    // one of x<from>..x<to> is below zero
+RowTest ownTest(RowPred pred);             // a test of the table's own
+RowTest both(RowTest a, RowTest b);
+RowTest allOf(std::vector<RowTest> tests);
 
 class Context;
 
@@ -356,14 +391,24 @@ enum class RowShape { Locus, Bare, Bracket };
 // Comparison inside a row: left op right gives, in the rule shape,
 // prefix + locus + "==>" + fill(text, {left, right}).
 struct RowRule {
-    RowPred when;  // empty: every row
+    RowTest when;  // empty: every row
     ColSum left;
     Op op = Op::Ne;
     ColSum right;
     std::string text;
     RowShape shape = RowShape::Locus;
 };
-using RowFn = std::function<void(const Row&, Context&)>;
+// A row rule of its own: `fn` writes through the Context, for the rows that
+// pass `when`.
+struct RowFn {
+    RowTest when;
+    std::function<void(const Row&, Context&)> fn;
+    RowFn(RowTest w, std::function<void(const Row&, Context&)> f) : when(std::move(w)), fn(std::move(f)) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, const Row&, Context&>>>
+    RowFn(F f) : fn(std::move(f))  // NOLINT: a rule of every row
+    {
+    }
+};
 using RowRuleV = std::variant<RowRule, RowFn>;
 
 // The kind rule: `sum` not zero and the school's kind none of `kinds`.
