@@ -455,14 +455,6 @@ std::string School::last(std::string_view field) const
 
 // ---- sums ----
 
-Decimal ColSum::of(const Row& r) const
-{
-    Decimal s = constant;
-    for (const auto& [c, sign] : terms)
-        s += sign < 0 ? -r.x(c) : r.x(c);
-    return s;
-}
-
 Decimal ColSum::of(Source& src, std::size_t rec) const
 {
     Decimal s = constant;
@@ -566,27 +558,6 @@ SlotSum operator-(SlotSum a, const SlotSum& b)
         a.terms.push_back({t.slot, t.col, -t.sign});
     a.constant -= b.constant;
     return a;
-}
-
-bool holds(Op op, const Decimal& l, const Decimal& r)
-{
-    switch (op) {
-    case Op::Ne:
-        return l != r;
-    case Op::Lt:
-        return l < r;
-    case Op::Gt:
-        return l > r;
-    case Op::Ge:
-        return l >= r;
-    case Op::Eq:
-        return l == r;
-    case Op::NonzeroZero:
-        return !l.isZero() && r.isZero();
-    case Op::Always:
-        return true;
-    }
-    return false;
 }
 
 SchoolPred nonzero(SlotSum s)
@@ -787,10 +758,14 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 
 std::function<int(const Row&)> categorySlots(std::vector<CategorySlot> list)
 {
-    return [list = std::move(list)](const Row& r) {
-        const std::string_view cat = std::string_view(r.key()).substr(0, 3);
-        for (const CategorySlot& c : list)
-            if (c.code == cat)
+    // every row asks: the codes as packed words
+    std::vector<std::pair<std::uint32_t, CategorySlot>> packed;
+    for (CategorySlot& c : list)
+        packed.emplace_back(c.code.size() <= 3 ? packedCategory(c.code) : 0, std::move(c));
+    return [packed = std::move(packed)](const Row& r) {
+        const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+        for (const auto& [code, c] : packed)
+            if (code == cat)
                 return r.detail() ? c.detail : c.summary;
         return 0;
     };
@@ -1076,6 +1051,8 @@ private:
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
     std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
+    std::pair<int, std::size_t> headerSpan_{0, 0};  // where the header fields lie in a record
+    std::string_view agreedSpan_;
     std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
     std::vector<Decimal> rowCells_;
@@ -1117,10 +1094,15 @@ bool Runner::open()
     }
     xxdm_ = base_->field("xxdm");
     key_ = base_->field(keyField);
+    int from = base_->table().recordLength(), to = 0;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         headerRow_[i] = base_->field(kHeaderFields[i]);
         headerCode_[i] = codes_->field(kHeaderFields[i]);
+        const int at = base_->table().fieldOffset(headerRow_[i]);
+        from = std::min(from, at);
+        to = std::max(to, at + base_->table().structure()[static_cast<std::size_t>(headerRow_[i])].width);
     }
+    headerSpan_ = {from, static_cast<std::size_t>(to - from)};
     row_.src_ = base_.get();
     nz_ = base_->fieldIndex("nz");
     rows_.compile(spec_.rows);
@@ -1166,7 +1148,13 @@ void Runner::header(std::size_t codeRec)
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
             theirs_[i] = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
         agreed_.fill({});
+        agreedSpan_ = {};
     }
+    // the bytes from the first header field to the last as a row before whose fields all agreed
+    const std::string_view span(base_->table().rawRecord(row_.rec_) + headerSpan_.first, headerSpan_.second);
+    if (agreedSpan_.data() && span == agreedSpan_)
+        return;
+    bool agreed = true;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
         if (agreed_[i].data() && stored == agreed_[i])
@@ -1177,9 +1165,12 @@ void Runner::header(std::size_t codeRec)
             agreed_[i] = stored;
             continue;
         }
+        agreed = false;
         ctx_.add(ctx_.bracket(row_.code_, std::string(kHeaderLabels[i]) + utf8(mine) + "]与代码库中的[" +
                                               utf8(theirs) + "]不一致，" + spec_.header.tails[i]));
     }
+    if (agreed)
+        agreedSpan_ = span;
 }
 
 bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)

@@ -287,7 +287,13 @@ struct School {
 struct ColSum {
     std::vector<std::pair<int, int>> terms;
     Decimal constant = {};
-    Decimal of(const Row& r) const;
+    Decimal of(const Row& r) const
+    {
+        Decimal s = constant;
+        for (const auto& [c, sign] : terms)
+            s += sign < 0 ? -r.x(c) : r.x(c);
+        return s;
+    }
     Decimal of(Source& s, std::size_t rec) const;
 };
 ColSum col(int c);
@@ -324,7 +330,26 @@ enum class Op {
     NonzeroZero,  // l not 0 and r = 0
     Always,       // whenever the rule is reached
 };
-bool holds(Op op, const Decimal& l, const Decimal& r);
+inline bool holds(Op op, const Decimal& l, const Decimal& r)
+{
+    switch (op) {
+    case Op::Ne:
+        return l != r;
+    case Op::Lt:
+        return l < r;
+    case Op::Gt:
+        return l > r;
+    case Op::Ge:
+        return l >= r;
+    case Op::Eq:
+        return l == r;
+    case Op::NonzeroZero:
+        return !l.isZero() && r.isZero();
+    case Op::Always:
+        return true;
+    }
+    return false;
+}
 
 // ---- rules ----
 
