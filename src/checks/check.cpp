@@ -160,7 +160,6 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
                      t == engine::FieldType::Numeric || t == engine::FieldType::Float};
     }
     const std::size_t n = table_->size();
-    at_.assign(n, 0);
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
     firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
@@ -311,26 +310,6 @@ bool Source::decodeInto(std::size_t rec, Decimal* out) const
     return good;
 }
 
-std::uint32_t Source::decode(std::size_t rec)
-{
-    const std::size_t stride = xFields_.size();
-    const std::size_t place = decodedCount_ % kChunk;
-    if (decodedCount_ / kChunk == chunks_.size())
-        chunks_.push_back(std::make_unique<Decimal[]>(kChunk * stride));
-    if (!decodeInto(rec, &chunks_[decodedCount_ / kChunk][place * stride]))
-        return at_[rec] = kBad;
-    return at_[rec] = ++decodedCount_;
-}
-
-Decimal Source::x(std::size_t rec, int i)
-{
-    if (!numeric(i))
-        return Decimal();
-    if (const Decimal* v = xs(rec))
-        return v[i];
-    return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
-}
-
 int Source::fieldIndex(std::string_view name) const
 {
     for (const auto& [n, f] : names_)
@@ -455,12 +434,11 @@ std::string School::last(std::string_view field) const
 
 // ---- sums ----
 
-Decimal ColSum::of(Source& src, std::size_t rec) const
+Decimal ColSum::of(const Source& src, std::size_t rec) const
 {
     Decimal s = constant;
-    const Decimal* xs = src.xs(rec);
     for (const auto& [c, sign] : terms) {
-        const Decimal v = xs && src.numeric(c) ? xs[c] : src.x(rec, c);
+        const Decimal v = src.x(rec, c);
         s += sign < 0 ? -v : v;
     }
     return s;

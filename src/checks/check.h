@@ -25,6 +25,7 @@
 
 #include "engine/decimal.h"
 #include "engine/grid.h"
+#include "engine/numcell.h"
 #include "engine/table.h"
 
 #include <array>
@@ -88,26 +89,27 @@ public:
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
     // Cell x<i> of a record (zero when the table has no such field, or when
-    // x<i> is a text or memo cell: read those with text() or memo()). A
-    // record's x cells are decoded once, the first time one is read.
-    Decimal x(std::size_t rec, int i);
+    // x<i> is a text or memo cell: read those with text() or memo()), read
+    // from its stored bytes each time: other tables' rows are read a few
+    // cells at a time.
+    Decimal x(std::size_t rec, int i) const
+    {
+        if (!numeric(i))
+            return Decimal();
+        const Cell& c = cells_[static_cast<std::size_t>(i)];
+        Decimal v;
+        if (c.quick && engine::parseCellFast(table_->rawRecord(rec) + c.offset, c.width, v))
+            return v;
+        return table_->record(rec).num(c.field);
+    }
     bool numeric(int i) const  // x<i> is a number field
     {
         return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
     }
     int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
-    // The decoded x cells of a record, [0] unused (text cells zero); nullptr
-    // when one of them is not a number (read those with x(), which throws).
-    // The cells stay where they are for the Source's life.
-    const Decimal* xs(std::size_t rec)
-    {
-        std::uint32_t at = at_[rec];
-        if (at == 0) [[unlikely]]
-            at = decode(rec);
-        return at == kBad ? nullptr : &chunks_[(at - 1) / kChunk][((at - 1) % kChunk) * xFields_.size()];
-    }
-    // Decodes the x cells of a record into out[0..columns()] without keeping
-    // them; false when one of them is not a number.
+    // Decodes the x cells of a record into out[0..columns()] ([0] unused,
+    // text cells zero); false when one of them is not a number (read those
+    // with x(), which throws).
     bool decodeInto(std::size_t rec, Decimal* out) const;
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
@@ -140,14 +142,6 @@ private:
         bool quick = false;  // the common N or F cell, parsed in place
     };
     std::vector<Cell> cells_;  // how each x cell is read
-    // Decoded records: at_[rec] is 1 + the record's place in chunks_, 0 while
-    // not decoded, kBad when a cell is not a number.
-    static constexpr std::uint32_t kBad = 0xFFFFFFFFu;
-    static constexpr std::size_t kChunk = 256;
-    std::uint32_t decode(std::size_t rec);
-    std::vector<std::uint32_t> at_;
-    std::vector<std::unique_ptr<Decimal[]>> chunks_;
-    std::uint32_t decodedCount_ = 0;
     mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
     // The keys in key order, each keyWidth_ bytes, run together.
     std::size_t keyWidth_ = 0;
@@ -294,7 +288,7 @@ struct ColSum {
             s += sign < 0 ? -r.x(c) : r.x(c);
         return s;
     }
-    Decimal of(Source& s, std::size_t rec) const;
+    Decimal of(const Source& s, std::size_t rec) const;
 };
 ColSum col(int c);
 ColSum figure(Decimal v);                     // a constant: a ceiling, a floor
