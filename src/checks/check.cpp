@@ -873,6 +873,8 @@ private:
     std::vector<std::uint32_t> cats_;  // the categories named, packed
     std::vector<std::string> keys_;    // the keys named
     std::vector<Compiled> rules_;
+    static constexpr std::uint64_t kDirect = 128;  // a category and whether a major code is given
+    std::vector<std::pair<bool, std::vector<std::uint16_t>>> direct_;
     std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> classes_;
     std::uint64_t lastClass_ = ~std::uint64_t(0);
     const std::vector<std::uint16_t>* last_ = nullptr;
@@ -935,7 +937,7 @@ std::uint64_t RowPlan::classOf(const Row& row)
     }
     std::uint64_t keys = 0;
     for (std::size_t k = 0; k < keys_.size(); ++k)
-        if (engine::eqBegins(row.key(), keys_[k]))
+        if (std::string_view(row.key()).starts_with(keys_[k]))
             keys |= std::uint64_t(1) << k;
     const std::uint64_t catNo = lastCatBits_ ? static_cast<std::uint64_t>(__builtin_ctzll(lastCatBits_)) + 1 : 0;
     return catNo | (std::uint64_t(row.detail()) << 6) | (keys << 7);
@@ -946,7 +948,20 @@ const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
     const std::uint64_t cls = classOf(row);
     if (cls == lastClass_)
         return *last_;
-    auto [it, fresh] = classes_.try_emplace(cls);
+    // classes without keys are few: numbered directly
+    std::vector<std::uint16_t>* list;
+    bool fresh;
+    if (cls < kDirect) {
+        if (direct_.empty())
+            direct_.resize(kDirect);
+        list = &direct_[cls].second;
+        fresh = !direct_[cls].first;
+        direct_[cls].first = true;
+    } else {
+        auto [it, added] = classes_.try_emplace(cls);
+        list = &it->second;
+        fresh = added;
+    }
     if (fresh) {
         const std::uint64_t catBits = lastCatBits_, keyBits = cls >> 7;
         for (std::size_t i = 0; i < rules_.size(); ++i) {
@@ -958,12 +973,12 @@ const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
                 continue;
             if ((m == RowTest::Major::Detail && !row.detail()) || (m == RowTest::Major::Summary && row.detail()))
                 continue;
-            it->second.push_back(static_cast<std::uint16_t>(i));
+            list->push_back(static_cast<std::uint16_t>(i));
         }
     }
     lastClass_ = cls;
-    last_ = &it->second;
-    return it->second;
+    last_ = list;
+    return *list;
 }
 
 bool RowPlan::passes(std::size_t i, const Row& row) const
@@ -1036,6 +1051,7 @@ private:
     std::vector<Decimal> rowCells_;
     int nz_ = -1;  // the years-of-study field, -1 when the table has none
     RowPlan rows_, afterRange_;
+    std::vector<std::pair<bool, Source*>> crossSources_;  // each cross rule's other table, once looked up
 };
 
 namespace {
@@ -1208,7 +1224,18 @@ void Runner::rowRules(RowPlan& plan)
 
 void Context::cross(const CrossRule& rule, const School& school)
 {
-    Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
+    Source* src = nullptr;
+    bool known = false;
+    cross(rule, school, &src, &known);
+}
+
+void Context::cross(const CrossRule& rule, const School& school, Source** memo, bool* known)
+{
+    if (!*known) {
+        *memo = source(rule.table, rule.folder, rule.silentWhenAbsent);
+        *known = true;
+    }
+    Source* src = *memo;
     if (!src && !rule.silentWhenAbsent)
         return;
     std::vector<std::size_t>& found = found_;
@@ -1244,7 +1271,9 @@ void Context::cross(const CrossRule& rule, const School& school)
 
 void Runner::schoolRules(School& school)
 {
-    for (const SchoolRule& r : spec_.school) {
+    crossSources_.resize(spec_.school.size());
+    for (std::size_t i = 0; i < spec_.school.size(); ++i) {
+        const SchoolRule& r = spec_.school[i];
         if (const KindRule* k = std::get_if<KindRule>(&r)) {
             if (!k->sum.of(school.figures).isZero() && !school.kindIn(k->kinds))
                 ctx_.add(ctx_.school(school.code, k->text));
@@ -1271,7 +1300,7 @@ void Runner::schoolRules(School& school)
                 ctx_.add(ctx_.school(school.code, fill(sr->text, {l, rv})));
         } else if (const CrossRule* x = std::get_if<CrossRule>(&r)) {
             if (!x->when || x->when(school))
-                ctx_.cross(*x, school);
+                ctx_.cross(*x, school, &crossSources_[i].second, &crossSources_[i].first);
         } else {
             std::get<SchoolFn>(r)(school, ctx_);
         }

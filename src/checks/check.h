@@ -324,7 +324,7 @@ enum class Op {
     NonzeroZero,  // l not 0 and r = 0
     Always,       // whenever the rule is reached
 };
-inline bool holds(Op op, const Decimal& l, const Decimal& r)
+[[gnu::always_inline]] inline bool holds(Op op, const Decimal& l, const Decimal& r)
 {
     switch (op) {
     case Op::Ne:
@@ -594,6 +594,9 @@ private:
     std::size_t lastSource_ = 0;  // where the last table looked up lies in sources_
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
+    // As cross(), the other table looked up once for the rule: *src holds it
+    // once *known is set.
+    void cross(const CrossRule& rule, const School& school, Source** src, bool* known);
     std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
     std::string key_;                 // a cross rule's look-up
 };
