@@ -159,6 +159,12 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         cells_[i] = {f, places_[static_cast<std::size_t>(f)].offset, places_[static_cast<std::size_t>(f)].width,
                      t == engine::FieldType::Numeric || t == engine::FieldType::Float};
     }
+    cellsFrom_ = table_->recordLength();
+    for (const Cell& c : cells_)
+        if (c.field >= 0) {
+            cellsFrom_ = std::min(cellsFrom_, c.offset);
+            cellsTo_ = std::max(cellsTo_, c.offset + c.width);
+        }
     const std::size_t n = table_->size();
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
@@ -229,7 +235,8 @@ std::string Source::keyOf(std::size_t rec) const
 std::optional<std::size_t> Source::seek(std::string_view prefix) const
 {
     std::size_t from = 0, to = order_.size();
-    if (firstWidth_ > 0 && prefix.size() >= firstWidth_ && firstKey_.size() > 1) {
+    const bool grouped = firstWidth_ > 0 && prefix.size() >= firstWidth_ && firstKey_.size() > 1;
+    if (grouped) {
         // every key beginning with the prefix lies in the range of its first field
         const std::string_view first = prefix.substr(0, firstWidth_);
         const auto firstAt = [&](std::size_t g) { return keyAt(firstKey_[g]).substr(0, firstWidth_); };
@@ -263,9 +270,27 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
         else
             to = mid;
     }
-    if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix)
+    if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix) {
+        if (grouped)
+            prefetchNext(lastFirst_, from);
         return order_[from];
+    }
     return std::nullopt;
+}
+
+void Source::prefetchNext(std::size_t group, std::size_t pos) const
+{
+    // Rules seek one school after another, the same row of each: the row at
+    // this place in the next school is asked for next, from memory not yet read.
+    if (group + 2 >= firstKey_.size())
+        return;
+    const std::size_t next = firstKey_[group + 1] + (pos - firstKey_[group]);
+    if (next >= firstKey_[group + 2])
+        return;
+    __builtin_prefetch(keys_.data() + next * keyWidth_);
+    const char* rec = table_->rawRecord(order_[next]);
+    for (int at = cellsFrom_; at < cellsTo_; at += 64)
+        __builtin_prefetch(rec + at);
 }
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const

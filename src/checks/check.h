@@ -153,6 +153,8 @@ private:
     std::size_t firstWidth_ = 0;
     std::vector<std::size_t> firstKey_;
     mutable std::size_t lastFirst_ = 0;
+    void prefetchNext(std::size_t group, std::size_t pos) const;
+    int cellsFrom_ = 0, cellsTo_ = 0;  // where the x cells lie in a record
     std::vector<std::size_t> order_;
 };
 
