@@ -1077,6 +1077,8 @@ private:
     int nz_ = -1;  // the years-of-study field, -1 when the table has none
     RowPlan rows_, afterRange_;
     std::vector<std::pair<bool, Source*>> crossSources_;  // each cross rule's other table, once looked up
+    static constexpr std::size_t kAhead = 4;
+    int recordLength_ = 0;
 };
 
 namespace {
@@ -1124,6 +1126,7 @@ bool Runner::open()
     headerSpan_ = {from, static_cast<std::size_t>(to - from)};
     row_.src_ = base_.get();
     nz_ = base_->fieldIndex("nz");
+    recordLength_ = base_->table().recordLength();
     rows_.compile(spec_.rows);
     afterRange_.compile(spec_.afterRange);
     return true;
@@ -1369,6 +1372,12 @@ void Runner::run(bool allSchools)
         school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
         while (pos < n && engine::sameBytes(codeAt(pos), code)) {
+            if (pos + kAhead < n) {
+                // the rows are read once each: fetched a few rows ahead
+                const char* ahead = base_->table().rawRecord(order[pos + kAhead]);
+                for (int at = 0; at < recordLength_; at += 64)
+                    __builtin_prefetch(ahead + at);
+            }
             if (row_.rec_ != order[pos])
                 load(order[pos]);
             school.rows.push_back(row_.rec_);
