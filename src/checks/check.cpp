@@ -604,63 +604,14 @@ std::uint32_t packedCategory(std::string_view code)
     return k;
 }
 
-RowTest keyIs(std::string key)
-{
-    RowTest t;
-    t.keys.push_back(std::move(key));
-    return t;
-}
-
-RowTest rowKindIn(std::string kinds)
-{
-    RowTest t;
-    t.anyKind = false;
-    t.kinds = std::move(kinds);
-    return t;
-}
-
-RowTest rowKindNotIn(std::string kinds)
-{
-    RowTest t;
-    t.notKinds = std::move(kinds);
-    return t;
-}
-
-RowTest zeroAt(int column)
-{
-    RowTest t;
-    t.zero.push_back(column);
-    return t;
-}
-
-RowTest nonzeroAt(int column)
-{
-    RowTest t;
-    t.nonzero.push_back(column);
-    return t;
-}
-
-RowTest keyLength(std::size_t length)
-{
-    RowTest t;
-    t.keyLength = length;
-    return t;
-}
-
-RowTest anyBelowZero(int from, int to)
-{
-    RowTest t;
-    t.belowFrom = from;
-    t.belowTo = to;
-    return t;
-}
-
-RowTest ownTest(RowPred pred)
-{
-    RowTest t;
-    t.own = std::move(pred);
-    return t;
-}
+RowTest keyIs(std::string key) { return {.keys = {std::move(key)}}; }
+RowTest rowKindIn(std::string kinds) { return {.anyKind = false, .kinds = std::move(kinds)}; }
+RowTest rowKindNotIn(std::string kinds) { return {.notKinds = std::move(kinds)}; }
+RowTest zeroAt(int column) { return {.zero = {column}}; }
+RowTest nonzeroAt(int column) { return {.nonzero = {column}}; }
+RowTest keyLength(std::size_t length) { return {.keyLength = length}; }
+RowTest anyBelowZero(int from, int to) { return {.belowFrom = from, .belowTo = to}; }
+RowTest ownTest(RowPred pred) { return {.own = std::move(pred)}; }
 
 namespace {
 

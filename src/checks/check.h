@@ -371,19 +371,19 @@ RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges);
 // category they ask for, and a row asks only the rules that can apply to it.
 struct RowTest {
     enum class Major : char { Any, Detail, Summary };
-    std::vector<std::string> keys;        // the row key begins with one of (text rule)
-    std::vector<std::string> categories;  // places 1-3 of the key are one of
+    std::vector<std::string> keys = {};      // the row key begins with one of (text rule)
+    std::vector<std::string> categories = {};  // places 1-3 of the key are one of
     Major major = Major::Any;             // a row with a major code, or one without
     bool anyNz = true;                    // else: the years of study (as stored) is one of `nz`
-    std::string nz;
+    std::string nz = {};
     bool anyKind = true;                  // else: the school code begins with one of `kinds`
-    std::string kinds;
-    std::string notKinds;                 // the school code begins with none of these
-    std::vector<int> zero, nonzero;       // these cells are zero, these are not
+    std::string kinds = {};
+    std::string notKinds = {};              // the school code begins with none of these
+    std::vector<int> zero = {}, nonzero = {};    // these cells are zero, these are not
     std::size_t keyLength = 0;            // the key, trimmed, is this long (0: any)
     int belowFrom = 0, belowTo = 0;       // one of x<from>..x<to> is below zero (0: no test)
     bool never = false;                   // parts that exclude each other
-    RowPred own;                          // a table's own test, asked last
+    RowPred own = {};                     // a table's own test, asked last
 };
 
 RowTest keyIs(std::string key);            // the row key equals `key` (text rule)

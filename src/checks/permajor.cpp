@@ -104,34 +104,13 @@ CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> cata
 
 RowTest categoryIn(std::vector<std::string> codes)
 {
-    RowTest t;
-    t.categories = std::move(codes);
-    if (t.categories.empty())
-        t.never = true;
-    return t;
+    const bool none = codes.empty();
+    return {.categories = std::move(codes), .never = none};
 }
 
-RowTest detailRow()
-{
-    RowTest t;
-    t.major = RowTest::Major::Detail;
-    return t;
-}
-
-RowTest summaryRow()
-{
-    RowTest t;
-    t.major = RowTest::Major::Summary;
-    return t;
-}
-
-RowTest nzIn(std::string chars)
-{
-    RowTest t;
-    t.anyNz = false;
-    t.nz = std::move(chars);
-    return t;
-}
+RowTest detailRow() { return {.major = RowTest::Major::Detail}; }
+RowTest summaryRow() { return {.major = RowTest::Major::Summary}; }
+RowTest nzIn(std::string chars) { return {.anyNz = false, .nz = std::move(chars)}; }
 
 RowTest nzFrom(char first)
 {
