@@ -834,7 +834,7 @@ public:
     // The rules of the row's class, in their order.
     const std::vector<std::uint16_t>& candidates(const Row& row);
     // The parts of rule i's test that depend on more than the row's class.
-    bool passes(std::size_t i, const Row& row) const;
+    bool passes(std::size_t i, const Row& row) const { return !rules_[i].rest || passesRest(rules_[i], row); }
     const RowRuleV& rule(std::size_t i) const { return *rules_[i].rule; }
 
 private:
@@ -846,6 +846,7 @@ private:
         bool rest = false;  // a test beyond the row's class
     };
     std::uint64_t classOf(const Row& row);
+    static bool passesRest(const Compiled& c, const Row& row);
     std::vector<std::uint32_t> cats_;  // the categories named, packed
     std::vector<std::string> keys_;    // the keys named
     std::vector<Compiled> rules_;
@@ -957,11 +958,8 @@ const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
     return *list;
 }
 
-bool RowPlan::passes(std::size_t i, const Row& row) const
+bool RowPlan::passesRest(const Compiled& c, const Row& row)
 {
-    const Compiled& c = rules_[i];
-    if (!c.rest)
-        return true;
     const RowTest& t = *c.test;
     if (!t.anyNz && !c.nz.has(row.nz()))
         return false;
