@@ -232,6 +232,24 @@ std::string Source::keyOf(std::size_t rec) const
     return k;
 }
 
+namespace {
+
+// The first of from..to-1 for which `below` is false (it holds for a prefix of the range).
+template <class Below>
+std::size_t firstNotBelow(std::size_t from, std::size_t to, Below below)
+{
+    while (from < to) {
+        const std::size_t mid = from + (to - from) / 2;
+        if (below(mid))
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    return from;
+}
+
+}  // namespace
+
 std::optional<std::size_t> Source::seek(std::string_view prefix) const
 {
     std::size_t from = 0, to = order_.size();
@@ -246,14 +264,7 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
             if (g + 1 < groups && firstAt(g + 1) == first) {
                 ++g;
             } else {
-                std::size_t lo = 0, hi = groups;
-                while (lo < hi) {
-                    const std::size_t mid = lo + (hi - lo) / 2;
-                    if (firstAt(mid) < first)
-                        lo = mid + 1;
-                    else
-                        hi = mid;
-                }
+                const std::size_t lo = firstNotBelow(0, groups, [&](std::size_t m) { return firstAt(m) < first; });
                 if (lo == groups || firstAt(lo) != first)
                     return std::nullopt;
                 g = lo;
@@ -263,13 +274,7 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
         from = firstKey_[g];
         to = firstKey_[g + 1];
     }
-    while (from < to) {
-        const std::size_t mid = from + (to - from) / 2;
-        if (keyAt(mid) < prefix)
-            from = mid + 1;
-        else
-            to = mid;
-    }
+    from = firstNotBelow(from, to, [&](std::size_t m) { return keyAt(m) < prefix; });
     if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix) {
         if (grouped)
             prefetchNext(lastFirst_, from);
@@ -296,14 +301,7 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
 {
     const std::string k = engine::trimRight(key);
-    std::size_t pos = 0, to = order_.size();
-    while (pos < to) {
-        const std::size_t mid = pos + (to - pos) / 2;
-        if (keyAt(mid) < std::string_view(k))
-            pos = mid + 1;
-        else
-            to = mid;
-    }
+    std::size_t pos = firstNotBelow(0, order_.size(), [&](std::size_t m) { return keyAt(m) < std::string_view(k); });
     for (; pos < order_.size() && keyAt(pos).substr(0, k.size()) == k; ++pos) {
         const std::string_view kv = keyAt(pos);
         if (allBlank(kv.substr(k.size())))
