@@ -9,7 +9,9 @@
 #include "model/progs.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <unordered_map>
 #include <stdexcept>
 #include <utility>
 
@@ -148,37 +150,78 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
                             t == engine::FieldType::Integer || t == engine::FieldType::Currency;
         xFields_.push_back(number ? f : -1);
     }
+    cells_.resize(xFields_.size());
+    for (std::size_t i = 1; i < xFields_.size(); ++i) {
+        const int f = xFields_[i];
+        if (f < 0)
+            continue;
+        const engine::FieldType t = fields[static_cast<std::size_t>(f)].type;
+        cells_[i] = {f, places_[static_cast<std::size_t>(f)].offset, places_[static_cast<std::size_t>(f)].width,
+                     t == engine::FieldType::Numeric || t == engine::FieldType::Float};
+    }
+    cellsFrom_ = table_->recordLength();
+    for (const Cell& c : cells_)
+        if (c.field >= 0) {
+            cellsFrom_ = std::min(cellsFrom_, c.offset);
+            cellsTo_ = std::max(cellsTo_, c.offset + c.width);
+        }
     const std::size_t n = table_->size();
-    keys_.reserve(n);
+    for (int f : keyFields_)
+        keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
+    firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
+    // The keys read once, in stored order; sorting compares them there.
+    std::string stored(n * keyWidth_, ' ');
+    {
+        char* out = stored.data();
+        for (std::size_t rec = 0; rec < n; ++rec) {
+            const char* bytes = table_->rawRecord(rec);
+            for (int f : keyFields_) {
+                const Place& p = places_[static_cast<std::size_t>(f)];
+                out = std::copy_n(bytes + p.offset, p.width, out);
+            }
+        }
+    }
+    const auto keyOfRec = [&](std::size_t rec, std::size_t width) {
+        return std::string_view(stored).substr(rec * keyWidth_, width);
+    };
+    const auto byKey = [&](std::size_t a, std::size_t b) { return keyOfRec(a, keyWidth_) < keyOfRec(b, keyWidth_); };
+    order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        keys_.emplace_back(keyOf(i), i);
+        order_[i] = i;
     // Tables are mostly stored in key order already, or in the order of their
     // first key field with each school's rows in the order of the form: then
     // each school's rows are sorted apart.
-    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(keys_.begin(), keys_.end(), byKey)) {
-        const std::size_t w =
-            keyFields_.empty() ? 0 : static_cast<std::size_t>(fields[static_cast<std::size_t>(keyFields_[0])].width);
-        const auto first = [w](const auto& e) { return std::string_view(e.first).substr(0, w); };
-        const bool bySchool = w > 0 && keyFields_.size() > 1 &&
-                              std::is_sorted(keys_.begin(), keys_.end(),
-                                             [&](const auto& a, const auto& b) { return first(a) < first(b); });
+    if (!std::is_sorted(order_.begin(), order_.end(), byKey)) {
+        const auto byFirst = [&](std::size_t a, std::size_t b) {
+            return keyOfRec(a, firstWidth_) < keyOfRec(b, firstWidth_);
+        };
+        const bool bySchool = firstWidth_ > 0 && keyFields_.size() > 1 &&
+                              std::is_sorted(order_.begin(), order_.end(), byFirst);
         if (!bySchool) {
-            std::stable_sort(keys_.begin(), keys_.end(), byKey);
+            std::stable_sort(order_.begin(), order_.end(), byKey);
         } else {
-            for (auto from = keys_.begin(); from != keys_.end();) {
+            for (auto from = order_.begin(); from != order_.end();) {
                 auto to = from + 1;
-                while (to != keys_.end() && first(*to) == first(*from))
+                while (to != order_.end() && keyOfRec(*to, firstWidth_) == keyOfRec(*from, firstWidth_))
                     ++to;
                 if (!std::is_sorted(from, to, byKey))
                     std::stable_sort(from, to, byKey);
                 from = to;
             }
         }
+        keys_.resize(n * keyWidth_);
+        char* out = keys_.data();
+        for (const std::size_t rec : order_)
+            out = std::copy_n(stored.data() + rec * keyWidth_, keyWidth_, out);
+    } else {
+        keys_ = std::move(stored);
     }
-    order_.reserve(n);
-    for (const auto& e : keys_)
-        order_.push_back(e.second);
+    if (firstWidth_ > 0) {
+        for (std::size_t pos = 0; pos < n; ++pos)
+            if (pos == 0 || keyAt(pos).substr(0, firstWidth_) != keyAt(pos - 1).substr(0, firstWidth_))
+                firstKey_.push_back(pos);
+        firstKey_.push_back(n);
+    }
 }
 
 std::string Source::keyOf(std::size_t rec) const
@@ -189,102 +232,105 @@ std::string Source::keyOf(std::size_t rec) const
     return k;
 }
 
+namespace {
+
+// The first of from..to-1 for which `below` is false (it holds for a prefix of the range).
+template <class Below>
+std::size_t firstNotBelow(std::size_t from, std::size_t to, Below below)
+{
+    while (from < to) {
+        const std::size_t mid = from + (to - from) / 2;
+        if (below(mid))
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    return from;
+}
+
+}  // namespace
+
 std::optional<std::size_t> Source::seek(std::string_view prefix) const
 {
-    const auto less = [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; };
-    auto from = keys_.begin(), to = keys_.end();
-    const std::size_t w =
-        keyFields_.empty() ? 0 : static_cast<std::size_t>(table_->structure()[static_cast<std::size_t>(keyFields_[0])].width);
-    if (w > 0 && prefix.size() >= w && !keys_.empty()) {
+    std::size_t from = 0, to = order_.size();
+    const bool grouped = firstWidth_ > 0 && prefix.size() >= firstWidth_ && firstKey_.size() > 1;
+    if (grouped) {
         // every key beginning with the prefix lies in the range of its first field
-        if (!firstKeyMade_) {
-            firstKeyMade_ = true;
-            for (std::size_t i = 0; i < keys_.size();) {
-                const std::string_view first = std::string_view(keys_[i].first).substr(0, w);
-                std::size_t j = i + 1;
-                while (j < keys_.size() && std::string_view(keys_[j].first).substr(0, w) == first)
-                    ++j;
-                firstKey_.emplace(first, std::make_pair(i, j));
-                i = j;
+        const std::string_view first = prefix.substr(0, firstWidth_);
+        const auto firstAt = [&](std::size_t g) { return keyAt(firstKey_[g]).substr(0, firstWidth_); };
+        const std::size_t groups = firstKey_.size() - 1;
+        std::size_t g = lastFirst_;
+        if (!(g < groups && firstAt(g) == first)) {
+            if (g + 1 < groups && firstAt(g + 1) == first) {
+                ++g;
+            } else {
+                const std::size_t lo = firstNotBelow(0, groups, [&](std::size_t m) { return firstAt(m) < first; });
+                if (lo == groups || firstAt(lo) != first)
+                    return std::nullopt;
+                g = lo;
             }
+            lastFirst_ = g;
         }
-        const std::string_view first = prefix.substr(0, w);
-        if (first != lastFirst_) {
-            lastFirst_.assign(first);
-            const auto found = firstKey_.find(first);
-            lastFound_ = found != firstKey_.end();
-            if (lastFound_)
-                lastRange_ = found->second;
-        }
-        if (!lastFound_)
-            return std::nullopt;
-        from = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.first);
-        to = keys_.begin() + static_cast<std::ptrdiff_t>(lastRange_.second);
+        from = firstKey_[g];
+        to = firstKey_[g + 1];
     }
-    auto it = std::lower_bound(from, to, prefix, less);
-    if (it != to && std::string_view(it->first).substr(0, prefix.size()) == prefix)
-        return it->second;
+    from = firstNotBelow(from, to, [&](std::size_t m) { return keyAt(m) < prefix; });
+    if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix) {
+        if (grouped)
+            prefetchNext(lastFirst_, from);
+        return order_[from];
+    }
     return std::nullopt;
+}
+
+void Source::prefetchNext(std::size_t group, std::size_t pos) const
+{
+    // Rules seek one school after another, the same row of each: the row at
+    // this place in the next school is asked for next, from memory not yet read.
+    if (group + 2 >= firstKey_.size())
+        return;
+    const std::size_t next = firstKey_[group + 1] + (pos - firstKey_[group]);
+    if (next >= firstKey_[group + 2])
+        return;
+    __builtin_prefetch(keys_.data() + next * keyWidth_);
+    const char* rec = table_->rawRecord(order_[next]);
+    for (int at = cellsFrom_; at < cellsTo_; at += 64)
+        __builtin_prefetch(rec + at);
 }
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
 {
     const std::string k = engine::trimRight(key);
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), std::string_view(k),
-                               [](const auto& e, std::string_view v) { return std::string_view(e.first) < v; });
-    for (; it != keys_.end() && it->first.compare(0, k.size(), k) == 0; ++it) {
-        if (allBlank(std::string_view(it->first).substr(k.size())))
-            return it->second;
-        if (it->first.size() > k.size() && static_cast<unsigned char>(it->first[k.size()]) > ' ')
+    std::size_t pos = firstNotBelow(0, order_.size(), [&](std::size_t m) { return keyAt(m) < std::string_view(k); });
+    for (; pos < order_.size() && keyAt(pos).substr(0, k.size()) == k; ++pos) {
+        const std::string_view kv = keyAt(pos);
+        if (allBlank(kv.substr(k.size())))
+            return order_[pos];
+        if (kv.size() > k.size() && static_cast<unsigned char>(kv[k.size()]) > ' ')
             break;
     }
     return std::nullopt;
 }
 
-void Source::decode()
+bool Source::decodeInto(std::size_t rec, Decimal* out) const
 {
-    decoded_ = true;
-    const std::size_t n = table_->size(), stride = xFields_.size();
-    // the quick parse of the common N and F cell, as the record reader does
-    struct Cell {
-        int field = -1, offset = 0, width = 0;
-        bool quick = false;
-    };
-    std::vector<Cell> cells(stride);
-    for (std::size_t i = 1; i < stride; ++i) {
-        const int f = xFields_[i];
-        if (f < 0)
-            continue;
-        const engine::Field& fd = table_->structure()[static_cast<std::size_t>(f)];
-        cells[i] = {f, table_->fieldOffset(f), fd.width,
-                    fd.type == engine::FieldType::Numeric || fd.type == engine::FieldType::Float};
-    }
-    values_.assign(n * stride, Decimal());
-    bad_.assign(n, 0);
-    Decimal* out = values_.data();
-    for (std::size_t rec = 0; rec < n; ++rec, out += stride) {
-        const char* bytes = table_->rawRecord(rec);
-        for (std::size_t i = 1; i < stride; ++i) {
-            const Cell& c = cells[i];
-            if (c.field >= 0 && !(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
-                try {
-                    out[i] = table_->record(rec).num(c.field);
-                } catch (const std::exception&) {
-                    out[i] = Decimal();
-                    bad_[rec] = 1;  // read again by x(), which throws as the table does
-                }
+    const char* bytes = table_->rawRecord(rec);
+    bool good = true;
+    out[0] = Decimal();
+    for (std::size_t i = 1; i < cells_.size(); ++i) {
+        const Cell& c = cells_[i];
+        if (c.field < 0) {
+            out[i] = Decimal();
+        } else if (!(c.quick && engine::parseCellFast(bytes + c.offset, c.width, out[i]))) {
+            try {
+                out[i] = table_->record(rec).num(c.field);
+            } catch (const std::exception&) {
+                out[i] = Decimal();
+                good = false;  // read again by x(), which throws as the table does
             }
         }
     }
-}
-
-Decimal Source::x(std::size_t rec, int i)
-{
-    if (!numeric(i))
-        return Decimal();
-    if (const Decimal* v = xs(rec))
-        return v[i];
-    return table_->record(rec).num(xFields_[static_cast<std::size_t>(i)]);
+    return good;
 }
 
 int Source::fieldIndex(std::string_view name) const
@@ -329,11 +375,6 @@ std::string Row::category() const
 std::string Row::major() const
 {
     return key_.size() > 3 ? key_.substr(3) : std::string();
-}
-
-bool Row::detail() const
-{
-    return key_.size() > 3 && !allBlank(std::string_view(key_).substr(3));
 }
 
 void Row::noColumn(int i) const
@@ -416,20 +457,11 @@ std::string School::last(std::string_view field) const
 
 // ---- sums ----
 
-Decimal ColSum::of(const Row& r) const
+Decimal ColSum::of(const Source& src, std::size_t rec) const
 {
     Decimal s = constant;
-    for (const auto& [c, sign] : terms)
-        s += sign < 0 ? -r.x(c) : r.x(c);
-    return s;
-}
-
-Decimal ColSum::of(Source& src, std::size_t rec) const
-{
-    Decimal s = constant;
-    const Decimal* xs = src.xs(rec);
     for (const auto& [c, sign] : terms) {
-        const Decimal v = xs && src.numeric(c) ? xs[c] : src.x(rec, c);
+        const Decimal v = src.x(rec, c);
         s += sign < 0 ? -v : v;
     }
     return s;
@@ -529,27 +561,6 @@ SlotSum operator-(SlotSum a, const SlotSum& b)
     return a;
 }
 
-bool holds(Op op, const Decimal& l, const Decimal& r)
-{
-    switch (op) {
-    case Op::Ne:
-        return l != r;
-    case Op::Lt:
-        return l < r;
-    case Op::Gt:
-        return l > r;
-    case Op::Ge:
-        return l >= r;
-    case Op::Eq:
-        return l == r;
-    case Op::NonzeroZero:
-        return !l.isZero() && r.isZero();
-    case Op::Always:
-        return true;
-    }
-    return false;
-}
-
 SchoolPred nonzero(SlotSum s)
 {
     return [s = std::move(s)](const School& sc) { return !s.of(sc.figures).isZero(); };
@@ -583,32 +594,91 @@ SchoolPred lastIn(std::string field, std::vector<std::string> values)
     };
 }
 
-RowPred keyIs(std::string key)
+std::uint32_t packedCategory(std::string_view code)
 {
-    return [key = std::move(key)](const Row& r) { return engine::eqBegins(r.key(), key); };
+    std::uint32_t k = static_cast<std::uint32_t>(code.size());
+    for (const char c : code)
+        k = (k << 8) | static_cast<unsigned char>(c);
+    return k;
 }
 
-RowPred rowKindIn(std::string kinds)
+RowTest keyIs(std::string key) { return {.keys = {std::move(key)}}; }
+RowTest rowKindIn(std::string kinds) { return {.anyKind = false, .kinds = std::move(kinds)}; }
+RowTest rowKindNotIn(std::string kinds) { return {.notKinds = std::move(kinds)}; }
+RowTest zeroAt(int column) { return {.zero = {column}}; }
+RowTest nonzeroAt(int column) { return {.nonzero = {column}}; }
+RowTest keyLength(std::size_t length) { return {.keyLength = length}; }
+RowTest anyBelowZero(int from, int to) { return {.belowFrom = from, .belowTo = to}; }
+RowTest ownTest(RowPred pred) { return {.own = std::move(pred)}; }
+
+namespace {
+
+// The characters of `a` that are in `b` too.
+std::string common(const std::string& a, const std::string& b)
 {
-    return [kinds = std::move(kinds)](const Row& r) {
-        return r.kind() != ' ' && kinds.find(r.kind()) != std::string::npos;
-    };
+    std::string out;
+    for (const char c : a)
+        if (b.find(c) != std::string::npos && out.find(c) == std::string::npos)
+            out += c;
+    return out;
 }
 
-RowPred both(RowPred a, RowPred b)
+}  // namespace
+
+RowTest both(RowTest a, RowTest b)
 {
-    return [a = std::move(a), b = std::move(b)](const Row& r) { return a(r) && b(r); };
+    if ((!a.keys.empty() && !b.keys.empty()) || (a.belowFrom && b.belowFrom))
+        throw std::logic_error("行规则的条件不能两次检查编号或负数");
+    if (a.keys.empty())
+        a.keys = std::move(b.keys);
+    if (!b.categories.empty()) {
+        if (a.categories.empty()) {
+            a.categories = std::move(b.categories);
+        } else {
+            std::vector<std::string> in;
+            for (const std::string& c : a.categories)
+                if (std::find(b.categories.begin(), b.categories.end(), c) != b.categories.end())
+                    in.push_back(c);
+            a.never = a.never || in.empty();
+            a.categories = std::move(in);
+        }
+    }
+    if (b.major != RowTest::Major::Any) {
+        a.never = a.never || (a.major != RowTest::Major::Any && a.major != b.major);
+        a.major = b.major;
+    }
+    if (!b.anyNz) {
+        a.nz = a.anyNz ? b.nz : common(a.nz, b.nz);
+        a.anyNz = false;
+    }
+    if (!b.anyKind) {
+        a.kinds = a.anyKind ? b.kinds : common(a.kinds, b.kinds);
+        a.anyKind = false;
+    }
+    a.notKinds += b.notKinds;
+    a.zero.insert(a.zero.end(), b.zero.begin(), b.zero.end());
+    a.nonzero.insert(a.nonzero.end(), b.nonzero.begin(), b.nonzero.end());
+    if (b.keyLength) {
+        a.never = a.never || (a.keyLength && a.keyLength != b.keyLength);
+        a.keyLength = b.keyLength;
+    }
+    if (b.belowFrom) {
+        a.belowFrom = b.belowFrom;
+        a.belowTo = b.belowTo;
+    }
+    a.never = a.never || b.never;
+    if (b.own)
+        a.own = a.own ? RowPred([x = std::move(a.own), y = std::move(b.own)](const Row& r) { return x(r) && y(r); })
+                      : std::move(b.own);
+    return a;
 }
 
-RowPred anyBelowZero(int from, int to)
+RowTest allOf(std::vector<RowTest> tests)
 {
-    return [from, to](const Row& r) {
-        const Decimal zero;
-        for (int c = from; c <= std::min(to, r.columns()); ++c)
-            if (r.x(c) < zero)
-                return true;
-        return false;
-    };
+    RowTest out;
+    for (RowTest& t : tests)
+        out = both(std::move(out), std::move(t));
+    return out;
 }
 
 RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges)
@@ -640,10 +710,14 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 
 std::function<int(const Row&)> categorySlots(std::vector<CategorySlot> list)
 {
-    return [list = std::move(list)](const Row& r) {
-        const std::string_view cat = std::string_view(r.key()).substr(0, 3);
-        for (const CategorySlot& c : list)
-            if (c.code == cat)
+    // every row asks: the codes as packed words
+    std::vector<std::pair<std::uint32_t, CategorySlot>> packed;
+    for (CategorySlot& c : list)
+        packed.emplace_back(c.code.size() <= 3 ? packedCategory(c.code) : 0, std::move(c));
+    return [packed = std::move(packed)](const Row& r) {
+        const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+        for (const auto& [code, c] : packed)
+            if (code == cat)
                 return r.detail() ? c.detail : c.summary;
         return 0;
     };
@@ -728,6 +802,189 @@ std::string Context::level()
 
 // ---- the run ----
 
+namespace {
+
+// A set of byte values, one bit each.
+struct ByteSet {
+    std::array<std::uint64_t, 4> bits{};
+    void add(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        bits[u >> 6] |= std::uint64_t(1) << (u & 63);
+    }
+    bool has(char c) const
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return (bits[u >> 6] >> (u & 63)) & 1;
+    }
+};
+
+}  // namespace
+
+// A table's row rules made ready for a run. The categories and keys the
+// rules' tests name are numbered; a row's class (its category, whether it
+// carries a major code, the keys it begins with) gives the rules that can
+// apply to it, listed once per class; the rest of each test is asked of the
+// row with packed words.
+class RowPlan {
+public:
+    void compile(const std::vector<RowRuleV>& rules);
+    // The rules of the row's class, in their order.
+    const std::vector<std::uint16_t>& candidates(const Row& row);
+    // The parts of rule i's test that depend on more than the row's class.
+    bool passes(std::size_t i, const Row& row) const { return !rules_[i].rest || passesRest(rules_[i], row); }
+    const RowRuleV& rule(std::size_t i) const { return *rules_[i].rule; }
+
+private:
+    struct Compiled {
+        const RowRuleV* rule = nullptr;
+        const RowTest* test = nullptr;
+        std::uint64_t cats = 0, keys = 0;  // bits of the numbered categories and keys; 0: any
+        ByteSet nz, kinds, notKinds;
+        bool rest = false;  // a test beyond the row's class
+    };
+    std::uint64_t classOf(const Row& row);
+    static bool passesRest(const Compiled& c, const Row& row);
+    std::vector<std::uint32_t> cats_;  // the categories named, packed
+    std::vector<std::string> keys_;    // the keys named
+    std::vector<Compiled> rules_;
+    static constexpr std::uint64_t kDirect = 128;  // a category and whether a major code is given
+    std::vector<std::pair<bool, std::vector<std::uint16_t>>> direct_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> classes_;
+    std::uint64_t lastClass_ = ~std::uint64_t(0);
+    const std::vector<std::uint16_t>* last_ = nullptr;
+    std::uint32_t lastCat_ = 0;
+    std::uint64_t lastCatBits_ = 0;
+    bool lastCatKnown_ = false;
+};
+
+void RowPlan::compile(const std::vector<RowRuleV>& rules)
+{
+    const auto numbered = [](auto& list, const auto& v) {
+        const auto it = std::find(list.begin(), list.end(), v);
+        if (it != list.end())
+            return static_cast<std::size_t>(it - list.begin());
+        list.push_back(v);
+        if (list.size() > 56)
+            throw std::logic_error("行规则的分类或编号超过56个");
+        return list.size() - 1;
+    };
+    for (const RowRuleV& r : rules) {
+        const RowTest& t = std::holds_alternative<RowRule>(r) ? std::get<RowRule>(r).when : std::get<RowFn>(r).when;
+        Compiled c;
+        c.rule = &r;
+        c.test = &t;
+        for (const std::string& cat : t.categories)
+            if (cat.size() <= 3)  // a longer code is no row's category
+                c.cats |= std::uint64_t(1) << numbered(cats_, packedCategory(cat));
+        for (const std::string& k : t.keys)
+            c.keys |= std::uint64_t(1) << numbered(keys_, k);
+        if (t.categories.empty())
+            c.cats = ~std::uint64_t(0);
+        if (t.keys.empty())
+            c.keys = ~std::uint64_t(0);
+        if (t.never)
+            c.cats = 0;  // no class passes
+        for (const char ch : t.nz)
+            c.nz.add(ch);
+        for (const char ch : t.kinds)
+            if (ch != ' ')
+                c.kinds.add(ch);
+        for (const char ch : t.notKinds)
+            if (ch != ' ')
+                c.notKinds.add(ch);
+        c.rest = !t.anyNz || !t.anyKind || !t.notKinds.empty() || !t.zero.empty() || !t.nonzero.empty() ||
+                 t.keyLength || t.belowFrom || t.own;
+        rules_.push_back(c);
+    }
+    if (rules_.size() > 0xFFFF)
+        throw std::logic_error("行规则过多");
+}
+
+std::uint64_t RowPlan::classOf(const Row& row)
+{
+    const std::uint32_t cat = packedCategory(std::string_view(row.key()).substr(0, 3));
+    if (!lastCatKnown_ || cat != lastCat_) {
+        lastCatKnown_ = true;
+        lastCat_ = cat;
+        const auto it = std::find(cats_.begin(), cats_.end(), cat);
+        lastCatBits_ = it == cats_.end() ? 0 : std::uint64_t(1) << (it - cats_.begin());
+    }
+    std::uint64_t keys = 0;
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        if (std::string_view(row.key()).starts_with(keys_[k]))
+            keys |= std::uint64_t(1) << k;
+    const std::uint64_t catNo = lastCatBits_ ? static_cast<std::uint64_t>(__builtin_ctzll(lastCatBits_)) + 1 : 0;
+    return catNo | (std::uint64_t(row.detail()) << 6) | (keys << 7);
+}
+
+const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
+{
+    const std::uint64_t cls = classOf(row);
+    if (cls == lastClass_)
+        return *last_;
+    // classes without keys are few: numbered directly
+    std::vector<std::uint16_t>* list;
+    bool fresh;
+    if (cls < kDirect) {
+        if (direct_.empty())
+            direct_.resize(kDirect);
+        list = &direct_[cls].second;
+        fresh = !direct_[cls].first;
+        direct_[cls].first = true;
+    } else {
+        auto [it, added] = classes_.try_emplace(cls);
+        list = &it->second;
+        fresh = added;
+    }
+    if (fresh) {
+        const std::uint64_t catBits = lastCatBits_, keyBits = cls >> 7;
+        for (std::size_t i = 0; i < rules_.size(); ++i) {
+            const Compiled& c = rules_[i];
+            const RowTest::Major m = c.test->major;
+            if (c.cats == 0 || (c.cats != ~std::uint64_t(0) && !(c.cats & catBits)))
+                continue;
+            if (c.keys != ~std::uint64_t(0) && !(c.keys & keyBits))
+                continue;
+            if ((m == RowTest::Major::Detail && !row.detail()) || (m == RowTest::Major::Summary && row.detail()))
+                continue;
+            list->push_back(static_cast<std::uint16_t>(i));
+        }
+    }
+    lastClass_ = cls;
+    last_ = list;
+    return *list;
+}
+
+bool RowPlan::passesRest(const Compiled& c, const Row& row)
+{
+    const RowTest& t = *c.test;
+    if (!t.anyNz && !c.nz.has(row.nz()))
+        return false;
+    const char kind = row.kind();
+    if (!t.anyKind && (kind == ' ' || !c.kinds.has(kind)))
+        return false;
+    if (kind != ' ' && c.notKinds.has(kind))
+        return false;
+    for (const int col : t.zero)
+        if (!row.x(col).isZero())
+            return false;
+    for (const int col : t.nonzero)
+        if (row.x(col).isZero())
+            return false;
+    if (t.keyLength && engine::trimBlanks(row.key()).size() != t.keyLength)
+        return false;
+    if (t.belowFrom) {
+        bool below = false;
+        const Decimal zero;
+        for (int col = t.belowFrom; col <= std::min(t.belowTo, row.columns()) && !below; ++col)
+            below = row.x(col) < zero;
+        if (!below)
+            return false;
+    }
+    return !t.own || t.own(row);
+}
+
 class Runner {
 public:
     Runner(const CheckSpec& spec, std::vector<std::string>& out) : spec_(spec), ctx_(spec)
@@ -747,7 +1004,7 @@ private:
     // False when the program is to end (a school missing from gjj11).
     bool checkRow(School& school, std::optional<std::size_t> codeRec);
     void header(std::size_t codeRec);
-    void rowRules(const std::vector<RowRuleV>& rules);
+    void rowRules(RowPlan& plan);
     void schoolRules(School& school);
 
     const CheckSpec& spec_;
@@ -759,8 +1016,16 @@ private:
     std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
     std::array<std::string_view, 6> theirs_{};
     std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
+    std::pair<int, std::size_t> headerSpan_{0, 0};  // where the header fields lie in a record
+    std::string_view agreedSpan_;
     std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
+    std::vector<Decimal> rowCells_;
+    int nz_ = -1;  // the years-of-study field, -1 when the table has none
+    RowPlan rows_, afterRange_;
+    std::vector<std::pair<bool, Source*>> crossSources_;  // each cross rule's other table, once looked up
+    static constexpr std::size_t kAhead = 4;
+    int recordLength_ = 0;
 };
 
 namespace {
@@ -797,11 +1062,20 @@ bool Runner::open()
     }
     xxdm_ = base_->field("xxdm");
     key_ = base_->field(keyField);
+    int from = base_->table().recordLength(), to = 0;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         headerRow_[i] = base_->field(kHeaderFields[i]);
         headerCode_[i] = codes_->field(kHeaderFields[i]);
+        const int at = base_->table().fieldOffset(headerRow_[i]);
+        from = std::min(from, at);
+        to = std::max(to, at + base_->table().structure()[static_cast<std::size_t>(headerRow_[i])].width);
     }
+    headerSpan_ = {from, static_cast<std::size_t>(to - from)};
     row_.src_ = base_.get();
+    nz_ = base_->fieldIndex("nz");
+    recordLength_ = base_->table().recordLength();
+    rows_.compile(spec_.rows);
+    afterRange_.compile(spec_.afterRange);
     return true;
 }
 
@@ -819,9 +1093,16 @@ void Runner::load(std::size_t rec)
         row_.key_.assign(key);
     else
         row_.key_ = engine::fromGbk(key);
+    row_.detail_ = row_.key_.size() > 3 && !allBlank(std::string_view(row_.key_).substr(3));
+    if (nz_ >= 0) {
+        const std::string_view nz = base_->raw(rec, nz_);
+        row_.nz_ = nz.empty() ? ' ' : nz[0];
+    }
     row_.cols_ = base_->columns();
-    row_.x_ = base_->xs(rec);
-    if (!row_.x_) {
+    // the checked rows are read once each: decoded where they are read, not kept
+    rowCells_.resize(static_cast<std::size_t>(row_.cols_) + 1);
+    row_.x_ = rowCells_.data();
+    if (!base_->decodeInto(rec, rowCells_.data())) {
         // a cell that is not a number: its error, as reading the row gives it
         for (int i = 1; i <= row_.cols_; ++i)
             base_->x(rec, i);
@@ -836,7 +1117,13 @@ void Runner::header(std::size_t codeRec)
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
             theirs_[i] = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
         agreed_.fill({});
+        agreedSpan_ = {};
     }
+    // the bytes from the first header field to the last as a row before whose fields all agreed
+    const std::string_view span(base_->table().rawRecord(row_.rec_) + headerSpan_.first, headerSpan_.second);
+    if (agreedSpan_.data() && span == agreedSpan_)
+        return;
+    bool agreed = true;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
         if (agreed_[i].data() && stored == agreed_[i])
@@ -847,9 +1134,12 @@ void Runner::header(std::size_t codeRec)
             agreed_[i] = stored;
             continue;
         }
+        agreed = false;
         ctx_.add(ctx_.bracket(row_.code_, std::string(kHeaderLabels[i]) + utf8(mine) + "]与代码库中的[" +
                                               utf8(theirs) + "]不一致，" + spec_.header.tails[i]));
     }
+    if (agreed)
+        agreedSpan_ = span;
 }
 
 bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
@@ -864,26 +1154,27 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
         return false;
     }
     header(*codeRec);
-    rowRules(spec_.rows);
+    rowRules(rows_);
 
     const int slot = spec_.slotOf ? spec_.slotOf(row) : 0;
     const bool inRange = spec_.accepted ? spec_.accepted(row) : slot >= 1;
     if (!inRange)
         ctx_.add(ctx_.rule(row, spec_.outOfRange));
-    rowRules(spec_.afterRange);
+    rowRules(afterRange_);
     if (slot >= 1)
         for (int c = 1; c <= row.columns(); ++c)
             school.figures.add(slot, c, row.x(c));
     return true;
 }
 
-void Runner::rowRules(const std::vector<RowRuleV>& rules)
+void Runner::rowRules(RowPlan& plan)
 {
     const Row& row = row_;
-    for (const RowRuleV& r : rules) {
+    for (const std::uint16_t i : plan.candidates(row)) {
+        if (!plan.passes(i, row))
+            continue;
+        const RowRuleV& r = plan.rule(i);
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
-            if (rr->when && !rr->when(row))
-                continue;
             const Decimal l = rr->left.of(row);
             const Decimal rv = rr->right.of(row);
             if (!holds(rr->op, l, rv))
@@ -901,14 +1192,25 @@ void Runner::rowRules(const std::vector<RowRuleV>& rules)
                 break;
             }
         } else {
-            std::get<RowFn>(r)(row, ctx_);
+            std::get<RowFn>(r).fn(row, ctx_);
         }
     }
 }
 
 void Context::cross(const CrossRule& rule, const School& school)
 {
-    Source* src = source(rule.table, rule.folder, rule.silentWhenAbsent);
+    Source* src = nullptr;
+    bool known = false;
+    cross(rule, school, &src, &known);
+}
+
+void Context::cross(const CrossRule& rule, const School& school, Source** memo, bool* known)
+{
+    if (!*known) {
+        *memo = source(rule.table, rule.folder, rule.silentWhenAbsent);
+        *known = true;
+    }
+    Source* src = *memo;
     if (!src && !rule.silentWhenAbsent)
         return;
     std::vector<std::size_t>& found = found_;
@@ -944,7 +1246,9 @@ void Context::cross(const CrossRule& rule, const School& school)
 
 void Runner::schoolRules(School& school)
 {
-    for (const SchoolRule& r : spec_.school) {
+    crossSources_.resize(spec_.school.size());
+    for (std::size_t i = 0; i < spec_.school.size(); ++i) {
+        const SchoolRule& r = spec_.school[i];
         if (const KindRule* k = std::get_if<KindRule>(&r)) {
             if (!k->sum.of(school.figures).isZero() && !school.kindIn(k->kinds))
                 ctx_.add(ctx_.school(school.code, k->text));
@@ -971,7 +1275,7 @@ void Runner::schoolRules(School& school)
                 ctx_.add(ctx_.school(school.code, fill(sr->text, {l, rv})));
         } else if (const CrossRule* x = std::get_if<CrossRule>(&r)) {
             if (!x->when || x->when(school))
-                ctx_.cross(*x, school);
+                ctx_.cross(*x, school, &crossSources_[i].second, &crossSources_[i].first);
         } else {
             std::get<SchoolFn>(r)(school, ctx_);
         }
@@ -1015,6 +1319,12 @@ void Runner::run(bool allSchools)
         school.rows.clear();
         const std::optional<std::size_t> codeRec = codes_->seekExact(code);
         while (pos < n && engine::sameBytes(codeAt(pos), code)) {
+            if (pos + kAhead < n) {
+                // the rows are read once each: fetched a few rows ahead
+                const char* ahead = base_->table().rawRecord(order[pos + kAhead]);
+                for (int at = 0; at < recordLength_; at += 64)
+                    __builtin_prefetch(ahead + at);
+            }
             if (row_.rec_ != order[pos])
                 load(order[pos]);
             school.rows.push_back(row_.rec_);

@@ -25,6 +25,7 @@
 
 #include "engine/decimal.h"
 #include "engine/grid.h"
+#include "engine/numcell.h"
 #include "engine/table.h"
 
 #include <array>
@@ -35,7 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -88,22 +89,28 @@ public:
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
     // Cell x<i> of a record (zero when the table has no such field, or when
-    // x<i> is a text or memo cell: read those with text() or memo()). The
-    // x cells are decoded once, the first time one is read.
-    Decimal x(std::size_t rec, int i);
+    // x<i> is a text or memo cell: read those with text() or memo()), read
+    // from its stored bytes each time: other tables' rows are read a few
+    // cells at a time.
+    Decimal x(std::size_t rec, int i) const
+    {
+        if (!numeric(i))
+            return Decimal();
+        const Cell& c = cells_[static_cast<std::size_t>(i)];
+        Decimal v;
+        if (c.quick && engine::parseCellFast(table_->rawRecord(rec) + c.offset, c.width, v))
+            return v;
+        return table_->record(rec).num(c.field);
+    }
     bool numeric(int i) const  // x<i> is a number field
     {
         return i > 0 && i < static_cast<int>(xFields_.size()) && xFields_[static_cast<std::size_t>(i)] >= 0;
     }
     int columns() const { return static_cast<int>(xFields_.size()) - 1; }  // x1..xN
-    // The decoded x cells of a record, [0] unused (text cells zero); nullptr
-    // when one of them is not a number (read those with x(), which throws).
-    const Decimal* xs(std::size_t rec)
-    {
-        if (!decoded_) [[unlikely]]
-            decode();
-        return bad_[rec] ? nullptr : values_.data() + rec * xFields_.size();
-    }
+    // Decodes the x cells of a record into out[0..columns()] ([0] unused,
+    // text cells zero); false when one of them is not a number (read those
+    // with x(), which throws).
+    bool decodeInto(std::size_t rec, Decimal* out) const;
     // A field as stored (blank padded), UTF-8.
     std::string text(std::size_t rec, std::string_view field);
     std::string memo(std::size_t rec, std::string_view field);
@@ -129,21 +136,25 @@ private:
         int offset, width;
     };
     std::vector<Place> places_;  // of every field, looked up once
-    void decode();
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
-    bool decoded_ = false;
-    std::vector<Decimal> values_;      // columns()+1 per record
-    std::vector<unsigned char> bad_;   // per record: a cell that is not a number
+    struct Cell {
+        int field = -1, offset = 0, width = 0;
+        bool quick = false;  // the common N or F cell, parsed in place
+    };
+    std::vector<Cell> cells_;  // how each x cell is read
     mutable std::vector<std::pair<std::string, int>> names_;  // fields looked up by name so far
-    std::vector<std::pair<std::string, std::size_t>> keys_;  // sorted
-    // Where each value of the first key field begins and ends in keys_, made
-    // on the first seek.
-    mutable std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> firstKey_;
-    mutable bool firstKeyMade_ = false;
-    // The last value looked up there: rules seek one school's rows in turn.
-    mutable std::string lastFirst_;
-    mutable std::pair<std::size_t, std::size_t> lastRange_{0, 0};
-    mutable bool lastFound_ = false;
+    // The keys in key order, each keyWidth_ bytes, run together.
+    std::size_t keyWidth_ = 0;
+    std::string keys_;
+    std::string_view keyAt(std::size_t pos) const { return std::string_view(keys_).substr(pos * keyWidth_, keyWidth_); }
+    // Where each value of the first key field begins in key order, and the
+    // end; rules seek one school's rows after another, so the value last
+    // found is tried first.
+    std::size_t firstWidth_ = 0;
+    std::vector<std::size_t> firstKey_;
+    mutable std::size_t lastFirst_ = 0;
+    void prefetchNext(std::size_t group, std::size_t pos) const;
+    int cellsFrom_ = 0, cellsTo_ = 0;  // where the x cells lie in a record
     std::vector<std::size_t> order_;
 };
 
@@ -183,7 +194,9 @@ public:
     // (its major part not all blank).
     std::string category() const;
     std::string major() const;
-    bool detail() const;
+    bool detail() const { return detail_; }
+    // The years of study as stored (one character); a blank when the table has none.
+    char nz() const { return nz_; }
     int columns() const { return cols_; }
     const Decimal& x(int i) const  // x1..xN (a text cell reads zero)
     {
@@ -213,6 +226,8 @@ private:
     std::string code_, key_;
     const Decimal* x_ = nullptr;  // x_[0] unused
     int cols_ = 0;
+    bool detail_ = false;
+    char nz_ = ' ';
 };
 
 // The per-school matrix into which rows add their cells; 1-based. It grows
@@ -268,8 +283,14 @@ struct School {
 struct ColSum {
     std::vector<std::pair<int, int>> terms;
     Decimal constant = {};
-    Decimal of(const Row& r) const;
-    Decimal of(Source& s, std::size_t rec) const;
+    Decimal of(const Row& r) const
+    {
+        Decimal s = constant;
+        for (const auto& [c, sign] : terms)
+            s += sign < 0 ? -r.x(c) : r.x(c);
+        return s;
+    }
+    Decimal of(const Source& s, std::size_t rec) const;
 };
 ColSum col(int c);
 ColSum figure(Decimal v);                     // a constant: a ceiling, a floor
@@ -305,9 +326,31 @@ enum class Op {
     NonzeroZero,  // l not 0 and r = 0
     Always,       // whenever the rule is reached
 };
-bool holds(Op op, const Decimal& l, const Decimal& r);
+[[gnu::always_inline]] inline bool holds(Op op, const Decimal& l, const Decimal& r)
+{
+    switch (op) {
+    case Op::Ne:
+        return l != r;
+    case Op::Lt:
+        return l < r;
+    case Op::Gt:
+        return l > r;
+    case Op::Ge:
+        return l >= r;
+    case Op::Eq:
+        return l == r;
+    case Op::NonzeroZero:
+        return !l.isZero() && r.isZero();
+    case Op::Always:
+        return true;
+    }
+    return false;
+}
 
 // ---- rules ----
+
+// A category code of up to three characters as one word, with its length.
+std::uint32_t packedCategory(std::string_view code);
 
 using RowPred = std::function<bool(const Row&)>;
 using SchoolPred = std::function<bool(const School&)>;
@@ -320,12 +363,39 @@ SchoolPred all(SchoolPred a, SchoolPred b);  // both
 SchoolPred negate(SchoolPred a);
 // The trimmed field of the school's last row is one of `values`.
 SchoolPred lastIn(std::string field, std::vector<std::string> values);
-RowPred keyIs(std::string key);              // the row key equals `key` (text rule)
-RowPred rowKindIn(std::string kinds);        // the row's school code begins with one of
-RowPred both(RowPred a, RowPred b);
-RowPred anyBelowZero(int from, int to);      // one of x<from>..x<to> is below zero
 // The trimmed row key lies, as text, within one of the ranges (both ends included).
 RowPred codeRanges(std::vector<std::pair<std::string, std::string>> ranges);
+
+// What a row must be for a row rule to apply: every part given holds. The
+// tests are data, so a run sorts a table's rules once by the row key and
+// category they ask for, and a row asks only the rules that can apply to it.
+struct RowTest {
+    enum class Major : char { Any, Detail, Summary };
+    std::vector<std::string> keys = {};      // the row key begins with one of (text rule)
+    std::vector<std::string> categories = {};  // places 1-3 of the key are one of
+    Major major = Major::Any;             // a row with a major code, or one without
+    bool anyNz = true;                    // else: the years of study (as stored) is one of `nz`
+    std::string nz = {};
+    bool anyKind = true;                  // else: the school code begins with one of `kinds`
+    std::string kinds = {};
+    std::string notKinds = {};              // the school code begins with none of these
+    std::vector<int> zero = {}, nonzero = {};    // these cells are zero, these are not
+    std::size_t keyLength = 0;            // the key, trimmed, is this long (0: any)
+    int belowFrom = 0, belowTo = 0;       // one of x<from>..x<to> is below zero (0: no test)
+    bool never = false;                   // parts that exclude each other
+    RowPred own = {};                     // a table's own test, asked last
+};
+
+RowTest keyIs(std::string key);            // the row key equals `key` (text rule)
+RowTest rowKindIn(std::string kinds);      // the row's school code begins with one of
+RowTest rowKindNotIn(std::string kinds);   // ... with none of
+RowTest zeroAt(int column);                // x<column> is zero
+RowTest nonzeroAt(int column);             // x<column> is not zero
+RowTest keyLength(std::size_t length);     // the key, trimmed, is this long
+RowTest anyBelowZero(int from, int to);    // one of x<from>..x<to> is below zero
+RowTest ownTest(RowPred pred);             // a test of the table's own
+RowTest both(RowTest a, RowTest b);
+RowTest allOf(std::vector<RowTest> tests);
 
 class Context;
 
@@ -342,14 +412,24 @@ enum class RowShape { Locus, Bare, Bracket };
 // Comparison inside a row: left op right gives, in the rule shape,
 // prefix + locus + "==>" + fill(text, {left, right}).
 struct RowRule {
-    RowPred when;  // empty: every row
+    RowTest when;  // empty: every row
     ColSum left;
     Op op = Op::Ne;
     ColSum right;
     std::string text;
     RowShape shape = RowShape::Locus;
 };
-using RowFn = std::function<void(const Row&, Context&)>;
+// A row rule of its own: `fn` writes through the Context, for the rows that
+// pass `when`.
+struct RowFn {
+    RowTest when;
+    std::function<void(const Row&, Context&)> fn;
+    RowFn(RowTest w, std::function<void(const Row&, Context&)> f) : when(std::move(w)), fn(std::move(f)) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, const Row&, Context&>>>
+    RowFn(F f) : fn(std::move(f))  // NOLINT: a rule of every row
+    {
+    }
+};
 using RowRuleV = std::variant<RowRule, RowFn>;
 
 // The kind rule: `sum` not zero and the school's kind none of `kinds`.
@@ -516,6 +596,9 @@ private:
     std::size_t lastSource_ = 0;  // where the last table looked up lies in sources_
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
+    // As cross(), the other table looked up once for the rule: *src holds it
+    // once *known is set.
+    void cross(const CrossRule& rule, const School& school, Source** src, bool* known);
     std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
     std::string key_;                 // a cross rule's look-up
 };

@@ -67,10 +67,8 @@ std::vector<RowRuleV> rows()
     const auto add = [&r](std::vector<RowRuleV> more) { r.insert(r.end(), more.begin(), more.end()); };
     add(topYear(7, 4, 12));
     add(beyondCourse(7, 11, 4));
-    const RowPred freshLeavers = [in = categoryIn({"212", "222"})](const Row& row) {
-        return in(row) && engine::trim(row.key()).size() == 10 && row.x(4).isZero() && !row.x(3).isZero();
-    };
-    const RowPred noIntake = [](const Row& row) { return row.x(3).isZero(); };
+    const RowTest freshLeavers = allOf({categoryIn({"212", "222"}), keyLength(10), zeroAt(4), nonzeroAt(3)});
+    const RowTest noIntake = zeroAt(3);
     add({
         RowRule{freshLeavers, col(3), Op::Ne, col(5), "应届生(应届高中毕业生)为零，请核实！"},
         RowRule{allOf({categoryIn({"213", "214", "223", "224"}), detailRow()}), col(3), Op::NonzeroZero, col(4),

@@ -45,7 +45,7 @@ std::vector<RowRuleV> rows()
     const auto add = [&r](std::vector<RowRuleV> more) { r.insert(r.end(), more.begin(), more.end()); };
     add(topYear(6, 5, 12));
     add(beyondCourse(6, 11, 5));
-    const RowPred hasNz = [nz = FieldRef("nz")](const Row& row) { return !row.blank(nz); };
+    const RowTest hasNz = ownTest([nz = FieldRef("nz")](const Row& row) { return !row.blank(nz); });
     add({
         RowRule{categoryIn({"330", "332", "333", "360", "362", "363", "390", "392", "393"}), col(2), Op::Ne, ColSum{},
                 "专科的授予学位数项应为零,数据库中为[{}]"},

@@ -9,7 +9,7 @@ CheckSpec build()
 {
     CheckSpec s = fixedRowSpec("gjj27", "1568", 12);
     s.rows = {
-        RowRule{[](const Row& r) { return keyIs("02")(r) && r.kind() != '1'; }, colRange(1, 4), Op::Ne, ColSum{},
+        RowRule{both(keyIs("02"), rowKindNotIn("1")), colRange(1, 4), Op::Ne, ColSum{},
                 "非普通高校不该有此招生形式，请核实"},
         RowRule{{}, col(1), Op::Lt, col(2), "列1[{}]< 列2[{}]"},
         RowRule{{}, col(3), Op::Lt, col(4), "列3[{}]< 列4[{}]"},

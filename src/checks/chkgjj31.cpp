@@ -18,9 +18,8 @@ CheckSpec build()
 {
     CheckSpec s = fixedRowSpec("gjj31", "156", 14, RowNumbers::TextRange);
     s.header.tails[0] = "请对码进行置换";
-    const RowPred notFilling = [](const Row& r) { return !rowKindIn("156")(r); };
     s.rows = {
-        RowRule{both(keyIs("01"), notFilling), col(1), Op::Ne, ColSum{}, "->科研机构不应填报此表", RowShape::Bare},
+        RowRule{both(keyIs("01"), rowKindNotIn("156")), col(1), Op::Ne, ColSum{}, "->科研机构不应填报此表", RowShape::Bare},
         RowRule{{}, col(1), Op::Ne, cols({2, 7, 8, 9}), "列1[{}]<>列2+7+8+9[{}]"},
         RowRule{{}, col(2), Op::Ne, colRange(3, 6), "列2[{}]<>列3+4+5+6[{}]"},
     };

@@ -9,13 +9,14 @@ namespace {
 CheckSpec build()
 {
     CheckSpec s = fixedRowSpec("gjj37", "18", 11, RowNumbers::TextRange);
-    const RowPred filledTotal = [](const Row& r) { return keyIs("01")(r) && !r.x(1).isZero(); };
+    const RowTest filledTotal = both(keyIs("01"), nonzeroAt(1));
     s.rows = {
-        RowFn([filledTotal](const Row& r, Context& ctx) {
-            const std::string bxlx = r.trimmed("bxlx");
-            if (filledTotal(r) && r.kind() == '1' && bxlx != "11" && bxlx != "12")
-                ctx.add(ctx.school(r.code(), "办学类型(" + bxlx + ")非本科层次高校（机构）无研究生层次教育资格，请核实"));
-        }),
+        RowFn(filledTotal,
+              [](const Row& r, Context& ctx) {
+                  const std::string bxlx = r.trimmed("bxlx");
+                  if (r.kind() == '1' && bxlx != "11" && bxlx != "12")
+                      ctx.add(ctx.school(r.code(), "办学类型(" + bxlx + ")非本科层次高校（机构）无研究生层次教育资格，请核实"));
+              }),
         RowRule{both(filledTotal, rowKindIn("56")), ColSum{}, Op::Always, ColSum{},
                 "->成人高校或民办机构不应填此表，请核实！", RowShape::Bare},
         RowRule{{}, col(1), Op::Ne, colRange(2, 10), "列1[{}]<>列2+3..+9+10[{}]"},

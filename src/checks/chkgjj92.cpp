@@ -19,13 +19,14 @@ CheckSpec build()
     s.table = "gjj92";
     s.kinds = "*";
     s.header.tails[0] = "请对码进行置换";
-    const RowPred notPrivate = [](const Row& r) {
+    const RowTest notPrivate = ownTest([](const Row& r) {
         Decimal sum;
         for (int c : kOdd)
             sum += r.x(c);
-        const bool other = r.kind() == '6' || r.kind() == '8' || (rowKindIn("15")(r) && r.trimmed("xxjbz") != "999");
+        const bool other = r.kind() == '6' || r.kind() == '8' ||
+                           ((r.kind() == '1' || r.kind() == '5') && r.trimmed("xxjbz") != "999");
         return !sum.isZero() && other;
-    };
+    });
     s.rows = {RowRule{notPrivate, ColSum{}, Op::Always, ColSum{}, "不是民办高校、独立学院，不应填报92表！",
                       RowShape::Bracket}};
     s.accepted = codeRanges({{"001", "999"}});

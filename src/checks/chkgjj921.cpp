@@ -45,9 +45,10 @@ CheckSpec build(const Ownership& o)
     s.kinds = "15";
     s.header.tails[0] = "请对码进行置换";
     const std::string form = o.form;
-    const RowPred notPrivate = [](const Row& r) {
-        return r.kind() == '6' || r.kind() == '8' || (rowKindIn("15")(r) && r.trimmed("xxjbz") != "999");
-    };
+    const RowTest notPrivate = ownTest([](const Row& r) {
+        return r.kind() == '6' || r.kind() == '8' ||
+               ((r.kind() == '1' || r.kind() == '5') && r.trimmed("xxjbz") != "999");
+    });
     s.rows = {
         RowRule{notPrivate, ColSum{}, Op::Always, ColSum{}, "不是民办高校、独立学院，不应填报" + form + "表！",
                 RowShape::Bracket},

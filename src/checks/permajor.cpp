@@ -12,22 +12,6 @@ namespace qv::checks::permajor {
 namespace {
 
 
-// The years of study as stored (one character; a blank when the table has none).
-char nzOf(const Row& r)
-{
-    static const FieldRef field("nz");
-    const std::string_view nz = r.stored(field);
-    return nz.empty() ? ' ' : nz[0];
-}
-
-std::uint32_t packedCategory(std::string_view code)
-{
-    std::uint32_t k = static_cast<std::uint32_t>(code.size());
-    for (const char c : code)
-        k = (k << 8) | static_cast<unsigned char>(c);
-    return k;
-}
-
 // "7+8+9" for columns 7 to 9.
 std::string columnList(int from, int to)
 {
@@ -118,45 +102,31 @@ CheckSpec spec(std::string table, std::string kinds, std::vector<Catalogue> cata
 
 // ---- row predicates ----
 
-RowPred categoryIn(std::vector<std::string> codes)
+RowTest categoryIn(std::vector<std::string> codes)
 {
-    // Codes of up to three characters as one word each, with their length:
-    // rows ask every rule, so no string is compared.
-    std::vector<std::uint32_t> packed;
-    for (const std::string& c : codes)
-        if (c.size() <= 3)
-            packed.push_back(packedCategory(c));
-    return [packed = std::move(packed)](const Row& r) {
-        const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
-        return std::find(packed.begin(), packed.end(), cat) != packed.end();
-    };
+    const bool none = codes.empty();
+    return {.categories = std::move(codes), .never = none};
 }
 
-RowPred detailRow()
+RowTest detailRow() { return {.major = RowTest::Major::Detail}; }
+RowTest summaryRow() { return {.major = RowTest::Major::Summary}; }
+RowTest nzIn(std::string chars) { return {.anyNz = false, .nz = std::move(chars)}; }
+
+RowTest nzFrom(char first)
 {
-    return [](const Row& r) { return r.detail(); };
+    std::string chars;
+    for (int c = static_cast<unsigned char>(first); c < 256; ++c)
+        chars += static_cast<char>(c);
+    return nzIn(std::move(chars));
 }
 
-RowPred summaryRow()
+RowTest nzGiven()
 {
-    return [](const Row& r) { return !r.detail(); };
-}
-
-RowPred nzIn(std::string chars)
-{
-    return [chars = std::move(chars)](const Row& r) { return chars.find(nzOf(r)) != std::string::npos; };
-}
-
-RowPred nzFrom(char first)
-{
-    return [first](const Row& r) { return static_cast<unsigned char>(nzOf(r)) >= static_cast<unsigned char>(first); };
-}
-
-RowPred allOf(std::vector<RowPred> preds)
-{
-    return [preds = std::move(preds)](const Row& r) {
-        return std::all_of(preds.begin(), preds.end(), [&](const RowPred& p) { return p(r); });
-    };
+    std::string chars;
+    for (int c = 0; c < 256; ++c)
+        if (c != ' ')
+            chars += static_cast<char>(c);
+    return nzIn(std::move(chars));
 }
 
 // ---- format rules ----
@@ -177,8 +147,14 @@ FormatRule emptyName(std::string field, std::string label)
 
 FormatRule wrongLevel(std::vector<std::string> codes, std::string firstChars, std::string text)
 {
-    return {[in = categoryIn(std::move(codes)), firstChars](const Row& r) {
-                return in(r) && r.key().size() > 3 && firstChars.find(r.key()[3]) != std::string::npos;
+    std::vector<std::uint32_t> packed;
+    for (const std::string& c : codes)
+        if (c.size() <= 3)
+            packed.push_back(packedCategory(c));
+    return {[packed = std::move(packed), firstChars](const Row& r) {
+                const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+                return std::find(packed.begin(), packed.end(), cat) != packed.end() && r.key().size() > 3 &&
+                       firstChars.find(r.key()[3]) != std::string::npos;
             },
             [text](const Row& r) { return " 专业代码[" + r.key() + "] 错，" + text; }};
 }
@@ -206,31 +182,25 @@ std::string nzLocus(const Row& r)
 
 RowFn nzMissing()
 {
-    return [](const Row& r, Context& c) {
-        if (r.detail() && nzOf(r) == ' ')
-            c.add(c.ruleAt(r.code(), nzLocus(r), " 超界"));
-    };
+    return {allOf({detailRow(), nzIn(" ")}),
+            [](const Row& r, Context& c) { c.add(c.ruleAt(r.code(), nzLocus(r), " 超界")); }};
 }
 
 RowFn nzOnSummary(std::string text)
 {
-    return [text](const Row& r, Context& c) {
-        if (!r.detail() && nzOf(r) != ' ')
-            c.add(c.ruleAt(r.code(), nzLocus(r), text));
-    };
+    return {allOf({summaryRow(), nzGiven()}),
+            [text](const Row& r, Context& c) { c.add(c.ruleAt(r.code(), nzLocus(r), text)); }};
 }
 
 RowFn unknownMajor(std::string catalogue)
 {
-    return [catalogue](const Row& r, Context& c) {
-        if (!r.detail())
-            return;
+    return {detailRow(), [catalogue](const Row& r, Context& c) {
         const std::string major = r.major();
         const bool ascii = std::all_of(major.begin(), major.end(),
                                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         if (!c.catalogue(catalogue).seek(ascii ? major : engine::toGbk(major)))
             c.add(c.ruleAt(r.code(), "专业代码(" + r.key() + ")", " 超界"));
-    };
+    }};
 }
 
 std::vector<RowRuleV> topYear(int firstYear, int maxNz, int expected)
@@ -254,7 +224,7 @@ std::vector<RowRuleV> beyondCourse(int firstYear, int lastYear, int maxNz)
     return out;
 }
 
-RowRule yearsSum(int inSchool, int firstYear, int lastYear, RowPred when)
+RowRule yearsSum(int inSchool, int firstYear, int lastYear, RowTest when)
 {
     return RowRule{std::move(when), col(inSchool), Op::Ne, colRange(firstYear, lastYear),
                    "列" + std::to_string(inSchool) + "[{}]<>列" + columnList(firstYear, lastYear) + "[{}]"};
@@ -264,7 +234,7 @@ std::vector<RowRuleV> course(int inSchool, int firstYear, int expected, std::str
 {
     std::vector<RowRuleV> out;
     for (char nz : nzs) {
-        const RowPred when = [nz](const Row& r) { return r.detail() && nzOf(r) == nz; };
+        const RowTest when = allOf({detailRow(), nzIn(std::string(1, nz))});
         const int last = firstYear + (nz - '1');
         out.push_back(yearsSum(inSchool, firstYear, last, when));
         if (expected > 0)
@@ -274,14 +244,12 @@ std::vector<RowRuleV> course(int inSchool, int firstYear, int expected, std::str
     return out;
 }
 
-RowFn overAndZero(int a, int over, int b, std::string text, RowPred when)
+RowFn overAndZero(int a, int over, int b, std::string text, RowTest when)
 {
-    return [=](const Row& r, Context& c) {
-        if (when && !when(r))
-            return;
-        if (r.x(a) > Decimal(over) && r.x(b).isZero())
-            c.add(c.rule(r, fill(text, {r.x(a), r.x(b)})));
-    };
+    return {std::move(when), [=](const Row& r, Context& c) {
+                if (r.x(a) > Decimal(over) && r.x(b).isZero())
+                    c.add(c.rule(r, fill(text, {r.x(a), r.x(b)})));
+            }};
 }
 
 // ---- school rules ----

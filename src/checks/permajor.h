@@ -45,12 +45,12 @@ std::string_view stored(const Row& r, std::string_view field);
 
 // ---- row predicates ----
 
-RowPred categoryIn(std::vector<std::string> codes);
-RowPred detailRow();
-RowPred summaryRow();
-RowPred nzIn(std::string chars);  // the years of study is one of `chars`
-RowPred nzFrom(char first);       // the years of study sorts at or after `first`
-RowPred allOf(std::vector<RowPred> preds);
+RowTest categoryIn(std::vector<std::string> codes);
+RowTest detailRow();
+RowTest summaryRow();
+RowTest nzIn(std::string chars);  // the years of study is one of `chars`
+RowTest nzFrom(char first);       // the years of study sorts at or after `first`
+RowTest nzGiven();                // the years of study is not blank
 
 // ---- format rules (bracket shape) ----
 
@@ -77,12 +77,12 @@ std::vector<RowRuleV> topYear(int firstYear, int maxNz, int expected);
 // For years of study 1..maxNz: students in the years after the course.
 std::vector<RowRuleV> beyondCourse(int firstYear, int lastYear, int maxNz);
 // In school differs from the years first..last: "列S[<n>]<>列F+...+L[<n>]".
-RowRule yearsSum(int inSchool, int firstYear, int lastYear, RowPred when = {});
+RowRule yearsSum(int inSchool, int firstYear, int lastYear, RowTest when = {});
 // Detail rows of each years of study in `nzs`: in school against the years of
 // the course, then (when `expected`) the last year against the expected graduates.
 std::vector<RowRuleV> course(int inSchool, int firstYear, int expected, std::string nzs);
 // Column a over `over` while column b is zero: text filled with both.
-RowFn overAndZero(int a, int over, int b, std::string text, RowPred when = {});
+RowFn overAndZero(int a, int over, int b, std::string text, RowTest when = {});
 
 // ---- school rules ----
 

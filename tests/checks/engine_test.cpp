@@ -1,6 +1,7 @@
 // The check engine on its own: number rendering, and the per-major path with a
 // small spec over table 212's layout.
 #include "checks/check.h"
+#include "checks/permajor.h"
 #include "checks/fixture.h"
 #include "checks/studentchecks.h"
 
@@ -107,6 +108,77 @@ TEST(CheckEngine, SlotsGrowToWhatTheRowsAndRulesUse)
                            p + "列号[1]==>行212[         4]<>行212分专业之和[         0]",
                            p + "列号[12]==>行212[         3]<>行212分专业之和[         0]",
                            p + "列12[         3]>[         0]",
+                       }));
+}
+
+// Row rules ask data tests; a row meets only the rules its category, its
+// major code, its years of study, its school's kind and its cells let through.
+TEST(CheckEngine, RowTestsPickTheRulesOfEachRow)
+{
+    Root r;
+    r.school("10001");
+    r.school("50001");
+    const auto major = [&](const std::string& code, const std::string& zydm, const std::string& nz, const Cells& cells) {
+        r.row("gjj212", code, "", cells, {{"zydm", zydm}, {"nz", nz}, {"zydmname1", "名称"}, {"zydmname2", "名称"}});
+    };
+    major("10001", "212", "3", {{1, 1}});
+    major("10001", "2120101011", "4", {});
+    major("10001", "213", "", {{2, 5}});
+    major("50001", "213", "2", {});
+    CheckSpec s;
+    s.table = "gjj212";
+    s.perMajor = true;
+    s.kinds = "15";
+    s.slotOf = categorySlots({{"212", 1, 2}, {"213", 3, 4}});
+    const auto always = [](RowTest when, const char* text) {
+        return RowRule{std::move(when), ColSum{}, Op::Always, ColSum{}, text};
+    };
+    s.rows = {
+        always(allOf({permajor::categoryIn({"212", "213"}), permajor::detailRow()}), "A"),
+        always(both(permajor::categoryIn({"212"}), permajor::categoryIn({"213"})), "B"),  // no row is both
+        always(allOf({permajor::summaryRow(), permajor::nzFrom('3')}), "C"),
+        always(rowKindNotIn("1"), "D"),
+        always(allOf({permajor::categoryIn({"213"}), zeroAt(1), nonzeroAt(2)}), "E"),
+        always(both(keyLength(3), permajor::categoryIn({"212", "2120"})), "F"),  // a code of four is no category
+        RowFn(permajor::nzIn("4"), [](const Row& row, Context& c) { c.add(c.rule(row, "G")); }),
+    };
+    run(s, true, true);
+    const std::string p = "gjj212->学校(10001)->专业(";
+    EXPECT_EQ(r.log(), (std::vector<std::string>{
+                           header("gjj212"),
+                           p + "212       )==>C",
+                           p + "212       )==>F",
+                           p + "2120101011)==>A",
+                           p + "2120101011)==>G",
+                           p + "213       )==>E",
+                           "gjj212->学校(50001)->专业(213       )==>D",
+                       }));
+}
+
+// A key test is the text rule: "0" is met by every row number beginning with it.
+TEST(CheckEngine, KeyTestsBeginWithTheKey)
+{
+    Root r;
+    r.school("10001");
+    for (const char* bh : {"01", "02", "10"})
+        r.row("gjj28", "10001", bh, {{1, bh[1] == '2' ? 0 : 7}});
+    CheckSpec s;
+    s.table = "gjj28";
+    s.kinds = "*";
+    s.slotOf = fixedRows(10);
+    s.rows = {
+        RowRule{keyIs("0"), ColSum{}, Op::Always, ColSum{}, "0"},
+        RowRule{both(keyIs("1"), rowKindIn("1")), ColSum{}, Op::Always, ColSum{}, "1"},
+        RowRule{both(keyIs("0"), nonzeroAt(1)), col(1), Op::Ne, ColSum{}, "[{}]"},
+    };
+    run(s, true, true);
+    const std::string p = "gjj28->学校(10001)->编号(";
+    EXPECT_EQ(r.log(), (std::vector<std::string>{
+                           header("gjj28"),
+                           p + "01)==>0",
+                           p + "01)==>[         7]",
+                           p + "02)==>0",
+                           p + "10)==>1",
                        }));
 }
 
