@@ -104,6 +104,8 @@ Builder regular(const Member& m)
     const bool bySponsor = m.table == "gjz313";
     const int s = bySponsor ? 5 : 0;  // the sponsor groups' accumulator rows 18 to 22
     Builder b = memberBase(m, bySponsor ? 29 : 22, 12);
+    if (!bySponsor)  // gjz311 and gjz312
+        b.classification = "gjz311";
     b.sources = {{"gjj212", F::zydmdz}};
     b.accRows = 21 + s;
     const SideOf& side = regularSides();
@@ -200,6 +202,8 @@ Builder adult(const Member& m)
 {
     const bool privateColleges = m.table == "gjz322";
     Builder b = memberBase(m, privateColleges ? 29 : 28, 12);
+    if (!privateColleges)  // gjz321 and gjz323
+        b.classification = "gjz321";
     b.sources = {{"gjj213", F::zydm, "gxzydm"}};
     b.accRows = privateColleges ? 25 : 24;
     const SideOf& side = adultSides();

@@ -115,6 +115,7 @@ void countRegular(const Builder&, const std::vector<Institution>& list, Accumula
 Builder regular(const Member& m)
 {
     Builder b = memberBase(m, 27, 14);
+    b.classification = "gjz314";  // the same for both variants
     b.sources = {{"gjj212", F::zydmdz}};
     b.accRows = 23;
     b.list = listOf('1', '5', {"04", "05"});
@@ -190,6 +191,7 @@ void countAdult(const Builder&, const std::vector<Institution>& list, Accumulato
 Builder adult(const Member& m)
 {
     Builder b = memberBase(m, 24, 14);
+    b.classification = "gjz324";  // the same for both variants
     b.sources = {{"gjj213", F::zydm}};
     b.accRows = 17;
     b.list = listOf('5', '1', {"06", "07"});

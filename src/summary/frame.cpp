@@ -1,5 +1,6 @@
 #include "summary/frame.h"
 
+#include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
@@ -157,45 +158,80 @@ Input::Input(std::string name, std::shared_ptr<engine::Table> table) : name_(std
 
 const Input::Column& Input::column(int i) const
 {
-    Column& c = columns_[static_cast<std::size_t>(i)];
-    if (c.made)
-        return c;
-    const int field = cells_[static_cast<std::size_t>(i)];
-    const std::size_t n = table_->size();
-    c.small.reserve(n);
-    c.bad.assign(n, false);
-    bool first = true;
-    for (std::size_t r = 0; r < n; ++r) {
-        Decimal v;
-        try {
-            v = table_->record(r).num(field);
-        } catch (const engine::TableError&) {
-            // not lost: x() decodes the cell again and throws then
-            c.bad[r] = true;
-            c.anyBad = true;
-        }
-        if (c.compact) {
-            if (first && !c.bad[r]) {
-                c.scale = v.scale();
-                first = false;
-            }
-            const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
-                                           v.units() >= std::numeric_limits<std::int32_t>::min() &&
-                                           v.units() <= std::numeric_limits<std::int32_t>::max());
-            if (fits) {
-                c.small.push_back(static_cast<std::int32_t>(v.units()));
-                continue;
-            }
-            c.compact = false;
-            c.values.reserve(n);
-            for (const std::int32_t u : c.small)
-                c.values.push_back(Decimal::fromUnits(u, c.scale));
-            c.small = {};
-        }
-        c.values.push_back(v);
+    if (!columns_[static_cast<std::size_t>(i)].made)
+        decode({i});
+    return columns_[static_cast<std::size_t>(i)];
+}
+
+void Input::decode(const std::vector<int>& cells) const
+{
+    // The columns not made yet, each with the place of its cell in a record.
+    struct Pending {
+        Column* column;
+        int field;
+        int offset;
+        int width;
+        bool quick;  // a numeric cell the quick parse may read
+        bool first = true;
+    };
+    std::vector<Pending> pending;
+    for (const int i : cells) {
+        if (i <= 0 || i >= static_cast<int>(cells_.size()))
+            continue;
+        Column& c = columns_[static_cast<std::size_t>(i)];
+        const bool listed = std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.column == &c; });
+        if (c.made || listed)
+            continue;
+        const int field = cells_[static_cast<std::size_t>(i)];
+        const engine::Field& f = table_->structure()[static_cast<std::size_t>(field)];
+        const bool quick = f.type == engine::FieldType::Numeric || f.type == engine::FieldType::Float;
+        pending.push_back({&c, field, table_->fieldOffset(field), f.width, quick});
     }
-    c.made = true;
-    return c;
+    if (pending.empty())
+        return;
+    const std::size_t n = table_->size();
+    for (Pending& p : pending) {
+        p.column->small.reserve(n);
+        p.column->bad.assign(n, false);
+    }
+    // One pass over the records for all the columns: each record's bytes are read once.
+    for (std::size_t r = 0; r < n; ++r) {
+        const char* data = table_->rawRecord(r);
+        for (Pending& p : pending) {
+            Column& c = *p.column;
+            Decimal v;
+            if (!p.quick || !engine::parseCellFast(data + p.offset, p.width, v)) [[unlikely]] {
+                try {
+                    v = table_->record(r).num(p.field);
+                } catch (const engine::TableError&) {
+                    // not lost: x() decodes the cell again and throws then
+                    c.bad[r] = true;
+                    c.anyBad = true;
+                }
+            }
+            if (c.compact) {
+                if (p.first && !c.bad[r]) {
+                    c.scale = v.scale();
+                    p.first = false;
+                }
+                const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
+                                               v.units() >= std::numeric_limits<std::int32_t>::min() &&
+                                               v.units() <= std::numeric_limits<std::int32_t>::max());
+                if (fits) [[likely]] {
+                    c.small.push_back(static_cast<std::int32_t>(v.units()));
+                    continue;
+                }
+                c.compact = false;
+                c.values.reserve(n);
+                for (const std::int32_t u : c.small)
+                    c.values.push_back(Decimal::fromUnits(u, c.scale));
+                c.small = {};
+            }
+            c.values.push_back(v);
+        }
+    }
+    for (Pending& p : pending)
+        p.column->made = true;
 }
 
 Input::CellColumn Input::cellColumn(int i) const
@@ -550,9 +586,183 @@ Figures compute(const Builder& b, const Inputs& in, std::string_view province)
     return std::move(computeUnits(b, in, {std::string(province)}).front());
 }
 
+namespace {
+
+// The classification of a builder's sources over every institution kind:
+// the cells of each list of units (those a record's provcode counts in) and
+// kind apart, the warning lines in reading order, and the first cell of each
+// that did not decode. A builder of one kind takes the buckets of its kind,
+// one of every kind all of them: the same sums and lines as a classification
+// of its kind alone.
+struct Classified {
+    struct Failure {
+        std::size_t source = 0, rec = 0;
+        int cell = 0;
+        bool before(const Failure& o) const { return source != o.source ? source < o.source : rec < o.rec; }
+    };
+    struct Bucket {
+        std::size_t list;
+        char kind;
+        Accumulator acc;
+        std::optional<Failure> failure;
+    };
+    struct Line {
+        std::size_t bucket;
+        std::string text;
+    };
+    std::vector<std::vector<std::size_t>> lists;  // the units of each list
+    std::vector<Bucket> buckets;
+    std::vector<Line> lines;
+    // The inputs classified, to tell a kept classification from one over tables read again.
+    std::vector<std::weak_ptr<const Input>> inputs;
+};
+
+std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+{
+    auto c = std::make_shared<Classified>();
+    const UnitsOf unitsOf(units);
+    // a classification of its own counts its kind alone
+    const char only = b.classification.empty() ? b.kind : 0;
+    const auto listOf = [&](const std::vector<std::size_t>& list) {
+        const auto it = std::find(c->lists.begin(), c->lists.end(), list);
+        if (it != c->lists.end())
+            return static_cast<std::size_t>(it - c->lists.begin());
+        c->lists.push_back(list);
+        return c->lists.size() - 1;
+    };
+
+    for (std::size_t s = 0; s < b.sources.size(); ++s) {
+        std::vector<const Test*> tests;
+        for (const Test& t : b.tests) {
+            const int source = std::visit([](const auto& x) { return x.source; }, t);
+            if (source == static_cast<int>(s))
+                tests.push_back(&t);
+        }
+        if (tests.empty())
+            continue;
+        const SourceSpec& spec = b.sources[s];
+        const Input& src = *in.at(spec.table);
+        const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
+        // the cells each Take adds, their columns decoded together and looked up once
+        struct Add {
+            Input::CellColumn from;
+            int to;
+        };
+        std::vector<int> read;
+        for (const Test* t : tests)
+            if (const Take* take = std::get_if<Take>(t))
+                for (const Cell& cell : take->cells)
+                    read.push_back(cell.from);
+        src.decode(read);
+        std::vector<std::vector<Add>> adds(tests.size());
+        for (std::size_t t = 0; t < tests.size(); ++t)
+            if (const Take* take = std::get_if<Take>(tests[t]))
+                for (const Cell& cell : take->cells)
+                    adds[t].push_back({src.cellColumn(cell.from), cell.to});
+        // the list of units of each province code, looked up once; its
+        // bucket of each kind made on first use
+        const Input::Codes& provinces = src.provinces();
+        std::vector<std::size_t> listOfCode;
+        std::vector<bool> counted;
+        for (const std::string_view code : provinces.codes) {
+            const std::vector<std::size_t>& to = unitsOf.of(code);
+            counted.push_back(!to.empty());
+            listOfCode.push_back(to.empty() ? 0 : listOf(to));
+        }
+        std::vector<std::array<int, 256>> bucketOf(provinces.codes.size());
+        for (std::array<int, 256>& kinds : bucketOf)
+            kinds.fill(-1);
+        const std::vector<char>& kinds = src.kinds();
+        std::string buffer;
+        for (std::size_t i = 0, n = src.size(); i < n; ++i) {
+            const std::uint32_t province = provinces.of[i];
+            if (!counted[province])
+                continue;
+            const char kind = kinds[i];
+            if (only && kind != only)
+                continue;
+            int& slot = bucketOf[province][static_cast<unsigned char>(kind)];
+            if (slot < 0) {
+                const std::size_t list = listOfCode[province];
+                const auto it = std::find_if(c->buckets.begin(), c->buckets.end(), [&](const Classified::Bucket& k) {
+                    return k.list == list && k.kind == kind;
+                });
+                slot = static_cast<int>(it - c->buckets.begin());
+                if (it == c->buckets.end())
+                    c->buckets.push_back({list, kind, Accumulator(b.accRows, b.cols), {}});
+            }
+            Classified::Bucket& into = c->buckets[static_cast<std::size_t>(slot)];
+            const char* data = src.record(i);
+            const std::string_view code = src.rawAt(data, spec.code);
+            // a code the catalogue maps is the record's own; one it leaves is the field as stored
+            const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
+            const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
+            for (std::size_t ti = 0; ti < tests.size(); ++ti) {
+                const Test* t = tests[ti];
+                if (const Take* take = std::get_if<Take>(t)) {
+                    if (take->when && !take->when(r))
+                        continue;
+                    const int row = take->row(r);
+                    if (row <= 0)
+                        continue;
+                    for (const Add& a : adds[ti]) {
+                        if (a.from.bad(i)) [[unlikely]] {
+                            // the builders of this kind throw its error
+                            if (!into.failure)
+                                into.failure = Classified::Failure{s, i, a.from.cell()};
+                            continue;
+                        }
+                        const Decimal v = a.from.value(i);
+                        if (!v.isZero())  // most cells: nothing to add
+                            into.acc.add(row, a.to, v);
+                    }
+                } else {
+                    const Warn& w = std::get<Warn>(*t);
+                    if (!w.when || w.when(r))
+                        c->lines.push_back({static_cast<std::size_t>(slot), w.text(r)});
+                }
+            }
+        }
+    }
+    for (const auto& [name, input] : in)
+        c->inputs.push_back(input);
+    return c;
+}
+
+// The classification of a builder that shares its own with others (within
+// the life of its first source, a read session's), else its own made now.
+std::shared_ptr<const Classified> classified(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+{
+    if (b.classification.empty() || b.sources.empty())
+        return classify(b, in, units);
+    // the shape of the classification beside its name: a copy given tests of its own is not taken for it
+    std::string key = "summary.classification." + b.classification + '.' + std::to_string(b.tests.size()) + '.' +
+                      std::to_string(b.accRows) + '.' + std::to_string(b.cols);
+    for (const SourceSpec& s : b.sources)
+        key += '.' + s.table + '.' + std::to_string(static_cast<int>(s.code)) + '.' + s.mappedBy;
+    for (const std::string& u : units)
+        key += '\x1f' + u;
+    const Input& first = *in.at(b.sources.front().table);
+    const auto same = [&](const Classified& c) {
+        if (c.inputs.size() != in.size())
+            return false;
+        std::size_t k = 0;
+        for (const auto& [name, input] : in)
+            if (c.inputs[k++].lock() != input)
+                return false;
+        return true;
+    };
+    if (const auto kept = std::static_pointer_cast<const Classified>(first.kept(key)); kept && same(*kept))
+        return kept;
+    std::shared_ptr<const Classified> made = classify(b, in, units);
+    first.keep(key, made);
+    return made;
+}
+
+}  // namespace
+
 std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
 {
-    const UnitsOf unitsOf(units);
     std::vector<Figures> f(units.size());
     std::vector<Accumulator> acc(units.size(), Accumulator(b.accRows, b.cols));
 
@@ -573,95 +783,29 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
             }
     }
 
-    // The records of one list of units add their cells into that list's
-    // bucket, once; each unit sums its lists' buckets at the end.
-    std::vector<const std::vector<std::size_t>*> lists;
-    std::vector<Accumulator> buckets;
-    const auto bucketOf = [&](const std::vector<std::size_t>* list) {
-        const auto it = std::find(lists.begin(), lists.end(), list);
-        if (it != lists.end())
-            return static_cast<std::size_t>(it - lists.begin());
-        lists.push_back(list);
-        buckets.emplace_back(b.accRows, b.cols);
-        return lists.size() - 1;
-    };
-
-    for (std::size_t s = 0; s < b.sources.size(); ++s) {
-        std::vector<const Test*> tests;
-        for (const Test& t : b.tests) {
-            const int source = std::visit([](const auto& x) { return x.source; }, t);
-            if (source == static_cast<int>(s))
-                tests.push_back(&t);
-        }
-        if (tests.empty())
+    // The buckets of the builder's kind, each added into its list's units.
+    const std::shared_ptr<const Classified> c = classified(b, in, units);
+    const auto taken = [&](const Classified::Bucket& bucket) { return !b.kind || bucket.kind == b.kind; };
+    std::optional<Classified::Failure> failure;
+    for (const Classified::Bucket& bucket : c->buckets) {
+        if (!taken(bucket))
             continue;
-        const SourceSpec& spec = b.sources[s];
-        const Input& src = *in.at(spec.table);
-        const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
-        // the cells each Take adds, their columns looked up once
-        struct Add {
-            Input::CellColumn from;
-            int to;
-        };
-        std::vector<std::vector<Add>> adds(tests.size());
-        for (std::size_t t = 0; t < tests.size(); ++t)
-            if (const Take* take = std::get_if<Take>(tests[t]))
-                for (const Cell& c : take->cells)
-                    adds[t].push_back({src.cellColumn(c.from), c.to});
-        // the units of each province code, looked up once
-        const Input::Codes& provinces = src.provinces();
-        std::vector<const std::vector<std::size_t>*> unitsOfCode;
-        std::vector<std::size_t> bucketOfCode;
-        for (const std::string_view code : provinces.codes) {
-            unitsOfCode.push_back(&unitsOf.of(code));
-            bucketOfCode.push_back(bucketOf(unitsOfCode.back()));
-        }
-        const std::vector<char>& kinds = src.kinds();
-        std::string buffer;
-        for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            if (b.kind && kinds[i] != b.kind)
-                continue;
-            const std::uint32_t province = provinces.of[i];
-            const std::vector<std::size_t>& to = *unitsOfCode[province];
-            if (to.empty())
-                continue;
-            Accumulator& into = buckets[bucketOfCode[province]];
-            const char* data = src.record(i);
-            const std::string_view code = src.rawAt(data, spec.code);
-            // a code the catalogue maps is the record's own; one it leaves is the field as stored
-            const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
-            const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
-            for (std::size_t ti = 0; ti < tests.size(); ++ti) {
-                const Test* t = tests[ti];
-                if (const Take* take = std::get_if<Take>(t)) {
-                    if (take->when && !take->when(r))
-                        continue;
-                    const int row = take->row(r);
-                    if (row <= 0)
-                        continue;
-                    for (const Add& a : adds[ti]) {
-                        const Decimal v = a.from.value(i);
-                        if (!v.isZero())  // most cells: nothing to add
-                            into.add(row, a.to, v);
-                    }
-                } else {
-                    const Warn& w = std::get<Warn>(*t);
-                    if (!w.when || w.when(r)) {
-                        const std::string line = w.text(r);
-                        for (const std::size_t u : to)
-                            f[u].lines.push_back(line);
-                    }
-                }
-            }
-        }
-    }
-
-    for (std::size_t l = 0; l < lists.size(); ++l)
-        for (const std::size_t u : *lists[l])
+        if (bucket.failure && (!failure || bucket.failure->before(*failure)))
+            failure = bucket.failure;
+        for (const std::size_t u : c->lists[bucket.list])
             for (int a = 1; a <= b.accRows; ++a)
                 for (int k = 1; k <= b.cols; ++k)
-                    if (const Decimal v = buckets[l].at(a, k); !v.isZero())
+                    if (const Decimal v = bucket.acc.at(a, k); !v.isZero())
                         acc[u].add(a, k, v);
+    }
+    if (failure)  // the cell decoded again: throws its error
+        in.at(b.sources[failure->source].table)->x(failure->rec, failure->cell);
+    for (const Classified::Line& line : c->lines) {
+        const Classified::Bucket& bucket = c->buckets[line.bucket];
+        if (taken(bucket))
+            for (const std::size_t u : c->lists[bucket.list])
+                f[u].lines.push_back(line.text);
+    }
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         std::vector<std::vector<Decimal>>& rows = f[u].rows;

@@ -94,6 +94,9 @@ public:
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
+        // The cell did not decode: value() throws its error.
+        bool bad(std::size_t rec) const { return anyBad_ && (*bad_)[rec]; }
+        int cell() const { return i_; }
         Decimal value(std::size_t rec) const
         {
             if (!small_ && !values_)
@@ -114,6 +117,17 @@ public:
         bool anyBad_ = false;
     };
     CellColumn cellColumn(int i) const;
+    // Results made over this table (and others beside it) kept for as long
+    // as it lives: a classification that several builders share.
+    std::shared_ptr<const void> kept(std::string_view key) const
+    {
+        const auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : it->second;
+    }
+    void keep(std::string key, std::shared_ptr<const void> made) const { kept_[std::move(key)] = std::move(made); }
+    // Decodes the cells x<i> of `cells` that are not decoded yet, in one
+    // pass over the records; cellColumn() decodes its own column alone.
+    void decode(const std::vector<int>& cells) const;
 
 private:
     struct Place {
@@ -146,6 +160,7 @@ private:
     mutable std::array<std::vector<char>, kFieldCount> majors_;
     mutable std::array<bool, kFieldCount> majorsMade_{};
     mutable std::vector<int> rowNumbers_;
+    mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> kept_;
     mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
 };
 
@@ -350,6 +365,12 @@ struct Builder {
     std::function<void(int row, std::vector<Decimal>& cells)> adjust;
     // The row catalogue, where not the layout's; its rows are placed by number.
     std::string catalogue;
+    // Builders that name one classification here have the same sources,
+    // tests, accumulator rows and columns, and differ only in their kind and
+    // in what they count and write of their own: their sources are
+    // classified once for all of them while the sources are held (a read
+    // session), every kind apart. Empty: a classification of its own.
+    std::string classification;
 };
 
 // The tables a build needs, in the order tested: the sources (each followed

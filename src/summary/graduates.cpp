@@ -45,6 +45,7 @@ Builder byDiscipline(const Member& m)
 {
     Builder b = memberBase(m, 15, 16);
     b.accRows = 14;
+    b.classification = "gjz221";  // the same for every kind
     b.sources = {{"gjj211", F::zydm}};
     int level = 1;
     for (const Level* l : kLevels) {
@@ -142,6 +143,7 @@ Builder bySponsor(const Member& m)
     Builder b = memberBase(m, 28, 17);
     b.header = "GJZ" + m.table.substr(3);
     b.accRows = 12;
+    b.classification = "gjz211";  // the same for every kind and variant
     b.sources = {{"gjj211", F::zydm}};
     b.list = graduateInstitutions();
     b.listPass = countInstitutions;
