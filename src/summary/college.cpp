@@ -14,10 +14,10 @@ SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> ju
     return [u = CodeSet(undergraduate), j = CodeSet(junior)](const Rec& r) {
         if (!r.major())
             return Side::None;
-        const std::string_view c = r.category();
-        if (u.contains(c))
+        const std::uint64_t c = r.categoryKey();
+        if (u.containsKey(c))
             return Side::Undergraduate;
-        if (j.contains(c))
+        if (j.containsKey(c))
             return Side::Junior;
         return Side::None;
     };
@@ -38,9 +38,10 @@ const SideOf& adultSides()
 void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, const RowOf& row,
                 const Cells& undergraduate, const Cells& junior)
 {
-    for (const Side s : {Side::Undergraduate, Side::Junior})
-        b.tests.push_back(Take{source, [side, when, s](const Rec& r) { return side(r) == s && (!when || when(r)); }, row,
-                               s == Side::Undergraduate ? undergraduate : junior});
+    // choice 1 the undergraduate cells, 2 the junior-college ones
+    static_assert(static_cast<int>(Side::Undergraduate) == 1 && static_cast<int>(Side::Junior) == 2);
+    b.tests.push_back(Take{source, when, row, {}, [side](const Rec& r) { return static_cast<int>(side(r)); },
+                           {undergraduate, junior}});
 }
 
 std::string sponsorLine(const Rec& r)

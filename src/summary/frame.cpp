@@ -378,9 +378,14 @@ int Rec::rowNumber() const
     return rowNumber_;
 }
 
-namespace {
+std::uint64_t Rec::categoryKey() const
+{
+    if (category_ == kNoKey)
+        category_ = CodeSet::key(category());
+    return category_;
+}
 
-std::uint64_t packed(std::string_view s)
+std::uint64_t CodeSet::key(std::string_view s)
 {
     std::uint64_t k = s.size();
     for (const char c : s)
@@ -388,13 +393,11 @@ std::uint64_t packed(std::string_view s)
     return k;
 }
 
-}  // namespace
-
 CodeSet::CodeSet(const std::vector<std::string>& codes)
 {
     for (const std::string& c : codes) {
         if (c.size() <= 7)
-            short_.push_back(packed(c));
+            short_.push_back(key(c));
         else
             long_.push_back(c);
     }
@@ -403,7 +406,7 @@ CodeSet::CodeSet(const std::vector<std::string>& codes)
 bool CodeSet::contains(std::string_view code) const
 {
     if (code.size() <= 7)
-        return std::find(short_.begin(), short_.end(), packed(code)) != short_.end();
+        return containsKey(key(code));
     return std::find(long_.begin(), long_.end(), code) != long_.end();
 }
 
@@ -650,15 +653,27 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
         };
         std::vector<int> read;
         for (const Test* t : tests)
-            if (const Take* take = std::get_if<Take>(t))
+            if (const Take* take = std::get_if<Take>(t)) {
                 for (const Cell& cell : take->cells)
                     read.push_back(cell.from);
+                for (const Cells& choice : take->choices)
+                    for (const Cell& cell : choice)
+                        read.push_back(cell.from);
+            }
         src.decode(read);
-        std::vector<std::vector<Add>> adds(tests.size());
+        // adds[t][choice]: the cells of test t's choice (0 where it has none)
+        std::vector<std::vector<std::vector<Add>>> adds(tests.size());
         for (std::size_t t = 0; t < tests.size(); ++t)
-            if (const Take* take = std::get_if<Take>(tests[t]))
+            if (const Take* take = std::get_if<Take>(tests[t])) {
+                adds[t].emplace_back();
                 for (const Cell& cell : take->cells)
-                    adds[t].push_back({src.cellColumn(cell.from), cell.to});
+                    adds[t].back().push_back({src.cellColumn(cell.from), cell.to});
+                for (const Cells& choice : take->choices) {
+                    adds[t].emplace_back();
+                    for (const Cell& cell : choice)
+                        adds[t].back().push_back({src.cellColumn(cell.from), cell.to});
+                }
+            }
         // the list of units of each province code, looked up once; its
         // bucket of each kind made on first use
         const Input::Codes& provinces = src.provinces();
@@ -700,12 +715,19 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
             for (std::size_t ti = 0; ti < tests.size(); ++ti) {
                 const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {
+                    std::size_t choice = 0;
+                    if (take->choice) {
+                        const int c = take->choice(r);
+                        if (c <= 0 || c > static_cast<int>(take->choices.size()))
+                            continue;
+                        choice = static_cast<std::size_t>(c);
+                    }
                     if (take->when && !take->when(r))
                         continue;
                     const int row = take->row(r);
                     if (row <= 0)
                         continue;
-                    for (const Add& a : adds[ti]) {
+                    for (const Add& a : adds[ti][choice]) {
                         if (a.from.bad(i)) [[unlikely]] {
                             // the builders of this kind throw its error
                             if (!into.failure)
@@ -845,10 +867,15 @@ void checkLayout(const Builder& b)
         const int source = std::visit([](const auto& x) { return x.source; }, t);
         if (source < 0 || source >= static_cast<int>(b.sources.size()))
             fail("分类引用了不存在的源表");
-        if (const Take* take = std::get_if<Take>(&t))
-            for (const Cell& c : take->cells)
-                if (c.to < 1 || c.to > b.cols || c.from < 1)
-                    fail("分类的列超出范围");
+        if (const Take* take = std::get_if<Take>(&t)) {
+            std::vector<const Cells*> all = {&take->cells};
+            for (const Cells& choice : take->choices)
+                all.push_back(&choice);
+            for (const Cells* cells : all)
+                for (const Cell& c : *cells)
+                    if (c.to < 1 || c.to > b.cols || c.from < 1)
+                        fail("分类的列超出范围");
+        }
     }
     if (b.listPass && !b.list)
         fail("没有学校名单");
@@ -963,12 +990,12 @@ bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)
 
 Pred majorIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return r.major() && set.contains(r.category()); };
+    return [set = CodeSet(codes)](const Rec& r) { return r.major() && set.containsKey(r.categoryKey()); };
 }
 
 Pred summaryIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return !r.major() && set.contains(r.category()); };
+    return [set = CodeSet(codes)](const Rec& r) { return !r.major() && set.containsKey(r.categoryKey()); };
 }
 
 Pred rowIs(std::string bh)

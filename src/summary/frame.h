@@ -19,6 +19,7 @@
 #include "engine/grid.h"
 #include "engine/table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -183,6 +184,8 @@ public:
     std::string_view code() const { return code_; }
     std::string_view at(int from, int length) const;  // characters of the code, blank beyond its end
     std::string_view category() const { return at(1, 3); }
+    // The category as CodeSet compares it, worked out once.
+    std::uint64_t categoryKey() const;
     bool major() const;  // the code beyond the category is not all blank
     // Characters from..from+length-1 of the code read as a number: leading
     // blanks skipped, digits up to the first other character; 0 when none.
@@ -207,6 +210,8 @@ private:
     // Worked out on first use: the tests of a record ask again and again.
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
+    mutable std::uint64_t category_ = kNoKey;
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 };
 
 // A few codes, compared with a code as stored (short ones as one word).
@@ -214,6 +219,9 @@ class CodeSet {
 public:
     explicit CodeSet(const std::vector<std::string>& codes);
     bool contains(std::string_view code) const;
+    // A code of up to seven characters in the form key() gives it.
+    bool containsKey(std::uint64_t key) const { return std::find(short_.begin(), short_.end(), key) != short_.end(); }
+    static std::uint64_t key(std::string_view code);  // code of up to seven characters
 
 private:
     std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
@@ -233,12 +241,16 @@ struct Cell {
 using Cells = std::vector<Cell>;
 
 // Records of source `source` for which `when` holds go into accumulator row
-// row(record), their cells added as `cells` says.
+// row(record), their cells added as `cells` says. Where the cells a record
+// adds depend on the record, choice(record) picks them among `choices`
+// (from 1; 0: the record is not taken, `when` not asked) and `cells` is unused.
 struct Take {
     int source = 0;
     Pred when;
     RowOf row;
     Cells cells;
+    std::function<int(const Rec&)> choice = nullptr;
+    std::vector<Cells> choices = {};
 };
 
 // Records of source `source` for which `when` holds write the line text(record).
