@@ -190,41 +190,44 @@ void Input::decode(const std::vector<int>& cells) const
     if (pending.empty())
         return;
     const std::size_t n = table_->size();
-    for (Pending& p : pending) {
-        p.column->small.reserve(n);
-        p.column->bad.assign(n, false);
-    }
+    for (Pending& p : pending)
+        p.column->small.resize(n);
     // One pass over the records for all the columns: each record's bytes are read once.
     for (std::size_t r = 0; r < n; ++r) {
         const char* data = table_->rawRecord(r);
         for (Pending& p : pending) {
             Column& c = *p.column;
             Decimal v;
+            bool bad = false;
             if (!p.quick || !engine::parseCellFast(data + p.offset, p.width, v)) [[unlikely]] {
                 try {
                     v = table_->record(r).num(p.field);
                 } catch (const engine::TableError&) {
                     // not lost: x() decodes the cell again and throws then
+                    if (c.bad.empty())
+                        c.bad.assign(n, false);
                     c.bad[r] = true;
                     c.anyBad = true;
+                    bad = true;
                 }
             }
-            if (c.compact) {
-                if (p.first && !c.bad[r]) {
+            if (c.compact) [[likely]] {
+                if (p.first && !bad) {
                     c.scale = v.scale();
                     p.first = false;
                 }
-                const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
-                                               v.units() >= std::numeric_limits<std::int32_t>::min() &&
-                                               v.units() <= std::numeric_limits<std::int32_t>::max());
+                const bool fits = bad || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
+                                          v.units() >= std::numeric_limits<std::int32_t>::min() &&
+                                          v.units() <= std::numeric_limits<std::int32_t>::max());
                 if (fits) [[likely]] {
-                    c.small.push_back(static_cast<std::int32_t>(v.units()));
+                    c.small[r] = static_cast<std::int32_t>(v.units());
                     continue;
                 }
+                // the column keeps its decimals themselves from here
                 c.compact = false;
                 c.values.reserve(n);
-                for (const std::int32_t u : c.small)
-                    c.values.push_back(Decimal::fromUnits(u, c.scale));
+                for (std::size_t k = 0; k < r; ++k)
+                    c.values.push_back(Decimal::fromUnits(c.small[k], c.scale));
                 c.small = {};
             }
             c.values.push_back(v);
@@ -279,18 +282,22 @@ const std::vector<char>& Input::kinds() const
     return kinds_;
 }
 
-const std::vector<char>& Input::majors(F field) const
+const Input::CodeParts& Input::codeParts(F field) const
 {
     const std::size_t f = static_cast<std::size_t>(field);
-    if (!majorsMade_[f]) {
-        majors_[f].reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view c = raw(i, field);
-            majors_[f].push_back(c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0);
+    if (!codePartsMade_[f]) {
+        CodeParts& c = codeParts_[f];
+        const std::size_t n = size();
+        c.major.resize(n);
+        c.category.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view code = raw(i, field);
+            c.major[i] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
+            c.category[i] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
         }
-        majorsMade_[f] = true;
+        codePartsMade_[f] = true;
     }
-    return majors_[f];
+    return codeParts_[f];
 }
 
 const std::vector<int>& Input::rowNumbers() const
@@ -349,7 +356,7 @@ bool Rec::major() const
 {
     if (major_ < 0) {
         if (field_ >= 0) {
-            major_ = in_->majors(static_cast<F>(field_))[rec_];
+            major_ = in_->codeParts(static_cast<F>(field_)).major[rec_];
         } else {
             const std::string_view c = code();
             major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
@@ -381,7 +388,7 @@ int Rec::rowNumber() const
 std::uint64_t Rec::categoryKey() const
 {
     if (category_ == kNoKey)
-        category_ = CodeSet::key(category());
+        category_ = field_ >= 0 ? in_->codeParts(static_cast<F>(field_)).category[rec_] : CodeSet::key(category());
     return category_;
 }
 

@@ -87,10 +87,15 @@ public:
         std::vector<std::uint32_t> of;
     };
     const Codes& provinces() const;
-    // Whether each record's `field` goes on beyond its first three
-    // characters (not all blank there), and each record's bh read as a
-    // number: made once for every builder that asks.
-    const std::vector<char>& majors(F field) const;
+    // Of each record's `field`: whether it goes on beyond its first three
+    // characters (not all blank there), and its first three characters as
+    // CodeSet::key() gives them; and each record's bh read as a number: made
+    // once for every builder that asks.
+    struct CodeParts {
+        std::vector<char> major;
+        std::vector<std::uint32_t> category;
+    };
+    const CodeParts& codeParts(F field) const;
     const std::vector<int>& rowNumbers() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
@@ -158,8 +163,8 @@ private:
     mutable std::vector<Column> columns_;
     mutable std::vector<char> kinds_;
     mutable Codes provinces_;
-    mutable std::array<std::vector<char>, kFieldCount> majors_;
-    mutable std::array<bool, kFieldCount> majorsMade_{};
+    mutable std::array<CodeParts, kFieldCount> codeParts_;
+    mutable std::array<bool, kFieldCount> codePartsMade_{};
     mutable std::vector<int> rowNumbers_;
     mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> kept_;
     mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
