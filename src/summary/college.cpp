@@ -113,9 +113,11 @@ Builder regular(const Member& m)
     const SideCells c = sideCells({1, 3, 6, 12});
     const auto take = [&](const Pred& when, const RowOf& row) { takeBySide(b, 0, side, when, row, c.undergraduate, c.junior); };
 
-    const std::vector<std::string> forms = {"212", "213", "214", "222", "223", "224"};
+    std::vector<std::uint64_t> forms;
+    for (const char* form : {"212", "213", "214", "222", "223", "224"})
+        forms.push_back(CodeSet::key(form));
     take(nullptr, [forms](const Rec& r) {
-        return static_cast<int>(std::find(forms.begin(), forms.end(), r.category()) - forms.begin()) + 1;
+        return static_cast<int>(std::find(forms.begin(), forms.end(), r.categoryKey()) - forms.begin()) + 1;
     });
     take(nullptr, [](const Rec& r) { return discipline(r) ? 6 + discipline(r) : 0; });
     b.tests.push_back(Warn{0, kOutOfRange, mappedLine});

@@ -28,13 +28,14 @@ int codeNumber(std::string_view raw)
 // 01 of 31 and 42 of kind `all`.
 ListSpec listOf(char all, char also, std::vector<std::string> rows)
 {
+    const std::string name = std::string("college.") + all + also + "." + rows.front() + rows.back();
     const Pred inRows = rowIn(std::move(rows));
     const Pred first = rowIs("01");
     const Pred gjj231 = [=](const Rec& r) {
         return r.kind() == all || (r.kind() == also && inRows(r) && !r.x(16).isZero());
     };
     const Pred staff = [=](const Rec& r) { return r.kind() == all && first(r); };
-    return ListSpec{{{"gjj231", gjj231}, {"gjj31", staff}, {"gjj42", staff}}, false};
+    return ListSpec{{{"gjj231", gjj231}, {"gjj31", staff}, {"gjj42", staff}}, false, name};
 }
 
 // Adds one institution to row `row`: count A when `a`, count B when `b`.

@@ -272,10 +272,10 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
 const std::vector<char>& Input::kinds() const
 {
     if (!kindsMade_) {
-        kinds_.reserve(size());
+        kinds_.resize(size());
         for (std::size_t i = 0, n = size(); i < n; ++i) {
             const std::string_view xxdm = raw(i, F::xxdm);
-            kinds_.push_back(xxdm.empty() ? ' ' : xxdm[0]);
+            kinds_[i] = xxdm.empty() ? ' ' : xxdm[0];
         }
         kindsMade_ = true;
     }
@@ -623,8 +623,6 @@ struct Classified {
     std::vector<std::vector<std::size_t>> lists;  // the units of each list
     std::vector<Bucket> buckets;
     std::vector<Line> lines;
-    // The inputs classified, to tell a kept classification from one over tables read again.
-    std::vector<std::weak_ptr<const Input>> inputs;
 };
 
 std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
@@ -753,9 +751,37 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
             }
         }
     }
-    for (const auto& [name, input] : in)
-        c->inputs.push_back(input);
     return c;
+}
+
+// What `make` gives over the inputs, kept with `first` under `key` while
+// `first` lives (a read session's table) and made again when any input is
+// not the one it was made over.
+template <typename T>
+std::shared_ptr<const T> keptWith(const Input& first, const std::string& key, const Inputs& in,
+                                  const std::function<std::shared_ptr<const T>()>& make)
+{
+    struct Kept {
+        std::shared_ptr<const T> made;
+        std::vector<std::weak_ptr<const Input>> inputs;
+    };
+    const auto same = [&](const Kept& k) {
+        if (k.inputs.size() != in.size())
+            return false;
+        std::size_t i = 0;
+        for (const auto& [name, input] : in)
+            if (k.inputs[i++].lock() != input)
+                return false;
+        return true;
+    };
+    if (const auto kept = std::static_pointer_cast<const Kept>(first.kept(key)); kept && same(*kept))
+        return kept->made;
+    auto k = std::make_shared<Kept>();
+    k->made = make();
+    for (const auto& [name, input] : in)
+        k->inputs.push_back(input);
+    first.keep(key, k);
+    return k->made;
 }
 
 // The classification of a builder that shares its own with others (within
@@ -771,21 +797,18 @@ std::shared_ptr<const Classified> classified(const Builder& b, const Inputs& in,
         key += '.' + s.table + '.' + std::to_string(static_cast<int>(s.code)) + '.' + s.mappedBy;
     for (const std::string& u : units)
         key += '\x1f' + u;
-    const Input& first = *in.at(b.sources.front().table);
-    const auto same = [&](const Classified& c) {
-        if (c.inputs.size() != in.size())
-            return false;
-        std::size_t k = 0;
-        for (const auto& [name, input] : in)
-            if (c.inputs[k++].lock() != input)
-                return false;
-        return true;
-    };
-    if (const auto kept = std::static_pointer_cast<const Classified>(first.kept(key)); kept && same(*kept))
-        return kept;
-    std::shared_ptr<const Classified> made = classify(b, in, units);
-    first.keep(key, made);
-    return made;
+    return keptWith<Classified>(*in.at(b.sources.front().table), key, in,
+                                [&] { return classify(b, in, units); });
+}
+
+// The institution list of a builder, shared by name with the builders that read it.
+std::shared_ptr<const std::vector<Institution>> listOf(const ListSpec& spec, const Inputs& in, bool national)
+{
+    const auto make = [&] { return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, national)); };
+    if (spec.name.empty() || spec.sources.empty())
+        return make();
+    const std::string key = "summary.list." + spec.name + (national ? ".national" : "");
+    return keptWith<std::vector<Institution>>(*in.at(spec.sources.front().table), key, in, make);
 }
 
 }  // namespace
@@ -795,21 +818,24 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
     std::vector<Figures> f(units.size());
     std::vector<Accumulator> acc(units.size(), Accumulator(b.accRows, b.cols));
 
-    if (b.list) {
-        std::vector<Institution> list = institutionList(*b.list, in, b.national);
-        if (b.kind)
-            std::erase_if(list, [&](const Institution& s) { return s.kind() != b.kind; });
-        if (b.listPass)
-            for (std::size_t u = 0; u < units.size(); ++u) {
-                std::vector<Institution> narrowed;
-                if (units[u].empty())
-                    narrowed = list;
-                else
-                    for (const Institution& s : list)
-                        if (s.provcode == units[u])
-                            narrowed.push_back(s);
-                b.listPass(b, narrowed, acc[u], f[u].lines);
-            }
+    if (b.list && b.listPass) {
+        const std::shared_ptr<const std::vector<Institution>> all = listOf(*b.list, in, b.national);
+        // the schools of the builder's kind, and those of each provcode
+        std::vector<Institution> list;
+        std::map<std::string_view, std::vector<Institution>, std::less<>> byCode;
+        const bool narrowed = std::any_of(units.begin(), units.end(), [](const std::string& u) { return !u.empty(); });
+        for (const Institution& s : *all) {
+            if (b.kind && s.kind() != b.kind)
+                continue;
+            list.push_back(s);
+            if (narrowed)
+                byCode[s.provcode].push_back(s);
+        }
+        const std::vector<Institution> none;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            const auto it = units[u].empty() ? byCode.end() : byCode.find(units[u]);
+            b.listPass(b, units[u].empty() ? list : it == byCode.end() ? none : it->second, acc[u], f[u].lines);
+        }
     }
 
     // The buckets of the builder's kind, each added into its list's units.

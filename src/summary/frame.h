@@ -325,6 +325,10 @@ struct ListSource {
 struct ListSpec {
     std::vector<ListSource> sources;
     bool x16 = false;  // carry x16 (zero where the source has none)
+    // Lists of one name are the same list: made once while their first
+    // table is held (a read session) for every builder that reads it.
+    // Empty: made for each builder.
+    std::string name = {};
 };
 
 // One row per school in ascending code, each field from the school's first
