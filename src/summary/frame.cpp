@@ -613,7 +613,7 @@ struct Classified {
     struct Bucket {
         std::size_t list;
         char kind;
-        Accumulator acc;
+        std::vector<Decimal> cells;  // accumulator rows of K cells, row 1 first
         std::optional<Failure> failure;
     };
     struct Line {
@@ -689,6 +689,7 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
             counted.push_back(!to.empty());
             listOfCode.push_back(to.empty() ? 0 : listOf(to));
         }
+        const std::size_t cells = static_cast<std::size_t>(b.accRows) * static_cast<std::size_t>(b.cols);
         std::vector<std::array<int, 256>> bucketOf(provinces.codes.size());
         for (std::array<int, 256>& kinds : bucketOf)
             kinds.fill(-1);
@@ -709,7 +710,7 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
                 });
                 slot = static_cast<int>(it - c->buckets.begin());
                 if (it == c->buckets.end())
-                    c->buckets.push_back({list, kind, Accumulator(b.accRows, b.cols), {}});
+                    c->buckets.push_back({list, kind, std::vector<Decimal>(cells), {}});
             }
             Classified::Bucket& into = c->buckets[static_cast<std::size_t>(slot)];
             const char* data = src.record(i);
@@ -732,16 +733,21 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
                     const int row = take->row(r);
                     if (row <= 0)
                         continue;
+                    const bool inside = row <= b.accRows;
+                    Decimal* const cellsOfRow =
+                        into.cells.data() + (inside ? static_cast<std::size_t>(row - 1) * b.cols : 0);
                     for (const Add& a : adds[ti][choice]) {
+                        if (a.from.zero(i))  // most cells: nothing to add
+                            continue;
                         if (a.from.bad(i)) [[unlikely]] {
                             // the builders of this kind throw its error
                             if (!into.failure)
                                 into.failure = Classified::Failure{s, i, a.from.cell()};
                             continue;
                         }
-                        const Decimal v = a.from.value(i);
-                        if (!v.isZero())  // most cells: nothing to add
-                            into.acc.add(row, a.to, v);
+                        if (!inside) [[unlikely]]
+                            Accumulator(b.accRows, b.cols).add(row, a.to, Decimal());  // throws: no such row
+                        cellsOfRow[a.to - 1] += a.from.value(i);
                     }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
@@ -850,7 +856,7 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
         for (const std::size_t u : c->lists[bucket.list])
             for (int a = 1; a <= b.accRows; ++a)
                 for (int k = 1; k <= b.cols; ++k)
-                    if (const Decimal v = bucket.acc.at(a, k); !v.isZero())
+                    if (const Decimal v = bucket.cells[static_cast<std::size_t>((a - 1) * b.cols + k - 1)]; !v.isZero())
                         acc[u].add(a, k, v);
     }
     if (failure)  // the cell decoded again: throws its error

@@ -102,6 +102,13 @@ public:
     public:
         // The cell did not decode: value() throws its error.
         bool bad(std::size_t rec) const { return anyBad_ && (*bad_)[rec]; }
+        // Zero, and not a cell that did not decode: nothing to add.
+        bool zero(std::size_t rec) const
+        {
+            if (bad(rec))
+                return false;
+            return small_ ? small_[rec] == 0 : !values_ || values_[rec].isZero();
+        }
         int cell() const { return i_; }
         Decimal value(std::size_t rec) const
         {
