@@ -192,9 +192,15 @@ void Input::decode(const std::vector<int>& cells) const
     const std::size_t n = table_->size();
     for (Pending& p : pending)
         p.column->small.resize(n);
-    // One pass over the records for all the columns: each record's bytes are read once.
+    // One pass over the records for all the columns (and the codes, the
+    // first time): each record's bytes are read once.
+    const bool describing = !described_;
+    if (describing)
+        startDescribing();
     for (std::size_t r = 0; r < n; ++r) {
         const char* data = table_->rawRecord(r);
+        if (describing)
+            describeRecord(r, data);
         for (Pending& p : pending) {
             Column& c = *p.column;
             Decimal v;
@@ -235,6 +241,7 @@ void Input::decode(const std::vector<int>& cells) const
     }
     for (Pending& p : pending)
         p.column->made = true;
+    described_ = true;
 }
 
 Input::CellColumn Input::cellColumn(int i) const
@@ -269,22 +276,69 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+// Codes and classification codes: the parts the tests read, made for all
+// records in one pass (the first over the table, which brings its bytes in).
+void Input::startDescribing() const
+{
+    const std::size_t n = size();
+    kinds_.resize(n);
+    rowNumbers_.resize(n);
+    provinces_.of.resize(n);
+    for (const F f : kDescribedCodes) {
+        CodeParts& c = codeParts_[static_cast<std::size_t>(f)];
+        c.major.resize(n);
+        c.category.resize(n);
+    }
+}
+
+void Input::describeRecord(std::size_t i, const char* data) const
+{
+    const std::string_view xxdm = rawAt(data, F::xxdm);
+    kinds_[i] = xxdm.empty() ? ' ' : xxdm[0];
+    rowNumbers_[i] = valueOf(rawAt(data, F::bh));
+    const std::string_view province = rawAt(data, F::provcode);
+    // a school's rows follow one another: the last code first
+    std::uint32_t at = i == 0 ? 0 : provinces_.of[i - 1];
+    if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], province)) {
+        const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
+                                     [&](std::string_view c) { return engine::sameBytes(c, province); });
+        at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
+        if (it == provinces_.codes.end())
+            provinces_.codes.push_back(province);
+    }
+    provinces_.of[i] = at;
+    for (const F f : kDescribedCodes)
+        if (hasField(f)) {
+            const std::string_view code = rawAt(data, f);
+            CodeParts& c = codeParts_[static_cast<std::size_t>(f)];
+            c.major[i] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
+            c.category[i] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
+        }
+}
+
+void Input::describe() const
+{
+    if (described_)
+        return;
+    startDescribing();
+    for (std::size_t i = 0, n = size(); i < n; ++i)
+        describeRecord(i, table_->rawRecord(i));
+    described_ = true;
+}
+
 const std::vector<char>& Input::kinds() const
 {
-    if (!kindsMade_) {
-        kinds_.resize(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view xxdm = raw(i, F::xxdm);
-            kinds_[i] = xxdm.empty() ? ' ' : xxdm[0];
-        }
-        kindsMade_ = true;
-    }
+    describe();
     return kinds_;
 }
 
 const Input::CodeParts& Input::codeParts(F field) const
 {
     const std::size_t f = static_cast<std::size_t>(field);
+    if (std::find(kDescribedCodes.begin(), kDescribedCodes.end(), field) != kDescribedCodes.end()) {
+        describe();
+        return codeParts_[f];
+    }
     if (!codePartsMade_[f]) {
         CodeParts& c = codeParts_[f];
         const std::size_t n = size();
@@ -302,34 +356,13 @@ const Input::CodeParts& Input::codeParts(F field) const
 
 const std::vector<int>& Input::rowNumbers() const
 {
-    if (!rowNumbersMade_) {
-        rowNumbers_.reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i)
-            rowNumbers_.push_back(valueOf(raw(i, F::bh)));
-        rowNumbersMade_ = true;
-    }
+    describe();
     return rowNumbers_;
 }
 
 const Input::Codes& Input::provinces() const
 {
-    if (!provincesMade_) {
-        provinces_.of.reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view code = raw(i, F::provcode);
-            // a school's rows follow one another: the last code first
-            std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
-            if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], code)) {
-                const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
-                                             [&](std::string_view c) { return engine::sameBytes(c, code); });
-                at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
-                if (it == provinces_.codes.end())
-                    provinces_.codes.push_back(code);
-            }
-            provinces_.of.push_back(at);
-        }
-        provincesMade_ = true;
-    }
+    describe();
     return provinces_;
 }
 

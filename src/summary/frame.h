@@ -171,10 +171,16 @@ private:
     mutable std::vector<char> kinds_;
     mutable Codes provinces_;
     mutable std::array<CodeParts, kFieldCount> codeParts_;
-    mutable std::array<bool, kFieldCount> codePartsMade_{};
+    mutable std::array<bool, kFieldCount> codePartsMade_{};  // those not described
     mutable std::vector<int> rowNumbers_;
     mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> kept_;
-    mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
+    mutable bool described_ = false;
+    // The kinds, provinces, row numbers and the parts of these codes of every
+    // record, made in one pass (with the first cells decoded, when they come first).
+    static constexpr std::array<F, 2> kDescribedCodes = {F::zydm, F::zydmdz};
+    void describe() const;
+    void startDescribing() const;
+    void describeRecord(std::size_t rec, const char* data) const;
 };
 
 // The sources of a build by table name.
