@@ -11,16 +11,21 @@ namespace qv::summary {
 
 SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior)
 {
-    return [u = CodeSet(undergraduate), j = CodeSet(junior)](const Rec& r) {
-        if (!r.major())
-            return Side::None;
-        const std::uint64_t c = r.categoryKey();
-        if (u.containsKey(c))
-            return Side::Undergraduate;
-        if (j.containsKey(c))
-            return Side::Junior;
+    std::vector<std::string> both = undergraduate;
+    both.insert(both.end(), junior.begin(), junior.end());
+    return {CodeSet(undergraduate), CodeSet(junior), std::move(both)};
+}
+
+Side SideOf::operator()(const Rec& r) const
+{
+    if (!r.major())
         return Side::None;
-    };
+    const std::uint64_t c = r.categoryKey();
+    if (undergraduate.containsKey(c))
+        return Side::Undergraduate;
+    if (junior.containsKey(c))
+        return Side::Junior;
+    return Side::None;
 }
 
 const SideOf& regularSides()
@@ -40,8 +45,9 @@ void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, co
 {
     // choice 1 the undergraduate cells, 2 the junior-college ones
     static_assert(static_cast<int>(Side::Undergraduate) == 1 && static_cast<int>(Side::Junior) == 2);
-    b.tests.push_back(Take{source, when, row, {}, [side](const Rec& r) { return static_cast<int>(side(r)); },
-                           {undergraduate, junior}});
+    // a side holds only for the majors of its categories
+    b.tests.push_back(Take{source, when ? both(majorIn(side.categories), when) : majorIn(side.categories), row, {},
+                           [side](const Rec& r) { return static_cast<int>(side(r)); }, {undergraduate, junior}});
 }
 
 std::string sponsorLine(const Rec& r)

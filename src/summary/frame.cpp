@@ -727,6 +727,16 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
         for (std::array<int, 256>& kinds : bucketOf)
             kinds.fill(-1);
         const std::vector<char>& kinds = src.kinds();
+        // The tests a record's category and major part leave to be asked,
+        // in their order, made once for each category met.
+        std::vector<const CodeHint*> hints;
+        for (const Test* t : tests)
+            hints.push_back(std::visit([](const auto& x) { return x.when.hint().get(); }, *t));
+        const bool hinted = std::any_of(hints.begin(), hints.end(), [](const CodeHint* h) { return h != nullptr; });
+        std::vector<std::size_t> every(tests.size());
+        for (std::size_t ti = 0; ti < tests.size(); ++ti)
+            every[ti] = ti;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> candidatesOf;
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             const std::uint32_t province = provinces.of[i];
@@ -751,7 +761,20 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
             // a code the catalogue maps is the record's own; one it leaves is the field as stored
             const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
             const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
-            for (std::size_t ti = 0; ti < tests.size(); ++ti) {
+            const std::vector<std::size_t>* candidates = &every;
+            if (hinted) {
+                const std::uint64_t key = r.categoryKey() << 1 | (r.major() ? 1 : 0);
+                auto it = candidatesOf.find(key);
+                if (it == candidatesOf.end()) {
+                    std::vector<std::size_t> list;
+                    for (std::size_t ti = 0; ti < tests.size(); ++ti)
+                        if (!hints[ti] || hints[ti]->admits(r.categoryKey(), r.major()))
+                            list.push_back(ti);
+                    it = candidatesOf.emplace(key, std::move(list)).first;
+                }
+                candidates = &it->second;
+            }
+            for (const std::size_t ti : *candidates) {
                 const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {
                     std::size_t choice = 0;
@@ -1060,14 +1083,24 @@ bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+namespace {
+
+Pred categoryIn(const std::vector<std::string>& codes, bool major)
+{
+    auto hint = std::make_shared<const CodeHint>(CodeHint{CodeSet(codes), major});
+    return Pred([hint](const Rec& r) { return hint->admits(r.categoryKey(), r.major()); }, hint);
+}
+
+}  // namespace
+
 Pred majorIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return r.major() && set.containsKey(r.categoryKey()); };
+    return categoryIn(codes, true);
 }
 
 Pred summaryIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return !r.major() && set.containsKey(r.categoryKey()); };
+    return categoryIn(codes, false);
 }
 
 Pred rowIs(std::string bh)
@@ -1082,7 +1115,8 @@ Pred rowIn(std::vector<std::string> bhs)
 
 Pred both(Pred a, Pred b)
 {
-    return [a = std::move(a), b = std::move(b)](const Rec& r) { return a(r) && b(r); };
+    std::shared_ptr<const CodeHint> hint = a.hint() ? a.hint() : b.hint();  // both must hold
+    return Pred([a = std::move(a), b = std::move(b)](const Rec& r) { return a(r) && b(r); }, std::move(hint));
 }
 
 RowOf row(int n)

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -248,7 +249,42 @@ private:
 
 // ---- classification ----
 
-using Pred = std::function<bool(const Rec&)>;
+// What a test asks of a record's classification code, where that is what
+// it asks first: the category one of `categories`, and a major code (or a
+// summary row, major false). Records that cannot hold are passed over
+// without the test being asked.
+struct CodeHint {
+    CodeSet categories;
+    bool major = false;
+    bool admits(std::uint64_t category, bool isMajor) const
+    {
+        return isMajor == major && categories.containsKey(category);
+    }
+};
+
+// A test of a record, with the CodeHint of what it asks where it has one.
+class Pred {
+public:
+    Pred() = default;
+    Pred(std::nullptr_t) {}  // NOLINT: no test
+    template <typename Fn>
+        requires(!std::is_same_v<std::decay_t<Fn>, Pred> && std::is_invocable_r_v<bool, const Fn&, const Rec&>)
+    Pred(Fn fn) : test_(std::move(fn))  // NOLINT: any test converts
+    {
+    }
+    // `test` holds only for records that `hint` admits.
+    Pred(std::function<bool(const Rec&)> test, std::shared_ptr<const CodeHint> hint)
+        : test_(std::move(test)), hint_(std::move(hint))
+    {
+    }
+    bool operator()(const Rec& r) const { return test_(r); }
+    explicit operator bool() const { return static_cast<bool>(test_); }
+    const std::shared_ptr<const CodeHint>& hint() const { return hint_; }
+
+private:
+    std::function<bool(const Rec&)> test_;
+    std::shared_ptr<const CodeHint> hint_;
+};
 using RowOf = std::function<int(const Rec&)>;  // accumulator row; 0: none
 
 // Cell x<from> of the record is added into accumulator column `to`.
