@@ -70,7 +70,7 @@ const Pred kOutOfRange = [](const Rec& r) { return r.major() && discipline(r) ==
 
 Pred classIs(std::string code)
 {
-    return [code = std::move(code)](const Rec& r) { return r.at(4, 4) == code; };
+    return [code = std::move(code)](const Rec& r) { return engine::sameBytes(r.at(4, 4), code); };
 }
 
 const Pred kMarked = [](const Rec& r) { return r.at(10, 1) == "1"; };
@@ -129,10 +129,10 @@ Builder regular(const Member& m)
     b.tests.push_back(Warn{0, kOutOfRange, mappedLine});
     if (bySponsor) {
         take(nullptr, [](const Rec& r) {
-            const int g = band(sponsorOf(r.raw(F::xxjbz)));
+            const int g = band(r.sponsor());
             return g ? 17 + g : 0;
         });
-        b.tests.push_back(Warn{0, [](const Rec& r) { return band(sponsorOf(r.raw(F::xxjbz))) == 0; }, sponsorLine});
+        b.tests.push_back(Warn{0, [](const Rec& r) { return band(r.sponsor()) == 0; }, sponsorLine});
     }
     const int marked = 18 + s, women = 19 + s, c0502 = 20 + s, c0504 = 21 + s;
     take(kMarked, row(marked));

@@ -411,6 +411,13 @@ int Rec::digits(int from, int length) const
     return valueOf(s);
 }
 
+Sponsor Rec::sponsor() const
+{
+    if (sponsor_ < 0)
+        sponsor_ = static_cast<signed char>(sponsorOf(raw(F::xxjbz)));
+    return static_cast<Sponsor>(sponsor_);
+}
+
 int Rec::rowNumber() const
 {
     if (rowNumber_ < 0)
@@ -716,7 +723,7 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
         // bucket of each kind made on first use
         const Input::Codes& provinces = src.provinces();
         std::vector<std::size_t> listOfCode;
-        std::vector<bool> counted;
+        std::vector<char> counted;
         for (const std::string_view code : provinces.codes) {
             const std::vector<std::size_t>& to = unitsOf.of(code);
             counted.push_back(!to.empty());
@@ -737,6 +744,8 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
         for (std::size_t ti = 0; ti < tests.size(); ++ti)
             every[ti] = ti;
         std::unordered_map<std::uint64_t, std::vector<std::size_t>> candidatesOf;
+        std::uint64_t lastKey = ~std::uint64_t(0);
+        const std::vector<std::size_t>* lastCandidates = &every;
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             const std::uint32_t province = provinces.of[i];
@@ -763,16 +772,21 @@ std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, c
             const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
             const std::vector<std::size_t>* candidates = &every;
             if (hinted) {
+                // a school's rows follow one another by code: the last category first
                 const std::uint64_t key = r.categoryKey() << 1 | (r.major() ? 1 : 0);
-                auto it = candidatesOf.find(key);
-                if (it == candidatesOf.end()) {
-                    std::vector<std::size_t> list;
-                    for (std::size_t ti = 0; ti < tests.size(); ++ti)
-                        if (!hints[ti] || hints[ti]->admits(r.categoryKey(), r.major()))
-                            list.push_back(ti);
-                    it = candidatesOf.emplace(key, std::move(list)).first;
+                if (key != lastKey) {
+                    auto it = candidatesOf.find(key);
+                    if (it == candidatesOf.end()) {
+                        std::vector<std::size_t> list;
+                        for (std::size_t ti = 0; ti < tests.size(); ++ti)
+                            if (!hints[ti] || hints[ti]->admits(r.categoryKey(), r.major()))
+                                list.push_back(ti);
+                        it = candidatesOf.emplace(key, std::move(list)).first;
+                    }
+                    lastKey = key;
+                    lastCandidates = &it->second;
                 }
-                candidates = &it->second;
+                candidates = lastCandidates;
             }
             for (const std::size_t ti : *candidates) {
                 const Test* t = tests[ti];

@@ -53,6 +53,9 @@ std::string headerTitle(std::string_view code);
 // The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>".
 std::string missingLine(const fs::path& path, std::string_view table);
 
+// The groups of xxjbz (sponsorOf below).
+enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
+
 // ---- sources in memory ----
 
 // The code fields a classification reads.
@@ -213,6 +216,8 @@ public:
     int digits(int from, int length) const;
     // The numeric value of bh (leading blanks skipped, digits read).
     int rowNumber() const;
+    // The sponsor group of xxjbz, worked out once.
+    Sponsor sponsor() const;
     // The numeric value of any code field, read the same way.
     int value(F field) const;
     Decimal x(int i) const { return in_->x(rec_, i); }
@@ -230,6 +235,7 @@ private:
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
     mutable std::uint64_t category_ = kNoKey;
+    mutable signed char sponsor_ = -1;
     static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 };
 
@@ -388,7 +394,6 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
 
 // The groups of xxjbz compared as three stored characters: '360'; below '800'
 // (a blank code included); '911' to '965'; '811' to '865'; '999'; none.
-enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
 Sponsor sponsorOf(std::string_view xxjbz);
 // A group's place in the order Harnel, other central, local education,
 // local other, private: 1 to 5; 0 for none.

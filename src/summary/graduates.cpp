@@ -149,10 +149,10 @@ Builder bySponsor(const Member& m)
     b.listPass = countInstitutions;
 
     const Pred figures = [](const Rec& r) { return !(r.x(1) + r.x(3) + r.x(5) + r.x(9)).isZero(); };
-    b.tests.push_back(Warn{0, both(figures, [](const Rec& r) { return sponsorOf(r.raw(F::xxjbz)) == Sponsor::Private; }),
+    b.tests.push_back(Warn{0, both(figures, [](const Rec& r) { return r.sponsor() == Sponsor::Private; }),
                            [](const Rec& r) { return schoolLine(r, kPrivateLine); }});
     const RowOf groupAndPlan = [](const Rec& r) {
-        const int g = groupRow(sponsorOf(r.raw(F::xxjbz)));
+        const int g = groupRow(r.sponsor());
         return g ? g + (r.category()[2] - '2') : 0;
     };
     int level = 1;
