@@ -283,6 +283,8 @@ void Input::startDescribing() const
     const std::size_t n = size();
     kinds_.resize(n);
     rowNumbers_.resize(n);
+    rowKeys_.resize(n);
+    sponsors_.resize(n);
     provinces_.of.resize(n);
     for (const F f : kDescribedCodes) {
         CodeParts& c = codeParts_[static_cast<std::size_t>(f)];
@@ -295,7 +297,11 @@ void Input::describeRecord(std::size_t i, const char* data) const
 {
     const std::string_view xxdm = rawAt(data, F::xxdm);
     kinds_[i] = xxdm.empty() ? ' ' : xxdm[0];
-    rowNumbers_[i] = valueOf(rawAt(data, F::bh));
+    const std::string_view bh = rawAt(data, F::bh);
+    rowNumbers_[i] = valueOf(bh);
+    const std::string_view row = trimmed(bh);
+    rowKeys_[i] = row.size() <= 7 ? CodeSet::key(row) : kLongRow;
+    sponsors_[i] = sponsorOf(rawAt(data, F::xxjbz));
     const std::string_view province = rawAt(data, F::provcode);
     // a school's rows follow one another: the last code first
     std::uint32_t at = i == 0 ? 0 : provinces_.of[i - 1];
@@ -360,6 +366,18 @@ const std::vector<int>& Input::rowNumbers() const
     return rowNumbers_;
 }
 
+const std::vector<std::uint64_t>& Input::rowKeys() const
+{
+    describe();
+    return rowKeys_;
+}
+
+const std::vector<Sponsor>& Input::sponsors() const
+{
+    describe();
+    return sponsors_;
+}
+
 const Input::Codes& Input::provinces() const
 {
     describe();
@@ -411,11 +429,16 @@ int Rec::digits(int from, int length) const
     return valueOf(s);
 }
 
-Sponsor Rec::sponsor() const
+bool Rec::rowIs(std::uint64_t key) const
 {
-    if (sponsor_ < 0)
-        sponsor_ = static_cast<signed char>(sponsorOf(raw(F::xxjbz)));
-    return static_cast<Sponsor>(sponsor_);
+    const std::uint64_t row = in_->rowKeys()[rec_];
+    return row == Input::kLongRow ? false : row == key;
+}
+
+bool Rec::rowIn(const CodeSet& set) const
+{
+    const std::uint64_t row = in_->rowKeys()[rec_];
+    return row == Input::kLongRow ? set.contains(trimmed(raw(F::bh))) : set.containsKey(row);
 }
 
 int Rec::rowNumber() const
@@ -1119,12 +1142,14 @@ Pred summaryIn(std::vector<std::string> codes)
 
 Pred rowIs(std::string bh)
 {
-    return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
+    if (bh.size() > 7)
+        return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
+    return [key = CodeSet::key(bh)](const Rec& r) { return r.rowIs(key); };
 }
 
 Pred rowIn(std::vector<std::string> bhs)
 {
-    return [set = CodeSet(bhs)](const Rec& r) { return set.contains(trimmed(r.raw(F::bh))); };
+    return [set = CodeSet(bhs)](const Rec& r) { return r.rowIn(set); };
 }
 
 Pred both(Pred a, Pred b)

@@ -62,6 +62,20 @@ enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, 
 enum class F { xxdm, xxmc, provcode, provname, bxlx, xzlb, xxjbz, bh, zydm, zydmdz };
 inline constexpr int kFieldCount = 10;
 
+// A few codes, compared with a code as stored (short ones as one word).
+class CodeSet {
+public:
+    explicit CodeSet(const std::vector<std::string>& codes);
+    bool contains(std::string_view code) const;
+    // A code of up to seven characters in the form key() gives it.
+    bool containsKey(std::uint64_t key) const { return std::find(short_.begin(), short_.end(), key) != short_.end(); }
+    static std::uint64_t key(std::string_view code);  // code of up to seven characters
+
+private:
+    std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
+    std::vector<std::string> long_;
+};
+
 // A base table read whole (once per run within a model::ReadSession).
 class Input {
 public:
@@ -101,6 +115,11 @@ public:
     };
     const CodeParts& codeParts(F field) const;
     const std::vector<int>& rowNumbers() const;
+    // Each record's bh without its blanks as CodeSet::key() gives it (kLongRow
+    // when it is longer than seven characters), and its sponsor group.
+    static constexpr std::uint64_t kLongRow = ~std::uint64_t(0);
+    const std::vector<std::uint64_t>& rowKeys() const;
+    const std::vector<Sponsor>& sponsors() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
@@ -177,6 +196,8 @@ private:
     mutable std::array<CodeParts, kFieldCount> codeParts_;
     mutable std::array<bool, kFieldCount> codePartsMade_{};  // those not described
     mutable std::vector<int> rowNumbers_;
+    mutable std::vector<std::uint64_t> rowKeys_;
+    mutable std::vector<Sponsor> sponsors_;
     mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> kept_;
     mutable bool described_ = false;
     // The kinds, provinces, row numbers and the parts of these codes of every
@@ -216,8 +237,12 @@ public:
     int digits(int from, int length) const;
     // The numeric value of bh (leading blanks skipped, digits read).
     int rowNumber() const;
-    // The sponsor group of xxjbz, worked out once.
-    Sponsor sponsor() const;
+    // The sponsor group of xxjbz.
+    Sponsor sponsor() const { return in_->sponsors()[rec_]; }
+    // Whether bh without its blanks is `key` (CodeSet::key() of a code of up
+    // to seven characters), or one of `set`.
+    bool rowIs(std::uint64_t key) const;
+    bool rowIn(const CodeSet& set) const;
     // The numeric value of any code field, read the same way.
     int value(F field) const;
     Decimal x(int i) const { return in_->x(rec_, i); }
@@ -235,23 +260,9 @@ private:
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
     mutable std::uint64_t category_ = kNoKey;
-    mutable signed char sponsor_ = -1;
     static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 };
 
-// A few codes, compared with a code as stored (short ones as one word).
-class CodeSet {
-public:
-    explicit CodeSet(const std::vector<std::string>& codes);
-    bool contains(std::string_view code) const;
-    // A code of up to seven characters in the form key() gives it.
-    bool containsKey(std::uint64_t key) const { return std::find(short_.begin(), short_.end(), key) != short_.end(); }
-    static std::uint64_t key(std::string_view code);  // code of up to seven characters
-
-private:
-    std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
-    std::vector<std::string> long_;
-};
 
 // ---- classification ----
 
