@@ -276,6 +276,12 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+void Input::CodeParts::set(std::size_t rec, std::string_view code)
+{
+    major[rec] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
+    category[rec] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
+}
+
 // Codes and classification codes: the parts the tests read, made for all
 // records in one pass (the first over the table, which brings its bytes in).
 void Input::startDescribing() const
@@ -314,12 +320,8 @@ void Input::describeRecord(std::size_t i, const char* data) const
     }
     provinces_.of[i] = at;
     for (const F f : kDescribedCodes)
-        if (hasField(f)) {
-            const std::string_view code = rawAt(data, f);
-            CodeParts& c = codeParts_[static_cast<std::size_t>(f)];
-            c.major[i] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
-            c.category[i] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
-        }
+        if (hasField(f))
+            codeParts_[static_cast<std::size_t>(f)].set(i, rawAt(data, f));
 }
 
 void Input::describe() const
@@ -350,11 +352,8 @@ const Input::CodeParts& Input::codeParts(F field) const
         const std::size_t n = size();
         c.major.resize(n);
         c.category.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string_view code = raw(i, field);
-            c.major[i] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
-            c.category[i] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            c.set(i, raw(i, field));
         codePartsMade_[f] = true;
     }
     return codeParts_[f];

@@ -112,6 +112,7 @@ public:
     struct CodeParts {
         std::vector<char> major;
         std::vector<std::uint32_t> category;
+        void set(std::size_t rec, std::string_view code);
     };
     const CodeParts& codeParts(F field) const;
     const std::vector<int>& rowNumbers() const;
