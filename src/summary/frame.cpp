@@ -539,6 +539,7 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
     auto last = bySchool.end();
     for (const ListSource& s : spec.sources) {
         const Input& src = *in.at(s.table);
+        const Input::CellColumn x16 = src.cellColumn(spec.x16 ? 16 : 0);  // zero where the table has none
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             const Rec r(src, i, F::bh);
             if (s.when && !s.when(r))
@@ -550,12 +551,12 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
             }
             // a school's rows mostly follow one another: look it up once
             const std::string_view code = r.xxdm();
-            if (last == bySchool.end() || last->first != code) {
+            if (last == bySchool.end() || !engine::sameBytes(last->first, code)) {
                 auto [it, made] = bySchool.try_emplace(std::string(code));
                 last = it;
                 if (!made) {
                     if (spec.x16)
-                        last->second.x16 += r.x(16);
+                        last->second.x16 += x16.value(i);
                     continue;
                 }
                 Institution& school = it->second;
@@ -569,7 +570,7 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
                 school.bh = std::string(r.raw(F::bh));
             }
             if (spec.x16)
-                last->second.x16 += r.x(16);
+                last->second.x16 += x16.value(i);
         }
     }
     std::vector<Institution> out;
