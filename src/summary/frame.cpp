@@ -1190,6 +1190,12 @@ std::vector<std::string> builderPrograms()
     return out;
 }
 
+bool hasBuilder(std::string_view program)
+{
+    const auto& r = registry();
+    return std::any_of(r.begin(), r.end(), [&](const auto& e) { return e.first == program; });
+}
+
 const Builder& builderOf(std::string_view program)
 {
     for (const auto& [name, make] : registry())

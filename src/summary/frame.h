@@ -535,5 +535,6 @@ void registerBuilder(std::string program, std::function<const Builder&()> builde
 // The registered builders' program names, in registration order, and their descriptors.
 std::vector<std::string> builderPrograms();
 const Builder& builderOf(std::string_view program);  // throws progs::Missing
+bool hasBuilder(std::string_view program);
 
 }  // namespace qv::summary

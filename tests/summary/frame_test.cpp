@@ -162,6 +162,19 @@ TEST_F(Frame, KindMembersSharingOneClassificationGiveWhatEachGivesAlone)
     EXPECT_EQ(alone[2][1].rows[0][0], engine::Decimal(4));
 }
 
+TEST_F(Frame, ASourceLetGoIsReadAgainByTheNextBuilder)
+{
+    model::ReadSession tables;
+    const fs::path path = model::tablePath("gjj211");
+    const std::shared_ptr<const Input> first = readInput("gjj211", path);
+    EXPECT_EQ(readInput("gjj211", path), first);  // held for the session
+    model::release(path);
+    const std::shared_ptr<const Input> again = readInput("gjj211", path);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->size(), first->size());
+    EXPECT_EQ(root.run("gengjz221").back(), kOut);
+}
+
 TEST_F(Frame, EveryBuilderFitsItsLayout)
 {
     const std::vector<std::string> programs = builderPrograms();
