@@ -903,11 +903,20 @@ std::shared_ptr<const Classified> classified(const Builder& b, const Inputs& in,
 // The institution list of a builder, shared by name with the builders that read it.
 std::shared_ptr<const std::vector<Institution>> listOf(const ListSpec& spec, const Inputs& in, bool national)
 {
-    const auto make = [&] { return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, national)); };
     if (spec.name.empty() || spec.sources.empty())
-        return make();
+        return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, national));
     const std::string key = "summary.list." + spec.name + (national ? ".national" : "");
-    return keptWith<std::vector<Institution>>(*in.at(spec.sources.front().table), key, in, make);
+    return keptWith<std::vector<Institution>>(*in.at(spec.sources.front().table), key, in, [&] {
+        if (!national)
+            return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, false));
+        // the national list is the list without the schools it leaves out
+        auto list = std::make_shared<std::vector<Institution>>(*listOf(spec, in, false));
+        std::erase_if(*list, [](const Institution& s) {
+            return std::find(kNationalExclusions.begin(), kNationalExclusions.end(), trimmed(s.xxdm)) !=
+                   kNationalExclusions.end();
+        });
+        return std::shared_ptr<const std::vector<Institution>>(std::move(list));
+    });
 }
 
 }  // namespace
