@@ -80,6 +80,15 @@ std::shared_ptr<engine::Table> sharedTable(const fs::path& path)
     return entryOf(path).table;
 }
 
+void release(const fs::path& path)
+{
+    if (!readSessionActive())
+        return;
+    const std::optional<fs::path> found = engine::Table::find(path.parent_path(), path.filename().string());
+    if (found)
+        cache().tables.erase(found->string());
+}
+
 std::shared_ptr<void> derivedFrom(const fs::path& path, std::string_view tag,
                                   const std::function<std::shared_ptr<void>(std::shared_ptr<engine::Table>)>& make)
 {

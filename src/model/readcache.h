@@ -37,6 +37,11 @@ bool readSessionActive();
 // shared. Throws engine::TableError when it is missing.
 std::shared_ptr<engine::Table> sharedTable(const fs::path& path);
 
+// Lets the session's copy of the table at `path` go, with what was made
+// from it, for a run that reads it no more (a later reader reads it again).
+// Nothing when no session is open or the table was not read.
+void release(const fs::path& path);
+
 // Something made from the table at `path` by `make`, kept with the table for
 // the session under `tag` (made again when the table is read again).
 std::shared_ptr<void> derivedFrom(const fs::path& path, std::string_view tag,

@@ -66,7 +66,11 @@ const Family& collegeInstitutions();
 // The side of a row: a major row of an undergraduate or a junior-college
 // category; summary rows and other categories have none.
 enum class Side { None, Undergraduate, Junior };
-using SideOf = std::function<Side(const Rec&)>;
+struct SideOf {
+    CodeSet undergraduate, junior;
+    std::vector<std::string> categories;  // of both sides
+    Side operator()(const Rec& r) const;
+};
 SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior);
 // The sides of gjj212 (212 to 214, 222 to 224) and of gjj213 (its twelve
 // major categories: groups 2, 5, 8 undergraduate, 3, 6, 9 junior college).

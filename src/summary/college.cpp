@@ -11,16 +11,21 @@ namespace qv::summary {
 
 SideOf sides(std::vector<std::string> undergraduate, std::vector<std::string> junior)
 {
-    return [u = CodeSet(undergraduate), j = CodeSet(junior)](const Rec& r) {
-        if (!r.major())
-            return Side::None;
-        const std::string_view c = r.category();
-        if (u.contains(c))
-            return Side::Undergraduate;
-        if (j.contains(c))
-            return Side::Junior;
+    std::vector<std::string> both = undergraduate;
+    both.insert(both.end(), junior.begin(), junior.end());
+    return {CodeSet(undergraduate), CodeSet(junior), std::move(both)};
+}
+
+Side SideOf::operator()(const Rec& r) const
+{
+    if (!r.major())
         return Side::None;
-    };
+    const std::uint64_t c = r.categoryKey();
+    if (undergraduate.containsKey(c))
+        return Side::Undergraduate;
+    if (junior.containsKey(c))
+        return Side::Junior;
+    return Side::None;
 }
 
 const SideOf& regularSides()
@@ -38,9 +43,11 @@ const SideOf& adultSides()
 void takeBySide(Builder& b, int source, const SideOf& side, const Pred& when, const RowOf& row,
                 const Cells& undergraduate, const Cells& junior)
 {
-    for (const Side s : {Side::Undergraduate, Side::Junior})
-        b.tests.push_back(Take{source, [side, when, s](const Rec& r) { return side(r) == s && (!when || when(r)); }, row,
-                               s == Side::Undergraduate ? undergraduate : junior});
+    // choice 1 the undergraduate cells, 2 the junior-college ones
+    static_assert(static_cast<int>(Side::Undergraduate) == 1 && static_cast<int>(Side::Junior) == 2);
+    // a side holds only for the majors of its categories
+    b.tests.push_back(Take{source, when ? both(majorIn(side.categories), when) : majorIn(side.categories), row, {},
+                           [side](const Rec& r) { return static_cast<int>(side(r)); }, {undergraduate, junior}});
 }
 
 std::string sponsorLine(const Rec& r)
@@ -63,7 +70,7 @@ const Pred kOutOfRange = [](const Rec& r) { return r.major() && discipline(r) ==
 
 Pred classIs(std::string code)
 {
-    return [code = std::move(code)](const Rec& r) { return r.at(4, 4) == code; };
+    return [code = std::move(code)](const Rec& r) { return engine::sameBytes(r.at(4, 4), code); };
 }
 
 const Pred kMarked = [](const Rec& r) { return r.at(10, 1) == "1"; };
@@ -104,24 +111,28 @@ Builder regular(const Member& m)
     const bool bySponsor = m.table == "gjz313";
     const int s = bySponsor ? 5 : 0;  // the sponsor groups' accumulator rows 18 to 22
     Builder b = memberBase(m, bySponsor ? 29 : 22, 12);
+    if (!bySponsor)  // gjz311 and gjz312
+        b.classification = "gjz311";
     b.sources = {{"gjj212", F::zydmdz}};
     b.accRows = 21 + s;
     const SideOf& side = regularSides();
     const SideCells c = sideCells({1, 3, 6, 12});
     const auto take = [&](const Pred& when, const RowOf& row) { takeBySide(b, 0, side, when, row, c.undergraduate, c.junior); };
 
-    const std::vector<std::string> forms = {"212", "213", "214", "222", "223", "224"};
+    std::vector<std::uint64_t> forms;
+    for (const char* form : {"212", "213", "214", "222", "223", "224"})
+        forms.push_back(CodeSet::key(form));
     take(nullptr, [forms](const Rec& r) {
-        return static_cast<int>(std::find(forms.begin(), forms.end(), r.category()) - forms.begin()) + 1;
+        return static_cast<int>(std::find(forms.begin(), forms.end(), r.categoryKey()) - forms.begin()) + 1;
     });
     take(nullptr, [](const Rec& r) { return discipline(r) ? 6 + discipline(r) : 0; });
     b.tests.push_back(Warn{0, kOutOfRange, mappedLine});
     if (bySponsor) {
         take(nullptr, [](const Rec& r) {
-            const int g = band(sponsorOf(r.raw(F::xxjbz)));
+            const int g = band(r.sponsor());
             return g ? 17 + g : 0;
         });
-        b.tests.push_back(Warn{0, [](const Rec& r) { return band(sponsorOf(r.raw(F::xxjbz))) == 0; }, sponsorLine});
+        b.tests.push_back(Warn{0, [](const Rec& r) { return band(r.sponsor()) == 0; }, sponsorLine});
     }
     const int marked = 18 + s, women = 19 + s, c0502 = 20 + s, c0504 = 21 + s;
     take(kMarked, row(marked));
@@ -200,6 +211,8 @@ Builder adult(const Member& m)
 {
     const bool privateColleges = m.table == "gjz322";
     Builder b = memberBase(m, privateColleges ? 29 : 28, 12);
+    if (!privateColleges)  // gjz321 and gjz323
+        b.classification = "gjz321";
     b.sources = {{"gjj213", F::zydm, "gxzydm"}};
     b.accRows = privateColleges ? 25 : 24;
     const SideOf& side = adultSides();

@@ -17,7 +17,7 @@ bool inRange(int v, int from, int to) { return v >= from && v <= to; }
 // A two-digit code as a number; -1 when it is not two digits.
 int codeNumber(std::string_view raw)
 {
-    const std::string s = engine::trim(raw);
+    const std::string_view s = engine::trimBlanks(raw);
     if (s.size() != 2 || s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9')
         return -1;
     return (s[0] - '0') * 10 + (s[1] - '0');
@@ -28,13 +28,14 @@ int codeNumber(std::string_view raw)
 // 01 of 31 and 42 of kind `all`.
 ListSpec listOf(char all, char also, std::vector<std::string> rows)
 {
+    const std::string name = std::string("college.") + all + also + "." + rows.front() + rows.back();
     const Pred inRows = rowIn(std::move(rows));
     const Pred first = rowIs("01");
     const Pred gjj231 = [=](const Rec& r) {
         return r.kind() == all || (r.kind() == also && inRows(r) && !r.x(16).isZero());
     };
     const Pred staff = [=](const Rec& r) { return r.kind() == all && first(r); };
-    return ListSpec{{{"gjj231", gjj231}, {"gjj31", staff}, {"gjj42", staff}}, false};
+    return ListSpec{{{"gjj231", gjj231}, {"gjj31", staff}, {"gjj42", staff}}, false, name};
 }
 
 // Adds one institution to row `row`: count A when `a`, count B when `b`.
@@ -74,9 +75,9 @@ int natureClass(char kind, std::string_view xzlb)
     return kind == '1' && inRange(n, 1, 12) ? 3 + n : 0;
 }
 
-int sponsorClass(char kind, std::string_view xxjbz)
+int sponsorClass(char kind, Sponsor sponsor)
 {
-    const int g = band(sponsorOf(xxjbz));
+    const int g = band(sponsor);
     return kind == '1' && g ? 15 + g : 0;
 }
 
@@ -100,7 +101,7 @@ void countRegular(const Builder&, const std::vector<Institution>& list, Accumula
             count(acc, t, true, isCentral);
         else
             unplaced = true;
-        for (const int c : {natureClass(kind, s.xzlb), sponsorClass(kind, s.xxjbz)}) {
+        for (const int c : {natureClass(kind, s.xzlb), sponsorClass(kind, sponsorOf(s.xxjbz))}) {
             if (c)
                 count(acc, c, counted, counted && isCentral);
             else
@@ -115,6 +116,7 @@ void countRegular(const Builder&, const std::vector<Institution>& list, Accumula
 Builder regular(const Member& m)
 {
     Builder b = memberBase(m, 27, 14);
+    b.classification = "gjz314";  // the same for both variants
     b.sources = {{"gjj212", F::zydmdz}};
     b.accRows = 23;
     b.list = listOf('1', '5', {"04", "05"});
@@ -125,7 +127,7 @@ Builder regular(const Member& m)
     const auto take = [&](const RowOf& row) { takeBySide(b, 0, side, nullptr, row, u, j); };
     const auto type = [](const Rec& r) { return typeClass(r.kind(), r.raw(F::bxlx), true); };
     const auto nature = [](const Rec& r) { return natureClass(r.kind(), r.raw(F::xzlb)); };
-    const auto sponsor = [](const Rec& r) { return sponsorClass(r.kind(), r.raw(F::xxjbz)); };
+    const auto sponsor = [](const Rec& r) { return sponsorClass(r.kind(), r.sponsor()); };
 
     take(type);
     b.tests.push_back(Warn{0, [type](const Rec& r) { return type(r) == 0; }, [](const Rec& r) {
@@ -155,9 +157,9 @@ Builder regular(const Member& m)
 
 // Sponsor rows 1 to 5 of kind '1', 6 to 10 of kind '5'; 0 for other kinds
 // and the codes of no group.
-int sponsorRow(char kind, std::string_view xxjbz)
+int sponsorRow(char kind, Sponsor sponsor)
 {
-    const int g = band(sponsorOf(xxjbz));
+    const int g = band(sponsor);
     if (!g || (kind != '1' && kind != '5'))
         return 0;
     return (kind == '5' ? 5 : 0) + g;
@@ -176,7 +178,7 @@ void countAdult(const Builder&, const std::vector<Institution>& list, Accumulato
         const char kind = s.kind();
         const bool isCentral = central(sponsorOf(s.xxjbz));
         const int t = codeNumber(s.bxlx);
-        const int sponsor = sponsorRow(kind, s.xxjbz);
+        const int sponsor = sponsorRow(kind, sponsorOf(s.xxjbz));
         if (kind == '1' && sponsor && (inRange(t, 11, 14) || t == 22))
             count(acc, sponsor, true, isCentral);
         if (kind == '5' && inRange(t, 41, 46)) {
@@ -190,6 +192,7 @@ void countAdult(const Builder&, const std::vector<Institution>& list, Accumulato
 Builder adult(const Member& m)
 {
     Builder b = memberBase(m, 24, 14);
+    b.classification = "gjz324";  // the same for both variants
     b.sources = {{"gjj213", F::zydm}};
     b.accRows = 17;
     b.list = listOf('5', '1', {"06", "07"});
@@ -198,7 +201,7 @@ Builder adult(const Member& m)
     const SideOf& side = adultSides();
     const Cells u = blocks({1, 3, 5, 12}, 3, 3, 1), j = blocks({1, 3, 5, 12}, 3, 3, 2);
     const Pred ofKind = [](const Rec& r) { return r.kind() == '1' || r.kind() == '5'; };
-    const auto sponsor = [](const Rec& r) { return sponsorRow(r.kind(), r.raw(F::xxjbz)); };
+    const auto sponsor = [](const Rec& r) { return sponsorRow(r.kind(), r.sponsor()); };
     const auto type = [](const Rec& r) { return r.kind() == '5' ? adultTypeRow(r.raw(F::bxlx)) : 0; };
 
     takeBySide(b, 0, side, nullptr, sponsor, u, j);

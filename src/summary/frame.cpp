@@ -1,5 +1,6 @@
 #include "summary/frame.h"
 
+#include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
@@ -157,45 +158,90 @@ Input::Input(std::string name, std::shared_ptr<engine::Table> table) : name_(std
 
 const Input::Column& Input::column(int i) const
 {
-    Column& c = columns_[static_cast<std::size_t>(i)];
-    if (c.made)
-        return c;
-    const int field = cells_[static_cast<std::size_t>(i)];
-    const std::size_t n = table_->size();
-    c.small.reserve(n);
-    c.bad.assign(n, false);
-    bool first = true;
-    for (std::size_t r = 0; r < n; ++r) {
-        Decimal v;
-        try {
-            v = table_->record(r).num(field);
-        } catch (const engine::TableError&) {
-            // not lost: x() decodes the cell again and throws then
-            c.bad[r] = true;
-            c.anyBad = true;
-        }
-        if (c.compact) {
-            if (first && !c.bad[r]) {
-                c.scale = v.scale();
-                first = false;
-            }
-            const bool fits = c.bad[r] || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
-                                           v.units() >= std::numeric_limits<std::int32_t>::min() &&
-                                           v.units() <= std::numeric_limits<std::int32_t>::max());
-            if (fits) {
-                c.small.push_back(static_cast<std::int32_t>(v.units()));
-                continue;
-            }
-            c.compact = false;
-            c.values.reserve(n);
-            for (const std::int32_t u : c.small)
-                c.values.push_back(Decimal::fromUnits(u, c.scale));
-            c.small = {};
-        }
-        c.values.push_back(v);
+    if (!columns_[static_cast<std::size_t>(i)].made)
+        decode({i});
+    return columns_[static_cast<std::size_t>(i)];
+}
+
+void Input::decode(const std::vector<int>& cells) const
+{
+    // The columns not made yet, each with the place of its cell in a record.
+    struct Pending {
+        Column* column;
+        int field;
+        int offset;
+        int width;
+        bool quick;  // a numeric cell the quick parse may read
+        bool first = true;
+    };
+    std::vector<Pending> pending;
+    for (const int i : cells) {
+        if (i <= 0 || i >= static_cast<int>(cells_.size()))
+            continue;
+        Column& c = columns_[static_cast<std::size_t>(i)];
+        const bool listed = std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.column == &c; });
+        if (c.made || listed)
+            continue;
+        const int field = cells_[static_cast<std::size_t>(i)];
+        const engine::Field& f = table_->structure()[static_cast<std::size_t>(field)];
+        const bool quick = f.type == engine::FieldType::Numeric || f.type == engine::FieldType::Float;
+        pending.push_back({&c, field, table_->fieldOffset(field), f.width, quick});
     }
-    c.made = true;
-    return c;
+    if (pending.empty())
+        return;
+    const std::size_t n = table_->size();
+    for (Pending& p : pending)
+        p.column->small.resize(n);
+    // One pass over the records for all the columns (and the codes, the
+    // first time): each record's bytes are read once.
+    const bool describing = !described_;
+    if (describing)
+        startDescribing();
+    for (std::size_t r = 0; r < n; ++r) {
+        const char* data = table_->rawRecord(r);
+        if (describing)
+            describeRecord(r, data);
+        for (Pending& p : pending) {
+            Column& c = *p.column;
+            Decimal v;
+            bool bad = false;
+            if (!p.quick || !engine::parseCellFast(data + p.offset, p.width, v)) [[unlikely]] {
+                try {
+                    v = table_->record(r).num(p.field);
+                } catch (const engine::TableError&) {
+                    // not lost: x() decodes the cell again and throws then
+                    if (c.bad.empty())
+                        c.bad.assign(n, false);
+                    c.bad[r] = true;
+                    c.anyBad = true;
+                    bad = true;
+                }
+            }
+            if (c.compact) [[likely]] {
+                if (p.first && !bad) {
+                    c.scale = v.scale();
+                    p.first = false;
+                }
+                const bool fits = bad || (v.scale() == c.scale && v.scale() >= 0 && v.scale() <= Decimal::kMaxScale &&
+                                          v.units() >= std::numeric_limits<std::int32_t>::min() &&
+                                          v.units() <= std::numeric_limits<std::int32_t>::max());
+                if (fits) [[likely]] {
+                    c.small[r] = static_cast<std::int32_t>(v.units());
+                    continue;
+                }
+                // the column keeps its decimals themselves from here
+                c.compact = false;
+                c.values.reserve(n);
+                for (std::size_t k = 0; k < r; ++k)
+                    c.values.push_back(Decimal::fromUnits(c.small[k], c.scale));
+                c.small = {};
+            }
+            c.values.push_back(v);
+        }
+    }
+    for (Pending& p : pending)
+        p.column->made = true;
+    described_ = true;
 }
 
 Input::CellColumn Input::cellColumn(int i) const
@@ -230,63 +276,110 @@ Decimal Input::decodeAgain(std::size_t rec, int i) const
     return table_->record(rec).num(cells_[static_cast<std::size_t>(i)]);
 }
 
+void Input::CodeParts::set(std::size_t rec, std::string_view code)
+{
+    major[rec] = code.size() > 3 && !allBlank(code.substr(3)) ? 1 : 0;
+    category[rec] = static_cast<std::uint32_t>(CodeSet::key(code.substr(0, 3)));
+}
+
+// Codes and classification codes: the parts the tests read, made for all
+// records in one pass (the first over the table, which brings its bytes in).
+void Input::startDescribing() const
+{
+    const std::size_t n = size();
+    kinds_.resize(n);
+    rowNumbers_.resize(n);
+    rowKeys_.resize(n);
+    sponsors_.resize(n);
+    provinces_.of.resize(n);
+    for (const F f : kDescribedCodes) {
+        CodeParts& c = codeParts_[static_cast<std::size_t>(f)];
+        c.major.resize(n);
+        c.category.resize(n);
+    }
+}
+
+void Input::describeRecord(std::size_t i, const char* data) const
+{
+    const std::string_view xxdm = rawAt(data, F::xxdm);
+    kinds_[i] = xxdm.empty() ? ' ' : xxdm[0];
+    const std::string_view bh = rawAt(data, F::bh);
+    rowNumbers_[i] = valueOf(bh);
+    const std::string_view row = trimmed(bh);
+    rowKeys_[i] = row.size() <= 7 ? CodeSet::key(row) : kLongRow;
+    sponsors_[i] = sponsorOf(rawAt(data, F::xxjbz));
+    const std::string_view province = rawAt(data, F::provcode);
+    // a school's rows follow one another: the last code first
+    std::uint32_t at = i == 0 ? 0 : provinces_.of[i - 1];
+    if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], province)) {
+        const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
+                                     [&](std::string_view c) { return engine::sameBytes(c, province); });
+        at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
+        if (it == provinces_.codes.end())
+            provinces_.codes.push_back(province);
+    }
+    provinces_.of[i] = at;
+    for (const F f : kDescribedCodes)
+        if (hasField(f))
+            codeParts_[static_cast<std::size_t>(f)].set(i, rawAt(data, f));
+}
+
+void Input::describe() const
+{
+    if (described_)
+        return;
+    startDescribing();
+    for (std::size_t i = 0, n = size(); i < n; ++i)
+        describeRecord(i, table_->rawRecord(i));
+    described_ = true;
+}
+
 const std::vector<char>& Input::kinds() const
 {
-    if (!kindsMade_) {
-        kinds_.reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view xxdm = raw(i, F::xxdm);
-            kinds_.push_back(xxdm.empty() ? ' ' : xxdm[0]);
-        }
-        kindsMade_ = true;
-    }
+    describe();
     return kinds_;
 }
 
-const std::vector<char>& Input::majors(F field) const
+const Input::CodeParts& Input::codeParts(F field) const
 {
     const std::size_t f = static_cast<std::size_t>(field);
-    if (!majorsMade_[f]) {
-        majors_[f].reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view c = raw(i, field);
-            majors_[f].push_back(c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0);
-        }
-        majorsMade_[f] = true;
+    if (std::find(kDescribedCodes.begin(), kDescribedCodes.end(), field) != kDescribedCodes.end()) {
+        describe();
+        return codeParts_[f];
     }
-    return majors_[f];
+    if (!codePartsMade_[f]) {
+        CodeParts& c = codeParts_[f];
+        const std::size_t n = size();
+        c.major.resize(n);
+        c.category.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            c.set(i, raw(i, field));
+        codePartsMade_[f] = true;
+    }
+    return codeParts_[f];
 }
 
 const std::vector<int>& Input::rowNumbers() const
 {
-    if (!rowNumbersMade_) {
-        rowNumbers_.reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i)
-            rowNumbers_.push_back(valueOf(raw(i, F::bh)));
-        rowNumbersMade_ = true;
-    }
+    describe();
     return rowNumbers_;
+}
+
+const std::vector<std::uint64_t>& Input::rowKeys() const
+{
+    describe();
+    return rowKeys_;
+}
+
+const std::vector<Sponsor>& Input::sponsors() const
+{
+    describe();
+    return sponsors_;
 }
 
 const Input::Codes& Input::provinces() const
 {
-    if (!provincesMade_) {
-        provinces_.of.reserve(size());
-        for (std::size_t i = 0, n = size(); i < n; ++i) {
-            const std::string_view code = raw(i, F::provcode);
-            // a school's rows follow one another: the last code first
-            std::uint32_t at = provinces_.codes.empty() ? 0 : provinces_.of.back();
-            if (provinces_.codes.empty() || !engine::sameBytes(provinces_.codes[at], code)) {
-                const auto it = std::find_if(provinces_.codes.begin(), provinces_.codes.end(),
-                                             [&](std::string_view c) { return engine::sameBytes(c, code); });
-                at = static_cast<std::uint32_t>(it - provinces_.codes.begin());
-                if (it == provinces_.codes.end())
-                    provinces_.codes.push_back(code);
-            }
-            provinces_.of.push_back(at);
-        }
-        provincesMade_ = true;
-    }
+    describe();
     return provinces_;
 }
 
@@ -313,7 +406,7 @@ bool Rec::major() const
 {
     if (major_ < 0) {
         if (field_ >= 0) {
-            major_ = in_->majors(static_cast<F>(field_))[rec_];
+            major_ = in_->codeParts(static_cast<F>(field_)).major[rec_];
         } else {
             const std::string_view c = code();
             major_ = c.size() > 3 && !allBlank(c.substr(3)) ? 1 : 0;
@@ -335,6 +428,18 @@ int Rec::digits(int from, int length) const
     return valueOf(s);
 }
 
+bool Rec::rowIs(std::uint64_t key) const
+{
+    const std::uint64_t row = in_->rowKeys()[rec_];
+    return row == Input::kLongRow ? false : row == key;
+}
+
+bool Rec::rowIn(const CodeSet& set) const
+{
+    const std::uint64_t row = in_->rowKeys()[rec_];
+    return row == Input::kLongRow ? set.contains(trimmed(raw(F::bh))) : set.containsKey(row);
+}
+
 int Rec::rowNumber() const
 {
     if (rowNumber_ < 0)
@@ -342,9 +447,14 @@ int Rec::rowNumber() const
     return rowNumber_;
 }
 
-namespace {
+std::uint64_t Rec::categoryKey() const
+{
+    if (category_ == kNoKey)
+        category_ = field_ >= 0 ? in_->codeParts(static_cast<F>(field_)).category[rec_] : CodeSet::key(category());
+    return category_;
+}
 
-std::uint64_t packed(std::string_view s)
+std::uint64_t CodeSet::key(std::string_view s)
 {
     std::uint64_t k = s.size();
     for (const char c : s)
@@ -352,13 +462,11 @@ std::uint64_t packed(std::string_view s)
     return k;
 }
 
-}  // namespace
-
 CodeSet::CodeSet(const std::vector<std::string>& codes)
 {
     for (const std::string& c : codes) {
         if (c.size() <= 7)
-            short_.push_back(packed(c));
+            short_.push_back(key(c));
         else
             long_.push_back(c);
     }
@@ -367,7 +475,7 @@ CodeSet::CodeSet(const std::vector<std::string>& codes)
 bool CodeSet::contains(std::string_view code) const
 {
     if (code.size() <= 7)
-        return std::find(short_.begin(), short_.end(), packed(code)) != short_.end();
+        return containsKey(key(code));
     return std::find(long_.begin(), long_.end(), code) != long_.end();
 }
 
@@ -431,6 +539,7 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
     auto last = bySchool.end();
     for (const ListSource& s : spec.sources) {
         const Input& src = *in.at(s.table);
+        const Input::CellColumn x16 = src.cellColumn(spec.x16 ? 16 : 0);  // zero where the table has none
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
             const Rec r(src, i, F::bh);
             if (s.when && !s.when(r))
@@ -442,12 +551,12 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
             }
             // a school's rows mostly follow one another: look it up once
             const std::string_view code = r.xxdm();
-            if (last == bySchool.end() || last->first != code) {
+            if (last == bySchool.end() || !engine::sameBytes(last->first, code)) {
                 auto [it, made] = bySchool.try_emplace(std::string(code));
                 last = it;
                 if (!made) {
                     if (spec.x16)
-                        last->second.x16 += r.x(16);
+                        last->second.x16 += x16.value(i);
                     continue;
                 }
                 Institution& school = it->second;
@@ -461,7 +570,7 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
                 school.bh = std::string(r.raw(F::bh));
             }
             if (spec.x16)
-                last->second.x16 += r.x(16);
+                last->second.x16 += x16.value(i);
         }
     }
     std::vector<Institution> out;
@@ -550,40 +659,47 @@ Figures compute(const Builder& b, const Inputs& in, std::string_view province)
     return std::move(computeUnits(b, in, {std::string(province)}).front());
 }
 
-std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+namespace {
+
+// The classification of a builder's sources over every institution kind:
+// the cells of each list of units (those a record's provcode counts in) and
+// kind apart, the warning lines in reading order, and the first cell of each
+// that did not decode. A builder of one kind takes the buckets of its kind,
+// one of every kind all of them: the same sums and lines as a classification
+// of its kind alone.
+struct Classified {
+    struct Failure {
+        std::size_t source = 0, rec = 0;
+        int cell = 0;
+        bool before(const Failure& o) const { return source != o.source ? source < o.source : rec < o.rec; }
+    };
+    struct Bucket {
+        std::size_t list;
+        char kind;
+        std::vector<Decimal> cells;  // accumulator rows of K cells, row 1 first
+        std::optional<Failure> failure;
+    };
+    struct Line {
+        std::size_t bucket;
+        std::string text;
+    };
+    std::vector<std::vector<std::size_t>> lists;  // the units of each list
+    std::vector<Bucket> buckets;
+    std::vector<Line> lines;
+};
+
+std::shared_ptr<const Classified> classify(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
 {
+    auto c = std::make_shared<Classified>();
     const UnitsOf unitsOf(units);
-    std::vector<Figures> f(units.size());
-    std::vector<Accumulator> acc(units.size(), Accumulator(b.accRows, b.cols));
-
-    if (b.list) {
-        std::vector<Institution> list = institutionList(*b.list, in, b.national);
-        if (b.kind)
-            std::erase_if(list, [&](const Institution& s) { return s.kind() != b.kind; });
-        if (b.listPass)
-            for (std::size_t u = 0; u < units.size(); ++u) {
-                std::vector<Institution> narrowed;
-                if (units[u].empty())
-                    narrowed = list;
-                else
-                    for (const Institution& s : list)
-                        if (s.provcode == units[u])
-                            narrowed.push_back(s);
-                b.listPass(b, narrowed, acc[u], f[u].lines);
-            }
-    }
-
-    // The records of one list of units add their cells into that list's
-    // bucket, once; each unit sums its lists' buckets at the end.
-    std::vector<const std::vector<std::size_t>*> lists;
-    std::vector<Accumulator> buckets;
-    const auto bucketOf = [&](const std::vector<std::size_t>* list) {
-        const auto it = std::find(lists.begin(), lists.end(), list);
-        if (it != lists.end())
-            return static_cast<std::size_t>(it - lists.begin());
-        lists.push_back(list);
-        buckets.emplace_back(b.accRows, b.cols);
-        return lists.size() - 1;
+    // a classification of its own counts its kind alone
+    const char only = b.classification.empty() ? b.kind : 0;
+    const auto listOf = [&](const std::vector<std::size_t>& list) {
+        const auto it = std::find(c->lists.begin(), c->lists.end(), list);
+        if (it != c->lists.end())
+            return static_cast<std::size_t>(it - c->lists.begin());
+        c->lists.push_back(list);
+        return c->lists.size() - 1;
     };
 
     for (std::size_t s = 0; s < b.sources.size(); ++s) {
@@ -598,70 +714,261 @@ std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std:
         const SourceSpec& spec = b.sources[s];
         const Input& src = *in.at(spec.table);
         const MajorMap majors = spec.mappedBy.empty() ? MajorMap() : majorMap(*in.at(spec.mappedBy));
-        // the cells each Take adds, their columns looked up once
+        // the cells each Take adds, their columns decoded together and looked up once
         struct Add {
             Input::CellColumn from;
             int to;
         };
-        std::vector<std::vector<Add>> adds(tests.size());
+        std::vector<int> read;
+        for (const Test* t : tests)
+            if (const Take* take = std::get_if<Take>(t)) {
+                for (const Cell& cell : take->cells)
+                    read.push_back(cell.from);
+                for (const Cells& choice : take->choices)
+                    for (const Cell& cell : choice)
+                        read.push_back(cell.from);
+            }
+        src.decode(read);
+        // adds[t][choice]: the cells of test t's choice (0 where it has none)
+        std::vector<std::vector<std::vector<Add>>> adds(tests.size());
         for (std::size_t t = 0; t < tests.size(); ++t)
-            if (const Take* take = std::get_if<Take>(tests[t]))
-                for (const Cell& c : take->cells)
-                    adds[t].push_back({src.cellColumn(c.from), c.to});
-        // the units of each province code, looked up once
+            if (const Take* take = std::get_if<Take>(tests[t])) {
+                adds[t].emplace_back();
+                for (const Cell& cell : take->cells)
+                    adds[t].back().push_back({src.cellColumn(cell.from), cell.to});
+                for (const Cells& choice : take->choices) {
+                    adds[t].emplace_back();
+                    for (const Cell& cell : choice)
+                        adds[t].back().push_back({src.cellColumn(cell.from), cell.to});
+                }
+            }
+        // the list of units of each province code, looked up once; its
+        // bucket of each kind made on first use
         const Input::Codes& provinces = src.provinces();
-        std::vector<const std::vector<std::size_t>*> unitsOfCode;
-        std::vector<std::size_t> bucketOfCode;
+        std::vector<std::size_t> listOfCode;
+        std::vector<char> counted;
         for (const std::string_view code : provinces.codes) {
-            unitsOfCode.push_back(&unitsOf.of(code));
-            bucketOfCode.push_back(bucketOf(unitsOfCode.back()));
+            const std::vector<std::size_t>& to = unitsOf.of(code);
+            counted.push_back(!to.empty());
+            listOfCode.push_back(to.empty() ? 0 : listOf(to));
         }
+        const std::size_t cells = static_cast<std::size_t>(b.accRows) * static_cast<std::size_t>(b.cols);
+        std::vector<std::array<int, 256>> bucketOf(provinces.codes.size());
+        for (std::array<int, 256>& kinds : bucketOf)
+            kinds.fill(-1);
         const std::vector<char>& kinds = src.kinds();
+        // The tests a record's category and major part leave to be asked,
+        // in their order, made once for each category met.
+        std::vector<const CodeHint*> hints;
+        for (const Test* t : tests)
+            hints.push_back(std::visit([](const auto& x) { return x.when.hint().get(); }, *t));
+        const bool hinted = std::any_of(hints.begin(), hints.end(), [](const CodeHint* h) { return h != nullptr; });
+        std::vector<std::size_t> every(tests.size());
+        for (std::size_t ti = 0; ti < tests.size(); ++ti)
+            every[ti] = ti;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> candidatesOf;
+        std::uint64_t lastKey = ~std::uint64_t(0);
+        const std::vector<std::size_t>* lastCandidates = &every;
         std::string buffer;
         for (std::size_t i = 0, n = src.size(); i < n; ++i) {
-            if (b.kind && kinds[i] != b.kind)
-                continue;
             const std::uint32_t province = provinces.of[i];
-            const std::vector<std::size_t>& to = *unitsOfCode[province];
-            if (to.empty())
+            if (!counted[province])
                 continue;
-            Accumulator& into = buckets[bucketOfCode[province]];
+            const char kind = kinds[i];
+            if (only && kind != only)
+                continue;
+            int& slot = bucketOf[province][static_cast<unsigned char>(kind)];
+            if (slot < 0) {
+                const std::size_t list = listOfCode[province];
+                const auto it = std::find_if(c->buckets.begin(), c->buckets.end(), [&](const Classified::Bucket& k) {
+                    return k.list == list && k.kind == kind;
+                });
+                slot = static_cast<int>(it - c->buckets.begin());
+                if (it == c->buckets.end())
+                    c->buckets.push_back({list, kind, std::vector<Decimal>(cells), {}});
+            }
+            Classified::Bucket& into = c->buckets[static_cast<std::size_t>(slot)];
             const char* data = src.record(i);
             const std::string_view code = src.rawAt(data, spec.code);
             // a code the catalogue maps is the record's own; one it leaves is the field as stored
             const std::string_view mapped = spec.mappedBy.empty() ? code : mappedCode(code, majors, buffer);
             const Rec r(src, i, spec.code, mapped.data() == code.data() ? std::string_view() : mapped);
-            for (std::size_t ti = 0; ti < tests.size(); ++ti) {
+            const std::vector<std::size_t>* candidates = &every;
+            if (hinted) {
+                // a school's rows follow one another by code: the last category first
+                const std::uint64_t key = r.categoryKey() << 1 | (r.major() ? 1 : 0);
+                if (key != lastKey) {
+                    auto it = candidatesOf.find(key);
+                    if (it == candidatesOf.end()) {
+                        std::vector<std::size_t> list;
+                        for (std::size_t ti = 0; ti < tests.size(); ++ti)
+                            if (!hints[ti] || hints[ti]->admits(r.categoryKey(), r.major()))
+                                list.push_back(ti);
+                        it = candidatesOf.emplace(key, std::move(list)).first;
+                    }
+                    lastKey = key;
+                    lastCandidates = &it->second;
+                }
+                candidates = lastCandidates;
+            }
+            for (const std::size_t ti : *candidates) {
                 const Test* t = tests[ti];
                 if (const Take* take = std::get_if<Take>(t)) {
+                    std::size_t choice = 0;
+                    if (take->choice) {
+                        const int c = take->choice(r);
+                        if (c <= 0 || c > static_cast<int>(take->choices.size()))
+                            continue;
+                        choice = static_cast<std::size_t>(c);
+                    }
                     if (take->when && !take->when(r))
                         continue;
                     const int row = take->row(r);
                     if (row <= 0)
                         continue;
-                    for (const Add& a : adds[ti]) {
-                        const Decimal v = a.from.value(i);
-                        if (!v.isZero())  // most cells: nothing to add
-                            into.add(row, a.to, v);
+                    const bool inside = row <= b.accRows;
+                    Decimal* const cellsOfRow =
+                        into.cells.data() + (inside ? static_cast<std::size_t>(row - 1) * b.cols : 0);
+                    for (const Add& a : adds[ti][choice]) {
+                        if (a.from.zero(i))  // most cells: nothing to add
+                            continue;
+                        if (a.from.bad(i)) [[unlikely]] {
+                            // the builders of this kind throw its error
+                            if (!into.failure)
+                                into.failure = Classified::Failure{s, i, a.from.cell()};
+                            continue;
+                        }
+                        if (!inside) [[unlikely]]
+                            Accumulator(b.accRows, b.cols).add(row, a.to, Decimal());  // throws: no such row
+                        cellsOfRow[a.to - 1] += a.from.value(i);
                     }
                 } else {
                     const Warn& w = std::get<Warn>(*t);
-                    if (!w.when || w.when(r)) {
-                        const std::string line = w.text(r);
-                        for (const std::size_t u : to)
-                            f[u].lines.push_back(line);
-                    }
+                    if (!w.when || w.when(r))
+                        c->lines.push_back({static_cast<std::size_t>(slot), w.text(r)});
                 }
             }
         }
     }
+    return c;
+}
 
-    for (std::size_t l = 0; l < lists.size(); ++l)
-        for (const std::size_t u : *lists[l])
+// What `make` gives over the inputs, kept with `first` under `key` while
+// `first` lives (a read session's table) and made again when any input is
+// not the one it was made over.
+template <typename T>
+std::shared_ptr<const T> keptWith(const Input& first, const std::string& key, const Inputs& in,
+                                  const std::function<std::shared_ptr<const T>()>& make)
+{
+    struct Kept {
+        std::shared_ptr<const T> made;
+        std::vector<std::weak_ptr<const Input>> inputs;
+    };
+    const auto same = [&](const Kept& k) {
+        if (k.inputs.size() != in.size())
+            return false;
+        std::size_t i = 0;
+        for (const auto& [name, input] : in)
+            if (k.inputs[i++].lock() != input)
+                return false;
+        return true;
+    };
+    if (const auto kept = std::static_pointer_cast<const Kept>(first.kept(key)); kept && same(*kept))
+        return kept->made;
+    auto k = std::make_shared<Kept>();
+    k->made = make();
+    for (const auto& [name, input] : in)
+        k->inputs.push_back(input);
+    first.keep(key, k);
+    return k->made;
+}
+
+// The classification of a builder that shares its own with others (within
+// the life of its first source, a read session's), else its own made now.
+std::shared_ptr<const Classified> classified(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+{
+    if (b.classification.empty() || b.sources.empty())
+        return classify(b, in, units);
+    // the shape of the classification beside its name: a copy given tests of its own is not taken for it
+    std::string key = "summary.classification." + b.classification + '.' + std::to_string(b.tests.size()) + '.' +
+                      std::to_string(b.accRows) + '.' + std::to_string(b.cols);
+    for (const SourceSpec& s : b.sources)
+        key += '.' + s.table + '.' + std::to_string(static_cast<int>(s.code)) + '.' + s.mappedBy;
+    for (const std::string& u : units)
+        key += '\x1f' + u;
+    return keptWith<Classified>(*in.at(b.sources.front().table), key, in,
+                                [&] { return classify(b, in, units); });
+}
+
+// The institution list of a builder, shared by name with the builders that read it.
+std::shared_ptr<const std::vector<Institution>> listOf(const ListSpec& spec, const Inputs& in, bool national)
+{
+    if (spec.name.empty() || spec.sources.empty())
+        return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, national));
+    const std::string key = "summary.list." + spec.name + (national ? ".national" : "");
+    return keptWith<std::vector<Institution>>(*in.at(spec.sources.front().table), key, in, [&] {
+        if (!national)
+            return std::make_shared<const std::vector<Institution>>(institutionList(spec, in, false));
+        // the national list is the list without the schools it leaves out
+        auto list = std::make_shared<std::vector<Institution>>(*listOf(spec, in, false));
+        std::erase_if(*list, [](const Institution& s) {
+            return std::find(kNationalExclusions.begin(), kNationalExclusions.end(), trimmed(s.xxdm)) !=
+                   kNationalExclusions.end();
+        });
+        return std::shared_ptr<const std::vector<Institution>>(std::move(list));
+    });
+}
+
+}  // namespace
+
+std::vector<Figures> computeUnits(const Builder& b, const Inputs& in, const std::vector<std::string>& units)
+{
+    std::vector<Figures> f(units.size());
+    std::vector<Accumulator> acc(units.size(), Accumulator(b.accRows, b.cols));
+
+    if (b.list && b.listPass) {
+        const std::shared_ptr<const std::vector<Institution>> all = listOf(*b.list, in, b.national);
+        // the schools of the builder's kind, and those of each provcode
+        std::vector<Institution> list;
+        std::map<std::string_view, std::vector<Institution>, std::less<>> byCode;
+        const bool narrowed = std::any_of(units.begin(), units.end(), [](const std::string& u) { return !u.empty(); });
+        for (const Institution& s : *all) {
+            if (b.kind && s.kind() != b.kind)
+                continue;
+            list.push_back(s);
+            if (narrowed)
+                byCode[s.provcode].push_back(s);
+        }
+        const std::vector<Institution> none;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            const auto it = units[u].empty() ? byCode.end() : byCode.find(units[u]);
+            b.listPass(b, units[u].empty() ? list : it == byCode.end() ? none : it->second, acc[u], f[u].lines);
+        }
+    }
+
+    // The buckets of the builder's kind, each added into its list's units.
+    const std::shared_ptr<const Classified> c = classified(b, in, units);
+    const auto taken = [&](const Classified::Bucket& bucket) { return !b.kind || bucket.kind == b.kind; };
+    std::optional<Classified::Failure> failure;
+    for (const Classified::Bucket& bucket : c->buckets) {
+        if (!taken(bucket))
+            continue;
+        if (bucket.failure && (!failure || bucket.failure->before(*failure)))
+            failure = bucket.failure;
+        for (const std::size_t u : c->lists[bucket.list])
             for (int a = 1; a <= b.accRows; ++a)
                 for (int k = 1; k <= b.cols; ++k)
-                    if (const Decimal v = buckets[l].at(a, k); !v.isZero())
+                    if (const Decimal v = bucket.cells[static_cast<std::size_t>((a - 1) * b.cols + k - 1)]; !v.isZero())
                         acc[u].add(a, k, v);
+    }
+    if (failure)  // the cell decoded again: throws its error
+        in.at(b.sources[failure->source].table)->x(failure->rec, failure->cell);
+    for (const Classified::Line& line : c->lines) {
+        const Classified::Bucket& bucket = c->buckets[line.bucket];
+        if (taken(bucket))
+            for (const std::size_t u : c->lists[bucket.list])
+                f[u].lines.push_back(line.text);
+    }
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         std::vector<std::vector<Decimal>>& rows = f[u].rows;
@@ -701,10 +1008,15 @@ void checkLayout(const Builder& b)
         const int source = std::visit([](const auto& x) { return x.source; }, t);
         if (source < 0 || source >= static_cast<int>(b.sources.size()))
             fail("分类引用了不存在的源表");
-        if (const Take* take = std::get_if<Take>(&t))
-            for (const Cell& c : take->cells)
-                if (c.to < 1 || c.to > b.cols || c.from < 1)
-                    fail("分类的列超出范围");
+        if (const Take* take = std::get_if<Take>(&t)) {
+            std::vector<const Cells*> all = {&take->cells};
+            for (const Cells& choice : take->choices)
+                all.push_back(&choice);
+            for (const Cells* cells : all)
+                for (const Cell& c : *cells)
+                    if (c.to < 1 || c.to > b.cols || c.from < 1)
+                        fail("分类的列超出范围");
+        }
     }
     if (b.listPass && !b.list)
         fail("没有学校名单");
@@ -817,29 +1129,42 @@ bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+namespace {
+
+Pred categoryIn(const std::vector<std::string>& codes, bool major)
+{
+    auto hint = std::make_shared<const CodeHint>(CodeHint{CodeSet(codes), major});
+    return Pred([hint](const Rec& r) { return hint->admits(r.categoryKey(), r.major()); }, hint);
+}
+
+}  // namespace
+
 Pred majorIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return r.major() && set.contains(r.category()); };
+    return categoryIn(codes, true);
 }
 
 Pred summaryIn(std::vector<std::string> codes)
 {
-    return [set = CodeSet(codes)](const Rec& r) { return !r.major() && set.contains(r.category()); };
+    return categoryIn(codes, false);
 }
 
 Pred rowIs(std::string bh)
 {
-    return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
+    if (bh.size() > 7)
+        return [bh = std::move(bh)](const Rec& r) { return engine::sameBytes(trimmed(r.raw(F::bh)), bh); };
+    return [key = CodeSet::key(bh)](const Rec& r) { return r.rowIs(key); };
 }
 
 Pred rowIn(std::vector<std::string> bhs)
 {
-    return [set = CodeSet(bhs)](const Rec& r) { return set.contains(trimmed(r.raw(F::bh))); };
+    return [set = CodeSet(bhs)](const Rec& r) { return r.rowIn(set); };
 }
 
 Pred both(Pred a, Pred b)
 {
-    return [a = std::move(a), b = std::move(b)](const Rec& r) { return a(r) && b(r); };
+    std::shared_ptr<const CodeHint> hint = a.hint() ? a.hint() : b.hint();  // both must hold
+    return Pred([a = std::move(a), b = std::move(b)](const Rec& r) { return a(r) && b(r); }, std::move(hint));
 }
 
 RowOf row(int n)
@@ -872,6 +1197,12 @@ std::vector<std::string> builderPrograms()
     for (const auto& [name, make] : registry())
         out.push_back(name);
     return out;
+}
+
+bool hasBuilder(std::string_view program)
+{
+    const auto& r = registry();
+    return std::any_of(r.begin(), r.end(), [&](const auto& e) { return e.first == program; });
 }
 
 const Builder& builderOf(std::string_view program)

@@ -19,6 +19,7 @@
 #include "engine/grid.h"
 #include "engine/table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -51,11 +53,28 @@ std::string headerTitle(std::string_view code);
 // The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>".
 std::string missingLine(const fs::path& path, std::string_view table);
 
+// The groups of xxjbz (sponsorOf below).
+enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
+
 // ---- sources in memory ----
 
 // The code fields a classification reads.
 enum class F { xxdm, xxmc, provcode, provname, bxlx, xzlb, xxjbz, bh, zydm, zydmdz };
 inline constexpr int kFieldCount = 10;
+
+// A few codes, compared with a code as stored (short ones as one word).
+class CodeSet {
+public:
+    explicit CodeSet(const std::vector<std::string>& codes);
+    bool contains(std::string_view code) const;
+    // A code of up to seven characters in the form key() gives it.
+    bool containsKey(std::uint64_t key) const { return std::find(short_.begin(), short_.end(), key) != short_.end(); }
+    static std::uint64_t key(std::string_view code);  // code of up to seven characters
+
+private:
+    std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
+    std::vector<std::string> long_;
+};
 
 // A base table read whole (once per run within a model::ReadSession).
 class Input {
@@ -86,14 +105,35 @@ public:
         std::vector<std::uint32_t> of;
     };
     const Codes& provinces() const;
-    // Whether each record's `field` goes on beyond its first three
-    // characters (not all blank there), and each record's bh read as a
-    // number: made once for every builder that asks.
-    const std::vector<char>& majors(F field) const;
+    // Of each record's `field`: whether it goes on beyond its first three
+    // characters (not all blank there), and its first three characters as
+    // CodeSet::key() gives them; and each record's bh read as a number: made
+    // once for every builder that asks.
+    struct CodeParts {
+        std::vector<char> major;
+        std::vector<std::uint32_t> category;
+        void set(std::size_t rec, std::string_view code);
+    };
+    const CodeParts& codeParts(F field) const;
     const std::vector<int>& rowNumbers() const;
+    // Each record's bh without its blanks as CodeSet::key() gives it (kLongRow
+    // when it is longer than seven characters), and its sponsor group.
+    static constexpr std::uint64_t kLongRow = ~std::uint64_t(0);
+    const std::vector<std::uint64_t>& rowKeys() const;
+    const std::vector<Sponsor>& sponsors() const;
     // Cell x<i> of every record, decoded once: value(rec) as x(rec, i) gives it.
     class CellColumn {
     public:
+        // The cell did not decode: value() throws its error.
+        bool bad(std::size_t rec) const { return anyBad_ && (*bad_)[rec]; }
+        // Zero, and not a cell that did not decode: nothing to add.
+        bool zero(std::size_t rec) const
+        {
+            if (bad(rec))
+                return false;
+            return small_ ? small_[rec] == 0 : !values_ || values_[rec].isZero();
+        }
+        int cell() const { return i_; }
         Decimal value(std::size_t rec) const
         {
             if (!small_ && !values_)
@@ -114,6 +154,17 @@ public:
         bool anyBad_ = false;
     };
     CellColumn cellColumn(int i) const;
+    // Results made over this table (and others beside it) kept for as long
+    // as it lives: a classification that several builders share.
+    std::shared_ptr<const void> kept(std::string_view key) const
+    {
+        const auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : it->second;
+    }
+    void keep(std::string key, std::shared_ptr<const void> made) const { kept_[std::move(key)] = std::move(made); }
+    // Decodes the cells x<i> of `cells` that are not decoded yet, in one
+    // pass over the records; cellColumn() decodes its own column alone.
+    void decode(const std::vector<int>& cells) const;
 
 private:
     struct Place {
@@ -143,10 +194,19 @@ private:
     mutable std::vector<Column> columns_;
     mutable std::vector<char> kinds_;
     mutable Codes provinces_;
-    mutable std::array<std::vector<char>, kFieldCount> majors_;
-    mutable std::array<bool, kFieldCount> majorsMade_{};
+    mutable std::array<CodeParts, kFieldCount> codeParts_;
+    mutable std::array<bool, kFieldCount> codePartsMade_{};  // those not described
     mutable std::vector<int> rowNumbers_;
-    mutable bool kindsMade_ = false, provincesMade_ = false, rowNumbersMade_ = false;
+    mutable std::vector<std::uint64_t> rowKeys_;
+    mutable std::vector<Sponsor> sponsors_;
+    mutable std::map<std::string, std::shared_ptr<const void>, std::less<>> kept_;
+    mutable bool described_ = false;
+    // The kinds, provinces, row numbers and the parts of these codes of every
+    // record, made in one pass (with the first cells decoded, when they come first).
+    static constexpr std::array<F, 2> kDescribedCodes = {F::zydm, F::zydmdz};
+    void describe() const;
+    void startDescribing() const;
+    void describeRecord(std::size_t rec, const char* data) const;
 };
 
 // The sources of a build by table name.
@@ -168,6 +228,8 @@ public:
     std::string_view code() const { return code_; }
     std::string_view at(int from, int length) const;  // characters of the code, blank beyond its end
     std::string_view category() const { return at(1, 3); }
+    // The category as CodeSet compares it, worked out once.
+    std::uint64_t categoryKey() const;
     bool major() const;  // the code beyond the category is not all blank
     // Characters from..from+length-1 of the code read as a number: leading
     // blanks skipped, digits up to the first other character; 0 when none.
@@ -176,6 +238,12 @@ public:
     int digits(int from, int length) const;
     // The numeric value of bh (leading blanks skipped, digits read).
     int rowNumber() const;
+    // The sponsor group of xxjbz.
+    Sponsor sponsor() const { return in_->sponsors()[rec_]; }
+    // Whether bh without its blanks is `key` (CodeSet::key() of a code of up
+    // to seven characters), or one of `set`.
+    bool rowIs(std::uint64_t key) const;
+    bool rowIn(const CodeSet& set) const;
     // The numeric value of any code field, read the same way.
     int value(F field) const;
     Decimal x(int i) const { return in_->x(rec_, i); }
@@ -192,22 +260,49 @@ private:
     // Worked out on first use: the tests of a record ask again and again.
     mutable int rowNumber_ = -1;
     mutable signed char major_ = -1;
+    mutable std::uint64_t category_ = kNoKey;
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 };
 
-// A few codes, compared with a code as stored (short ones as one word).
-class CodeSet {
-public:
-    explicit CodeSet(const std::vector<std::string>& codes);
-    bool contains(std::string_view code) const;
-
-private:
-    std::vector<std::uint64_t> short_;  // codes of up to seven characters, packed
-    std::vector<std::string> long_;
-};
 
 // ---- classification ----
 
-using Pred = std::function<bool(const Rec&)>;
+// What a test asks of a record's classification code, where that is what
+// it asks first: the category one of `categories`, and a major code (or a
+// summary row, major false). Records that cannot hold are passed over
+// without the test being asked.
+struct CodeHint {
+    CodeSet categories;
+    bool major = false;
+    bool admits(std::uint64_t category, bool isMajor) const
+    {
+        return isMajor == major && categories.containsKey(category);
+    }
+};
+
+// A test of a record, with the CodeHint of what it asks where it has one.
+class Pred {
+public:
+    Pred() = default;
+    Pred(std::nullptr_t) {}  // NOLINT: no test
+    template <typename Fn>
+        requires(!std::is_same_v<std::decay_t<Fn>, Pred> && std::is_invocable_r_v<bool, const Fn&, const Rec&>)
+    Pred(Fn fn) : test_(std::move(fn))  // NOLINT: any test converts
+    {
+    }
+    // `test` holds only for records that `hint` admits.
+    Pred(std::function<bool(const Rec&)> test, std::shared_ptr<const CodeHint> hint)
+        : test_(std::move(test)), hint_(std::move(hint))
+    {
+    }
+    bool operator()(const Rec& r) const { return test_(r); }
+    explicit operator bool() const { return static_cast<bool>(test_); }
+    const std::shared_ptr<const CodeHint>& hint() const { return hint_; }
+
+private:
+    std::function<bool(const Rec&)> test_;
+    std::shared_ptr<const CodeHint> hint_;
+};
 using RowOf = std::function<int(const Rec&)>;  // accumulator row; 0: none
 
 // Cell x<from> of the record is added into accumulator column `to`.
@@ -218,12 +313,16 @@ struct Cell {
 using Cells = std::vector<Cell>;
 
 // Records of source `source` for which `when` holds go into accumulator row
-// row(record), their cells added as `cells` says.
+// row(record), their cells added as `cells` says. Where the cells a record
+// adds depend on the record, choice(record) picks them among `choices`
+// (from 1; 0: the record is not taken, `when` not asked) and `cells` is unused.
 struct Take {
     int source = 0;
     Pred when;
     RowOf row;
     Cells cells;
+    std::function<int(const Rec&)> choice = nullptr;
+    std::vector<Cells> choices = {};
 };
 
 // Records of source `source` for which `when` holds write the line text(record).
@@ -293,6 +392,10 @@ struct ListSource {
 struct ListSpec {
     std::vector<ListSource> sources;
     bool x16 = false;  // carry x16 (zero where the source has none)
+    // Lists of one name are the same list: made once while their first
+    // table is held (a read session) for every builder that reads it.
+    // Empty: made for each builder.
+    std::string name = {};
 };
 
 // One row per school in ascending code, each field from the school's first
@@ -303,7 +406,6 @@ std::vector<Institution> institutionList(const ListSpec& spec, const Inputs& in,
 
 // The groups of xxjbz compared as three stored characters: '360'; below '800'
 // (a blank code included); '911' to '965'; '811' to '865'; '999'; none.
-enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };
 Sponsor sponsorOf(std::string_view xxjbz);
 // A group's place in the order Harnel, other central, local education,
 // local other, private: 1 to 5; 0 for none.
@@ -350,6 +452,12 @@ struct Builder {
     std::function<void(int row, std::vector<Decimal>& cells)> adjust;
     // The row catalogue, where not the layout's; its rows are placed by number.
     std::string catalogue;
+    // Builders that name one classification here have the same sources,
+    // tests, accumulator rows and columns, and differ only in their kind and
+    // in what they count and write of their own: their sources are
+    // classified once for all of them while the sources are held (a read
+    // session), every kind apart. Empty: a classification of its own.
+    std::string classification;
 };
 
 // The tables a build needs, in the order tested: the sources (each followed
@@ -427,5 +535,6 @@ void registerBuilder(std::string program, std::function<const Builder&()> builde
 // The registered builders' program names, in registration order, and their descriptors.
 std::vector<std::string> builderPrograms();
 const Builder& builderOf(std::string_view program);  // throws progs::Missing
+bool hasBuilder(std::string_view program);
 
 }  // namespace qv::summary

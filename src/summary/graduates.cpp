@@ -45,6 +45,7 @@ Builder byDiscipline(const Member& m)
 {
     Builder b = memberBase(m, 15, 16);
     b.accRows = 14;
+    b.classification = "gjz221";  // the same for every kind
     b.sources = {{"gjj211", F::zydm}};
     int level = 1;
     for (const Level* l : kLevels) {
@@ -142,15 +143,16 @@ Builder bySponsor(const Member& m)
     Builder b = memberBase(m, 28, 17);
     b.header = "GJZ" + m.table.substr(3);
     b.accRows = 12;
+    b.classification = "gjz211";  // the same for every kind and variant
     b.sources = {{"gjj211", F::zydm}};
     b.list = graduateInstitutions();
     b.listPass = countInstitutions;
 
     const Pred figures = [](const Rec& r) { return !(r.x(1) + r.x(3) + r.x(5) + r.x(9)).isZero(); };
-    b.tests.push_back(Warn{0, both(figures, [](const Rec& r) { return sponsorOf(r.raw(F::xxjbz)) == Sponsor::Private; }),
+    b.tests.push_back(Warn{0, both(figures, [](const Rec& r) { return r.sponsor() == Sponsor::Private; }),
                            [](const Rec& r) { return schoolLine(r, kPrivateLine); }});
     const RowOf groupAndPlan = [](const Rec& r) {
-        const int g = groupRow(sponsorOf(r.raw(F::xxjbz)));
+        const int g = groupRow(r.sponsor());
         return g ? g + (r.category()[2] - '2') : 0;
     };
     int level = 1;

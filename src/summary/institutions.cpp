@@ -7,7 +7,7 @@ namespace qv::summary {
 ListSpec graduateInstitutions()
 {
     return ListSpec{{{"gjj231", rowIn({"01", "02", "03"})}, {"gjj261", rowIs("01")}, {"gjj31", rowIs("01")}, {"gjj42", rowIs("01")}},
-                    true};
+                    true, "graduates"};
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "model/readcache.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -61,12 +62,24 @@ void runAll(bool national, bool fresh)
     model::LogSession log;      // the builders share the log in memory; stored once
     if (fresh)
         model::startReport(kHeaderBlanks, "[数据汇总报告]");
-    for (const std::string& program : runOrder(national)) {
+    const std::vector<std::string> order = runOrder(national);
+    // The tables each step is the last to read, let go after it.
+    std::vector<std::vector<std::string>> lastReaders(order.size());
+    std::map<std::string, std::size_t> lastStep;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (hasBuilder(order[k]))
+            for (const std::string& t : inputTables(builderOf(order[k])))
+                lastStep[t] = k;
+    for (const auto& [table, k] : lastStep)
+        lastReaders[k].push_back(table);
+    for (std::size_t k = 0; k < order.size(); ++k) {
         try {
-            progs::run(program, false);
+            progs::run(order[k], false);
         } catch (const progs::Missing& m) {
             model::appendLine(std::string(m.what()) + "，本步未运行");
         }
+        for (const std::string& t : lastReaders[k])
+            model::release(model::tablePath(t));
     }
     log.finish();
 }

@@ -55,6 +55,9 @@ Builder make(const Member& m)
     Builder b = memberBase(m, s.rows, s.cols);
     b.accRows = s.rows;
     b.sources = {{s.base, F::bh}};
+    // the tables over one base table differ in their kind alone
+    b.classification = std::string("rows.") + s.base + "." + std::to_string(s.rows) + "." + std::to_string(s.cols) +
+                       (s.cells ? ".cells" : "");
     Cells cells;
     for (int k = 1; k <= s.cols; ++k)
         cells.push_back({s.cells ? (*s.cells)[static_cast<std::size_t>(k - 1)] : k, k});

@@ -102,7 +102,7 @@ Breakdown bySponsor(int first)
     return [first](Builder& b, const Pass& p) {
         b.tests.push_back(Take{p.source, rowNumberIs(1),
                                [first](const Rec& r) {
-                                   switch (sponsorOf(r.raw(F::xxjbz))) {
+                                   switch (r.sponsor()) {
                                    case Sponsor::Harnel: return first;
                                    case Sponsor::OtherCentral: return first + 1;
                                    case Sponsor::LocalEducation: return first + 2;
@@ -113,7 +113,7 @@ Breakdown bySponsor(int first)
                                    return 0;
                                },
                                p.cells});
-        b.tests.push_back(Warn{p.source, [](const Rec& r) { return sponsorOf(r.raw(F::xxjbz)) == Sponsor::None; },
+        b.tests.push_back(Warn{p.source, [](const Rec& r) { return r.sponsor() == Sponsor::None; },
                                [](const Rec& r) { return schoolLine(r, "的学校举办者码==>超界"); }});
     };
 }

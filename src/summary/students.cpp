@@ -15,6 +15,8 @@ Builder totals(const Member& m, bool second)
 {
     Builder b = memberBase(m, 21, 7);
     b.accRows = 17;
+    if (!second)  // the same for every kind
+        b.classification = "gjz131";
     b.sources = {{"gjj211", F::zydm}, {"gjj212", F::zydmdz}, {"gjj213", F::zydm}, {"gjj214", F::zydm},
                  {"gjj25", F::zydm},  {"gjj261", F::bh},     {"gjj27", F::bh},    {"gjj28", F::bh}};
 

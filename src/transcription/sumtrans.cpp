@@ -159,7 +159,7 @@ std::vector<SummaryLine> summaryLines(const SummaryMember& m, const summary::Inp
     struct Keyed {
         int row;
         std::size_t unit;
-        std::string label;  // GBK
+        const std::string* label;  // GBK
     };
     const int labelWidth = widths.bhname + 4;
     std::vector<std::string> unitLabels;
@@ -172,40 +172,54 @@ std::vector<SummaryLine> summaryLines(const SummaryMember& m, const summary::Inp
     keyed.reserve(units.size() * static_cast<std::size_t>(b.rows));
     for (std::size_t u = 0; u < units.size(); ++u)
         for (int i = 0; i < b.rows; ++i)
-            keyed.push_back({i, u, codes[u].empty() ? rowLabels[static_cast<std::size_t>(i)] : unitLabels[u]});
+            keyed.push_back({i, u, codes[u].empty() ? &rowLabels[static_cast<std::size_t>(i)] : &unitLabels[u]});
     // Lines named by their rows alone are ordered by the names, a row's in
     // the order of the passes.
     const bool byRowName = m.mark == UnitMark::None;
     if (byRowName)
         for (Keyed& k : keyed)
-            k.label = rowLabels[static_cast<std::size_t>(k.row)];
+            k.label = &rowLabels[static_cast<std::size_t>(k.row)];
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& c) {
         if (byRowName)
-            return a.label < c.label;
+            return *a.label < *c.label;
         if (a.row != c.row)
             return a.row < c.row;
         if (const int d = units[a.unit].code.compare(units[c.unit].code); d != 0)
             return d < 0;
-        return a.label < c.label;
+        return *a.label < *c.label;
     });
+
+    // The names of a line come from its row (the national line, or the row
+    // name alone) or from its unit: each made once.
+    const auto bhnameOf = [&](const std::string& label) {
+        return engine::trimRight(engine::fromGbk(engine::fitGbk(label, widths.bhname)));
+    };
+    const auto provnameOf = [&](std::string name) {
+        if (m.mark != UnitMark::Stamp)  // every line stamped with the national unit
+            name = summary::kNationalName;
+        return engine::trimRight(engine::fitWidth(name, widths.provname));
+    };
+    std::vector<std::string> rowBhname, rowProvname, unitBhname, unitProvname;
+    for (int i = 0; i < b.rows; ++i) {
+        rowBhname.push_back(bhnameOf(rowLabels[static_cast<std::size_t>(i)]));
+        rowProvname.push_back(provnameOf(nationalName(rows[static_cast<std::size_t>(i)].bhname, m.name)));
+    }
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        unitBhname.push_back(bhnameOf(unitLabels[u]));
+        unitProvname.push_back(provnameOf(engine::trimRight(engine::gbkSubstr(units[u].name, 1, kUnitNameBytes))));
+    }
 
     std::vector<SummaryLine> out;
     out.reserve(keyed.size());
-    for (Keyed& k : keyed) {
-        const Unit& u = units[k.unit];
-        const summary::RowName& row = rows[static_cast<std::size_t>(k.row)];
+    for (const Keyed& k : keyed) {
+        const bool national = codes[k.unit].empty();
+        const std::size_t row = static_cast<std::size_t>(k.row);
         SummaryLine l;
-        l.provcode = u.code;
-        l.bhname = engine::trimRight(engine::fromGbk(engine::fitGbk(std::move(k.label), widths.bhname)));
-        l.provname = codes[k.unit].empty() ? nationalName(row.bhname, m.name)
-                                           : engine::trimRight(engine::gbkSubstr(u.name, 1, kUnitNameBytes));
-        if (m.mark != UnitMark::Stamp) {  // every line stamped with the national unit
-            l.provcode = kNationalUnit;
-            l.provname = summary::kNationalName;
-        }
-        l.provname = engine::trimRight(engine::fitWidth(l.provname, widths.provname));
-        l.bh = row.bh;
-        l.cells = std::move(figures[k.unit].rows[static_cast<std::size_t>(k.row)]);
+        l.provcode = m.mark != UnitMark::Stamp ? std::string(kNationalUnit) : units[k.unit].code;
+        l.bhname = national || byRowName ? rowBhname[row] : unitBhname[k.unit];
+        l.provname = national ? rowProvname[row] : unitProvname[k.unit];
+        l.bh = rows[row].bh;
+        l.cells = std::move(figures[k.unit].rows[row]);
         out.push_back(std::move(l));
     }
     return out;

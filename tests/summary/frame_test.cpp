@@ -133,6 +133,48 @@ TEST_F(Frame, TheClassificationOverOneProvince)
     EXPECT_EQ(compute(b, in, "12").rows, tianjin.rows);
 }
 
+TEST_F(Frame, KindMembersSharingOneClassificationGiveWhatEachGivesAlone)
+{
+    root.row("gjj211", "81001", "113990101", {{3, 16}});  // out of range, of kind '8'
+    const std::vector<std::string> units = {"", "12", "11", "99"};
+    const std::vector<std::string> programs = {"gengjz221", "gengjz222", "gengjz223"};
+    std::vector<std::vector<Figures>> alone;
+    for (const std::string& p : programs) {
+        std::vector<std::string> missing;
+        alone.push_back(computeUnits(builderOf(p), loadInputs(inputTables(builderOf(p)), missing), units));
+    }
+    // In one read session the members read the same inputs and share their classification.
+    model::ReadSession tables;
+    for (std::size_t i = programs.size(); i-- > 0;) {
+        SCOPED_TRACE(programs[i]);
+        std::vector<std::string> missing;
+        const std::vector<Figures> shared =
+            computeUnits(builderOf(programs[i]), loadInputs(inputTables(builderOf(programs[i])), missing), units);
+        ASSERT_EQ(shared.size(), units.size());
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            EXPECT_EQ(shared[u].rows, alone[i][u].rows) << units[u];
+            EXPECT_EQ(shared[u].lines, alone[i][u].lines) << units[u];
+        }
+    }
+    EXPECT_EQ(alone[0][0].lines.size(), 2u);  // both kinds' lines in the member of every kind
+    EXPECT_EQ(alone[1][0].lines, std::vector<std::string>{kOut});
+    EXPECT_EQ(alone[2][1].lines.size(), 1u);
+    EXPECT_EQ(alone[2][1].rows[0][0], engine::Decimal(4));
+}
+
+TEST_F(Frame, ASourceLetGoIsReadAgainByTheNextBuilder)
+{
+    model::ReadSession tables;
+    const fs::path path = model::tablePath("gjj211");
+    const std::shared_ptr<const Input> first = readInput("gjj211", path);
+    EXPECT_EQ(readInput("gjj211", path), first);  // held for the session
+    model::release(path);
+    const std::shared_ptr<const Input> again = readInput("gjj211", path);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->size(), first->size());
+    EXPECT_EQ(root.run("gengjz221").back(), kOut);
+}
+
 TEST_F(Frame, EveryBuilderFitsItsLayout)
 {
     const std::vector<std::string> programs = builderPrograms();

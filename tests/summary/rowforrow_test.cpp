@@ -3,9 +3,12 @@
 #include "summary/fixture.h"
 
 #include "model/layout.h"
+#include "model/readcache.h"
 #include "summary/builders.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace qv::summary::test {
 namespace {
@@ -59,13 +62,22 @@ TEST_F(RowForRow, EachMemberSumsItsRowsOverItsKind)
         {"gjz633", adult, {}},
         {"gjz634", privately, {}},
     };
-    for (const auto& c : cases) {
+    const auto check = [&](const auto& c) {
         SCOPED_TRACE(c.table);
         std::vector<std::string> log = {header(c.table)};
         log.insert(log.end(), c.lines.begin(), c.lines.end());
         EXPECT_EQ(root.run("gen" + std::string(c.table)), log);
         EXPECT_EQ(root.figures(c.table), c.expected);
-    }
+    };
+    for (const auto& c : cases)
+        check(c);
+    // Within one read session the members share one classification of
+    // gjj32; each still takes its own kind, whichever runs first.
+    model::ReadSession tables;
+    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
+        check(*c);
+    for (const auto& c : cases)
+        check(c);
 }
 
 TEST_F(RowForRow, TheBuildingsTakeTheFloorAreaUsedAloneForCellSix)
