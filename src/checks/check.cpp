@@ -200,12 +200,23 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         if (!bySchool) {
             std::stable_sort(order_.begin(), order_.end(), byKey);
         } else {
+            // a school's rows share their first key field: the rest of the
+            // key is compared, ties by record number (as a stable sort
+            // leaves them, without its scratch buffer per school)
+            const std::size_t restWidth = keyWidth_ - firstWidth_;
+            const auto restOf = [&](std::size_t rec) {
+                return std::string_view(stored).substr(rec * keyWidth_ + firstWidth_, restWidth);
+            };
+            const auto byRest = [&](std::size_t a, std::size_t b) {
+                const int c = restOf(a).compare(restOf(b));
+                return c < 0 || (c == 0 && a < b);
+            };
             for (auto from = order_.begin(); from != order_.end();) {
                 auto to = from + 1;
                 while (to != order_.end() && keyOfRec(*to, firstWidth_) == keyOfRec(*from, firstWidth_))
                     ++to;
-                if (!std::is_sorted(from, to, byKey))
-                    std::stable_sort(from, to, byKey);
+                if (!std::is_sorted(from, to, byRest))
+                    std::sort(from, to, byRest);
                 from = to;
             }
         }
