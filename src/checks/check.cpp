@@ -298,12 +298,21 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
 {
     // Rules seek one school after another, the same row of each: the row at
     // this place in the next school is asked for next, from memory not yet read.
+    // Its record number was asked for one school before, so reading it
+    // does not wait on memory; the one after it is asked for now.
+    const std::size_t off = pos - firstKey_[group];
+    if (group + 3 < firstKey_.size()) {
+        const std::size_t after = firstKey_[group + 2] + off;
+        if (after < firstKey_[group + 3]) {
+            __builtin_prefetch(order_.data() + after);
+            __builtin_prefetch(keys_.data() + after * keyWidth_);
+        }
+    }
     if (group + 2 >= firstKey_.size())
         return;
-    const std::size_t next = firstKey_[group + 1] + (pos - firstKey_[group]);
+    const std::size_t next = firstKey_[group + 1] + off;
     if (next >= firstKey_[group + 2])
         return;
-    __builtin_prefetch(keys_.data() + next * keyWidth_);
     const char* rec = table_->rawRecord(order_[next]);
     for (int at = cellsFrom_; at < cellsTo_; at += 64)
         __builtin_prefetch(rec + at);
