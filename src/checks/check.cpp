@@ -200,12 +200,23 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         if (!bySchool) {
             std::stable_sort(order_.begin(), order_.end(), byKey);
         } else {
+            // a school's rows share their first key field: the rest of the
+            // key is compared, ties by record number (as a stable sort
+            // leaves them, without its scratch buffer per school)
+            const std::size_t restWidth = keyWidth_ - firstWidth_;
+            const auto restOf = [&](std::size_t rec) {
+                return std::string_view(stored).substr(rec * keyWidth_ + firstWidth_, restWidth);
+            };
+            const auto byRest = [&](std::size_t a, std::size_t b) {
+                const int c = restOf(a).compare(restOf(b));
+                return c < 0 || (c == 0 && a < b);
+            };
             for (auto from = order_.begin(); from != order_.end();) {
                 auto to = from + 1;
                 while (to != order_.end() && keyOfRec(*to, firstWidth_) == keyOfRec(*from, firstWidth_))
                     ++to;
-                if (!std::is_sorted(from, to, byKey))
-                    std::stable_sort(from, to, byKey);
+                if (!std::is_sorted(from, to, byRest))
+                    std::sort(from, to, byRest);
                 from = to;
             }
         }
@@ -287,12 +298,21 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
 {
     // Rules seek one school after another, the same row of each: the row at
     // this place in the next school is asked for next, from memory not yet read.
+    // Its record number was asked for one school before, so reading it
+    // does not wait on memory; the one after it is asked for now.
+    const std::size_t off = pos - firstKey_[group];
+    if (group + 3 < firstKey_.size()) {
+        const std::size_t after = firstKey_[group + 2] + off;
+        if (after < firstKey_[group + 3]) {
+            __builtin_prefetch(order_.data() + after);
+            __builtin_prefetch(keys_.data() + after * keyWidth_);
+        }
+    }
     if (group + 2 >= firstKey_.size())
         return;
-    const std::size_t next = firstKey_[group + 1] + (pos - firstKey_[group]);
+    const std::size_t next = firstKey_[group + 1] + off;
     if (next >= firstKey_[group + 2])
         return;
-    __builtin_prefetch(keys_.data() + next * keyWidth_);
     const char* rec = table_->rawRecord(order_[next]);
     for (int at = cellsFrom_; at < cellsTo_; at += 64)
         __builtin_prefetch(rec + at);

@@ -194,3 +194,31 @@ TEST(CheckEngine, EveryCheckAnswersToBothNames)
 
 }  // namespace
 }  // namespace qv::checks::test
+
+namespace qv::checks::test {
+namespace {
+
+// A table stored school by school, each school's rows out of key order: the
+// index walks every school's rows in key order, rows of one key in stored order.
+TEST(CheckEngine, IndexSortsEachSchoolsRowsKeepingTiesInStoredOrder)
+{
+    Root r;
+    engine::Table t = engine::Table::create(engine::dataDir() / "gjj28", {engine::C("xxdm", 5), engine::C("bh", 2)});
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"10001", "03"}, {"10001", "01"}, {"10001", "03"}, {"10001", "02"},
+        {"10002", "01"}, {"10002", "01"}, {"10003", "02"}, {"10003", "01"},
+    };
+    for (const auto& [code, bh] : rows) {
+        engine::Record rec = t.appendBlank();
+        rec.setText("xxdm", code);
+        rec.setText("bh", bh);
+    }
+    const auto table = std::make_shared<engine::Table>(std::move(t));
+    const Source s("gjj28", table, {table->fieldIndex("xxdm"), table->fieldIndex("bh")});
+    EXPECT_EQ(s.order(), (std::vector<std::size_t>{1, 3, 0, 2, 4, 5, 7, 6}));
+    EXPECT_EQ(s.seek("1000303"), std::nullopt);
+    EXPECT_EQ(s.seek("1000103"), std::optional<std::size_t>(0));
+}
+
+}  // namespace
+}  // namespace qv::checks::test
