@@ -1248,41 +1248,32 @@ void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std
 
 Table Table::open(const fs::path& path, OpenMode mode)
 {
-    return openWhole(path, mode, false);
+    return openWhole(path, mode, Records::Read);
 }
 
 Table Table::openMapped(const fs::path& path)
 {
-    return openWhole(path, OpenMode::Shared, true);
+    return openWhole(path, OpenMode::Shared, Records::Mapped);
 }
 
 Table Table::openEmptied(const fs::path& path)
 {
-    try {
-        OpenedFile o;
-        openFile(o, path, OpenMode::Exclusive);
-        Impl& d = *o.d;
-        if (d.hasMemo) {
-            d.memoData = readWhole(o.memoFd, d.memoPath);
-            loadMemo(d, d.memoPath.string(), o.h.version);
-        }
-        d.modified = true;
-        return Table(std::move(o.d));
-    } catch (const std::bad_alloc&) {
-        throw TableError("内存不足，无法读入表文件 " + path.string());
-    }
+    Table t = openWhole(path, OpenMode::Exclusive, Records::None);
+    t.d_->modified = true;
+    return t;
 }
 
-Table Table::openWhole(const fs::path& path, OpenMode mode, bool mapped)
+Table Table::openWhole(const fs::path& path, OpenMode mode, Records records)
 {
     try {
         OpenedFile o;
         openFile(o, path, mode);
         Impl& d = *o.d;
         const std::size_t bytes = o.h.count * static_cast<std::size_t>(d.recLen);
-        if (mapped && o.size >= o.h.headerLen + bytes && d.recs.mapFile(d.fd, o.h.headerLen, bytes))
+        if (records == Records::Mapped && o.size >= o.h.headerLen + bytes &&
+            d.recs.mapFile(d.fd, o.h.headerLen, bytes))
             d.count = o.h.count;
-        else
+        else if (records != Records::None)
             readRecords(d, o.h.headerLen, 0, o.h.count);
         if (d.hasMemo) {
             d.memoData = readWhole(o.memoFd, d.memoPath);

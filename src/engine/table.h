@@ -218,7 +218,8 @@ public:
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
-    static Table openWhole(const fs::path& path, OpenMode mode, bool mapped);
+    enum class Records { Read, Mapped, None };  // what an open does with the stored records
+    static Table openWhole(const fs::path& path, OpenMode mode, Records records);
     std::unique_ptr<Impl> d_;
     friend class Record;
     friend struct TableAccess;
