@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <unordered_map>
 #include <stdexcept>
 #include <utility>
@@ -33,6 +34,31 @@ std::string utf8(std::string_view raw)
 bool allBlank(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+// A field of a few bytes copied without a library call: words that may
+// overlap, inside the field both ends.
+char* copyShort(const char* from, std::size_t n, char* to)
+{
+    if (n >= 8) {
+        std::uint64_t w;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, from + i, 8);
+            std::memcpy(to + i, &w, 8);
+        }
+        std::memcpy(&w, from + n - 8, 8);
+        std::memcpy(to + n - 8, &w, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+    return to + n;
 }
 
 std::string xName(int i)
@@ -137,6 +163,9 @@ std::uint64_t nextSerial()
 Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vector<int> keyFields)
     : name_(std::move(name)), table_(std::move(table)), serial_(nextSerial()), keyFields_(std::move(keyFields))
 {
+    count_ = table_->size();
+    recordLength_ = static_cast<std::size_t>(table_->recordLength());
+    records_ = count_ ? table_->rawRecord(0) : nullptr;
     const engine::Structure& fields = table_->structure();
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
         places_.push_back({table_->fieldOffset(f), fields[static_cast<std::size_t>(f)].width});
@@ -169,36 +198,61 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
     firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
-    // The keys read once, in stored order; sorting compares them there.
+    // The keys read once, in stored order; sorting compares them there. The
+    // pass tells whether they are sorted already, and where each value of the
+    // first key field begins when they are.
     std::string stored(n * keyWidth_, ' ');
+    bool sorted = true, firstSorted = true;
     {
         char* out = stored.data();
+        const char* prev = nullptr;
+        // records are read here first: each key field's memory asked for ahead
+        constexpr std::size_t kAhead = 16;
         for (std::size_t rec = 0; rec < n; ++rec) {
-            const char* bytes = table_->rawRecord(rec);
+            if (rec + kAhead < n) {
+                const char* ahead = this->bytes(rec + kAhead);
+                for (int f : keyFields_) {
+                    const Place& p = places_[static_cast<std::size_t>(f)];
+                    __builtin_prefetch(ahead + p.offset);
+                    __builtin_prefetch(ahead + p.offset + p.width - 1);
+                }
+            }
+            const char* bytes = this->bytes(rec);
+            char* key = out;
             for (int f : keyFields_) {
                 const Place& p = places_[static_cast<std::size_t>(f)];
-                out = std::copy_n(bytes + p.offset, p.width, out);
+                out = copyShort(bytes + p.offset, static_cast<std::size_t>(p.width), out);
             }
+            if (!prev) {
+                if (firstWidth_ > 0)
+                    firstKey_.push_back(rec);
+            } else if (const int first = engine::compareBytes({prev, firstWidth_}, {key, firstWidth_}); first != 0) {
+                firstKey_.push_back(rec);
+                if (first > 0)
+                    sorted = firstSorted = false;
+            } else if (sorted && engine::compareBytes({prev, keyWidth_}, {key, keyWidth_}) > 0) {
+                sorted = false;
+            }
+            prev = key;
         }
     }
     const auto keyOfRec = [&](std::size_t rec, std::size_t width) {
         return std::string_view(stored).substr(rec * keyWidth_, width);
     };
-    const auto byKey = [&](std::size_t a, std::size_t b) { return keyOfRec(a, keyWidth_) < keyOfRec(b, keyWidth_); };
+    const auto byKey = [&](std::size_t a, std::size_t b) {
+        return engine::compareBytes(keyOfRec(a, keyWidth_), keyOfRec(b, keyWidth_)) < 0;
+    };
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order_[i] = i;
     // Tables are mostly stored in key order already, or in the order of their
     // first key field with each school's rows in the order of the form: then
     // each school's rows are sorted apart.
-    if (!std::is_sorted(order_.begin(), order_.end(), byKey)) {
-        const auto byFirst = [&](std::size_t a, std::size_t b) {
-            return keyOfRec(a, firstWidth_) < keyOfRec(b, firstWidth_);
-        };
-        const bool bySchool = firstWidth_ > 0 && keyFields_.size() > 1 &&
-                              std::is_sorted(order_.begin(), order_.end(), byFirst);
+    if (!sorted) {
+        const bool bySchool = firstWidth_ > 0 && keyFields_.size() > 1 && firstSorted;
         if (!bySchool) {
             std::stable_sort(order_.begin(), order_.end(), byKey);
+            firstKey_.clear();
         } else {
             // a school's rows share their first key field: the rest of the
             // key is compared, ties by record number (as a stable sort
@@ -208,17 +262,17 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
                 return std::string_view(stored).substr(rec * keyWidth_ + firstWidth_, restWidth);
             };
             const auto byRest = [&](std::size_t a, std::size_t b) {
-                const int c = restOf(a).compare(restOf(b));
+                const int c = engine::compareBytes(restOf(a), restOf(b));
                 return c < 0 || (c == 0 && a < b);
             };
-            for (auto from = order_.begin(); from != order_.end();) {
-                auto to = from + 1;
-                while (to != order_.end() && keyOfRec(*to, firstWidth_) == keyOfRec(*from, firstWidth_))
-                    ++to;
+            firstKey_.push_back(n);
+            for (std::size_t g = 0; g + 1 < firstKey_.size(); ++g) {
+                const auto from = order_.begin() + static_cast<std::ptrdiff_t>(firstKey_[g]);
+                const auto to = order_.begin() + static_cast<std::ptrdiff_t>(firstKey_[g + 1]);
                 if (!std::is_sorted(from, to, byRest))
                     std::sort(from, to, byRest);
-                from = to;
             }
+            firstKey_.pop_back();
         }
         keys_.resize(n * keyWidth_);
         char* out = keys_.data();
@@ -228,9 +282,10 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
         keys_ = std::move(stored);
     }
     if (firstWidth_ > 0) {
-        for (std::size_t pos = 0; pos < n; ++pos)
-            if (pos == 0 || keyAt(pos).substr(0, firstWidth_) != keyAt(pos - 1).substr(0, firstWidth_))
-                firstKey_.push_back(pos);
+        if (firstKey_.empty())  // sorted apart: the first values' places in key order
+            for (std::size_t pos = 0; pos < n; ++pos)
+                if (pos == 0 || !engine::sameBytes(keyAt(pos).substr(0, firstWidth_), keyAt(pos - 1).substr(0, firstWidth_)))
+                    firstKey_.push_back(pos);
         firstKey_.push_back(n);
     }
 }
@@ -261,7 +316,7 @@ std::size_t firstNotBelow(std::size_t from, std::size_t to, Below below)
 
 }  // namespace
 
-std::optional<std::size_t> Source::seek(std::string_view prefix) const
+std::optional<std::size_t> Source::seek(std::string_view prefix, std::size_t* hint) const
 {
     std::size_t from = 0, to = order_.size();
     const bool grouped = firstWidth_ > 0 && prefix.size() >= firstWidth_ && firstKey_.size() > 1;
@@ -271,12 +326,13 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
         const auto firstAt = [&](std::size_t g) { return keyAt(firstKey_[g]).substr(0, firstWidth_); };
         const std::size_t groups = firstKey_.size() - 1;
         std::size_t g = lastFirst_;
-        if (!(g < groups && firstAt(g) == first)) {
-            if (g + 1 < groups && firstAt(g + 1) == first) {
+        if (!(g < groups && engine::sameBytes(firstAt(g), first))) {
+            if (g + 1 < groups && engine::sameBytes(firstAt(g + 1), first)) {
                 ++g;
             } else {
-                const std::size_t lo = firstNotBelow(0, groups, [&](std::size_t m) { return firstAt(m) < first; });
-                if (lo == groups || firstAt(lo) != first)
+                const std::size_t lo = firstNotBelow(
+                    0, groups, [&](std::size_t m) { return engine::compareBytes(firstAt(m), first) < 0; });
+                if (lo == groups || !engine::sameBytes(firstAt(lo), first))
                     return std::nullopt;
                 g = lo;
             }
@@ -284,11 +340,24 @@ std::optional<std::size_t> Source::seek(std::string_view prefix) const
         }
         from = firstKey_[g];
         to = firstKey_[g + 1];
+        if (hint) {
+            // the first key of the range that begins with the prefix, as the search finds it
+            const std::size_t at = from + *hint;
+            if (at < to && engine::beginsWith(keyAt(at), prefix) &&
+                (at == from || !engine::beginsWith(keyAt(at - 1), prefix))) {
+                prefetchNext(g, at);
+                return order_[at];
+            }
+        }
     }
-    from = firstNotBelow(from, to, [&](std::size_t m) { return keyAt(m) < prefix; });
-    if (from < order_.size() && keyAt(from).substr(0, prefix.size()) == prefix) {
-        if (grouped)
+    const std::size_t group = from;
+    from = firstNotBelow(from, to, [&](std::size_t m) { return engine::compareBytes(keyAt(m), prefix) < 0; });
+    if (from < order_.size() && engine::beginsWith(keyAt(from), prefix)) {
+        if (grouped) {
             prefetchNext(lastFirst_, from);
+            if (hint)
+                *hint = from - group;
+        }
         return order_[from];
     }
     return std::nullopt;
@@ -313,16 +382,31 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
     const std::size_t next = firstKey_[group + 1] + off;
     if (next >= firstKey_[group + 2])
         return;
-    const char* rec = table_->rawRecord(order_[next]);
+    const char* rec = bytes(order_[next]);
     for (int at = cellsFrom_; at < cellsTo_; at += 64)
         __builtin_prefetch(rec + at);
+}
+
+bool Source::has(std::string_view prefix) const
+{
+    if (prefix.size() > keyWidth_)
+        return false;
+    for (const auto& [length, set] : beginnings_)
+        if (length == prefix.size())
+            return set.contains(prefix);
+    std::unordered_set<std::string_view> set;
+    for (std::size_t pos = 0; pos < order_.size(); ++pos)
+        set.insert(keyAt(pos).substr(0, prefix.size()));
+    const bool found = set.contains(prefix);
+    beginnings_.emplace_back(prefix.size(), std::move(set));
+    return found;
 }
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
 {
     const std::string k = engine::trimRight(key);
-    std::size_t pos = firstNotBelow(0, order_.size(), [&](std::size_t m) { return keyAt(m) < std::string_view(k); });
-    for (; pos < order_.size() && keyAt(pos).substr(0, k.size()) == k; ++pos) {
+    std::size_t pos = firstNotBelow(0, order_.size(), [&](std::size_t m) { return engine::compareBytes(keyAt(m), k) < 0; });
+    for (; pos < order_.size() && engine::beginsWith(keyAt(pos), k); ++pos) {
         const std::string_view kv = keyAt(pos);
         if (allBlank(kv.substr(k.size())))
             return order_[pos];
@@ -334,7 +418,7 @@ std::optional<std::size_t> Source::seekExact(std::string_view key) const
 
 bool Source::decodeInto(std::size_t rec, Decimal* out) const
 {
-    const char* bytes = table_->rawRecord(rec);
+    const char* bytes = this->bytes(rec);
     bool good = true;
     out[0] = Decimal();
     for (std::size_t i = 1; i < cells_.size(); ++i) {
@@ -435,6 +519,14 @@ Slots::Slots(int cols) : cols_(std::max(0, cols)) {}
 void Slots::outOfBounds(int slot, int col)
 {
     throw std::out_of_range("校验槽位(" + std::to_string(slot) + "," + std::to_string(col) + ")越界");
+}
+
+Decimal Slots::sumChecked(const std::vector<int>& which, int col) const
+{
+    Decimal v;
+    for (const int s : which)
+        v += at(s, col);
+    return v;
 }
 
 void Slots::grow(int slots, int cols)
@@ -864,6 +956,7 @@ private:
         bool rest = false;  // a test beyond the row's class
     };
     std::uint64_t classOf(const Row& row);
+    const std::vector<std::uint16_t>& listOf(const Row& row);  // the rules of the row's class
     static bool passesRest(const Compiled& c, const Row& row);
     std::vector<std::uint32_t> cats_;  // the categories named, packed
     std::vector<std::string> keys_;    // the keys named
@@ -871,6 +964,8 @@ private:
     static constexpr std::uint64_t kDirect = 128;  // a category and whether a major code is given
     std::vector<std::pair<bool, std::vector<std::uint16_t>>> direct_;
     std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> classes_;
+    static constexpr std::size_t kFewKeys = 4;
+    std::unordered_map<std::string, const std::vector<std::uint16_t>*> byKey_;  // when more keys are named
     std::uint64_t lastClass_ = ~std::uint64_t(0);
     const std::vector<std::uint16_t>* last_ = nullptr;
     std::uint32_t lastCat_ = 0;
@@ -932,13 +1027,25 @@ std::uint64_t RowPlan::classOf(const Row& row)
     }
     std::uint64_t keys = 0;
     for (std::size_t k = 0; k < keys_.size(); ++k)
-        if (std::string_view(row.key()).starts_with(keys_[k]))
+        if (engine::beginsWith(row.key(), keys_[k]))
             keys |= std::uint64_t(1) << k;
     const std::uint64_t catNo = lastCatBits_ ? static_cast<std::uint64_t>(__builtin_ctzll(lastCatBits_)) + 1 : 0;
     return catNo | (std::uint64_t(row.detail()) << 6) | (keys << 7);
 }
 
 const std::vector<std::uint16_t>& RowPlan::candidates(const Row& row)
+{
+    // a row's class is its key's: with many keys named, found once per key
+    if (keys_.size() <= kFewKeys)
+        return listOf(row);
+    if (const auto it = byKey_.find(row.key()); it != byKey_.end())
+        return *it->second;
+    const std::vector<std::uint16_t>& list = listOf(row);
+    byKey_.emplace(row.key(), &list);
+    return list;
+}
+
+const std::vector<std::uint16_t>& RowPlan::listOf(const Row& row)
 {
     const std::uint64_t cls = classOf(row);
     if (cls == lastClass_)
@@ -1033,17 +1140,17 @@ private:
     std::shared_ptr<Source> base_;
     int xxdm_ = -1, key_ = -1;
     std::array<int, 6> headerRow_{}, headerCode_{};
-    std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record theirs_ holds
-    std::array<std::string_view, 6> theirs_{};
-    std::array<std::string_view, 6> agreed_{};  // the stored bytes last found to agree with theirs_
+    std::size_t theirsRec_ = static_cast<std::size_t>(-1);  // the gjj11 record agreed_ was set for
+    std::array<std::string_view, 6> agreed_{};  // stored bytes known to agree with gjj11's
     std::pair<int, std::size_t> headerSpan_{0, 0};  // where the header fields lie in a record
     std::string_view agreedSpan_;
+    std::array<bool, 6> sameWidth_{};  // the header field is as wide as gjj11's
     std::string_view lastCode_;  // the stored code row_.code_ holds
     Row row_;
     std::vector<Decimal> rowCells_;
     int nz_ = -1;  // the years-of-study field, -1 when the table has none
     RowPlan rows_, afterRange_;
-    std::vector<std::pair<bool, Source*>> crossSources_;  // each cross rule's other table, once looked up
+    std::vector<Context::CrossMemo> crossMemos_;  // each cross rule's, from one school to the next
     static constexpr std::size_t kAhead = 4;
     int recordLength_ = 0;
 };
@@ -1091,6 +1198,10 @@ bool Runner::open()
         to = std::max(to, at + base_->table().structure()[static_cast<std::size_t>(headerRow_[i])].width);
     }
     headerSpan_ = {from, static_cast<std::size_t>(to - from)};
+    // a header field as wide as gjj11's agrees when its bytes are gjj11's
+    for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
+        sameWidth_[i] = base_->table().structure()[static_cast<std::size_t>(headerRow_[i])].width ==
+                        codes_->table().structure()[static_cast<std::size_t>(headerCode_[i])].width;
     row_.src_ = base_.get();
     nz_ = base_->fieldIndex("nz");
     recordLength_ = base_->table().recordLength();
@@ -1135,12 +1246,11 @@ void Runner::header(std::size_t codeRec)
     if (codeRec != theirsRec_) {
         theirsRec_ = codeRec;
         for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
-            theirs_[i] = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
-        agreed_.fill({});
+            agreed_[i] = sameWidth_[i] ? codes_->raw(codeRec, headerCode_[i]) : std::string_view();
         agreedSpan_ = {};
     }
     // the bytes from the first header field to the last as a row before whose fields all agreed
-    const std::string_view span(base_->table().rawRecord(row_.rec_) + headerSpan_.first, headerSpan_.second);
+    const std::string_view span(base_->bytes(row_.rec_) + headerSpan_.first, headerSpan_.second);
     if (agreedSpan_.data() && span == agreedSpan_)
         return;
     bool agreed = true;
@@ -1149,7 +1259,7 @@ void Runner::header(std::size_t codeRec)
         if (agreed_[i].data() && stored == agreed_[i])
             continue;  // as the school's row before
         const std::string_view mine = engine::trimBlanks(stored);
-        const std::string_view theirs = theirs_[i];
+        const std::string_view theirs = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
         if (engine::eqBegins(mine, theirs)) {
             agreed_[i] = stored;
             continue;
@@ -1182,8 +1292,7 @@ bool Runner::checkRow(School& school, std::optional<std::size_t> codeRec)
         ctx_.add(ctx_.rule(row, spec_.outOfRange));
     rowRules(afterRange_);
     if (slot >= 1)
-        for (int c = 1; c <= row.columns(); ++c)
-            school.figures.add(slot, c, row.x(c));
+        school.figures.addRow(slot, rowCells_.data(), row.columns());
     return true;
 }
 
@@ -1219,28 +1328,28 @@ void Runner::rowRules(RowPlan& plan)
 
 void Context::cross(const CrossRule& rule, const School& school)
 {
-    Source* src = nullptr;
-    bool known = false;
-    cross(rule, school, &src, &known);
+    CrossMemo memo;
+    cross(rule, school, memo);
 }
 
-void Context::cross(const CrossRule& rule, const School& school, Source** memo, bool* known)
+void Context::cross(const CrossRule& rule, const School& school, CrossMemo& memo)
 {
-    if (!*known) {
-        *memo = source(rule.table, rule.folder, rule.silentWhenAbsent);
-        *known = true;
+    if (!memo.known) {
+        memo.src = source(rule.table, rule.folder, rule.silentWhenAbsent);
+        memo.hints.assign(rule.keys.size(), 0);
+        memo.known = true;
     }
-    Source* src = *memo;
+    Source* src = memo.src;
     if (!src && !rule.silentWhenAbsent)
         return;
     std::vector<std::size_t>& found = found_;
     found.clear();
     bool anyMissing = false;
-    for (const std::string& k : rule.keys) {
+    for (std::size_t i = 0; i < rule.keys.size(); ++i) {
         std::optional<std::size_t> rec;
         if (src) {
-            key_.assign(school.code).append(k);
-            rec = src->seek(key_);
+            key_.assign(school.code).append(rule.keys[i]);
+            rec = src->seek(key_, &memo.hints[i]);
         }
         if (rec)
             found.push_back(*rec);
@@ -1266,7 +1375,7 @@ void Context::cross(const CrossRule& rule, const School& school, Source** memo, 
 
 void Runner::schoolRules(School& school)
 {
-    crossSources_.resize(spec_.school.size());
+    crossMemos_.resize(spec_.school.size());
     for (std::size_t i = 0; i < spec_.school.size(); ++i) {
         const SchoolRule& r = spec_.school[i];
         if (const KindRule* k = std::get_if<KindRule>(&r)) {
@@ -1277,11 +1386,8 @@ void Runner::schoolRules(School& school)
                 for (const ColumnRule& c : cr->rules) {
                     if (!c.columns.empty() && std::find(c.columns.begin(), c.columns.end(), i) == c.columns.end())
                         continue;
-                    Decimal l, rv;
-                    for (int s : c.left)
-                        l += school.figures.at(s, i);
-                    for (int s : c.right)
-                        rv += school.figures.at(s, i);
+                    const Decimal l = school.figures.sum(c.left, i);
+                    const Decimal rv = school.figures.sum(c.right, i);
                     if (holds(c.op, l, rv))
                         ctx_.add(ctx_.school(school.code, "列号[" + std::to_string(i) + "]==>" + fill(c.text, {l, rv})));
                 }
@@ -1295,7 +1401,7 @@ void Runner::schoolRules(School& school)
                 ctx_.add(ctx_.school(school.code, fill(sr->text, {l, rv})));
         } else if (const CrossRule* x = std::get_if<CrossRule>(&r)) {
             if (!x->when || x->when(school))
-                ctx_.cross(*x, school, &crossSources_[i].second, &crossSources_[i].first);
+                ctx_.cross(*x, school, crossMemos_[i]);
         } else {
             std::get<SchoolFn>(r)(school, ctx_);
         }
@@ -1341,7 +1447,7 @@ void Runner::run(bool allSchools)
         while (pos < n && engine::sameBytes(codeAt(pos), code)) {
             if (pos + kAhead < n) {
                 // the rows are read once each: fetched a few rows ahead
-                const char* ahead = base_->table().rawRecord(order[pos + kAhead]);
+                const char* ahead = base_->bytes(order[pos + kAhead]);
                 for (int at = 0; at < recordLength_; at += 64)
                     __builtin_prefetch(ahead + at);
             }

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -83,8 +84,14 @@ public:
     // Key of a record (its key fields' stored bytes run together).
     std::string keyOf(std::size_t rec) const;
     // First record in key order whose key begins with `prefix` (the prefix in
-    // stored form: codes are ASCII); nullopt when none.
-    std::optional<std::size_t> seek(std::string_view prefix) const;
+    // stored form: codes are ASCII); nullopt when none. `hint` (where given)
+    // keeps the place of the find within its school's rows, tried first the
+    // next time: a rule seeks the same row of one school after another.
+    std::optional<std::size_t> seek(std::string_view prefix, std::size_t* hint = nullptr) const;
+    // Whether a key begins with `prefix`, as seek() finds it: for look-ups
+    // of many codes in a small table (a catalogue), from a set of the keys'
+    // beginnings made on first use.
+    bool has(std::string_view prefix) const;
     // First record whose key equals `key`, trailing blanks of both ignored.
     std::optional<std::size_t> seekExact(std::string_view key) const;
 
@@ -98,7 +105,7 @@ public:
             return Decimal();
         const Cell& c = cells_[static_cast<std::size_t>(i)];
         Decimal v;
-        if (c.quick && engine::parseCellFast(table_->rawRecord(rec) + c.offset, c.width, v))
+        if (c.quick && engine::parseCellFast(bytes(rec) + c.offset, c.width, v))
             return v;
         return table_->record(rec).num(c.field);
     }
@@ -118,7 +125,14 @@ public:
     std::string_view raw(std::size_t rec, int field) const
     {
         const Place& p = places_.at(static_cast<std::size_t>(field));
-        return std::string_view(table_->rawRecord(rec) + p.offset, static_cast<std::size_t>(p.width));
+        return std::string_view(bytes(rec) + p.offset, static_cast<std::size_t>(p.width));
+    }
+    // A record's stored bytes (the table is not changed while it is read here).
+    const char* bytes(std::size_t rec) const
+    {
+        if (rec >= count_) [[unlikely]]
+            return table_->rawRecord(rec);  // throws naming the table
+        return records_ + rec * recordLength_;
     }
     int field(std::string_view name) const;       // throws naming table and field
     int fieldIndex(std::string_view name) const;  // -1 when missing
@@ -135,6 +149,8 @@ private:
     struct Place {
         int offset, width;
     };
+    const char* records_ = nullptr;
+    std::size_t count_ = 0, recordLength_ = 0;
     std::vector<Place> places_;  // of every field, looked up once
     std::vector<int> xFields_;  // xFields_[i] = field of x<i>, -1 when missing or not a number
     struct Cell {
@@ -153,6 +169,7 @@ private:
     std::size_t firstWidth_ = 0;
     std::vector<std::size_t> firstKey_;
     mutable std::size_t lastFirst_ = 0;
+    mutable std::vector<std::pair<std::size_t, std::unordered_set<std::string_view>>> beginnings_;  // by length
     void prefetchNext(std::size_t group, std::size_t pos) const;
     int cellsFrom_ = 0, cellsTo_ = 0;  // where the x cells lie in a record
     std::vector<std::size_t> order_;
@@ -252,12 +269,43 @@ public:
             grow(slot, col);
         v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
     }
+    // Adds cells[1..n] to the slot's columns 1..n.
+    void addRow(int slot, const Decimal* cells, int n)
+    {
+        if (n < 1)
+            return;
+        if (slot < 1) [[unlikely]]
+            outOfBounds(slot, 1);
+        if (slot > count_ || n > cols_) [[unlikely]]
+            grow(slot, n);
+        Decimal* to = v_.data() + static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(cols_);
+        for (int c = 1; c <= n; ++c)
+            to[c - 1] += cells[c];
+    }
+    // The sum of column `col` over the slots `which`.
+    Decimal sum(const std::vector<int>& which, int col) const
+    {
+        Decimal v;
+        if (col < 1) [[unlikely]]
+            outOfBounds(1, col);
+        if (col > cols_)
+            return sumChecked(which, col);
+        const Decimal* c = v_.data() + (col - 1);
+        for (const int s : which) {
+            if (s < 1 || s > count_) [[unlikely]]
+                v += at(s, col);
+            else
+                v += c[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(cols_)];
+        }
+        return v;
+    }
     void clear();
     int count() const { return count_; }
     int cols() const { return cols_; }
 
 private:
     [[noreturn]] static void outOfBounds(int slot, int col);
+    Decimal sumChecked(const std::vector<int>& which, int col) const;
     void grow(int slots, int cols);
     int count_ = 0, cols_ = 0;
     std::vector<Decimal> v_;
@@ -596,9 +644,14 @@ private:
     std::size_t lastSource_ = 0;  // where the last table looked up lies in sources_
     std::vector<std::pair<std::string, std::shared_ptr<Source>>> catalogues_;
     std::optional<std::string> level_;
-    // As cross(), the other table looked up once for the rule: *src holds it
-    // once *known is set.
-    void cross(const CrossRule& rule, const School& school, Source** src, bool* known);
+    // What a cross rule keeps from one school to the next: its other table,
+    // once looked up, and where each of its keys was last found.
+    struct CrossMemo {
+        bool known = false;
+        Source* src = nullptr;
+        std::vector<std::size_t> hints;
+    };
+    void cross(const CrossRule& rule, const School& school, CrossMemo& memo);
     std::vector<std::size_t> found_;  // a cross rule's rows, kept for the next school
     std::string key_;                 // a cross rule's look-up
 };

@@ -195,10 +195,12 @@ RowFn nzOnSummary(std::string text)
 RowFn unknownMajor(std::string catalogue)
 {
     return {detailRow(), [catalogue](const Row& r, Context& c) {
-        const std::string major = r.major();
+        const std::string_view key = r.key();
+        const std::string_view major = key.size() > 3 ? key.substr(3) : std::string_view();
         const bool ascii = std::all_of(major.begin(), major.end(),
                                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-        if (!c.catalogue(catalogue).seek(ascii ? major : engine::toGbk(major)))
+        const Source& codes = c.catalogue(catalogue);
+        if (!(ascii ? codes.has(major) : codes.has(engine::toGbk(major))))
             c.add(c.ruleAt(r.code(), "专业代码(" + r.key() + ")", " 超界"));
     }};
 }

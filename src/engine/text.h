@@ -1,7 +1,11 @@
 // Text helpers: GBK on disk, UTF-8 in memory, widths counted in GBK bytes.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +69,31 @@ inline bool sameBytes(std::string_view a, std::string_view b)
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+// Byte order of short texts (keys, codes), as string_view::compare, eight
+// bytes at a time without a library call.
+inline int compareBytes(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+inline bool beginsWith(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && compareBytes(s.substr(0, prefix.size()), prefix) == 0;
 }
 
 // Exact comparison: equal when equal after removing trailing blanks.

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 namespace qv::checks::test {
 namespace {
 
@@ -218,6 +222,63 @@ TEST(CheckEngine, IndexSortsEachSchoolsRowsKeepingTiesInStoredOrder)
     EXPECT_EQ(s.order(), (std::vector<std::size_t>{1, 3, 0, 2, 4, 5, 7, 6}));
     EXPECT_EQ(s.seek("1000303"), std::nullopt);
     EXPECT_EQ(s.seek("1000103"), std::optional<std::size_t>(0));
+}
+
+
+using Stored = std::vector<std::pair<std::string, std::string>>;
+
+std::shared_ptr<engine::Table> codesAndRows(const Stored& rows)
+{
+    engine::Table t = engine::Table::create(engine::dataDir() / "gjj28", {engine::C("xxdm", 5), engine::C("bh", 2)});
+    for (const auto& [code, bh] : rows) {
+        engine::Record rec = t.appendBlank();
+        rec.setText("xxdm", code);
+        rec.setText("bh", bh);
+    }
+    return std::make_shared<engine::Table>(std::move(t));
+}
+
+// Whatever order a table is stored in, the index gives its records in key
+// order (ties in stored order), and a seek the first record in that order
+// whose key begins with the prefix: with a place remembered from the school
+// before as without, and when that place holds another row.
+TEST(CheckEngine, IndexAndSeeksAgreeWithTheKeyOrderOfEveryStoredOrder)
+{
+    const std::vector<std::pair<const char*, Stored>> cases = {
+        {"sorted", {{"10001", "01"}, {"10001", "02"}, {"10002", "01"}, {"10002", "02"}, {"10002", "03"}}},
+        {"rows out of order", {{"10001", "02"}, {"10001", "01"}, {"10002", "03"}, {"10002", "01"}, {"10003", "01"}}},
+        {"schools out of order", {{"10002", "01"}, {"10001", "02"}, {"10003", "01"}, {"10001", "01"}, {"10002", "02"}}},
+        {"keys repeated", {{"10001", "01"}, {"10001", "01"}, {"10002", "02"}, {"10002", "02"}, {"10002", "01"}}},
+        {"rows missing", {{"10001", "01"}, {"10001", "02"}, {"10001", "03"}, {"10002", "03"}, {"10003", "02"}}},
+        {"a key repeated where it stood", {{"10001", "01"}, {"10001", "02"}, {"10002", "02"}, {"10002", "02"}}},
+    };
+    for (const auto& [what, rows] : cases) {
+        Root r;
+        const auto table = codesAndRows(rows);
+        const Source s("gjj28", table, {table->fieldIndex("xxdm"), table->fieldIndex("bh")});
+        std::vector<std::size_t> expected(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return rows[a].first + rows[a].second < rows[b].first + rows[b].second;
+        });
+        EXPECT_EQ(s.order(), expected) << what;
+        const auto first = [&](const std::string& prefix) -> std::optional<std::size_t> {
+            for (const std::size_t rec : expected)
+                if ((rows[rec].first + rows[rec].second).starts_with(prefix))
+                    return rec;
+            return std::nullopt;
+        };
+        for (const std::string bh : {"01", "02", "03", "0", "04"}) {
+            std::size_t hint = 0;
+            for (const std::string code : {"10001", "10002", "10003", "10004"}) {
+                EXPECT_EQ(s.seek(code + bh, &hint), first(code + bh)) << what << " " << code << bh;
+                EXPECT_EQ(s.seek(code + bh), first(code + bh)) << what << " " << code << bh;
+            }
+        }
+        for (const std::string prefix : {"", "1", "10002", "1000202", "10002021", "20001"})
+            EXPECT_EQ(s.has(prefix), first(prefix).has_value()) << what << " [" << prefix << "]";
+    }
 }
 
 }  // namespace
