@@ -946,6 +946,10 @@ public:
     // The parts of rule i's test that depend on more than the row's class.
     bool passes(std::size_t i, const Row& row) const { return !rules_[i].rest || passesRest(rules_[i], row); }
     const RowRuleV& rule(std::size_t i) const { return *rules_[i].rule; }
+    // Rule i's comparison is false for the row's cells x[1..columns], found
+    // with whole numbers (false when it cannot be told so: then the sums are
+    // made as decimals).
+    bool wholeFalse(std::size_t i, const Decimal* x, int columns) const;
 
 private:
     struct Compiled {
@@ -954,6 +958,14 @@ private:
         std::uint64_t cats = 0, keys = 0;  // bits of the numbered categories and keys; 0: any
         ByteSet nz, kinds, notKinds;
         bool rest = false;  // a test beyond the row's class
+        // A comparison of sums: its columns, left then right, negative where
+        // subtracted, and whole constants; `whole` when it can be summed so.
+        bool whole = false;
+        Op op = Op::Ne;
+        std::int64_t leftConstant = 0, rightConstant = 0;
+        std::vector<int> terms;
+        std::size_t split = 0;
+        int maxColumn = 0;
     };
     std::uint64_t classOf(const Row& row);
     const std::vector<std::uint16_t>& listOf(const Row& row);  // the rules of the row's class
@@ -1010,6 +1022,21 @@ void RowPlan::compile(const std::vector<RowRuleV>& rules)
                 c.notKinds.add(ch);
         c.rest = !t.anyNz || !t.anyKind || !t.notKinds.empty() || !t.zero.empty() || !t.nonzero.empty() ||
                  t.keyLength || t.belowFrom || t.own;
+        if (const RowRule* rr = std::get_if<RowRule>(&r)) {
+            c.op = rr->op;
+            c.whole = rr->left.constant.scale() == 0 && rr->right.constant.scale() == 0;
+            c.leftConstant = rr->left.constant.units();
+            c.rightConstant = rr->right.constant.units();
+            for (const ColSum* side : {&rr->left, &rr->right}) {
+                for (const auto& [col, sign] : side->terms) {
+                    c.whole = c.whole && col >= 1;
+                    c.maxColumn = std::max(c.maxColumn, col);
+                    c.terms.push_back(sign < 0 ? -col : col);
+                }
+                if (side == &rr->left)
+                    c.split = c.terms.size();
+            }
+        }
         rules_.push_back(c);
     }
     if (rules_.size() > 0xFFFF)
@@ -1081,6 +1108,53 @@ const std::vector<std::uint16_t>& RowPlan::listOf(const Row& row)
     lastClass_ = cls;
     last_ = list;
     return *list;
+}
+
+namespace {
+
+bool holdsWhole(Op op, std::int64_t l, std::int64_t r)
+{
+    switch (op) {
+    case Op::Ne:
+        return l != r;
+    case Op::Lt:
+        return l < r;
+    case Op::Gt:
+        return l > r;
+    case Op::Ge:
+        return l >= r;
+    case Op::Eq:
+        return l == r;
+    case Op::NonzeroZero:
+        return l != 0 && r == 0;
+    case Op::Always:
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RowPlan::wholeFalse(std::size_t i, const Decimal* x, int columns) const
+{
+    const Compiled& c = rules_[i];
+    if (!c.whole || c.maxColumn > columns)
+        return false;
+    // cells with places, or sums beyond 64 bits, are left to the decimals
+    int scales = 0;
+    bool over = false;
+    const auto sum = [&](std::size_t from, std::size_t to, std::int64_t s) {
+        for (std::size_t k = from; k < to; ++k) {
+            const int t = c.terms[k];
+            const Decimal& v = x[t < 0 ? -t : t];
+            scales |= v.scale();
+            over |= t < 0 ? __builtin_sub_overflow(s, v.units(), &s) : __builtin_add_overflow(s, v.units(), &s);
+        }
+        return s;
+    };
+    const std::int64_t l = sum(0, c.split, c.leftConstant);
+    const std::int64_t r = sum(c.split, c.terms.size(), c.rightConstant);
+    return scales == 0 && !over && !holdsWhole(c.op, l, r);
 }
 
 bool RowPlan::passesRest(const Compiled& c, const Row& row)
@@ -1304,6 +1378,8 @@ void Runner::rowRules(RowPlan& plan)
             continue;
         const RowRuleV& r = plan.rule(i);
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
+            if (plan.wholeFalse(i, row.x_, row.cols_))
+                continue;
             const Decimal l = rr->left.of(row);
             const Decimal rv = rr->right.of(row);
             if (!holds(rr->op, l, rv))

@@ -239,13 +239,6 @@ std::string Decimal::toString() const
     return fromUnits(u, s).toString(s);
 }
 
-Decimal Decimal::operator-() const
-{
-    if (units_ == std::numeric_limits<std::int64_t>::min())
-        overflow();
-    return fromUnits(-units_, scale_);
-}
-
 Decimal& Decimal::addScaled(const Decimal& o)
 {
     if (scale_ == o.scale_)
@@ -294,15 +287,13 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int scale)
     return fromUnits(narrow(divRound(num, den)), scale);
 }
 
-bool operator==(const Decimal& a, const Decimal& b)
+void Decimal::overflow()
 {
-    return (a <=> b) == 0;
+    throw std::overflow_error("数值超出范围");
 }
 
-std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
+std::strong_ordering Decimal::compareScaled(const Decimal& a, const Decimal& b)
 {
-    if (a.scale_ == b.scale_)
-        return a.units_ <=> b.units_;
     const int s = std::max(a.scale_, b.scale_);
     const i128 x = static_cast<i128>(a.units_) * kPow10[s - a.scale_];
     const i128 y = static_cast<i128>(b.units_) * kPow10[s - b.scale_];

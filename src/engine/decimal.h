@@ -42,7 +42,15 @@ public:
     // Shortest exact form: "12.5", "7", "-0.25".
     std::string toString() const;
 
-    Decimal operator-() const;
+    Decimal operator-() const
+    {
+        if (units_ == INT64_MIN) [[unlikely]]
+            overflow();
+        Decimal d;
+        d.units_ = -units_;
+        d.scale_ = scale_;
+        return d;
+    }
     Decimal& operator+=(const Decimal& o)
     {
         std::int64_t r;
@@ -58,10 +66,23 @@ public:
     // Division rounded to `scale` places (half away from zero). Throws on zero.
     static Decimal divide(const Decimal& a, const Decimal& b, int scale);
 
-    friend bool operator==(const Decimal& a, const Decimal& b);
-    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+    // Numbers of one scale, the common case, are compared inline.
+    friend bool operator==(const Decimal& a, const Decimal& b)
+    {
+        if (a.scale_ == b.scale_) [[likely]]
+            return a.units_ == b.units_;
+        return compareScaled(a, b) == 0;
+    }
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
+    {
+        if (a.scale_ == b.scale_) [[likely]]
+            return a.units_ <=> b.units_;
+        return compareScaled(a, b);
+    }
 
 private:
+    static std::strong_ordering compareScaled(const Decimal& a, const Decimal& b);
+    [[noreturn]] static void overflow();
     static Decimal fromUnitsScaled(std::int64_t units, int scale);
     Decimal& addScaled(const Decimal& o);  // different scales, or overflow
 

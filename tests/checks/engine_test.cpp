@@ -6,6 +6,7 @@
 #include "checks/studentchecks.h"
 
 #include "engine/paths.h"
+#include "model/layout.h"
 #include "model/progs.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,43 @@ TEST(CheckEngine, KeyTestsBeginWithTheKey)
                            p + "01)==>[         7]",
                            p + "02)==>0",
                            p + "10)==>1",
+                       }));
+}
+
+// Sums of whole cells and of cells with places give the same lines: x2 is
+// kept with two places here, so its sums are made as decimals.
+TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
+{
+    Root r;
+    r.school("10001");
+    engine::Structure fields = model::createTable("gjj28").structure();
+    for (engine::Field& f : fields)
+        if (f.name == "x2")
+            f.decimals = 2;
+    engine::Table::create(model::tablePath("gjj28"), fields).save();
+    r.row("gjj28", "10001", "01", {{1, 5}, {2, 2}, {3, 3}});
+    CheckSpec s;
+    s.table = "gjj28";
+    s.kinds = "*";
+    s.slotOf = fixedRows(10);
+    s.rows = {
+        RowRule{{}, col(1), Op::Ne, col(2) + col(3), "A[{}][{}]"},
+        RowRule{{}, col(1) - col(3), Op::Lt, figure(3), "B[{}][{}]"},
+        RowRule{{}, col(3), Op::NonzeroZero, col(4), "C[{}][{}]"},
+        RowRule{{}, col(1), Op::Ge, col(3) + figure(2), "D[{}][{}]"},
+        RowRule{{}, col(1), Op::Gt, col(3) + figure(2), "E[{}][{}]"},
+        RowRule{{}, col(1) - col(2), Op::Eq, col(3), "F[{}][{}]"},
+        RowRule{{}, col(1) - col(1) - col(1), Op::Lt, ColSum{}, "G[{}][{}]"},
+    };
+    run(s, true, true);
+    const std::string p = "gjj28->学校(10001)->编号(01)==>";
+    EXPECT_EQ(r.log(), (std::vector<std::string>{
+                           header("gjj28"),
+                           p + "B[         2][         3]",
+                           p + "C[         3][         0]",
+                           p + "D[         5][         5]",
+                           p + "F[         3][         3]",
+                           p + "G[        -5][         0]",
                        }));
 }
 
