@@ -387,19 +387,65 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
         __builtin_prefetch(rec + at);
 }
 
+namespace {
+
+// A beginning of up to seven bytes as one word, with its length (never 0).
+std::uint64_t packedBeginning(std::string_view b)
+{
+    std::uint64_t v = static_cast<std::uint64_t>(b.size()) << 56;
+    std::memcpy(&v, b.data(), b.size());
+    return v;
+}
+
+std::size_t slotOf(std::uint64_t v, int bits)
+{
+    return static_cast<std::size_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+}  // namespace
+
+bool Source::Beginnings::has(std::string_view b) const
+{
+    if (words.empty())
+        return texts.contains(b);
+    const std::uint64_t v = packedBeginning(b);
+    for (std::size_t at = slotOf(v, bits);; at = (at + 1) & (words.size() - 1)) {
+        if (words[at] == v)
+            return true;
+        if (words[at] == 0)
+            return false;
+    }
+}
+
 bool Source::has(std::string_view prefix) const
 {
-    if (prefix.size() > keyWidth_)
+    if (prefix.size() > keyWidth_ || order_.empty())
         return false;
-    for (const auto& [length, set] : beginnings_)
-        if (length == prefix.size())
-            return set.contains(prefix);
-    std::unordered_set<std::string_view> set;
-    for (std::size_t pos = 0; pos < order_.size(); ++pos)
-        set.insert(keyAt(pos).substr(0, prefix.size()));
-    const bool found = set.contains(prefix);
-    beginnings_.emplace_back(prefix.size(), std::move(set));
-    return found;
+    if (prefix.empty())
+        return true;
+    for (const Beginnings& b : beginnings_)
+        if (b.length == prefix.size())
+            return b.has(prefix);
+    Beginnings b;
+    b.length = prefix.size();
+    if (b.length <= 7) {
+        // codes of a catalogue: a flat table of words, at most half full
+        while ((std::size_t(1) << b.bits) < 2 * order_.size() + 2)
+            ++b.bits;
+        b.words.assign(std::size_t(1) << b.bits, 0);
+        for (std::size_t pos = 0; pos < order_.size(); ++pos) {
+            const std::uint64_t v = packedBeginning(keyAt(pos).substr(0, b.length));
+            std::size_t at = slotOf(v, b.bits);
+            while (b.words[at] != 0 && b.words[at] != v)
+                at = (at + 1) & (b.words.size() - 1);
+            b.words[at] = v;
+        }
+    } else {
+        for (std::size_t pos = 0; pos < order_.size(); ++pos)
+            b.texts.insert(keyAt(pos).substr(0, b.length));
+    }
+    beginnings_.push_back(std::move(b));
+    return beginnings_.back().has(prefix);
 }
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
@@ -944,7 +990,14 @@ public:
     // The rules of the row's class, in their order.
     const std::vector<std::uint16_t>& candidates(const Row& row);
     // The parts of rule i's test that depend on more than the row's class.
-    bool passes(std::size_t i, const Row& row) const { return !rules_[i].rest || passesRest(rules_[i], row); }
+    bool passes(std::size_t i, const Row& row) const
+    {
+        // the years of study tell most of the rules of a row's class apart
+        const Compiled& c = rules_[i];
+        if (c.byNz && !c.nz.has(row.nz()))
+            return false;
+        return !c.rest || passesRest(c, row);
+    }
     const RowRuleV& rule(std::size_t i) const { return *rules_[i].rule; }
     // Rule i's comparison is false for the row's cells x[1..columns], found
     // with whole numbers (false when it cannot be told so: then the sums are
@@ -957,7 +1010,8 @@ private:
         const RowTest* test = nullptr;
         std::uint64_t cats = 0, keys = 0;  // bits of the numbered categories and keys; 0: any
         ByteSet nz, kinds, notKinds;
-        bool rest = false;  // a test beyond the row's class
+        bool byNz = false;  // a test of the years of study
+        bool rest = false;  // a test beyond the row's class and its years of study
         // A comparison of sums: its columns, left then right, negative where
         // subtracted, and whole constants; `whole` when it can be summed so.
         bool whole = false;
@@ -1020,8 +1074,9 @@ void RowPlan::compile(const std::vector<RowRuleV>& rules)
         for (const char ch : t.notKinds)
             if (ch != ' ')
                 c.notKinds.add(ch);
-        c.rest = !t.anyNz || !t.anyKind || !t.notKinds.empty() || !t.zero.empty() || !t.nonzero.empty() ||
-                 t.keyLength || t.belowFrom || t.own;
+        c.byNz = !t.anyNz;
+        c.rest = !t.anyKind || !t.notKinds.empty() || !t.zero.empty() || !t.nonzero.empty() || t.keyLength ||
+                 t.belowFrom || t.own;
         if (const RowRule* rr = std::get_if<RowRule>(&r)) {
             c.op = rr->op;
             c.whole = rr->left.constant.scale() == 0 && rr->right.constant.scale() == 0;
@@ -1160,8 +1215,6 @@ bool RowPlan::wholeFalse(std::size_t i, const Decimal* x, int columns) const
 bool RowPlan::passesRest(const Compiled& c, const Row& row)
 {
     const RowTest& t = *c.test;
-    if (!t.anyNz && !c.nz.has(row.nz()))
-        return false;
     const char kind = row.kind();
     if (!t.anyKind && (kind == ' ' || !c.kinds.has(kind)))
         return false;

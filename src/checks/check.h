@@ -169,7 +169,15 @@ private:
     std::size_t firstWidth_ = 0;
     std::vector<std::size_t> firstKey_;
     mutable std::size_t lastFirst_ = 0;
-    mutable std::vector<std::pair<std::size_t, std::unordered_set<std::string_view>>> beginnings_;  // by length
+    // The keys' beginnings of one length, for has().
+    struct Beginnings {
+        std::size_t length = 0;
+        int bits = 1;
+        std::vector<std::uint64_t> words;  // up to seven bytes: packed, open addressing
+        std::unordered_set<std::string_view> texts;  // longer
+        bool has(std::string_view b) const;
+    };
+    mutable std::vector<Beginnings> beginnings_;
     void prefetchNext(std::size_t group, std::size_t pos) const;
     int cellsFrom_ = 0, cellsTo_ = 0;  // where the x cells lie in a record
     std::vector<std::size_t> order_;

@@ -133,7 +133,7 @@ RowTest nzGiven()
 
 FormatRule shortCode(std::size_t width)
 {
-    return {[width](const Row& r) { return r.detail() && engine::trim(r.key()).size() < width; },
+    return {[width](const Row& r) { return r.detail() && engine::trimBlanks(r.key()).size() < width; },
             [](const Row& r) { return " 专业代码[" + r.key() + "]位数不够"; }};
 }
 

@@ -187,6 +187,29 @@ TEST(CheckEngine, KeyTestsBeginWithTheKey)
                        }));
 }
 
+// A catalogue's codes looked up by their beginnings, short and long.
+TEST(CheckEngine, CatalogueCodesFoundByTheirBeginnings)
+{
+    Root r;
+    engine::Table t = engine::Table::create(engine::localDir() / "yjzydm", {engine::C("zydm", 10)});
+    for (const char* code : {"0101011234", "0201", "0301011   "})
+        t.appendBlank().setText("zydm", code);
+    const auto table = std::make_shared<engine::Table>(std::move(t));
+    const Source s("yjzydm", table, {table->fieldIndex("zydm")});
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},          {"0", true},           {"0101011", true},     {"0101012", false},
+        {"0201", true},      {"0201    ", true},    {"0201     x", false}, {"01010112", true},
+        {"0101011234", true}, {"0101011235", false}, {"0301011   ", true},  {"0301011    ", false},
+    };
+    for (const auto& [prefix, found] : cases) {
+        EXPECT_EQ(s.has(prefix), found) << "[" << prefix << "]";
+        EXPECT_EQ(s.seek(prefix).has_value(), found) << "[" << prefix << "]";
+    }
+    const auto none = std::make_shared<engine::Table>(
+        engine::Table::create(engine::localDir() / "gxzydm", {engine::C("zydm", 7)}));
+    EXPECT_FALSE(Source("gxzydm", none, {none->fieldIndex("zydm")}).has(""));
+}
+
 // Sums of whole cells and of cells with places give the same lines: x2 is
 // kept with two places here, so its sums are made as decimals.
 TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
