@@ -369,6 +369,9 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
     // this place in the next school is asked for next, from memory not yet read.
     // Its record number was asked for one school before, so reading it
     // does not wait on memory; the one after it is asked for now.
+    if (pos == lastPrefetched_)
+        return;  // another rule's row of this school, asked for already
+    lastPrefetched_ = pos;
     const std::size_t off = pos - firstKey_[group];
     if (group + 3 < firstKey_.size()) {
         const std::size_t after = firstKey_[group + 2] + off;
@@ -450,12 +453,21 @@ bool Source::has(std::string_view prefix) const
 
 std::optional<std::size_t> Source::seekExact(std::string_view key) const
 {
-    const std::string k = engine::trimRight(key);
-    std::size_t pos = firstNotBelow(0, order_.size(), [&](std::size_t m) { return engine::compareBytes(keyAt(m), k) < 0; });
+    std::string_view k = key;
+    while (!k.empty() && k.back() == ' ')
+        k.remove_suffix(1);
+    const auto below = [&](std::size_t m) { return engine::compareBytes(keyAt(m), k) < 0; };
+    // schools are looked up in key order: the one after the last found first
+    const std::size_t guess = lastExact_ + 1;
+    std::size_t pos = guess > 0 && guess < order_.size() && !below(guess) && below(guess - 1)
+                          ? guess
+                          : firstNotBelow(0, order_.size(), below);
     for (; pos < order_.size() && engine::beginsWith(keyAt(pos), k); ++pos) {
         const std::string_view kv = keyAt(pos);
-        if (allBlank(kv.substr(k.size())))
+        if (allBlank(kv.substr(k.size()))) {
+            lastExact_ = pos;
             return order_[pos];
+        }
         if (kv.size() > k.size() && static_cast<unsigned char>(kv[k.size()]) > ' ')
             break;
     }
@@ -593,6 +605,7 @@ void Slots::grow(int slots, int cols)
 void Slots::clear()
 {
     std::fill(v_.begin(), v_.end(), Decimal());
+    whole_ = true;
 }
 
 bool School::kindIn(std::string_view kinds) const
@@ -1378,12 +1391,12 @@ void Runner::header(std::size_t codeRec)
     }
     // the bytes from the first header field to the last as a row before whose fields all agreed
     const std::string_view span(base_->bytes(row_.rec_) + headerSpan_.first, headerSpan_.second);
-    if (agreedSpan_.data() && span == agreedSpan_)
+    if (agreedSpan_.data() && engine::compareBytes(span, agreedSpan_) == 0)
         return;
     bool agreed = true;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
-        if (agreed_[i].data() && stored == agreed_[i])
+        if (agreed_[i].data() && engine::compareBytes(stored, agreed_[i]) == 0)
             continue;  // as the school's row before
         const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));
@@ -1514,6 +1527,10 @@ void Runner::schoolRules(School& school)
             for (int i = cr->first; i <= cr->last; ++i) {
                 for (const ColumnRule& c : cr->rules) {
                     if (!c.columns.empty() && std::find(c.columns.begin(), c.columns.end(), i) == c.columns.end())
+                        continue;
+                    std::int64_t wl, wr;
+                    if (school.figures.whole() && school.figures.wholeSum(c.left, i, wl) &&
+                        school.figures.wholeSum(c.right, i, wr) && !holdsWhole(c.op, wl, wr))
                         continue;
                     const Decimal l = school.figures.sum(c.left, i);
                     const Decimal rv = school.figures.sum(c.right, i);

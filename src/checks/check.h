@@ -169,6 +169,7 @@ private:
     std::size_t firstWidth_ = 0;
     std::vector<std::size_t> firstKey_;
     mutable std::size_t lastFirst_ = 0;
+    mutable std::size_t lastExact_ = 0;  // where seekExact() last found its key
     // The keys' beginnings of one length, for has().
     struct Beginnings {
         std::size_t length = 0;
@@ -179,6 +180,7 @@ private:
     };
     mutable std::vector<Beginnings> beginnings_;
     void prefetchNext(std::size_t group, std::size_t pos) const;
+    mutable std::size_t lastPrefetched_ = static_cast<std::size_t>(-1);
     int cellsFrom_ = 0, cellsTo_ = 0;  // where the x cells lie in a record
     std::vector<std::size_t> order_;
 };
@@ -276,6 +278,7 @@ public:
         if (slot > count_ || col > cols_) [[unlikely]]
             grow(slot, col);
         v_[static_cast<std::size_t>((slot - 1) * cols_ + (col - 1))] += v;
+        whole_ = whole_ && v.scale() == 0;
     }
     // Adds cells[1..n] to the slot's columns 1..n.
     void addRow(int slot, const Decimal* cells, int n)
@@ -287,8 +290,12 @@ public:
         if (slot > count_ || n > cols_) [[unlikely]]
             grow(slot, n);
         Decimal* to = v_.data() + static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(cols_);
-        for (int c = 1; c <= n; ++c)
+        int scales = 0;
+        for (int c = 1; c <= n; ++c) {
             to[c - 1] += cells[c];
+            scales |= cells[c].scale();
+        }
+        whole_ = whole_ && scales == 0;
     }
     // The sum of column `col` over the slots `which`.
     Decimal sum(const std::vector<int>& which, int col) const
@@ -307,6 +314,26 @@ public:
         }
         return v;
     }
+    // Every figure is a whole number (of scale 0).
+    bool whole() const { return whole_; }
+    // As sum() in 64-bit units, when the figures are whole; false where the
+    // sum is to be made as decimals (a slot or column out of bounds, overflow).
+    bool wholeSum(const std::vector<int>& which, int col, std::int64_t& out) const
+    {
+        if (col < 1 || col > cols_)
+            return false;
+        std::int64_t v = 0;
+        const Decimal* c = v_.data() + (col - 1);
+        for (const int s : which) {
+            if (s < 1) [[unlikely]]
+                return false;
+            if (s <= count_ &&
+                __builtin_add_overflow(v, c[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(cols_)].units(), &v))
+                return false;
+        }
+        out = v;
+        return true;
+    }
     void clear();
     int count() const { return count_; }
     int cols() const { return cols_; }
@@ -317,6 +344,7 @@ private:
     void grow(int slots, int cols);
     int count_ = 0, cols_ = 0;
     std::vector<Decimal> v_;
+    bool whole_ = true;
 };
 
 // The school being checked, as the school-level rules see it.

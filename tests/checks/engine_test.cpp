@@ -222,6 +222,9 @@ TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
             f.decimals = 2;
     engine::Table::create(model::tablePath("gjj28"), fields).save();
     r.row("gjj28", "10001", "01", {{1, 5}, {2, 2}, {3, 3}});
+    r.school("10002");
+    r.row("gjj28", "10002", "01", {{1, 5}, {3, 3}});
+    r.row("gjj28", "10002", "02", {{1, 4}, {3, 7}});
     CheckSpec s;
     s.table = "gjj28";
     s.kinds = "*";
@@ -235,8 +238,9 @@ TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
         RowRule{{}, col(1) - col(2), Op::Eq, col(3), "F[{}][{}]"},
         RowRule{{}, col(1) - col(1) - col(1), Op::Lt, ColSum{}, "G[{}][{}]"},
     };
+    s.school = {ColumnRules{1, 3, {{{1}, Op::Lt, {2}, "H[{}][{}]"}, {{1}, Op::Gt, {2, 3}, "I[{}][{}]"}}}};
     run(s, true, true);
-    const std::string p = "gjj28->学校(10001)->编号(01)==>";
+    const std::string p = "gjj28->学校(10001)->编号(01)==>", q = "gjj28->学校(10002)->编号(01)==>";
     EXPECT_EQ(r.log(), (std::vector<std::string>{
                            header("gjj28"),
                            p + "B[         2][         3]",
@@ -244,6 +248,20 @@ TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
                            p + "D[         5][         5]",
                            p + "F[         3][         3]",
                            p + "G[        -5][         0]",
+                           "gjj28->学校(10001)->列号[1]==>I[         5][         0]",
+                           "gjj28->学校(10001)->列号[2]==>I[         2][         0]",
+                           "gjj28->学校(10001)->列号[3]==>I[         3][         0]",
+                           q + "A[         5][         3]",
+                           q + "B[         2][         3]",
+                           q + "C[         3][         0]",
+                           q + "D[         5][         5]",
+                           q + "G[        -5][         0]",
+                           "gjj28->学校(10002)->编号(02)==>A[         4][         7]",
+                           "gjj28->学校(10002)->编号(02)==>B[        -3][         3]",
+                           "gjj28->学校(10002)->编号(02)==>C[         7][         0]",
+                           "gjj28->学校(10002)->编号(02)==>G[        -4][         0]",
+                           "gjj28->学校(10002)->列号[1]==>I[         5][         4]",
+                           "gjj28->学校(10002)->列号[3]==>H[         3][         7]",
                        }));
 }
 
