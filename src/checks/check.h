@@ -36,8 +36,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
