@@ -1178,31 +1178,6 @@ const std::vector<std::uint16_t>& RowPlan::listOf(const Row& row)
     return *list;
 }
 
-namespace {
-
-bool holdsWhole(Op op, std::int64_t l, std::int64_t r)
-{
-    switch (op) {
-    case Op::Ne:
-        return l != r;
-    case Op::Lt:
-        return l < r;
-    case Op::Gt:
-        return l > r;
-    case Op::Ge:
-        return l >= r;
-    case Op::Eq:
-        return l == r;
-    case Op::NonzeroZero:
-        return l != 0 && r == 0;
-    case Op::Always:
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool RowPlan::wholeFalse(std::size_t i, const Decimal* x, int columns) const
 {
     const Compiled& c = rules_[i];
@@ -1222,7 +1197,7 @@ bool RowPlan::wholeFalse(std::size_t i, const Decimal* x, int columns) const
     };
     const std::int64_t l = sum(0, c.split, c.leftConstant);
     const std::int64_t r = sum(c.split, c.terms.size(), c.rightConstant);
-    return scales == 0 && !over && !holdsWhole(c.op, l, r);
+    return scales == 0 && !over && !holds(c.op, l, r);
 }
 
 bool RowPlan::passesRest(const Compiled& c, const Row& row)
@@ -1530,7 +1505,7 @@ void Runner::schoolRules(School& school)
                         continue;
                     std::int64_t wl, wr;
                     if (school.figures.whole() && school.figures.wholeSum(c.left, i, wl) &&
-                        school.figures.wholeSum(c.right, i, wr) && !holdsWhole(c.op, wl, wr))
+                        school.figures.wholeSum(c.right, i, wr) && !holds(c.op, wl, wr))
                         continue;
                     const Decimal l = school.figures.sum(c.left, i);
                     const Decimal rv = school.figures.sum(c.right, i);

@@ -410,7 +410,11 @@ enum class Op {
     NonzeroZero,  // l not 0 and r = 0
     Always,       // whenever the rule is reached
 };
-[[gnu::always_inline]] inline bool holds(Op op, const Decimal& l, const Decimal& r)
+inline bool zeroOf(const Decimal& v) { return v.isZero(); }
+inline bool zeroOf(std::int64_t v) { return v == 0; }
+// For decimals, and for the 64-bit sums of whole figures.
+template <class Number>
+[[gnu::always_inline]] inline bool holds(Op op, const Number& l, const Number& r)
 {
     switch (op) {
     case Op::Ne:
@@ -424,7 +428,7 @@ enum class Op {
     case Op::Eq:
         return l == r;
     case Op::NonzeroZero:
-        return !l.isZero() && r.isZero();
+        return !zeroOf(l) && zeroOf(r);
     case Op::Always:
         return true;
     }
