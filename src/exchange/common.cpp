@@ -169,23 +169,42 @@ std::string stored(const engine::Record& r, int field)
     return r.text(field);
 }
 
-std::string codeOf(const engine::Record& r, int xxdm)
+std::optional<std::string_view> asciiCodeOf(const engine::Record& r, int xxdm)
 {
     // Codes are plain ASCII: read from the record's bytes, no conversion.
-    const engine::Table& t = r.table();
-    const engine::Field& f = t.structure()[static_cast<std::size_t>(xxdm)];
-    if (f.type != engine::FieldType::Char)
-        return r.trimmed(xxdm);
-    const char* p = t.rawRecord(r.index()) + t.fieldOffset(xxdm);
-    std::size_t b = 0, e = static_cast<std::size_t>(f.width);
+    if (r.table().structure()[static_cast<std::size_t>(xxdm)].type != engine::FieldType::Char)
+        return std::nullopt;
+    const std::string_view p = r.bytes(xxdm);
+    std::size_t b = 0, e = p.size();
     while (b < e && p[b] == ' ')
         ++b;
     while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
         --e;
     for (std::size_t k = b; k < e; ++k)
         if (static_cast<unsigned char>(p[k]) >= 0x80)
-            return r.trimmed(xxdm);
-    return std::string(p + b, e - b);
+            return std::nullopt;
+    return p.substr(b, e - b);
+}
+
+std::string codeOf(const engine::Record& r, int xxdm)
+{
+    if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
+        return std::string(*code);
+    return r.trimmed(xxdm);
+}
+
+bool codeIs(const engine::Record& r, int xxdm, std::string_view value)
+{
+    if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
+        return *code == value;
+    return r.trimmed(xxdm) == value;
+}
+
+bool codeIn(const engine::Record& r, int xxdm, const CodeSet& codes)
+{
+    if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
+        return codes.contains(*code);
+    return codes.contains(r.trimmed(xxdm));
 }
 
 std::string sponsorOf(const engine::Record& r, int xxjbz)

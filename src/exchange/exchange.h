@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qv::exchange {
@@ -96,6 +98,20 @@ std::string stored(const engine::Record& r, int field);
 
 // A code field of a row without surrounding blanks (xxdm, a key field).
 std::string codeOf(const engine::Record& r, int xxdm);
+// The same as stored, when it is plain ASCII in a character field (codes
+// are); nullopt otherwise (then read it with codeOf).
+std::optional<std::string_view> asciiCodeOf(const engine::Record& r, int xxdm);
+// Whether the code field is `value`, without a copy of it.
+bool codeIs(const engine::Record& r, int xxdm, std::string_view value);
+
+// A set of codes asked with views of stored bytes.
+struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using CodeSet = std::unordered_set<std::string, CodeHash, std::equal_to<>>;
+// Whether the row's code field is in `codes`.
+bool codeIn(const engine::Record& r, int xxdm, const CodeSet& codes);
 
 // The three-character sponsor code of a row as stored, for the string
 // comparisons of the sponsor bands ("81 " is below "810").

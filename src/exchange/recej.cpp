@@ -162,7 +162,7 @@ bool TableStep::run(const std::string& table)
     std::size_t localCount = 0;
     for (std::size_t i = 0; i < local.size(); ++i) {
         engine::Record r = local.record(i);
-        if (r.deleted() || codeOf(r, lKey) != key.value)
+        if (r.deleted() || !codeIs(r, lKey, key.value))
             continue;
         ++localCount;
         localKeys[codeOf(r, lCode)].push_back(i);
@@ -255,13 +255,13 @@ bool TableStep::run(const std::string& table)
     // The new rows: every local row of a received code goes (rows left
     // without a key row included), then the incoming rows in code order,
     // streamed into the new file.
-    std::unordered_set<std::string> received;
+    CodeSet received;
     for (const School& s : schools)
         if (s.mark == Mark::New || s.mark == Mark::Same)
             received.insert(s.code);
     if (received.empty())
         return true;
-    local.remove([&](const engine::Record& r) { return received.count(codeOf(r, lCode)) > 0; });
+    local.remove([&](const engine::Record& r) { return codeIn(r, lCode, received); });
     local.pack();
     try {
         // the runs of each received code's rows; one span of the whole file
