@@ -1366,12 +1366,12 @@ void Runner::header(std::size_t codeRec)
     }
     // the bytes from the first header field to the last as a row before whose fields all agreed
     const std::string_view span(base_->bytes(row_.rec_) + headerSpan_.first, headerSpan_.second);
-    if (agreedSpan_.data() && engine::compareBytes(span, agreedSpan_) == 0)
+    if (agreedSpan_.data() && engine::sameBytes(span, agreedSpan_))
         return;
     bool agreed = true;
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
         const std::string_view stored = base_->raw(row_.rec_, headerRow_[i]);
-        if (agreed_[i].data() && engine::compareBytes(stored, agreed_[i]) == 0)
+        if (agreed_[i].data() && engine::sameBytes(stored, agreed_[i]))
             continue;  // as the school's row before
         const std::string_view mine = engine::trimBlanks(stored);
         const std::string_view theirs = engine::trimBlanks(codes_->raw(codeRec, headerCode_[i]));

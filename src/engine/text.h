@@ -63,9 +63,23 @@ inline std::string_view trimBlanks(std::string_view s)
 }
 inline bool sameBytes(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const std::size_t n = a.size();
+    if (n != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    if (n >= 8) {
+        // eight bytes at a time, the last word overlapping the one before
+        std::uint64_t x, y;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, a.data() + n - 8, 8);
+        std::memcpy(&y, b.data() + n - 8, 8);
+        return x == y;
+    }
+    for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
     return true;

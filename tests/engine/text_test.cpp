@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv::engine {
 namespace {
@@ -128,6 +131,32 @@ TEST(EngineText, ExactAndBeginsWithComparisons)
     for (const Case& c : cases) {
         EXPECT_EQ(eqExact(c.text, c.pattern), c.exact) << '"' << c.text << "\" \"" << c.pattern << '"';
         EXPECT_EQ(eqBegins(c.text, c.pattern), c.begins) << '"' << c.text << "\" \"" << c.pattern << '"';
+    }
+}
+
+// The word-at-a-time comparisons of keys agree with string_view's, whatever
+// the length and wherever the first difference (high bytes unsigned).
+TEST(EngineText, ByteComparisonsAgreeWithPlainOnes)
+{
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += static_cast<char>('0' + i % 10);
+        std::vector<std::string> others = {a, a + "0", a.substr(0, n / 2)};
+        for (std::size_t at = 0; at < n; ++at)
+            for (const char c : {'\x01', '5', '\xB1'}) {
+                std::string b = a;
+                b[at] = c;
+                others.push_back(b);
+            }
+        for (const std::string& b : others) {
+            const std::string_view x = a, y = b;
+            EXPECT_EQ(sameBytes(x, y), x == y) << n << " [" << b << "]";
+            EXPECT_EQ(sign(compareBytes(x, y)), sign(x.compare(y))) << n << " [" << b << "]";
+            EXPECT_EQ(sign(compareBytes(y, x)), sign(y.compare(x))) << n << " [" << b << "]";
+            EXPECT_EQ(beginsWith(x, y), x.starts_with(y)) << n << " [" << b << "]";
+        }
     }
 }
 
