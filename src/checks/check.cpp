@@ -392,14 +392,6 @@ void Source::prefetchNext(std::size_t group, std::size_t pos) const
 
 namespace {
 
-// A beginning of up to seven bytes as one word, with its length (never 0).
-std::uint64_t packedBeginning(std::string_view b)
-{
-    std::uint64_t v = static_cast<std::uint64_t>(b.size()) << 56;
-    std::memcpy(&v, b.data(), b.size());
-    return v;
-}
-
 std::size_t slotOf(std::uint64_t v, int bits)
 {
     return static_cast<std::size_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - bits));
@@ -411,7 +403,7 @@ bool Source::Beginnings::has(std::string_view b) const
 {
     if (words.empty())
         return texts.contains(b);
-    const std::uint64_t v = packedBeginning(b);
+    const std::uint64_t v = engine::packedCode(b);
     for (std::size_t at = slotOf(v, bits);; at = (at + 1) & (words.size() - 1)) {
         if (words[at] == v)
             return true;
@@ -437,7 +429,7 @@ bool Source::has(std::string_view prefix) const
             ++b.bits;
         b.words.assign(std::size_t(1) << b.bits, 0);
         for (std::size_t pos = 0; pos < order_.size(); ++pos) {
-            const std::uint64_t v = packedBeginning(keyAt(pos).substr(0, b.length));
+            const std::uint64_t v = engine::packedCode(keyAt(pos).substr(0, b.length));
             std::size_t at = slotOf(v, b.bits);
             while (b.words[at] != 0 && b.words[at] != v)
                 at = (at + 1) & (b.words.size() - 1);
@@ -765,14 +757,6 @@ SchoolPred lastIn(std::string field, std::vector<std::string> values)
     };
 }
 
-std::uint32_t packedCategory(std::string_view code)
-{
-    std::uint32_t k = static_cast<std::uint32_t>(code.size());
-    for (const char c : code)
-        k = (k << 8) | static_cast<unsigned char>(c);
-    return k;
-}
-
 RowTest keyIs(std::string key) { return {.keys = {std::move(key)}}; }
 RowTest rowKindIn(std::string kinds) { return {.anyKind = false, .kinds = std::move(kinds)}; }
 RowTest rowKindNotIn(std::string kinds) { return {.notKinds = std::move(kinds)}; }
@@ -882,11 +866,11 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 std::function<int(const Row&)> categorySlots(std::vector<CategorySlot> list)
 {
     // every row asks: the codes as packed words
-    std::vector<std::pair<std::uint32_t, CategorySlot>> packed;
+    std::vector<std::pair<std::uint64_t, CategorySlot>> packed;
     for (CategorySlot& c : list)
-        packed.emplace_back(c.code.size() <= 3 ? packedCategory(c.code) : 0, std::move(c));
+        packed.emplace_back(c.code.size() <= 3 ? engine::packedCode(c.code) : 0, std::move(c));
     return [packed = std::move(packed)](const Row& r) {
-        const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+        const std::uint64_t cat = engine::packedCode(std::string_view(r.key()).substr(0, 3));
         for (const auto& [code, c] : packed)
             if (code == cat)
                 return r.detail() ? c.detail : c.summary;
@@ -1037,7 +1021,7 @@ private:
     std::uint64_t classOf(const Row& row);
     const std::vector<std::uint16_t>& listOf(const Row& row);  // the rules of the row's class
     static bool passesRest(const Compiled& c, const Row& row);
-    std::vector<std::uint32_t> cats_;  // the categories named, packed
+    std::vector<std::uint64_t> cats_;  // the categories named, packed
     std::vector<std::string> keys_;    // the keys named
     std::vector<Compiled> rules_;
     static constexpr std::uint64_t kDirect = 128;  // a category and whether a major code is given
@@ -1047,7 +1031,7 @@ private:
     std::unordered_map<std::string, const std::vector<std::uint16_t>*> byKey_;  // when more keys are named
     std::uint64_t lastClass_ = ~std::uint64_t(0);
     const std::vector<std::uint16_t>* last_ = nullptr;
-    std::uint32_t lastCat_ = 0;
+    std::uint64_t lastCat_ = 0;
     std::uint64_t lastCatBits_ = 0;
     bool lastCatKnown_ = false;
 };
@@ -1070,7 +1054,7 @@ void RowPlan::compile(const std::vector<RowRuleV>& rules)
         c.test = &t;
         for (const std::string& cat : t.categories)
             if (cat.size() <= 3)  // a longer code is no row's category
-                c.cats |= std::uint64_t(1) << numbered(cats_, packedCategory(cat));
+                c.cats |= std::uint64_t(1) << numbered(cats_, engine::packedCode(cat));
         for (const std::string& k : t.keys)
             c.keys |= std::uint64_t(1) << numbered(keys_, k);
         if (t.categories.empty())
@@ -1113,7 +1097,7 @@ void RowPlan::compile(const std::vector<RowRuleV>& rules)
 
 std::uint64_t RowPlan::classOf(const Row& row)
 {
-    const std::uint32_t cat = packedCategory(std::string_view(row.key()).substr(0, 3));
+    const std::uint64_t cat = engine::packedCode(std::string_view(row.key()).substr(0, 3));
     if (!lastCatKnown_ || cat != lastCat_) {
         lastCatKnown_ = true;
         lastCat_ = cat;

@@ -437,9 +437,6 @@ template <class Number>
 
 // ---- rules ----
 
-// A category code of up to three characters as one word, with its length.
-std::uint32_t packedCategory(std::string_view code);
-
 using RowPred = std::function<bool(const Row&)>;
 using SchoolPred = std::function<bool(const School&)>;
 

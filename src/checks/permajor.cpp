@@ -147,12 +147,12 @@ FormatRule emptyName(std::string field, std::string label)
 
 FormatRule wrongLevel(std::vector<std::string> codes, std::string firstChars, std::string text)
 {
-    std::vector<std::uint32_t> packed;
+    std::vector<std::uint64_t> packed;
     for (const std::string& c : codes)
         if (c.size() <= 3)
-            packed.push_back(packedCategory(c));
+            packed.push_back(engine::packedCode(c));
     return {[packed = std::move(packed), firstChars](const Row& r) {
-                const std::uint32_t cat = packedCategory(std::string_view(r.key()).substr(0, 3));
+                const std::uint64_t cat = engine::packedCode(std::string_view(r.key()).substr(0, 3));
                 return std::find(packed.begin(), packed.end(), cat) != packed.end() && r.key().size() > 3 &&
                        firstChars.find(r.key()[3]) != std::string::npos;
             },

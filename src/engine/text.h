@@ -110,6 +110,23 @@ inline bool beginsWith(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && compareBytes(s.substr(0, prefix.size()), prefix) == 0;
 }
 
+// A code of up to seven bytes as one word, its length in the top byte, so
+// that codes are compared as words and a shorter code is never a longer one.
+inline std::uint64_t packedCode(std::string_view s)
+{
+    std::uint64_t k = s.size();
+    for (const char c : s)
+        k = (k << 8) | static_cast<unsigned char>(c);
+    return k;
+}
+
+// The hash of maps and sets keyed by std::string and asked with views of
+// stored bytes.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 // Exact comparison: equal when equal after removing trailing blanks.
 bool eqExact(std::string_view a, std::string_view b);
 

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "engine/table.h"
+#include "engine/text.h"
 #include "model/level.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -105,11 +106,7 @@ std::optional<std::string_view> asciiCodeOf(const engine::Record& r, int xxdm);
 bool codeIs(const engine::Record& r, int xxdm, std::string_view value);
 
 // A set of codes asked with views of stored bytes.
-struct CodeHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using CodeSet = std::unordered_set<std::string, CodeHash, std::equal_to<>>;
+using CodeSet = std::unordered_set<std::string, engine::TextHash, std::equal_to<>>;
 // Whether the row's code field is in `codes`.
 bool codeIn(const engine::Record& r, int xxdm, const CodeSet& codes);
 

@@ -334,12 +334,8 @@ bool mapMajorCodes(const FormParticulars& p, engine::Table& table)
     struct Stored {
         std::string dz, gbk, name;  // the mapped code, its name as stored and as text ("" when blank)
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     // Each mapped part with its mapping as stored; none where the mapped code is not ASCII.
-    std::unordered_map<std::string, std::optional<Stored>, Hash, std::equal_to<>> stored;
+    std::unordered_map<std::string, std::optional<Stored>, engine::TextHash, std::equal_to<>> stored;
     for (const auto& [part, m] : mapped) {
         std::optional<Stored>& to = stored[part];
         if (ascii(m.first)) {

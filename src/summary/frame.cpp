@@ -85,12 +85,8 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     std::vector<std::size_t> every_;
-    std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> byCode_;
+    std::unordered_map<std::string, std::vector<std::size_t>, engine::TextHash, std::equal_to<>> byCode_;
 };
 
 std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
@@ -456,10 +452,7 @@ std::uint64_t Rec::categoryKey() const
 
 std::uint64_t CodeSet::key(std::string_view s)
 {
-    std::uint64_t k = s.size();
-    for (const char c : s)
-        k = (k << 8) | static_cast<unsigned char>(c);
-    return k;
+    return engine::packedCode(s);
 }
 
 CodeSet::CodeSet(const std::vector<std::string>& codes)

@@ -18,6 +18,7 @@
 #include "engine/decimal.h"
 #include "engine/grid.h"
 #include "engine/table.h"
+#include "engine/text.h"
 
 #include <algorithm>
 #include <array>
@@ -365,11 +366,7 @@ struct SourceSpec {
 
 // The mapped codes of a college major catalogue: its code (trimmed) ->
 // zydmdz (trimmed), the first record of a code counting, deleted ones skipped.
-struct CodeHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using MajorMap = std::unordered_map<std::string, std::string, CodeHash, std::equal_to<>>;
+using MajorMap = std::unordered_map<std::string, std::string, engine::TextHash, std::equal_to<>>;
 MajorMap majorMap(const Input& catalogue);
 // The code of a record classified by the map: category and mapped major for
 // a junior-college major the map knows, else the code itself. `buffer` holds it.

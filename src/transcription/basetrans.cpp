@@ -177,11 +177,6 @@ inline bool same(std::string_view a, std::string_view b)
     return true;
 }
 
-struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 // Codes of one kind numbered as first met, each by the key `keyOf` gives its
 // stored bytes; ranked in the order of the keys once all are in.
 class Keys {
@@ -263,7 +258,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
     std::size_t filled_ = 0;
     std::function<std::string(std::string_view)> keyOf_;
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> byBytes_;
+    std::unordered_map<std::string, std::uint32_t, engine::TextHash, std::equal_to<>> byBytes_;
     std::unordered_map<std::string, std::uint32_t> byKey_;
     std::vector<std::string> keys_;
     std::vector<std::uint32_t> rank_;
