@@ -194,7 +194,7 @@ Source::Source(std::string name, std::shared_ptr<engine::Table> table, std::vect
             cellsFrom_ = std::min(cellsFrom_, c.offset);
             cellsTo_ = std::max(cellsTo_, c.offset + c.width);
         }
-    const std::size_t n = table_->size();
+    const std::size_t n = count_;
     for (int f : keyFields_)
         keyWidth_ += static_cast<std::size_t>(places_[static_cast<std::size_t>(f)].width);
     firstWidth_ = keyFields_.empty() ? 0 : static_cast<std::size_t>(places_[static_cast<std::size_t>(keyFields_[0])].width);
@@ -865,10 +865,12 @@ std::function<int(const Row&)> fixedRows(int n, RowNumbers numbers)
 
 std::function<int(const Row&)> categorySlots(std::vector<CategorySlot> list)
 {
+    // a longer code is no row's category: a word no code of three characters packs to
+    constexpr std::uint64_t kNoCategory = ~std::uint64_t(0);
     // every row asks: the codes as packed words
     std::vector<std::pair<std::uint64_t, CategorySlot>> packed;
     for (CategorySlot& c : list)
-        packed.emplace_back(c.code.size() <= 3 ? engine::packedCode(c.code) : 0, std::move(c));
+        packed.emplace_back(c.code.size() <= 3 ? engine::packedCode(c.code) : kNoCategory, std::move(c));
     return [packed = std::move(packed)](const Row& r) {
         const std::uint64_t cat = engine::packedCode(std::string_view(r.key()).substr(0, 3));
         for (const auto& [code, c] : packed)
@@ -1306,6 +1308,7 @@ bool Runner::open()
     recordLength_ = base_->table().recordLength();
     rows_.compile(spec_.rows);
     afterRange_.compile(spec_.afterRange);
+    crossMemos_.resize(spec_.school.size());
     return true;
 }
 
@@ -1476,7 +1479,6 @@ void Context::cross(const CrossRule& rule, const School& school, CrossMemo& memo
 
 void Runner::schoolRules(School& school)
 {
-    crossMemos_.resize(spec_.school.size());
     for (std::size_t i = 0; i < spec_.school.size(); ++i) {
         const SchoolRule& r = spec_.school[i];
         if (const KindRule* k = std::get_if<KindRule>(&r)) {
