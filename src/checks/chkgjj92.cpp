@@ -23,8 +23,7 @@ CheckSpec build()
         Decimal sum;
         for (int c : kOdd)
             sum += r.x(c);
-        const bool other = r.kind() == '6' || r.kind() == '8' ||
-                           ((r.kind() == '1' || r.kind() == '5') && r.trimmed("xxjbz") != "999");
+        const bool other = notPrivateSchool(r);
         return !sum.isZero() && other;
     });
     s.rows = {RowRule{notPrivate, ColSum{}, Op::Always, ColSum{}, "不是民办高校、独立学院，不应填报92表！",

@@ -9,6 +9,11 @@
 
 namespace qv::checks::tables {
 
+bool notPrivateSchool(const Row& r)
+{
+    return r.kind() == '6' || r.kind() == '8' || ((r.kind() == '1' || r.kind() == '5') && r.trimmed("xxjbz") != "999");
+}
+
 namespace {
 
 // Slots of a row: subtotal rows (characters 2-3 "00") of group d in slot d,
@@ -45,10 +50,7 @@ CheckSpec build(const Ownership& o)
     s.kinds = "15";
     s.header.tails[0] = "请对码进行置换";
     const std::string form = o.form;
-    const RowTest notPrivate = ownTest([](const Row& r) {
-        return r.kind() == '6' || r.kind() == '8' ||
-               ((r.kind() == '1' || r.kind() == '5') && r.trimmed("xxjbz") != "999");
-    });
+    const RowTest notPrivate = ownTest(notPrivateSchool);
     s.rows = {
         RowRule{notPrivate, ColSum{}, Op::Always, ColSum{}, "不是民办高校、独立学院，不应填报" + form + "表！",
                 RowShape::Bracket},

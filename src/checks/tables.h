@@ -28,6 +28,10 @@ std::string place(int r, const std::vector<int>& columns);
 // the start of this school year, gjj36 x14 of the same row.
 std::vector<SchoolRule> teacherCount(SchoolPred when, const std::vector<int>& columns);
 
+// The row's school is neither a private college nor an independent college:
+// kinds 6 and 8, and kinds 1 and 5 of a sponsor other than 999.
+bool notPrivateSchool(const Row& r);
+
 const CheckSpec& gjj231();
 const CheckSpec& gjj232();
 const CheckSpec& gjj27();
