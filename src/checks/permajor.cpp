@@ -46,7 +46,7 @@ int Categories::slot(std::string_view code) const
     for (const CategorySlot& c : list_)
         if (c.code == code && c.summary > 0)
             return c.summary;
-    throw std::logic_error("no summary slot for category " + std::string(code));
+    throw std::logic_error("专业类别 " + std::string(code) + " 没有对应的小计行");
 }
 
 int Categories::detail(std::string_view code) const
@@ -54,7 +54,7 @@ int Categories::detail(std::string_view code) const
     for (const CategorySlot& c : list_)
         if (c.code == code && c.detail > 0)
             return c.detail;
-    throw std::logic_error("no detail slot for category " + std::string(code));
+    throw std::logic_error("专业类别 " + std::string(code) + " 没有对应的明细行");
 }
 
 std::vector<int> Categories::summarySlots(const std::vector<std::string>& codes) const

@@ -249,7 +249,7 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
 }
 
 // The institution chooser shows the editor's boxes and lists over the empty
-// row, greyed; or, where the spec gives the lists' items, lists that drop
+// row, greyed; or, where the editor names the lists' items, lists that drop
 // down but offer nothing to choose.
 void CodeChooser::addSchoolBoxes()
 {
