@@ -571,6 +571,17 @@ OptionGroup::OptionGroup(Qt::Orientation orientation, QWidget* parent)
                                           : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, &OptionGroup::chosen);
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool) { keepTabOnChecked(); });
+}
+
+// As radio groups do: Tab enters the group on its checked option and leaves
+// it from there; the arrow keys move between the options. With none checked
+// every option takes Tab.
+void OptionGroup::keepTabOnChecked()
+{
+    QAbstractButton* checked = group_->checkedButton();
+    for (QAbstractButton* b : group_->buttons())
+        b->setFocusPolicy(!checked || b == checked ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int OptionGroup::addOption(std::string_view stored)
@@ -580,6 +591,7 @@ int OptionGroup::addOption(std::string_view stored)
     const int id = static_cast<int>(group_->buttons().size());
     group_->addButton(b, id);
     layout_->addWidget(b);
+    keepTabOnChecked();
     // Alt and the hot key choose the option through the window's own keys,
     // like its buttons.
     if (auto* d = qobject_cast<Dialog*>(window()); d && !c.hotKey.isNull()) {
@@ -606,6 +618,7 @@ void OptionGroup::setSelected(int index)
         for (QAbstractButton* b : group_->buttons())
             b->setChecked(false);
         group_->setExclusive(true);
+        keepTabOnChecked();
         return;
     }
     group_->button(index)->setChecked(true);

@@ -194,6 +194,8 @@ signals:
     void chosen(int index);
 
 private:
+    void keepTabOnChecked();
+
     QButtonGroup* group_;
     QBoxLayout* layout_;
 };

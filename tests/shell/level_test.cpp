@@ -277,3 +277,32 @@ TEST_F(LevelMoreTest, SchoolListOfAJurisdictionWithoutSchoolsIsEmptyAndKeepsTheV
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv;
+
+class LevelFocusTest : public LevelTest {};
+
+// The keyboard starts on the stored level's option: Space there keeps it.
+TEST_F(LevelFocusTest, KeyboardStartsOnTheStoredLevel)
+{
+    for (const char* level : {"1", "2", "3"}) {
+        SCOPED_TRACE(level);
+        shell::setControl("flag1", {{"level1", level}});
+        openLevel();
+        activate(win);
+        flush();
+        const int option = level[0] - '1';
+        EXPECT_EQ(QApplication::focusWidget(), levels->option(option));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(field("flag1", "level1"), level);
+        EXPECT_EQ(levels->selected(), option);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // out of the group
+        EXPECT_EQ(QApplication::focusWidget(), dist);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
+}  // namespace
