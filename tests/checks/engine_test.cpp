@@ -210,21 +210,36 @@ TEST(CheckEngine, CatalogueCodesFoundByTheirBeginnings)
     EXPECT_FALSE(Source("gxzydm", none, {none->fieldIndex("zydm")}).has(""));
 }
 
-// Sums of whole cells and of cells with places give the same lines: x2 is
-// kept with two places here, so its sums are made as decimals.
+// Sums of whole cells and of cells with places give the same lines: x2, x5
+// and x7 are kept with two places here, so their sums are made as decimals.
+// School 10003's row 03 holds whole figures whose sums pass 2^32 beside
+// 0.1 + 0.2 = 0.3; school 10004's columns sum whole figures past 2^32.
 TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
 {
     Root r;
     r.school("10001");
     engine::Structure fields = model::createTable("gjj28").structure();
     for (engine::Field& f : fields)
-        if (f.name == "x2")
+        if (f.name == "x2" || f.name == "x5" || f.name == "x7")
             f.decimals = 2;
     engine::Table::create(model::tablePath("gjj28"), fields).save();
     r.row("gjj28", "10001", "01", {{1, 5}, {2, 2}, {3, 3}});
     r.school("10002");
     r.row("gjj28", "10002", "01", {{1, 5}, {3, 3}});
     r.row("gjj28", "10002", "02", {{1, 4}, {3, 7}});
+    r.school("10003");
+    r.row("gjj28", "10003", "03", {{1, 7000000000}, {3, 3000000000}, {6, 4000000000}});
+    {
+        engine::Table t = engine::Table::open(model::tablePath("gjj28"), engine::OpenMode::Exclusive);
+        engine::Record big = t.record(t.size() - 1);
+        big.setNum("x2", engine::Decimal::parse("0.1"));
+        big.setNum("x5", engine::Decimal::parse("0.2"));
+        big.setNum("x7", engine::Decimal::parse("0.3"));
+        t.save();
+    }
+    r.school("10004");
+    r.row("gjj28", "10004", "01", {{1, 7000000000}});
+    r.row("gjj28", "10004", "03", {{1, 3000000000}});
     CheckSpec s;
     s.table = "gjj28";
     s.kinds = "*";
@@ -237,6 +252,10 @@ TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
         RowRule{{}, col(1), Op::Gt, col(3) + figure(2), "E[{}][{}]"},
         RowRule{{}, col(1) - col(2), Op::Eq, col(3), "F[{}][{}]"},
         RowRule{{}, col(1) - col(1) - col(1), Op::Lt, ColSum{}, "G[{}][{}]"},
+        RowRule{keyIs("03"), col(1), Op::Ne, col(3) + col(6), "J[{}][{}]"},
+        RowRule{keyIs("03"), col(2) + col(5), Op::Ne, col(7), "K[{}][{}]"},
+        RowRule{keyIs("03"), col(3) + col(6), Op::Eq, col(1), "L[{}][{}]"},
+        RowRule{keyIs("03"), col(6) + col(2) + col(5), Op::Eq, col(6) + col(7), "M[{}][{}]"},
     };
     s.school = {ColumnRules{1, 3, {{{1}, Op::Lt, {2}, "H[{}][{}]"}, {{1}, Op::Gt, {2, 3}, "I[{}][{}]"}}}};
     run(s, true, true);
@@ -262,6 +281,24 @@ TEST(CheckEngine, RowSumsOfWholeCellsAndOfCellsWithPlaces)
                            "gjj28->学校(10002)->编号(02)==>G[        -4][         0]",
                            "gjj28->学校(10002)->列号[1]==>I[         5][         4]",
                            "gjj28->学校(10002)->列号[3]==>H[         3][         7]",
+                           "gjj28->学校(10003)->编号(03)==>A[7000000000][3000000000]",
+                           "gjj28->学校(10003)->编号(03)==>C[3000000000][         0]",
+                           "gjj28->学校(10003)->编号(03)==>D[7000000000][3000000002]",
+                           "gjj28->学校(10003)->编号(03)==>E[7000000000][3000000002]",
+                           "gjj28->学校(10003)->编号(03)==>G[-7000000000][         0]",
+                           "gjj28->学校(10003)->编号(03)==>L[7000000000][7000000000]",
+                           "gjj28->学校(10003)->编号(03)==>M[4000000000][4000000000]",
+                           "gjj28->学校(10004)->编号(01)==>A[7000000000][         0]",
+                           "gjj28->学校(10004)->编号(01)==>D[7000000000][         2]",
+                           "gjj28->学校(10004)->编号(01)==>E[7000000000][         2]",
+                           "gjj28->学校(10004)->编号(01)==>G[-7000000000][         0]",
+                           "gjj28->学校(10004)->编号(03)==>A[3000000000][         0]",
+                           "gjj28->学校(10004)->编号(03)==>D[3000000000][         2]",
+                           "gjj28->学校(10004)->编号(03)==>E[3000000000][         2]",
+                           "gjj28->学校(10004)->编号(03)==>G[-3000000000][         0]",
+                           "gjj28->学校(10004)->编号(03)==>J[3000000000][         0]",
+                           "gjj28->学校(10004)->编号(03)==>M[         0][         0]",
+                           "gjj28->学校(10004)->列号[1]==>I[7000000000][3000000000]",
                        }));
 }
 
