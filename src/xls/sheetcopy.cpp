@@ -59,23 +59,41 @@ std::string serialDate(double serial)
     return buf;
 }
 
-// A cell of a numeric column that holds no number (a text, a date, a time).
-struct NotANumber {
-    std::string text;
+// Why a cell cannot go into its field, as the message says it after the
+// cell's place: a text, a date or a time in a numeric column; in any column
+// an error value, a formula without its result, a number that is not finite.
+struct Refused {
+    std::string why;
 };
 
+Refused notANumber(const std::string& text)
+{
+    return {"的内容“" + text + "”不是数值"};
+}
+
 // Stores a cell; a number that does not fit the field throws, a cell that
-// is no number in a numeric column leaves the field blank and is returned.
-std::optional<NotANumber> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
+// cannot go into its field leaves the field blank and is returned.
+std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
-    if (v.kind == CellValue::Empty)
+    const bool numeric = isNumeric(f.type);
+    switch (v.kind) {
+    case CellValue::Empty:
         return std::nullopt;
-    if (isNumeric(f.type)) {
+    case CellValue::Error:
+        if (v.text.empty())
+            return Refused{"的公式没有保存计算结果"};
+        return numeric ? notANumber(v.text) : Refused{"的内容“" + v.text + "”是错误值"};
+    case CellValue::Number:
+        if (!std::isfinite(v.number))
+            return Refused{"的数值是无穷大或无效的数"};
+        break;
+    case CellValue::Text:
+        break;
+    }
+    if (numeric) {
         engine::Decimal d;
         if (v.kind == CellValue::Number) {
-            if (!std::isfinite(v.number))
-                return std::nullopt;
             d = engine::Decimal::parse(numberText(v.number));
         } else {
             const std::string t = engine::trim(v.text);
@@ -84,7 +102,7 @@ std::optional<NotANumber> storeCell(engine::Record& rec, int field, const engine
             try {
                 d = engine::Decimal::parse(t);
             } catch (const std::exception&) {
-                return NotANumber{v.text};
+                return notANumber(v.text);
             }
         }
         const std::string shown = d.toString(f.decimals);
@@ -283,13 +301,13 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
         const std::string where = "EXCEL文件 " + file.string() + " 的工作表 " + sheet.name + " 第 ";
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
-            // a cell that is no number refuses the table, unless its row is
-            // not taken (the field-name row, another school's)
-            std::optional<std::pair<int, NotANumber>> noNumber;
+            // a cell that cannot go into its field refuses the table, unless
+            // its row is not taken (the field-name row, another school's)
+            std::optional<std::pair<int, Refused>> refused;
             for (const auto& [c, f] : map) {
                 try {
-                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !noNumber)
-                        noNumber.emplace(c, *bad);
+                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !refused)
+                        refused.emplace(c, *bad);
                 } catch (const std::exception& e) {
                     throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
                                    shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
@@ -299,12 +317,12 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
                 scratch.setDeleted(rec.index(), true);
                 continue;
             }
-            if (noNumber) {
-                const auto& [c, bad] = *noNumber;
-                const int f = std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second;
-                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的内容“" + bad.text +
-                               "”不是数值，不能装入表 " + shownName + " 的数值字段 " +
-                               st[static_cast<std::size_t>(f)].name + "，此表未装入");
+            if (refused) {
+                const auto& [c, bad] = *refused;
+                const engine::Field& f = st[static_cast<std::size_t>(
+                    std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second)];
+                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + bad.why + "，不能装入表 " +
+                               shownName + (isNumeric(f.type) ? " 的数值字段 " : " 的字段 ") + f.name + "，此表未装入");
             }
             ++kept;
         }

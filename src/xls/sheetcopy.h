@@ -56,8 +56,9 @@ enum class Columns {
 // form. Returns the rows appended; the caller saves the table. XlsError
 // naming the file when it cannot be read, when a value does not fit its
 // field and when a row `cond` takes holds a cell that is no number (a text,
-// a date, a time) in a numeric field (sheet, row and column named); on
-// error nothing is appended.
+// a date, a time) in a numeric field, or in any field an error value, a
+// formula without its result or a number that is not finite (sheet, row and
+// column named); on error nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
 
