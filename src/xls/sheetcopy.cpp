@@ -184,7 +184,8 @@ std::vector<int> copiedFields(engine::Table& from, const std::filesystem::path& 
 // Writes `picked` into sheets of at most `rowsPerSheet` rows, each opening
 // with the field-name row.
 int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const std::vector<int>& cols,
-                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks)
+                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks,
+                     ColumnWidths widths)
 {
     const engine::Structure& st = from.structure();
     const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
@@ -199,9 +200,13 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
             const engine::Field& f = st[static_cast<std::size_t>(cols[c])];
             const int col = static_cast<int>(c) + 1;
             sh.setText(1, col, f.name);
-            const int width =
-                std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
-            sh.setColumnWidth(col, std::min(width + 1, 60));
+            if (widths == ColumnWidths::OfField) {
+                sh.setColumnWidth(col, f.width);
+            } else {
+                const int width =
+                    std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
+                sh.setColumnWidth(col, std::min(width + 1, 60));
+            }
         }
         int row = 2;
         const std::size_t end = std::min(picked.size(), (s + 1) * perSheet);
@@ -231,14 +236,14 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
 }  // namespace
 
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields, BlankNumbers blanks)
+                        const std::vector<std::string>& fields, BlankNumbers blanks, ColumnWidths widths)
 {
     const std::vector<int> cols = copiedFields(from, to, fields);
     const std::vector<std::size_t> picked = pickedRecords(from, cond);
     if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
                        std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
-    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks);
+    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks, widths);
     return picked.size();
 }
 
@@ -251,7 +256,8 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
     if (picked.size() > perSheet * static_cast<std::size_t>(kMaxSheets))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过一个EXCEL文件的 " +
                        std::to_string(kMaxSheets) + " 个工作表所能容纳的行数，无法写入EXCEL文件 " + to.string());
-    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero);
+    const int sheets =
+        writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero, ColumnWidths::Fitted);
     return {picked.size(), sheets};
 }
 

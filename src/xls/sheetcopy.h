@@ -25,8 +25,13 @@ constexpr int kPlainSheetRows = 16384;
 // when more rows than kPlainSheetRows would result or the file cannot be
 // written (an old file is replaced whole or not at all).
 enum class BlankNumbers { Zero, Empty };
+// Fitted: each column as wide as its field or its name, whichever is the
+// wider, and one more, at most 60 (memo fields as 10). OfField: each column
+// as many characters wide as its field is stored (decimals included).
+enum class ColumnWidths { Fitted, OfField };
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
-                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero);
+                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero,
+                        ColumnWidths widths = ColumnWidths::Fitted);
 
 // The sheets one workbook of plain copies is split over at the most.
 constexpr int kMaxSheets = 256;
