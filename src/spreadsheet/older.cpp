@@ -51,7 +51,7 @@ OlderResult copyReceivedCodeTable(const Trash& trash)
             result.cancelled = true;
     }
     if (!result.cancelled) {
-        xls::copyToSheet(gjj11, file);
+        xls::copyToSheet(gjj11, file, {}, {}, xls::BlankNumbers::Zero, xls::ColumnWidths::OfField);
         result.written.push_back(file.filename().string());
     }
     ui::wait("完成！");

@@ -15,8 +15,9 @@ struct OlderResult {
 };
 
 // excel1: 接收/gjj11 (every record and field in stored order) into
-// xls/gjj11.xls; an existing file is replaced only on Yes (the old one to
-// the trash). Clears the menu lock at its end.
+// xls/gjj11.xls, each column as wide as its field; an existing file is
+// replaced only on Yes (the old one to the trash). Clears the menu lock at
+// its end.
 OlderResult copyReceivedCodeTable(const Trash& trash);
 
 // excel2: the summary tables of the table list into xls/d<table>.xls from

@@ -117,6 +117,21 @@ std::optional<std::string> dateText(double serial, Shown how, bool from1904)
     return std::nullopt;
 }
 
+// An error value of a BOOLERR record or a formula result as spreadsheets
+// show it.
+std::string errorText(unsigned char code)
+{
+    switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    default: return "#N/A";
+    }
+}
+
 // Windows code page 1252 from 0x80 to 0x9F; below and above, Latin-1.
 constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -165,6 +180,7 @@ private:
     void used(SheetValues& sv, std::uint16_t row, std::uint16_t col);
     void put(SheetValues& sv, std::uint16_t row, std::uint16_t col, CellValue v);
     void number(SheetValues& sv, std::uint16_t row, std::uint16_t col, std::uint16_t xf, double v);
+    void error(SheetValues& sv, std::uint16_t row, std::uint16_t col, std::string text);
 
     std::string_view stream_;
     const std::string& name_;
@@ -357,6 +373,14 @@ void Parser::number(SheetValues& sv, std::uint16_t row, std::uint16_t col, std::
     put(sv, row, col, std::move(cv));
 }
 
+void Parser::error(SheetValues& sv, std::uint16_t row, std::uint16_t col, std::string text)
+{
+    CellValue v;
+    v.kind = CellValue::Error;
+    v.text = std::move(text);
+    put(sv, row, col, std::move(v));
+}
+
 // The cells of one sheet substream, records from..to (its BOF and EOF);
 // those of substreams inside it (charts) are passed over.
 void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
@@ -449,7 +473,7 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
                 v.number = r.data[6] != 0 ? 1 : 0;
                 put(sv, row, col, std::move(v));
             } else {
-                used(sv, row, col);  // an error value
+                error(sv, row, col, errorText(static_cast<unsigned char>(r.data[6])));
             }
             break;
         case id::Label:
@@ -474,20 +498,25 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
         default:
             // A formula by its last result: a number, or a marker at 12
             // (0xFFFF) with the kind at 6: text (in the STRING record
-            // after it), logical, error, empty text.
+            // after it; without one the result is not there), logical,
+            // error, empty text.
             need(r, 14, broken);
             if (get16(r.data, 12) != 0xFFFF) {
                 number(sv, row, col, xf, biff::getF64(r.data, 6));
             } else if (r.data[6] == 0) {
-                used(sv, row, col);
+                error(sv, row, col, {});
                 stringOf.emplace(row, col);
             } else if (r.data[6] == 1) {
                 CellValue v;
                 v.kind = CellValue::Number;
                 v.number = r.data[8] != 0 ? 1 : 0;
                 put(sv, row, col, std::move(v));
-            } else {
+            } else if (r.data[6] == 2) {
+                error(sv, row, col, errorText(static_cast<unsigned char>(r.data[8])));
+            } else if (r.data[6] == 3) {
                 used(sv, row, col);
+            } else {
+                error(sv, row, col, {});  // a kind of result the format has not
             }
             break;
         }

@@ -12,10 +12,13 @@
 namespace qv::xls {
 
 struct CellValue {
-    enum Kind { Empty, Number, Text } kind = Empty;
-    double number = 0;  // logical cells 1 or 0
+    // Error: an error value, or a formula whose result the file does not hold.
+    enum Kind { Empty, Number, Text, Error } kind = Empty;
+    double number = 0;  // logical cells 1 or 0; infinite or NaN where the file says so
     // UTF-8. Numbers shown as dates or times are given as "2024-05-01",
-    // "18:00:00" or "2024-05-01 18:00:00"; formulas by their last result.
+    // "18:00:00" or "2024-05-01 18:00:00"; formulas by their last result;
+    // an error value as spreadsheets show it ("#DIV/0!"; a code of no
+    // known value "#N/A"), a formula without its result as "".
     std::string text;
 };
 

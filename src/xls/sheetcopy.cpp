@@ -59,23 +59,41 @@ std::string serialDate(double serial)
     return buf;
 }
 
-// A cell of a numeric column that holds no number (a text, a date, a time).
-struct NotANumber {
-    std::string text;
+// Why a cell cannot go into its field, as the message says it after the
+// cell's place: a text, a date or a time in a numeric column; in any column
+// an error value, a formula without its result, a number that is not finite.
+struct Refused {
+    std::string why;
 };
 
+Refused notANumber(const std::string& text)
+{
+    return {"的内容“" + text + "”不是数值"};
+}
+
 // Stores a cell; a number that does not fit the field throws, a cell that
-// is no number in a numeric column leaves the field blank and is returned.
-std::optional<NotANumber> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
+// cannot go into its field leaves the field blank and is returned.
+std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
-    if (v.kind == CellValue::Empty)
+    const bool numeric = isNumeric(f.type);
+    switch (v.kind) {
+    case CellValue::Empty:
         return std::nullopt;
-    if (isNumeric(f.type)) {
+    case CellValue::Error:
+        if (v.text.empty())
+            return Refused{"的公式没有保存计算结果"};
+        return numeric ? notANumber(v.text) : Refused{"的内容“" + v.text + "”是错误值"};
+    case CellValue::Number:
+        if (!std::isfinite(v.number))
+            return Refused{"的数值是无穷大或无效的数"};
+        break;
+    case CellValue::Text:
+        break;
+    }
+    if (numeric) {
         engine::Decimal d;
         if (v.kind == CellValue::Number) {
-            if (!std::isfinite(v.number))
-                return std::nullopt;
             d = engine::Decimal::parse(numberText(v.number));
         } else {
             const std::string t = engine::trim(v.text);
@@ -84,7 +102,7 @@ std::optional<NotANumber> storeCell(engine::Record& rec, int field, const engine
             try {
                 d = engine::Decimal::parse(t);
             } catch (const std::exception&) {
-                return NotANumber{v.text};
+                return notANumber(v.text);
             }
         }
         const std::string shown = d.toString(f.decimals);
@@ -166,7 +184,8 @@ std::vector<int> copiedFields(engine::Table& from, const std::filesystem::path& 
 // Writes `picked` into sheets of at most `rowsPerSheet` rows, each opening
 // with the field-name row.
 int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const std::vector<int>& cols,
-                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks)
+                     const std::vector<std::size_t>& picked, int rowsPerSheet, bool memoText, BlankNumbers blanks,
+                     ColumnWidths widths)
 {
     const engine::Structure& st = from.structure();
     const std::size_t perSheet = static_cast<std::size_t>(std::max(2, rowsPerSheet) - 1);
@@ -181,9 +200,13 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
             const engine::Field& f = st[static_cast<std::size_t>(cols[c])];
             const int col = static_cast<int>(c) + 1;
             sh.setText(1, col, f.name);
-            const int width =
-                std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
-            sh.setColumnWidth(col, std::min(width + 1, 60));
+            if (widths == ColumnWidths::OfField) {
+                sh.setColumnWidth(col, f.width);
+            } else {
+                const int width =
+                    std::max<int>(static_cast<int>(f.name.size()), f.type == engine::FieldType::Memo ? 10 : f.width);
+                sh.setColumnWidth(col, std::min(width + 1, 60));
+            }
         }
         int row = 2;
         const std::size_t end = std::min(picked.size(), (s + 1) * perSheet);
@@ -213,14 +236,14 @@ int writePlainSheets(engine::Table& from, const std::filesystem::path& to, const
 }  // namespace
 
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond,
-                        const std::vector<std::string>& fields, BlankNumbers blanks)
+                        const std::vector<std::string>& fields, BlankNumbers blanks, ColumnWidths widths)
 {
     const std::vector<int> cols = copiedFields(from, to, fields);
     const std::vector<std::size_t> picked = pickedRecords(from, cond);
     if (picked.size() + 1 > static_cast<std::size_t>(kPlainSheetRows))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过EXCEL工作表的 " +
                        std::to_string(kPlainSheetRows - 1) + " 行，无法写入EXCEL文件 " + to.string());
-    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks);
+    writePlainSheets(from, to, cols, picked, kPlainSheetRows, false, blanks, widths);
     return picked.size();
 }
 
@@ -233,7 +256,8 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
     if (picked.size() > perSheet * static_cast<std::size_t>(kMaxSheets))
         throw XlsError("表 " + from.name() + " 的 " + std::to_string(picked.size()) + " 条记录超过一个EXCEL文件的 " +
                        std::to_string(kMaxSheets) + " 个工作表所能容纳的行数，无法写入EXCEL文件 " + to.string());
-    const int sheets = writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero);
+    const int sheets =
+        writePlainSheets(from, to, cols, picked, rowsPerSheet, true, BlankNumbers::Zero, ColumnWidths::Fitted);
     return {picked.size(), sheets};
 }
 
@@ -283,13 +307,13 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
         const std::string where = "EXCEL文件 " + file.string() + " 的工作表 " + sheet.name + " 第 ";
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
-            // a cell that is no number refuses the table, unless its row is
-            // not taken (the field-name row, another school's)
-            std::optional<std::pair<int, NotANumber>> noNumber;
+            // a cell that cannot go into its field refuses the table, unless
+            // its row is not taken (the field-name row, another school's)
+            std::optional<std::pair<int, Refused>> refused;
             for (const auto& [c, f] : map) {
                 try {
-                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !noNumber)
-                        noNumber.emplace(c, *bad);
+                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !refused)
+                        refused.emplace(c, *bad);
                 } catch (const std::exception& e) {
                     throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
                                    shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
@@ -299,12 +323,12 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
                 scratch.setDeleted(rec.index(), true);
                 continue;
             }
-            if (noNumber) {
-                const auto& [c, bad] = *noNumber;
-                const int f = std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second;
-                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的内容“" + bad.text +
-                               "”不是数值，不能装入表 " + shownName + " 的数值字段 " +
-                               st[static_cast<std::size_t>(f)].name + "，此表未装入");
+            if (refused) {
+                const auto& [c, bad] = *refused;
+                const engine::Field& f = st[static_cast<std::size_t>(
+                    std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second)];
+                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + bad.why + "，不能装入表 " +
+                               shownName + (isNumeric(f.type) ? " 的数值字段 " : " 的字段 ") + f.name + "，此表未装入");
             }
             ++kept;
         }

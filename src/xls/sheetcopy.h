@@ -25,8 +25,13 @@ constexpr int kPlainSheetRows = 16384;
 // when more rows than kPlainSheetRows would result or the file cannot be
 // written (an old file is replaced whole or not at all).
 enum class BlankNumbers { Zero, Empty };
+// Fitted: each column as wide as its field or its name, whichever is the
+// wider, and one more, at most 60 (memo fields as 10). OfField: each column
+// as many characters wide as its field is stored (decimals included).
+enum class ColumnWidths { Fitted, OfField };
 std::size_t copyToSheet(engine::Table& from, const std::filesystem::path& to, const engine::Condition& cond = {},
-                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero);
+                        const std::vector<std::string>& fields = {}, BlankNumbers blanks = BlankNumbers::Zero,
+                        ColumnWidths widths = ColumnWidths::Fitted);
 
 // The sheets one workbook of plain copies is split over at the most.
 constexpr int kMaxSheets = 256;
@@ -56,8 +61,9 @@ enum class Columns {
 // form. Returns the rows appended; the caller saves the table. XlsError
 // naming the file when it cannot be read, when a value does not fit its
 // field and when a row `cond` takes holds a cell that is no number (a text,
-// a date, a time) in a numeric field (sheet, row and column named); on
-// error nothing is appended.
+// a date, a time) in a numeric field, or in any field an error value, a
+// formula without its result or a number that is not finite (sheet, row and
+// column named); on error nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
 

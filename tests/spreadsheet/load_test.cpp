@@ -10,9 +10,13 @@
 #include "model/msglog.h"
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
+#include "xls/biff.h"
 #include "xls/workbook.h"
+#include "xls/xlstest.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace qv::spreadsheet::test {
 namespace {
@@ -135,30 +139,90 @@ TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
     EXPECT_EQ(codes("gjj42"), std::vector<std::string>{"10001"});  // after the missing ones
 }
 
-TEST_F(Load, ACellThatIsNoNumberRefusesItsTableNamingWorkbookSheetRowAndColumn)
+// A cell that cannot go into its field refuses its table, whatever else the
+// file holds: a text in a numeric column; an error value, a formula without
+// its result, a number that is not finite in any column.
+TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowAndColumn)
 {
+    using xls::biff::Bytes;
+    namespace id = xls::biff::id;
+    // Cell records of other programs at (row, col) from 1.
+    const auto at = [](int row, int col) { return Bytes().u16(row - 1).u16(col - 1).u16(15); };
+    const auto formula = [&](int row, int col, const std::string& result) {
+        Bytes b = at(row, col);
+        b.s += result;
+        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
+        return xlstest::record(id::Formula, b.s);
+    };
+    // A result that is no number: its kind, its value.
+    const auto special = [](unsigned kind, unsigned value) {
+        return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
+    };
+    const auto errorCell = [&](int row, int col, unsigned code) {
+        return xlstest::record(id::Boolerr, at(row, col).u8(code).u8(1).s);
+    };
+
+    struct Case {
+        const char* what;
+        const char* field;
+        std::function<std::string(xls::Sheet&, int row, int col)> put;  // records to add
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a text", "x1", [](xls::Sheet& sh, int r, int c) { sh.setText(r, c, "12a"); return std::string(); },
+         "的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1"},
+        {"an error value", "x1", [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
+         "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
+        {"a formula's error", "x1", [&](xls::Sheet&, int r, int c) { return formula(r, c, special(2, 0x07)); },
+         "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
+        {"a formula without its result", "x1",
+         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(0, 0)); },
+         "的公式没有保存计算结果，不能装入表 gjj231 的数值字段 x1"},
+        {"an infinite number", "x1",
+         [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, -HUGE_VAL); return std::string(); },
+         "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
+        {"NaN", "x1", [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, std::nan("")); return std::string(); },
+         "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
+        {"an error value in a character column", "provcode",
+         [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
+         "的内容“#N/A”是错误值，不能装入表 gjj231 的字段 provcode"},
+    };
     setLevel("1", "00");
     const engine::Structure fields = model::layout("gjj231").fields;
-    xls::Workbook wb;
-    xls::Sheet& sh = wb.addSheet("gjj231");
-    int x1 = 0;
-    for (std::size_t c = 0; c < fields.size(); ++c) {
-        const int col = static_cast<int>(c) + 1;
-        sh.setText(1, col, fields[c].name);
-        if (fields[c].name == "xxdm")
-            sh.setText(2, col, "10001"), sh.setText(3, col, "10002");
-        else if (fields[c].name == "x1")
-            x1 = col, sh.setNumber(2, col, 4), sh.setText(3, col, "12a");
-        else if (fields[c].type == engine::FieldType::Numeric)
-            sh.setNumber(2, col, 1), sh.setNumber(3, col, 1);
+    const auto column = [&](const std::string& name) {
+        return static_cast<int>(std::find_if(fields.begin(), fields.end(),
+                                             [&](const engine::Field& f) { return f.name == name; }) -
+                                fields.begin()) +
+               1;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        empty("gjj231");
+        addRows("gjj231", "10009", "11", 2);
+        const auto before = rowsOf("gjj231");
+        xls::Workbook wb;
+        xls::Sheet& sh = wb.addSheet("gjj231");
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const int col = static_cast<int>(c) + 1;
+            sh.setText(1, col, fields[c].name);
+            for (int row : {2, 3}) {
+                if (fields[c].name == "xxdm")
+                    sh.setText(row, col, row == 2 ? "10001" : "10002");
+                else if (fields[c].type == engine::FieldType::Numeric)
+                    sh.setNumber(row, col, 1);
+                else if (fields[c].type == engine::FieldType::Char)
+                    sh.setText(row, col, "11");
+            }
+        }
+        const std::string records = k.put(sh, 3, column(k.field));
+        qv::test::writeFile(folder / "gjj231.xls", xlstest::withRecords(wb.bytes(), records));
+        ASSERT_TRUE(loadAllTables(folder));
+        EXPECT_EQ(rowsOf("gjj231"), before);  // nothing of that table
+        const auto lines = log();
+        const std::string want = "EXCEL文件 " + (folder / "gjj231.xls").string() + " 的工作表 gjj231 第 3 行第 " +
+                                 std::to_string(column(k.field)) + " 列" + k.why + "，此表未装入  无法装入";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
     }
-    wb.save(folder / "gjj231.xls");
-    ASSERT_TRUE(loadAllTables(folder));
-    EXPECT_TRUE(codes("gjj231").empty());  // nothing of that table
-    const auto lines = log();
-    const std::string want = "EXCEL文件 " + (folder / "gjj231.xls").string() + " 的工作表 gjj231 第 3 行第 " +
-                             std::to_string(x1) + " 列的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1，此表未装入  无法装入";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end());
 }
 
 TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)

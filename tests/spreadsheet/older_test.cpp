@@ -9,6 +9,7 @@
 #include "model/tablelist.h"
 #include "support/tempdir.h"
 #include "xls/workbook.h"
+#include "xls/xlstest.h"
 
 #include <map>
 
@@ -84,6 +85,28 @@ TEST_F(Older, Excel1CopiesTheReceivedCodeTableWithItsFieldNames)
     answers = {ui::Answer::Yes};
     progs::run("excel1");
     EXPECT_EQ(lastRow(xlrdSheets(xls("gjj11.xls"))[0]), 1);
+}
+
+// Each column as many characters wide as its field is stored: names longer
+// than their field, a field wider than 60 and one with decimals as they are.
+TEST_F(Older, Excel1GivesEachColumnTheWidthOfItsField)
+{
+    engine::Structure st = model::layout("gjj11").fields;
+    st.push_back(engine::N("zs", 10, 2));  // a received table may hold more
+    const fs::path p = engine::receiveDir() / "gjj11";
+    engine::Table::create(p, st).save();
+    addRowsAt(p, "10001", "11", 2);
+    progs::run("excel1");
+    const std::string widths = xlstest::python(R"(import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+for c in range(s.ncols):
+    print(s.cell_value(0, c), s.colinfo_map[c].width / 256 if c in s.colinfo_map else '-')
+)",
+                                               {xls("gjj11.xls").string()});
+    std::string want;
+    for (const engine::Field& f : st)
+        want += f.name + " " + std::to_string(f.width) + ".0\n";
+    EXPECT_EQ(widths, want);
 }
 
 TEST_F(Older, Excel1ReplacesAnEarlierWorkbookOnlyOnYes)

@@ -15,7 +15,7 @@ using xls::biff::Bytes;
 using xlstest::record;
 namespace id = xls::biff::id;
 
-// A number as the reader gives it: "n <value>" or "t <text>".
+// A cell as the reader gives it: "n <value>", "t <text>" or "e <error>".
 std::string shown(const xls::CellValue& v)
 {
     if (v.kind == xls::CellValue::Text)
@@ -25,6 +25,8 @@ std::string shown(const xls::CellValue& v)
         std::snprintf(b, sizeof b, "n %.10g", v.number);
         return b;
     }
+    if (v.kind == xls::CellValue::Error)
+        return "e " + v.text;
     return "empty";
 }
 
@@ -77,8 +79,8 @@ TEST(Reader, NumbersShownAsDatesOrTimesAreReadAsText)
 }
 
 // Formula results and the cell records other programs write: LABEL and
-// RSTRING, RK and MULRK, an error value; a result text running over into a
-// CONTINUE record.
+// RSTRING, RK and MULRK, error values; a result text running over into a
+// CONTINUE record, a result text that is not there.
 TEST(Reader, CellRecordsOfOtherPrograms)
 {
     xls::Workbook wb;
@@ -106,9 +108,14 @@ TEST(Reader, CellRecordsOfOtherPrograms)
         records += record(id::String, head.s + chars.substr(0, 8220));
         records += record(id::Continue, "\x01" + chars.substr(8220));
     }
+    records += formula(1, 5, special(0, 0));  // no STRING after it
+    records += formula(1, 6, special(3, 0));  // an empty text
+    records += formula(1, 7, special(9, 0));  // no kind of result
     records += record(id::Label, (at(2, 0).str16(u"标签")).s);
     records += record(id::Rstring, (at(2, 1).str16(u"富文本")).u16(1).u16(0).u16(0).s);
     records += record(id::Boolerr, (at(2, 2).u8(7).u8(1)).s);
+    records += record(id::Boolerr, (at(2, 3).u8(0x2A).u8(1)).s);
+    records += record(id::Boolerr, (at(2, 4).u8(0x99).u8(1)).s);
     records += record(id::Rk, (at(3, 0).u32((1234u << 2) | 3)).s);
     records += record(id::Mulrk, Bytes().u16(3).u16(1).u16(15).u32((5u << 2) | 2).u16(15).u32((7u << 2) | 2).u16(2).s);
     test::TempDir dir;
@@ -119,16 +126,21 @@ TEST(Reader, CellRecordsOfOtherPrograms)
     EXPECT_EQ(shown(v.at(2, 1)), "n 3.25");
     EXPECT_EQ(shown(v.at(2, 2)), "t 结果");
     EXPECT_EQ(shown(v.at(2, 3)), "n 1");
-    EXPECT_EQ(shown(v.at(2, 4)), "empty");
+    EXPECT_EQ(shown(v.at(2, 4)), "e #DIV/0!");
     EXPECT_TRUE(v.at(2, 5).text == xls::biff::utf8(longText)) << v.at(2, 5).text.size();
     EXPECT_EQ(shown(v.at(3, 1)), "t 标签");
     EXPECT_EQ(shown(v.at(3, 2)), "t 富文本");
-    EXPECT_EQ(shown(v.at(3, 3)), "empty");
+    EXPECT_EQ(shown(v.at(2, 6)), "e ");
+    EXPECT_EQ(shown(v.at(2, 7)), "empty");
+    EXPECT_EQ(shown(v.at(2, 8)), "e ");
+    EXPECT_EQ(shown(v.at(3, 3)), "e #DIV/0!");
+    EXPECT_EQ(shown(v.at(3, 4)), "e #N/A");
+    EXPECT_EQ(shown(v.at(3, 5)), "e #N/A");
     EXPECT_EQ(shown(v.at(4, 1)), "n 12.34");
     EXPECT_EQ(shown(v.at(4, 2)), "n 5");
     EXPECT_EQ(shown(v.at(4, 3)), "n 7");
     EXPECT_EQ(v.rowCount(), 4);
-    EXPECT_EQ(v.columnCount(), 5);
+    EXPECT_EQ(v.columnCount(), 8);
 }
 
 // The size of a sheet is that of the cells present, whatever its DIMENSIONS
