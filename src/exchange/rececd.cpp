@@ -337,7 +337,8 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
             switch (c->mark) {
             case Mark::New: append(*c); break;
             case Mark::Same: {
-                const std::string localName = stored(local.record(localRows[c->code].front()), lName);
+                // the local name's stored bytes, as the incoming name is compared
+                const std::string localName(local.record(localRows[c->code].front()).bytes(lName));
                 if (spec.replaceWhole) {
                     for (std::size_t li : localRows[c->code])
                         local.setDeleted(li, true);
@@ -356,7 +357,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 }
                 log.append("已覆盖==>代码(" + code + ")—>" + name);
                 if (spec.earlierReport && !sameName(inName(c->row), localName)) {
-                    log.append("        代码(" + code + ")—>" + localName);
+                    log.append("        代码(" + code + ")—>" + shown(localName));
                     log.append("          已被 (" + code + ")—>" + name + "  覆盖");
                 }
                 break;

@@ -375,6 +375,30 @@ TEST_F(ReceiveTest, TheEarlierCodeReceiveOverwritesASchoolByItsCodeAlone)
     EXPECT_EQ(codes("gjj11"), (std::set<std::string>{"10001", "50002", "10003", "90004"}));
 }
 
+TEST_F(ReceiveTest, TheEarlierCodeReceiveTellsTheReplacedNameOnlyOfARenamedSchool)
+{
+    setLevel("1", "00", "全国");
+    addSchool({"10001", "甲大学"});
+    addSchool({"10002", "乙大学"});
+    {
+        engine::setRoot(root.path() / "other");
+        engine::ensureTree();
+        model::installShipped();
+        addSchool({"10001", "甲大学"});
+        addSchool({"10002", "乙大学新"});
+        copyTable("gjj11", folder);
+        engine::setRoot(root.path());
+    }
+    exchange::mergeCodes(exchange::codeMerge("rececd"), folder, folder.string());
+    const auto l = log();
+    const auto from = std::find(l.begin(), l.end(), "已覆盖==>代码(10001)—>甲大学");
+    ASSERT_NE(from, l.end());
+    EXPECT_EQ(std::vector<std::string>(from, l.end()),
+              (std::vector<std::string>{"已覆盖==>代码(10001)—>甲大学", "已覆盖==>代码(10002)—>乙大学新",
+                                        "        代码(10002)—>乙大学",
+                                        "          已被 (10002)—>乙大学新" + std::string(52, ' ') + "  覆盖"}));
+}
+
 TEST_F(ReceiveTest, TheEarlierCodeReceiveRefusesMissingDoubledAndOtherFiles)
 {
     setLevel("1", "00", "全国");
