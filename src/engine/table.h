@@ -244,6 +244,7 @@ public:
     const Table& table() const { return window_; }
     const fs::path& path() const { return window_.path(); }
     std::size_t size() const { return count_; }  // records of the file
+    std::uint64_t headerLength() const { return headerLen_; }  // bytes before the first record
 
     // Calls fn with each record of [first, last) and its number in the file,
     // in stored order (deleted ones included).

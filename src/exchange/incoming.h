@@ -29,7 +29,8 @@ struct StructureRule {
 
 // Opens `<name>.dbf` of the folder (any letter case) and tests it against
 // `local`. The exchange folder must not be our data folder. A file too
-// damaged to open, and one that memory cannot hold, is Damaged.
+// damaged to open, one that memory cannot hold, and one that holds more
+// records than its header counts, is Damaged.
 Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
                       const StructureRule& rule);
 

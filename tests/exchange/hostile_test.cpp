@@ -172,6 +172,72 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
     }
 }
 
+TEST_F(HostileTest, AHeaderCountingFewerRecordsThanTheFileHoldsRefusesTheFileInEveryReceive)
+{
+    const School c{"10003", "丙大学", "11"};
+    struct Case {
+        const char* what;
+        std::string table;
+        std::function<void()> make;  // two schools, the second one's rows last
+        std::string second;          // its code
+        std::function<void()> receive;
+    };
+    const std::vector<Case> cases = {
+        {"the code merge", "gjj11",
+         [&] {
+             engine::Table t = engine::Table::create(folder / "gjj11", model::layout("gjj11").fields);
+             for (const School& s : {a, c}) {
+                 engine::Record r = t.appendBlank();
+                 for (const auto& [f, v] : {std::pair{"xxdm", s.code}, {"xxmc", s.name}, {"provcode", s.prov},
+                                            {"bxlx", s.bxlx}, {"xxjbz", s.xxjbz}})
+                     r.setText(f, v);
+             }
+             t.save();
+         },
+         c.code, [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); }},
+        {"the base merge", "gjj231", [&] { incoming(folder, "gjj231", {a, b}); }, b.code, [&] { receive("gjj231"); }},
+        {"the unconditional receive", "gjj231", [&] { incoming(folder, "gjj231", {a, b}); }, b.code,
+         [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); }},
+    };
+    for (const Case& k : cases) {
+        const fs::path file = folder / (k.table + ".dbf");
+        const fs::path ours = engine::dataDir() / (k.table + ".dbf");
+        const std::string before = bytes(ours);
+        const std::string refusal = "文件 " + file.string() + " 的记录数与文件长度不符：";
+        auto told = [&] {
+            const auto l = log();
+            return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.starts_with("        " + refusal); });
+        };
+        {
+            SCOPED_TRACE(std::string(k.what) + ": the second school's rows not counted");
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            k.make();
+            const std::size_t count = engine::Table::open(file).size();
+            const std::size_t counted = count / 2;
+            writeFile(file, bytes(file).replace(4, 4, le32(static_cast<std::uint32_t>(counted))));
+            k.receive();
+            EXPECT_TRUE(logHas("        " + refusal + "文件头记有 " + std::to_string(counted) + " 条记录，文件中有 " +
+                               std::to_string(count) + " 条"));
+            EXPECT_EQ(bytes(ours), before);
+        }
+        {
+            SCOPED_TRACE(std::string(k.what) + ": bytes shorter than a record behind the end mark");
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            k.make();
+            const std::string raw = bytes(file);
+            ASSERT_EQ(raw.back(), '\x1A');
+            writeFile(file, raw + std::string("\r\n\0\0trailing", 12));
+            k.receive();
+            EXPECT_FALSE(told());
+            EXPECT_TRUE(codes(k.table).count(k.second));
+        }
+        if (k.table == "gjj231")
+            deleteCode("gjj231", b.code);
+    }
+}
+
 TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)
 {
     const std::vector<std::string> before = rowsOf("gjj231", "10001");
