@@ -161,10 +161,11 @@ std::string RowFit::problem(const engine::Record& row) const
     return {};
 }
 
-TooManySchools::TooManySchools(const fs::path& file)
-    : engine::TableError("文件 " + file.string() + " 的学校超过 " + std::to_string(kMostSchools) +
-                         " 所，不是可接收的上报文件")
+void checkSchools(std::size_t schools, const fs::path& file)
 {
+    if (schools > kMostSchools)
+        throw engine::TableError("文件 " + file.string() + " 的学校超过 " + std::to_string(kMostSchools) +
+                                 " 所，不是可接收的上报文件");
 }
 
 std::string failureDetail(const std::exception& e, const fs::path& file)

@@ -56,10 +56,9 @@ private:
 // what a receive keeps of each stays bounded, whatever the file's size.
 constexpr std::size_t kMostSchools = 100000;
 
-// Thrown while a file is read when it brings more schools than that.
-struct TooManySchools : engine::TableError {
-    explicit TooManySchools(const fs::path& file);
-};
+// The bound of every receive as it reads a file: `schools`, those it has
+// met in the file so far, more than kMostSchools refuse the file (thrown).
+void checkSchools(std::size_t schools, const fs::path& file);
 
 // The line of a receipt report for a failure while a table was received:
 // what failed and the file, in Chinese (an allocation failure included).

@@ -209,10 +209,9 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 return;
             if (spec.localSponsorsOnly && (level.level == "3" || !(sponsorOf(r, sSponsor) > "810")))
                 return;
-            if (accepted.size() >= kMostSchools)
-                throw TooManySchools(in.file);
             accepted.push_back({code, rows.size(), Mark::New, {}});
             rows.push_back(i);
+            checkSchools(accepted.size(), in.file);
         });
         taken = stream.collect(rows);
     } catch (const std::exception& e) {

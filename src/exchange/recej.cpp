@@ -181,8 +181,7 @@ bool TableStep::run(const std::string& table)
             if (code.empty())
                 return;
             Seen& s = seen[code];
-            if (seen.size() > kMostSchools)
-                throw TooManySchools(in.file);
+            checkSchools(seen.size(), in.file);
             if (!taken(r)) {
                 ++s.outside;
                 return;

@@ -85,6 +85,26 @@ protected:
         fs::resize_file(file, header + count * length + 1);
     }
 
+    // An exchange file of `n` schools of one row each, their codes five
+    // letters, each row the key row of its school.
+    static void manySchools(const fs::path& folder, const std::string& table, std::size_t n)
+    {
+        engine::Table t = engine::Table::create(folder / table, model::layout(table).fields);
+        const int xxdm = t.field("xxdm");
+        const exchange::KeyRow key = exchange::keyRowOf(table);
+        const int mark = t.fieldIndex(key.field);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string code(5, 'a');
+            for (std::size_t m = i, k = 5; k-- > 0; m /= 26)
+                code[k] = static_cast<char>('a' + m % 26);
+            engine::Record r = t.appendBlank();
+            r.setText(xxdm, code);
+            if (mark >= 0)
+                r.setText(mark, key.value);
+        }
+        t.save();
+    }
+
     static int width(const std::string& table, const std::string& field)
     {
         for (const engine::Field& f : model::layout(table).fields)
@@ -133,17 +153,7 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
          [&](const fs::path& f) { hugeFile(f, "gjj231", 1, std::string(1, '\0')); },
          {"????[%] 文件已损坏 接收失败????", "        文件 % 已损坏：第 1 条记录的删除标志无效"}},
         {"more schools than a survey has", "gjj231",
-         [&](const fs::path& f) {
-             engine::Table t = engine::Table::create(f / "gjj231", model::layout("gjj231").fields);
-             const int xxdm = t.field("xxdm");
-             for (std::size_t i = 0; i <= exchange::kMostSchools; ++i) {
-                 std::string code(5, 'a');
-                 for (std::size_t n = i, k = 5; k-- > 0; n /= 26)
-                     code[k] = static_cast<char>('a' + n % 26);
-                 t.appendBlank().setText(xxdm, code);
-             }
-             t.save();
-         },
+         [&](const fs::path& f) { manySchools(f, "gjj231", exchange::kMostSchools + 1); },
          {"????[%] 文件已损坏 接收失败????",
           "        文件 % 的学校超过 " + std::to_string(exchange::kMostSchools) + " 所，不是可接收的上报文件"}},
         {"a damaged record far into a large file", "gjj231",
@@ -236,6 +246,38 @@ TEST_F(HostileTest, AHeaderCountingFewerRecordsThanTheFileHoldsRefusesTheFileInE
         if (k.table == "gjj231")
             deleteCode("gjj231", b.code);
     }
+}
+
+TEST_F(HostileTest, EveryReceiveTakesAsManySchoolsAsTheBoundAndRefusesAFileOfOneMore)
+{
+    struct Case {
+        const char* what;
+        std::string table;
+        std::function<void()> receive;
+    };
+    const std::vector<Case> cases = {
+        {"the code merge", "gjj11",
+         [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); }},
+        {"the base merge", "gjj231", [&] { receive("gjj231"); }},
+        {"the unconditional receive", "gjj231",
+         [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); }},
+    };
+    const std::string bound = std::to_string(exchange::kMostSchools);
+    for (const Case& k : cases)
+        for (const std::size_t n : {exchange::kMostSchools + 1, exchange::kMostSchools}) {
+            SCOPED_TRACE(std::string(k.what) + ", schools " + std::to_string(n));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            manySchools(folder, k.table, n);
+            const fs::path ours = engine::dataDir() / (k.table + ".dbf");
+            const std::string before = bytes(ours);
+            k.receive();
+            const bool refused =
+                logHas("        文件 " + (folder / (k.table + ".dbf")).string() + " 的学校超过 " + bound + " 所，不是可接收的上报文件");
+            EXPECT_EQ(refused, n > exchange::kMostSchools);
+            if (refused)
+                EXPECT_EQ(bytes(ours), before);
+        }
 }
 
 TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)
