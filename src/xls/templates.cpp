@@ -297,7 +297,7 @@ std::string buildTemplate(const TemplateDescription& d)
                 if (g)
                     sh.setBlank(d.captionRow + r, g, head);
         }
-        for (const model::CaptionCell& c : l.caption) {
+        for (const model::CaptionCell& c : model::formCaption(l.caption)) {
             if (c.col < 0 || c.col + c.colSpan > static_cast<int>(grid.size()))
                 throw XlsError("表 " + l.name + " 的表头标签超出表格的列");
             int first = 0, last = 0;
