@@ -312,6 +312,33 @@ TEST_F(Templates, BaseWorkbooksHeadTheRowNamesApartFromTheRowNumbers)
     EXPECT_EQ(apart, 19);
 }
 
+// The caption lines of every workbook are tall enough for the lines of the
+// labels standing on them (a line of 10-point text takes 12 points).
+TEST_F(Templates, CaptionLinesHoldTheirLabels)
+{
+    int labels = 0;
+    for (const std::string& t : xls::templateTables()) {
+        const model::TableLayout* l = model::findLayout(t);
+        const xls::TemplateDescription d = xls::templateDescription(t);
+        if (!l || !d.captionRow)
+            continue;
+        SCOPED_TRACE(t);
+        const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), t).view();
+        for (const auto& c : v.cells) {
+            if (c.row < d.captionRow || c.row >= d.captionRow + l->captionRows || c.text.empty())
+                continue;
+            const xls::SheetView::Merge m = rangeOf(v, c.row, c.col);
+            double height = 0;
+            for (int r = m.row1; r <= m.row2; ++r)
+                height += v.rowHeight(r);
+            const auto lines = 1 + std::count(c.text.begin(), c.text.end(), '\n');
+            EXPECT_GE(height, static_cast<double>(lines) * c.points * 1.2) << c.text;
+            ++labels;
+        }
+    }
+    EXPECT_GT(labels, 1000);
+}
+
 TEST_F(Templates, StartRowFromTheInstalledCatalogue)
 {
     EXPECT_EQ(xls::catalogueStartRow("gjj231"), 8);  // no catalogue yet
