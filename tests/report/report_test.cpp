@@ -217,17 +217,20 @@ TEST_F(ReportTest, LongTableContinuesWithCaptionRepeated)
     EXPECT_EQ(next, 121);
 }
 
+// The rows of kLayout's form on a page of a PDF, by their text.
+int rowsOn(const std::filesystem::path& file, int page)
+{
+    int n = 0;
+    for (const std::string& line : linesOf(pdfText(file, page, page)))
+        n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
+    return n;
+}
+
 // A page never parts a row from the more indented rows under it, and never
 // leaves one or two lines alone on the next page.
 TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
 {
     writeLayout("ptest", kLayout);
-    const auto rowsOn = [&](const std::filesystem::path& file, int page) {
-        int n = 0;
-        for (const std::string& line : linesOf(pdfText(file, page, page)))
-            n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
-        return n;
-    };
     makeTable(numberedRows(200));
     report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
     const int first = rowsOn(pdf("plain"), 1);
@@ -250,6 +253,34 @@ TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
     report::runReport("ptest", Destination::Pdf, 0, 0, pdf("group"));
     EXPECT_EQ(rowsOn(pdf("group"), 1), first - 2);
     EXPECT_TRUE(inOrder(pdfText(pdf("group"), 2, 2), {"组1", "子1", "子4"}));
+}
+
+// Blank lines at the end of the rows (a blank form's room to write in) go on
+// to the foot of the page they reach and start no page of their own.
+TEST_F(ReportTest, BlankLinesAtTheEndStartNoPage)
+{
+    std::string layout = kLayout;
+    layout.erase(layout.find(" zero=show"), std::string(" zero=show").size());
+    writeLayout("ptest", layout);
+    makeTable(numberedRows(200));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
+    const int page = rowsOn(pdf("plain"), 1);
+    ASSERT_GT(page, 10);
+    const std::vector<Row> blank(14, Row{"", "", 0, "0"});
+    struct Case {
+        int written;  // rows with text, then the blank ones
+        int pages;
+    };
+    for (const Case& c : {Case{page - 3, 1}, Case{page + 4, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.written);
+        std::vector<Row> rows = numberedRows(c.written);
+        rows.insert(rows.end(), blank.begin(), blank.end());
+        if (c.written == 0)
+            rows.insert(rows.end(), blank.begin(), blank.end());  // more than a page
+        makeTable(rows);
+        EXPECT_EQ(report::runReport("ptest", Destination::Pdf, 0, 0, pdf("blank")), c.pages);
+        EXPECT_EQ(rowsOn(pdf("blank"), c.pages), c.written - (c.pages - 1) * page);
+    }
 }
 
 // Title and headings on the first page only; the page header on every page
