@@ -16,6 +16,19 @@ bool TableLayout::hasField(std::string_view f) const
     return std::any_of(fields.begin(), fields.end(), [&](const engine::Field& x) { return x.name == f; });
 }
 
+std::vector<CaptionCell> formCaption(std::vector<CaptionCell> caption)
+{
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const CaptionCell c = caption[i];
+        if (c.col != 0 || c.colSpan != 2 || (c.text != "编号" && c.text != "编\n号"))
+            continue;
+        caption[i] = {c.row, 0, c.rowSpan, 1, "项    目"};
+        caption.insert(caption.begin() + static_cast<std::ptrdiff_t>(i) + 1, {c.row, 1, c.rowSpan, 1, "编\n号"});
+        break;
+    }
+    return caption;
+}
+
 const engine::Structure& schoolHeader()
 {
     // xxmc holds the longest school names (30 characters); xxjbzname is the

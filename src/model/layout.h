@@ -56,6 +56,13 @@ struct CaptionCell {
     std::string text;
 };
 
+// The caption block as the printed forms and the header workbooks head it:
+// a "编号" standing over both row columns (as the entry grids show it) is
+// parted into "项    目" over the row names and "编\n号" over the row
+// numbers, as on the summary forms. A block that heads the row names
+// itself ("编号名称") stays as it is.
+std::vector<CaptionCell> formCaption(std::vector<CaptionCell> caption);
+
 struct TableLayout {
     std::string name;   // file name without extension: "gjj231"
     TableKind kind = TableKind::Other;

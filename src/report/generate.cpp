@@ -48,7 +48,7 @@ bool numeric(const engine::Field& f)
 }
 
 // The grid columns a layout prints (the row columns, then its part of the
-// value columns) and the caption block clipped to them.
+// value columns) and the form's caption block clipped to them.
 struct Grid {
     std::vector<model::Column> columns;
     std::vector<LayoutCaption> caption;
@@ -88,7 +88,7 @@ Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part,
             return c - rowCols - p.first + kept;
         return -1;
     };
-    for (const auto& cell : t.caption) {
+    for (const auto& cell : model::formCaption(t.caption)) {
         int first = -1, count = 0;
         for (int c = cell.col; c < cell.col + cell.colSpan; ++c) {
             const int to = column(c);

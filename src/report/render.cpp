@@ -408,12 +408,24 @@ private:
         return text == std::string::npos ? -1 : static_cast<int>(text);
     }
 
+    bool blankLine(int row) const
+    {
+        const auto& cells = s_.rows[static_cast<std::size_t>(row)];
+        return std::all_of(cells.begin(), cells.end(),
+                           [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; });
+    }
+
     // Where each page's lines start. A page ends where it parts the fewest
     // groups (a row and the more indented rows under it), among the breaks
     // that fill at least two thirds of it, the latest of those; and never
-    // leaves one or two lines alone on the next page.
+    // leaves one or two lines alone on the next page. The blank lines at the
+    // end (a blank form's room to write in) end with the page they reach and
+    // start none of their own.
     void paginate(int n)
     {
+        int written = n;
+        while (written > 0 && blankLine(written - 1))
+            --written;
         std::vector<int> cost(static_cast<std::size_t>(std::max(n, 1)), 0);
         std::vector<int> open;  // depths of the rows the current row is under
         for (int i = 0; i < n; ++i) {
@@ -435,6 +447,11 @@ private:
             if (n - start <= room)
                 break;
             int latest = start + room;
+            if (latest >= written) {
+                n = latest;
+                s_.rows.resize(static_cast<std::size_t>(n));
+                break;
+            }
             if (n - latest < kAlone)
                 latest = std::max(start + 1, n - kAlone);
             const int earliest = std::max(start + 1, std::min(latest, start + (2 * room + 2) / 3));

@@ -17,6 +17,7 @@ namespace qv::xls {
 namespace {
 
 constexpr std::string_view kFolder = "templates/";
+constexpr double kHeadLinePoints = 14;  // a line of a 10-point caption label
 
 std::string sourceName(std::string_view table) { return std::string(kFolder) + "bt" + std::string(table) + ".tsv"; }
 
@@ -291,13 +292,14 @@ std::string buildTemplate(const TemplateDescription& d)
     if (d.captionRow) {
         // Every place of the block gets the boxed style, so that borders
         // stand around merged labels too.
-        for (int r = 0; r < l.captionRows; ++r) {
-            sh.setRowHeight(d.captionRow + r, 20);
+        for (int r = 0; r < l.captionRows; ++r)
             for (int g : grid)
                 if (g)
                     sh.setBlank(d.captionRow + r, g, head);
-        }
-        for (const model::CaptionCell& c : l.caption) {
+        // Each caption line at least 20 points, and tall enough for its share
+        // of the lines of the labels standing on it.
+        std::vector<double> heights(static_cast<std::size_t>(std::max(l.captionRows, 0)), 20);
+        for (const model::CaptionCell& c : model::formCaption(l.caption)) {
             if (c.col < 0 || c.col + c.colSpan > static_cast<int>(grid.size()))
                 throw XlsError("表 " + l.name + " 的表头标签超出表格的列");
             int first = 0, last = 0;
@@ -313,7 +315,13 @@ std::string buildTemplate(const TemplateDescription& d)
             sh.setText(r1, first, c.text, head);
             if (r2 > r1 || last > first)
                 sh.merge(r1, first, r2, last);
+            const double lines = 1.0 + static_cast<double>(std::count(c.text.begin(), c.text.end(), '\n'));
+            for (int r = c.row; r < c.row + c.rowSpan && r < static_cast<int>(heights.size()); ++r)
+                heights[static_cast<std::size_t>(r)] =
+                    std::max(heights[static_cast<std::size_t>(r)], lines * kHeadLinePoints / c.rowSpan);
         }
+        for (std::size_t r = 0; r < heights.size(); ++r)
+            sh.setRowHeight(d.captionRow + static_cast<int>(r), heights[r]);
     }
     if (d.numbersRow) {
         std::size_t g = 0;

@@ -157,6 +157,55 @@ TEST_F(LayoutTest, EveryLayoutReadsCleanlyOverNationalFigures)
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
 }
 
+// The labels of a caption block standing over grid column `col`, each with
+// the columns it spans.
+template <class Cell>
+std::vector<std::string> headsOver(const std::vector<Cell>& caption, int col)
+{
+    std::vector<std::string> v;
+    for (const Cell& c : caption)
+        if (col >= c.col && col < c.col + c.colSpan)
+            v.push_back(c.text + " /" + std::to_string(c.colSpan));
+    return v;
+}
+
+// A base form whose grid heads both row columns with one "编号" prints them
+// headed apart, as the summary forms do: "项    目" over the row names and
+// "编\n号" over the row numbers, on every layout of its print table (blank
+// form, one school, overlay). The other forms keep their own heads (921 and
+// 922 their "编号名称").
+TEST_F(LayoutTest, RowNamesAndRowNumbersHeadedApart)
+{
+    using V = std::vector<std::string>;
+    int tables = 0, layouts = 0;
+    for (const model::TableLayout* p : model::layoutsOf(model::TableKind::Print)) {
+        const model::TableLayout& base = model::layout(p->source);
+        if (base.kind != model::TableKind::Base || base.key == model::RowKey::Zydm || base.caption.empty())
+            continue;
+        const bool oneHead = headsOver(base.caption, 0) == headsOver(base.caption, 1) &&
+                             !headsOver(base.caption, 0).empty();
+        tables += oneHead;
+        for (const std::string& name : p->reports) {
+            SCOPED_TRACE(name);
+            const report::ReportLayout l = report::loadLayout(name);
+            ASSERT_GE(l.columns.size(), 2u);
+            ASSERT_EQ(l.columns[0].field, "bhname");
+            ASSERT_EQ(l.columns[1].field, "bh");
+            if (oneHead) {
+                EXPECT_EQ(headsOver(l.caption, 0), V{"项    目 /1"});
+                EXPECT_EQ(headsOver(l.caption, 1), V{"编\n号 /1"});
+                ++layouts;
+            } else {
+                EXPECT_EQ(headsOver(l.caption, 0), headsOver(base.caption, 0));
+                EXPECT_EQ(headsOver(l.caption, 1), headsOver(base.caption, 1));
+            }
+        }
+    }
+    // 221, 231, 261 to 264, 27, 28, 31 to 38, 411, 412, 42.
+    EXPECT_EQ(tables, 19);
+    EXPECT_EQ(layouts, 57);
+}
+
 TEST_F(LayoutTest, CoverSheetPrintsWithTheInstitutionCounts)
 {
     addRow("pgjz11", "", {{"provname", "教育部"}, {"dwfzr", "王主任"}, {"tbr", "李填表"}});

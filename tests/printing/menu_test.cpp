@@ -2,6 +2,7 @@
 // summary tables and the overlay tables, each print-out captured as a PDF.
 #include "fixture.h"
 
+#include "printing/fillers.h"
 #include "shell/patterns.h"
 
 namespace qv::test {
@@ -73,6 +74,30 @@ TEST_F(MenuPrintTest, SingleBlankFormsPreviewTheirOwnLayouts)
                                                                  report::Destination::Printer}));
     EXPECT_EQ(rows("pgjj212"), 21u);
     EXPECT_TRUE(has(sentText(3), "普通本科、专科分专业学生数（续表）")) << sentText(3);
+}
+
+// A blank per-major form ends on a page its rows fill: the empty rows after
+// the catalogue rows go on to the foot of the page of the last catalogue row
+// and no further, so no page of a few empty rows follows; a continuation
+// sheet is one page.
+TEST_F(MenuPrintTest, BlankPerMajorFormsEndWhereTheirRowsFit)
+{
+    struct Case {
+        const char* table;
+        int pages;
+    };
+    for (const Case& c : {Case{"gjj211", 2}, Case{"gjj212", 1}, Case{"gjj213", 2}, Case{"gjj214", 1}, Case{"gjj25", 1}}) {
+        SCOPED_TRACE(c.table);
+        const fs::path form = root / (std::string(c.table) + ".pdf"), sheet = root / (std::string(c.table) + "x.pdf");
+        EXPECT_EQ(printing::runJob({printing::JobKind::Blank, c.table}, {report::Destination::Pdf, 0, 0, form}),
+                  c.pages);
+        EXPECT_EQ(pdfPages(form), c.pages);
+        const std::vector<printing::CatalogueRow> rows = printing::catalogueRows("bhzydm1", c.table, "zydm", "zydmname");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(has(drawnText(form, c.pages), rows.back().key)) << drawnText(form, c.pages);
+        EXPECT_EQ(printing::runJob({printing::JobKind::Continuation, c.table}, {report::Destination::Pdf, 0, 0, sheet}),
+                  1);
+    }
 }
 
 // A missing print table or layout fails its job alone; the batch goes on and

@@ -217,17 +217,20 @@ TEST_F(ReportTest, LongTableContinuesWithCaptionRepeated)
     EXPECT_EQ(next, 121);
 }
 
+// The rows of kLayout's form on a page of a PDF, by their text.
+int rowsOn(const std::filesystem::path& file, int page)
+{
+    int n = 0;
+    for (const std::string& line : linesOf(pdfText(file, page, page)))
+        n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
+    return n;
+}
+
 // A page never parts a row from the more indented rows under it, and never
 // leaves one or two lines alone on the next page.
 TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
 {
     writeLayout("ptest", kLayout);
-    const auto rowsOn = [&](const std::filesystem::path& file, int page) {
-        int n = 0;
-        for (const std::string& line : linesOf(pdfText(file, page, page)))
-            n += std::regex_search(line, std::regex("(行|组|子)[0-9]+ +[0-9]+ +[0-9]+"));
-        return n;
-    };
     makeTable(numberedRows(200));
     report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
     const int first = rowsOn(pdf("plain"), 1);
@@ -250,6 +253,34 @@ TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
     report::runReport("ptest", Destination::Pdf, 0, 0, pdf("group"));
     EXPECT_EQ(rowsOn(pdf("group"), 1), first - 2);
     EXPECT_TRUE(inOrder(pdfText(pdf("group"), 2, 2), {"组1", "子1", "子4"}));
+}
+
+// Blank lines at the end of the rows (a blank form's room to write in) go on
+// to the foot of the page they reach and start no page of their own.
+TEST_F(ReportTest, BlankLinesAtTheEndStartNoPage)
+{
+    std::string layout = kLayout;
+    layout.erase(layout.find(" zero=show"), std::string(" zero=show").size());
+    writeLayout("ptest", layout);
+    makeTable(numberedRows(200));
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
+    const int page = rowsOn(pdf("plain"), 1);
+    ASSERT_GT(page, 10);
+    const std::vector<Row> blank(14, Row{"", "", 0, "0"});
+    struct Case {
+        int written;  // rows with text, then the blank ones
+        int pages;
+    };
+    for (const Case& c : {Case{page - 3, 1}, Case{page + 4, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.written);
+        std::vector<Row> rows = numberedRows(c.written);
+        rows.insert(rows.end(), blank.begin(), blank.end());
+        if (c.written == 0)
+            rows.insert(rows.end(), blank.begin(), blank.end());  // more than a page
+        makeTable(rows);
+        EXPECT_EQ(report::runReport("ptest", Destination::Pdf, 0, 0, pdf("blank")), c.pages);
+        EXPECT_EQ(rowsOn(pdf("blank"), c.pages), c.written - (c.pages - 1) * page);
+    }
 }
 
 // Title and headings on the first page only; the page header on every page
@@ -488,7 +519,7 @@ TEST_F(ReportTest, GeneratedLayoutPrintsTheFormOfItsTable)
         report::parseLayout(report::generateLayout(t), "pgjj231", "pgjj231.qvr");
     EXPECT_EQ(l.table, "local/pgjj231");
     ASSERT_EQ(l.columns.size(), t.rowColumns.size() + t.values.size());
-    EXPECT_EQ(l.caption.size(), t.caption.size());
+    EXPECT_EQ(l.caption.size(), model::formCaption(t.caption).size());
     EXPECT_EQ(l.captionRows, t.captionRows);
     EXPECT_TRUE(l.landscape);
 
@@ -526,7 +557,7 @@ TEST_F(ReportTest, GeneratedLayoutPrintsTheFormOfItsTable)
     for (const char* name : {"epgjj231", "glpgjj231"}) {
         const report::ReportLayout v = report::loadLayout(name);
         EXPECT_EQ(v.table, "local/pgjj231") << name;
-        EXPECT_EQ(v.caption.size(), t.caption.size()) << name;
+        EXPECT_EQ(v.caption.size(), model::formCaption(t.caption).size()) << name;
     }
 }
 
@@ -550,7 +581,8 @@ TEST_F(ReportTest, GeneratedPartsSplitTheCaptionBlock)
     ASSERT_EQ(left.columns.size(), 10u);
     EXPECT_EQ(left.columns[2].field, "x1");
     EXPECT_EQ(left.columns[9].field, "x8");
-    EXPECT_EQ(captionAt(left, "编\n号"), (std::vector<int>{0, 0, 3, 2}));
+    EXPECT_EQ(captionAt(left, "项    目"), (std::vector<int>{0, 0, 3, 1}));
+    EXPECT_EQ(captionAt(left, "编\n号"), (std::vector<int>{0, 1, 3, 1}));
     EXPECT_EQ(captionAt(left, "增 加 学 生 数"), (std::vector<int>{0, 3, 1, 5}));
     EXPECT_EQ(captionAt(left, "减 少 学 生 数"), (std::vector<int>{0, 8, 1, 2}));  // x7, x8 of its nine
     EXPECT_TRUE(captionAt(left, "本学年初\n报表在校\n学生数").empty());

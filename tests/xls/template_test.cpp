@@ -248,6 +248,97 @@ TEST_F(Templates, SummaryWorkbooksHeadTheRowNamesAndKeepTheFirstFiguresNumbers)
     EXPECT_EQ(seen, 78);
 }
 
+// The merged range of a sheet that holds a cell, or the cell alone.
+xls::SheetView::Merge rangeOf(const xls::SheetView& v, int row, int col)
+{
+    for (const auto& m : v.merges)
+        if (row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2)
+            return m;
+    return {row, col, row, col};
+}
+
+std::string textAt(const xls::SheetView& v, int row, int col)
+{
+    for (const auto& c : v.cells)
+        if (c.row == row && c.col == col)
+            return c.text;
+    return {};
+}
+
+// A base workbook whose grid heads both row columns with one "编号" heads
+// them apart, as the summary forms do: "项    目" over the row names and
+// "编\n号" over the row numbers, each over its own column and every caption
+// line. The other base workbooks keep their own heads (921 and 922 their
+// "编号名称").
+TEST_F(Templates, BaseWorkbooksHeadTheRowNamesApartFromTheRowNumbers)
+{
+    int apart = 0;
+    for (const std::string& t : baseFamily()) {
+        const model::TableLayout& l = model::layout(t);
+        if (l.key == model::RowKey::Zydm || l.caption.empty())
+            continue;
+        SCOPED_TRACE(t);
+        const xls::TemplateDescription d = xls::templateDescription(t);
+        const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), t).view();
+        const auto columnOf = [&](const char* field) {
+            for (std::size_t f = 0; f < l.fields.size(); ++f)
+                if (l.fields[f].name == field)
+                    return static_cast<int>(f) + 2 - d.firstField;
+            return 0;
+        };
+        const int names = columnOf("bhname"), codes = columnOf("bh");
+        ASSERT_GT(names, 0);
+        ASSERT_GT(codes, 0);
+        const bool oneHead = std::any_of(l.caption.begin(), l.caption.end(),
+                                         [](const model::CaptionCell& c) { return c.col == 0 && c.colSpan == 2; });
+        if (!oneHead) {
+            if (t == "gjj921" || t == "gjj922") {
+                EXPECT_EQ(textAt(v, d.captionRow, names), "编号名称");
+            }
+            continue;
+        }
+        EXPECT_EQ(textAt(v, d.captionRow, names), "项    目");
+        EXPECT_EQ(textAt(v, d.captionRow, codes), "编\n号");
+        for (const int col : {names, codes}) {
+            const xls::SheetView::Merge m = rangeOf(v, d.captionRow, col);
+            EXPECT_EQ(m.col1, col);
+            EXPECT_EQ(m.col2, col);
+            EXPECT_EQ(m.row1, d.captionRow);
+            EXPECT_EQ(m.row2, d.captionRow + l.captionRows - 1);
+        }
+        ++apart;
+    }
+    // 221, 231, 261 to 264, 27, 28, 31 to 38, 411, 412, 42.
+    EXPECT_EQ(apart, 19);
+}
+
+// The caption lines of every workbook are tall enough for the lines of the
+// labels standing on them (a line of 10-point text takes 12 points).
+TEST_F(Templates, CaptionLinesHoldTheirLabels)
+{
+    int labels = 0;
+    for (const std::string& t : xls::templateTables()) {
+        const model::TableLayout* l = model::findLayout(t);
+        const xls::TemplateDescription d = xls::templateDescription(t);
+        if (!l || !d.captionRow)
+            continue;
+        SCOPED_TRACE(t);
+        const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), t).view();
+        for (const auto& c : v.cells) {
+            if (c.row < d.captionRow || c.row >= d.captionRow + l->captionRows || c.text.empty())
+                continue;
+            const xls::SheetView::Merge m = rangeOf(v, c.row, c.col);
+            double height = 0;
+            for (int r = m.row1; r <= m.row2; ++r)
+                height += v.rowHeight(r);
+            const auto lines = 1 + std::count(c.text.begin(), c.text.end(), '\n');
+            EXPECT_GE(height, static_cast<double>(lines) * c.points * 1.2) << c.text;
+            ++labels;
+        }
+    }
+    EXPECT_GT(labels, 1000);
+}
+
 TEST_F(Templates, StartRowFromTheInstalledCatalogue)
 {
     EXPECT_EQ(xls::catalogueStartRow("gjj231"), 8);  // no catalogue yet
@@ -288,8 +379,10 @@ TEST_F(Templates, MadeWhenMissingWithTheLayoutsHeading)
     const auto cells = xlstest::xlrdCells(path);
     EXPECT_EQ(xlrdCell(cells, 1, 1), "text\t高基231  学生变动情况\tGeneral");
     EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t1\t1\t1\t18"), cells.end());  // A to R
-    EXPECT_EQ(xlrdCell(cells, 4, 1), "text\t编\\n号\tGeneral");
-    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t1\t6\t2"), cells.end());
+    EXPECT_EQ(xlrdCell(cells, 4, 1), "text\t项    目\tGeneral");
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t1\t6\t1"), cells.end());
+    EXPECT_EQ(xlrdCell(cells, 4, 2), "text\t编\\n号\tGeneral");
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t2\t6\t2"), cells.end());
     EXPECT_EQ(xlrdCell(cells, 4, 4), "text\t增 加 学 生 数\tGeneral");
     EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t4\t4\t8"), cells.end());
     EXPECT_EQ(xlrdCell(cells, 7, 1), "text\t甲\tGeneral");
