@@ -44,15 +44,22 @@ Sheet loadSheet(const ReportLayout& layout);
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet);
 std::unique_ptr<Document> textDocument(std::vector<std::string> lines, std::string title);
 
-// A text a page drew: where (device units), what, in which size.
+// A text a page drew: where (device units), in which box it was clipped,
+// what, in which size.
 struct DrawnText {
     QRectF box;
+    QRectF clip;
     std::string text;
     double points = 0;
 };
+// Draws `text` in `r` (clipped to it) with the painter's font; listed while
+// a page is painted by paintRecorded().
+void drawText(QPainter& p, const QRectF& r, int flags, const QString& text);
 // Paints page `page` of `doc` on `device` (painter active on it) and returns
 // the texts it drew.
 std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page);
+// What reads badly on the pages of `doc` (see layoutFaults()).
+std::vector<std::string> documentFaults(const Document& doc, double minPoints);
 
 // The fonts of every report: outlines, and no shaping, so that every glyph
 // drawn is one the font's cmap names (shaped variants carry no text in a PDF).

@@ -58,6 +58,20 @@ QFont reportFont(const std::string& family, double points, bool bold)
 
 namespace {
 
+// While set, every text a page draws is listed here.
+std::vector<DrawnText>* recording = nullptr;
+
+}  // namespace
+
+void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
+{
+    p.drawText(r, flags, text);
+    if (recording && !text.trimmed().isEmpty())
+        recording->push_back({p.boundingRect(r, flags, text), r, text.toStdString(), p.font().pointSizeF()});
+}
+
+namespace {
+
 constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kLineFactor = 1.5;  // line height over font size
 constexpr double kGap = 1.5;         // mm between blocks
@@ -176,17 +190,6 @@ struct Units {
 };
 
 Units unitsOf(QPagedPaintDevice& device) { return {device.logicalDpiX() / 25.4}; }
-
-// While set, every text a table page draws is listed here.
-std::vector<DrawnText>* recording = nullptr;
-
-// Draws `text` in `r` with the painter's font (and lists it when recording).
-void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
-{
-    p.drawText(r, flags, text);
-    if (recording && !text.trimmed().isEmpty())
-        recording->push_back({p.boundingRect(r, flags, text), text.toStdString(), p.font().pointSizeF()});
-}
 
 // Draws `text` in `r`, shrinking the font until every line fits.
 void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
