@@ -44,6 +44,18 @@ Sheet loadSheet(const ReportLayout& layout);
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet);
 std::unique_ptr<Document> textDocument(std::vector<std::string> lines, std::string title);
 
+// The parts of a table too wide for its page, as ranges [first, end) of its
+// value columns (those from `rowColumns` on), each printed on a sheet of its
+// own beside the row columns. A table that reads shrunk to the page is one
+// part; so is one whose row columns take more than half of it. A part ends
+// where `opens` (by column, and one past the last) lets the next begin, when
+// one of its columns does.
+std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<double>& widths,
+                                                             std::size_t rowColumns, const std::vector<bool>& opens,
+                                                             double pageWidth);
+// The least scale a table is shrunk to before it prints in parts.
+constexpr double kLeastScale = 0.75;
+
 // A text a page drew: where (device units), in which box it was clipped,
 // what, in which size.
 struct DrawnText {
