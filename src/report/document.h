@@ -1,6 +1,7 @@
 // Inside the report writer: a paged document that the outputs paint.
 #pragma once
 
+#include "report/grid.h"
 #include "report/layoutfile.h"
 #include "report/report.h"
 
@@ -43,6 +44,7 @@ Sheet loadSheet(const ReportLayout& layout);
 
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet);
 std::unique_ptr<Document> textDocument(std::vector<std::string> lines, std::string title);
+std::unique_ptr<Document> gridDocument(Grid grid);
 
 // The parts of a table too wide for its page, as ranges [first, end) of its
 // value columns (those from `rowColumns` on), each printed on a sheet of its

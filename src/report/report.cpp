@@ -321,6 +321,17 @@ std::vector<std::string> layoutFaults(const std::string& layoutName, double minP
     return detail::documentFaults(*loadDocument(layoutName), minPoints);
 }
 
+int printGrid(const Grid& grid, const Output& out)
+{
+    const auto doc = detail::gridDocument(grid);
+    return send({doc.get()}, out);
+}
+
+std::vector<std::string> gridFaults(const Grid& grid, double minPoints)
+{
+    return detail::documentFaults(*detail::gridDocument(grid), minPoints);
+}
+
 namespace detail {
 
 std::vector<std::string> documentFaults(const Document& doc, double minPoints)
