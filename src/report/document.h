@@ -1,6 +1,7 @@
 // Inside the report writer: a paged document that the outputs paint.
 #pragma once
 
+#include "report/grid.h"
 #include "report/layoutfile.h"
 #include "report/report.h"
 
@@ -43,16 +44,36 @@ Sheet loadSheet(const ReportLayout& layout);
 
 std::unique_ptr<Document> tableDocument(ReportLayout layout, Sheet sheet);
 std::unique_ptr<Document> textDocument(std::vector<std::string> lines, std::string title);
+std::unique_ptr<Document> gridDocument(Grid grid);
 
-// A text a page drew: where (device units), what, in which size.
+// The parts of a table too wide for its page, as ranges [first, end) of its
+// value columns (those from `rowColumns` on), each printed on a sheet of its
+// own beside the row columns. A table that reads shrunk to the page is one
+// part; so is one whose row columns take more than half of it. A part ends
+// where `opens` (by column, and one past the last) lets the next begin, when
+// one of its columns does.
+std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<double>& widths,
+                                                             std::size_t rowColumns, const std::vector<bool>& opens,
+                                                             double pageWidth);
+// The least scale a table is shrunk to before it prints in parts.
+constexpr double kLeastScale = 0.75;
+
+// A text a page drew: where (device units), in which box it was clipped,
+// what, in which size.
 struct DrawnText {
     QRectF box;
+    QRectF clip;
     std::string text;
     double points = 0;
 };
+// Draws `text` in `r` (clipped to it) with the painter's font; listed while
+// a page is painted by paintRecorded().
+void drawText(QPainter& p, const QRectF& r, int flags, const QString& text);
 // Paints page `page` of `doc` on `device` (painter active on it) and returns
 // the texts it drew.
 std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page);
+// What reads badly on the pages of `doc` (see layoutFaults()).
+std::vector<std::string> documentFaults(const Document& doc, double minPoints);
 
 // The fonts of every report: outlines, and no shaping, so that every glyph
 // drawn is one the font's cmap names (shaped variants carry no text in a PDF).

@@ -58,6 +58,54 @@ QFont reportFont(const std::string& family, double points, bool bold)
 
 namespace {
 
+// While set, every text a page draws is listed here.
+std::vector<DrawnText>* recording = nullptr;
+
+}  // namespace
+
+void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
+{
+    p.drawText(r, flags, text);
+    if (recording && !text.trimmed().isEmpty())
+        recording->push_back({p.boundingRect(r, flags, text), r, text.toStdString(), p.font().pointSizeF()});
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<double>& widths,
+                                                             std::size_t rowColumns, const std::vector<bool>& opens,
+                                                             double pageWidth)
+{
+    const std::size_t n = widths.size();
+    double sum = 0, rowWidth = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        sum += widths[c];
+        if (c < rowColumns)
+            rowWidth += widths[c];
+    }
+    if (sum * kLeastScale <= pageWidth || rowColumns >= n || rowWidth > pageWidth / 2)
+        return {{std::min(rowColumns, n), n}};
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t first = rowColumns;
+    while (first < n) {
+        double w = rowWidth;
+        std::size_t end = first, lastOpen = first;
+        while (end < n && w + widths[end] <= pageWidth) {
+            w += widths[end];
+            ++end;
+            if (end == n || opens[end])
+                lastOpen = end;
+        }
+        if (end == first)
+            end = first + 1;  // one column wider than the page
+        else if (end < n && lastOpen > first)
+            end = lastOpen;
+        ranges.push_back({first, end});
+        first = end;
+    }
+    return ranges;
+}
+
+namespace {
+
 constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kLineFactor = 1.5;  // line height over font size
 constexpr double kGap = 1.5;         // mm between blocks
@@ -176,17 +224,6 @@ struct Units {
 };
 
 Units unitsOf(QPagedPaintDevice& device) { return {device.logicalDpiX() / 25.4}; }
-
-// While set, every text a table page draws is listed here.
-std::vector<DrawnText>* recording = nullptr;
-
-// Draws `text` in `r` with the painter's font (and lists it when recording).
-void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
-{
-    p.drawText(r, flags, text);
-    if (recording && !text.trimmed().isEmpty())
-        recording->push_back({p.boundingRect(r, flags, text), text.toStdString(), p.font().pointSizeF()});
-}
 
 // Draws `text` in `r`, shrinking the font until every line fits.
 void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
@@ -484,45 +521,19 @@ private:
             parts_ = {Part{{}, {0, width_}, {}}};  // a record form: headings span the page
             return;
         }
-        double sum = 0;
-        for (const auto& c : l_.columns)
-            sum += c.width;
         std::size_t rowCols = 0;
-        double rowWidth = 0;
-        while (rowCols < n && s_.align[rowCols] != Align::Right) {
-            rowWidth += l_.columns[rowCols].width;
+        while (rowCols < n && s_.align[rowCols] != Align::Right)
             ++rowCols;
-        }
-        std::vector<std::pair<std::size_t, std::size_t>> ranges;  // value columns [first, last)
-        constexpr double kLeastScale = 0.75;  // a form shrunk this far still reads
-        if (sum * kLeastScale <= width_ || rowCols == 0 || rowCols == n || rowWidth > width_ / 2) {
-            ranges.push_back({rowCols, n});
-        } else {
-            // Column c may start a part when no caption label spans c-1 and c.
-            std::vector<bool> opens(n + 1, true);
-            for (const LayoutCaption& c : l_.caption)
-                for (int k = c.col + 1; k < c.col + c.colSpan; ++k)
-                    if (k >= 0 && static_cast<std::size_t>(k) <= n)
-                        opens[static_cast<std::size_t>(k)] = false;
-            std::size_t first = rowCols;
-            while (first < n) {
-                double w = rowWidth;
-                std::size_t end = first, lastOpen = first;
-                while (end < n && w + l_.columns[end].width <= width_) {
-                    w += l_.columns[end].width;
-                    ++end;
-                    if (end == n || opens[end])
-                        lastOpen = end;
-                }
-                if (end == first)
-                    end = first + 1;  // one column wider than the page
-                else if (end < n && lastOpen > first)
-                    end = lastOpen;
-                ranges.push_back({first, end});
-                first = end;
-            }
-        }
-        for (const auto& [first, end] : ranges) {
+        std::vector<double> widths;
+        for (const auto& c : l_.columns)
+            widths.push_back(c.width);
+        // Column c may start a part when no caption label spans c-1 and c.
+        std::vector<bool> opens(n + 1, true);
+        for (const LayoutCaption& c : l_.caption)
+            for (int k = c.col + 1; k < c.col + c.colSpan; ++k)
+                if (k >= 0 && static_cast<std::size_t>(k) <= n)
+                    opens[static_cast<std::size_t>(k)] = false;
+        for (const auto& [first, end] : columnParts(widths, rowCols, opens, width_)) {
             Part part;
             for (std::size_t c = 0; c < rowCols; ++c)
                 part.cols.push_back(c);

@@ -318,31 +318,53 @@ int pageCount(const std::string& layoutName)
 
 std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints)
 {
-    const auto doc = loadDocument(layoutName);
-    needGui(doc->title());
-    const fs::path file = engine::tempDir() / ("检查-" + doc->title() + ".pdf");
+    return detail::documentFaults(*loadDocument(layoutName), minPoints);
+}
+
+int printGrid(const Grid& grid, const Output& out)
+{
+    const auto doc = detail::gridDocument(grid);
+    return send({doc.get()}, out);
+}
+
+std::vector<std::string> gridFaults(const Grid& grid, double minPoints)
+{
+    return detail::documentFaults(*detail::gridDocument(grid), minPoints);
+}
+
+namespace detail {
+
+std::vector<std::string> documentFaults(const Document& doc, double minPoints)
+{
+    needGui(doc.title());
+    const fs::path file = engine::tempDir() / ("检查-" + doc.title() + ".pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file.string()));
     printer.setFullPage(false);
-    printer.setPageLayout(doc->pageLayout());
+    printer.setPageLayout(doc.pageLayout());
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError("无法打开打印输出 " + file.string());
-    const QSizeF mm = doc->pageLayout().paintRect(QPageLayout::Millimeter).size();
+    const QSizeF mm = doc.pageLayout().paintRect(QPageLayout::Millimeter).size();
     const double perMm = printer.logicalDpiX() / 25.4;
     const QRectF page(0, 0, mm.width() * perMm, mm.height() * perMm);
     const double slack = 0.2 * perMm;  // what a glyph's side bearing may overhang
+    const auto within = [slack](const QRectF& outer, const QRectF& inner) {
+        return outer.adjusted(-slack, -slack, slack, slack).contains(inner);
+    };
     std::vector<std::string> faults;
-    for (int n = 0; n < doc->pageCount(); ++n) {
+    for (int n = 0; n < doc.pageCount(); ++n) {
         if (n > 0)
             printer.newPage();
-        const std::vector<detail::DrawnText> texts = detail::paintRecorded(*doc, painter, printer, n);
-        const std::string where = doc->title() + " 第" + std::to_string(n + 1) + "页：";
+        const std::vector<DrawnText> texts = paintRecorded(doc, painter, printer, n);
+        const std::string where = doc.title() + " 第" + std::to_string(n + 1) + "页：";
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const detail::DrawnText& t = texts[i];
-            if (!page.adjusted(-slack, -slack, slack, slack).contains(t.box))
+            const DrawnText& t = texts[i];
+            if (!within(page, t.box))
                 faults.push_back(where + "“" + t.text + "”超出页面");
+            else if (!within(t.clip, t.box))
+                faults.push_back(where + "“" + t.text + "”显示不全");
             if (t.points < minPoints - 1e-6)
                 faults.push_back(where + "“" + t.text + "”只有 " + std::to_string(t.points).substr(0, 4) + " 磅");
             for (std::size_t j = i + 1; j < texts.size(); ++j) {
@@ -357,6 +379,8 @@ std::vector<std::string> layoutFaults(const std::string& layoutName, double minP
     fs::remove(file, ec);
     return faults;
 }
+
+}  // namespace detail
 
 int printTextLines(const std::vector<std::string>& lines, const Output& out, const std::string& title)
 {

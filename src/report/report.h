@@ -59,8 +59,9 @@ int runReports(const std::vector<std::string>& layoutNames, const Output& out);
 int pageCount(const std::string& layoutName);
 
 // What reads badly on the pages of a layout over its print table as it is
-// now: a text over another, a text beyond the printable area, a text drawn
-// smaller than `minPoints`; one line each, naming the page and the text.
+// now: a text over another, a text beyond the printable area, a text cut by
+// the box it is drawn in, a text drawn smaller than `minPoints`; one line
+// each, naming the page and the text.
 // Empty when every page is clean.
 std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints = 0);
 

@@ -27,9 +27,10 @@ std::vector<std::string> spreadsheetProgram();
 // started; the program is never run through a shell.
 void startSpreadsheetProgram(const std::filesystem::path& workbook = {});
 
-// Prints pages `fromPage` to `toPage` (from 1) of the first sheet of a
-// workbook as laid out for printing: the used columns scaled to the page
-// width (landscape when wider than tall), rows split over pages. To the PDF
+// Prints pages `fromPage` to `toPage` (from 1; `toPage` 0: the last) of the
+// first sheet of a workbook through the report writer (report/grid.h): rows
+// as tall as their text, a sheet too wide for the page in parts side by side,
+// landscape when it is wider than a portrait page. To the PDF
 // file `pdf` when given, else to the printer chosen in the printer setup (the
 // system's default when none; a PDF choice makes it a new file of
 // report::printFolder(), named after the workbook). Returns the pages sent; XlsError naming the
@@ -39,5 +40,8 @@ int printWorkbook(const std::filesystem::path& workbook, int fromPage = 1, int t
 // The same for a workbook being filled, before it is saved.
 int printWorkbook(const TemplateWorkbook& workbook, int fromPage = 1, int toPage = 1,
                   const std::filesystem::path& pdf = {});
+// What reads badly on the pages printWorkbook() prints, as
+// report::layoutFaults() tells it of a form.
+std::vector<std::string> printFaults(const TemplateWorkbook& workbook, double minPoints = 0);
 
 }  // namespace qv::xls

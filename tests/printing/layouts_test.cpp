@@ -4,6 +4,7 @@
 
 #include "report/generate.h"
 #include "report/layoutfile.h"
+#include "support/rows.h"
 
 #include <functional>
 #include <set>
@@ -21,24 +22,7 @@ void fillRows(engine::Table& t, int rows, const std::function<std::string(const 
     t.zap();
     for (int n = 0; n < rows; ++n) {
         engine::Record r = t.appendBlank();
-        for (std::size_t f = 0; f < t.structure().size(); ++f) {
-            const engine::Field& field = t.structure()[f];
-            const int i = static_cast<int>(f);
-            switch (field.type) {
-            case engine::FieldType::Char:
-                r.setText(i, text(field));
-                break;
-            case engine::FieldType::Numeric:
-            case engine::FieldType::Float:
-                r.setNum(i, number(field));
-                break;
-            case engine::FieldType::Memo:
-                r.setMemo(i, "沿革文字");
-                break;
-            default:
-                break;
-            }
-        }
+        fillRecord(r, text, number);
     }
     t.save();
 }
@@ -109,22 +93,7 @@ void fillNational(const std::string& path, int rows)
         model::createTable(model::layout(fs::path(path).filename().string()), engine::resolve(path)).save();
     engine::Table t = engine::Table::open(engine::resolve(path), engine::OpenMode::Exclusive);
     fillRows(
-        t, rows,
-        [](const engine::Field& field) {
-            if (field.width <= 8)
-                return std::string(static_cast<std::size_t>(field.width), '7');
-            std::string name;
-            for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
-                name += "测";
-            return name;
-        },
-        [digits](const engine::Field& field) {
-            const int whole = std::min(digits, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
-            std::string v = std::string("987654321").substr(0, static_cast<std::size_t>(std::max(1, whole)));
-            if (field.decimals > 0)
-                v += "." + std::string(static_cast<std::size_t>(field.decimals), '5');
-            return engine::Decimal::parse(v);
-        });
+        t, rows, nationalText, [digits](const engine::Field& field) { return nationalFigure(field, digits); });
 }
 
 // Every layout of reports/ over print tables of national size: no text over

@@ -169,6 +169,25 @@ TEST_F(ReportTest, PdfHoldsTitleCaptionsRowsAndFiguresInOrder)
     EXPECT_EQ(women.substr(women.find("02") + 2).find_first_of("123456789"), std::string::npos) << women;
 }
 
+// The layout check names what reads badly on a page: a text cut by the box
+// it is drawn in (a heading wider than the grid under it), one too small.
+TEST_F(ReportTest, LayoutFaultsNameTextsCutOrTooSmall)
+{
+    makeTable({{"普通本科", "01", 4321, "12.50"}});
+    writeLayout("ptest", kLayout);
+    EXPECT_TRUE(report::layoutFaults("ptest", 6).empty());
+    const std::vector<std::string> small = report::layoutFaults("ptest", 12);
+    ASSERT_FALSE(small.empty());
+    EXPECT_EQ(small.front().rfind("ptest 第1页：“", 0), 0u) << small.front();
+    EXPECT_NE(small.front().find("”只有 9.00 磅"), std::string::npos) << small.front();
+
+    std::string heading;
+    for (int i = 0; i < 21; ++i)
+        heading += "说明";
+    writeLayout("ptest", std::string(kLayout) + "heading " + heading + "\n");
+    EXPECT_EQ(report::layoutFaults("ptest", 6), (std::vector<std::string>{"ptest 第1页：“" + heading + "”显示不全"}));
+}
+
 // Characters that the CJK fonts draw with the glyph of a radical or of a
 // control code, and Latin runs with figures, read back as they were drawn.
 TEST_F(ReportTest, PdfTextReadsAsDrawn)

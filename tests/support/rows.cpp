@@ -4,6 +4,8 @@
 #include "model/layout.h"
 #include "model/msglog.h"
 
+#include <algorithm>
+
 namespace qv::test {
 
 void appendRow(const std::string& table, const Fields& text, const Cells& cells)
@@ -24,6 +26,49 @@ void appendRow(const std::string& table, const Fields& text, const Cells& cells)
     for (const auto& [i, v] : cells)
         r.setNum("x" + std::to_string(i), engine::Decimal(v));
     t.save();
+}
+
+std::string nationalText(const engine::Field& field)
+{
+    if (field.width <= 8)
+        return std::string(static_cast<std::size_t>(field.width), '7');
+    std::string name;
+    for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
+        name += "测";
+    return name;
+}
+
+engine::Decimal nationalFigure(const engine::Field& field, int digits)
+{
+    const int whole = std::min(digits, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
+    std::string v = std::string("987654321").substr(0, static_cast<std::size_t>(std::max(1, whole)));
+    if (field.decimals > 0)
+        v += "." + std::string(static_cast<std::size_t>(field.decimals), '5');
+    return engine::Decimal::parse(v);
+}
+
+void fillRecord(engine::Record& r, const std::function<std::string(const engine::Field&)>& text,
+                const std::function<engine::Decimal(const engine::Field&)>& number)
+{
+    const engine::Structure& fields = r.table().structure();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const engine::Field& field = fields[f];
+        const int i = static_cast<int>(f);
+        switch (field.type) {
+        case engine::FieldType::Char:
+            r.setText(i, text(field));
+            break;
+        case engine::FieldType::Numeric:
+        case engine::FieldType::Float:
+            r.setNum(i, number(field));
+            break;
+        case engine::FieldType::Memo:
+            r.setMemo(i, "沿革文字");
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 std::vector<std::string> logLines()

@@ -1,5 +1,6 @@
 // The desktop's spreadsheet program and printing a workbook's first sheet.
 #include "engine/paths.h"
+#include "support/pdftext.h"
 #include "support/tempdir.h"
 #include "xls/desktop.h"
 #include "xls/error.h"
@@ -129,6 +130,71 @@ TEST(Print, FirstPageOfAFilledTemplateToPdf)
     EXPECT_EQ(xls::printWorkbook(file, all + 1, all + 1, pdf), 0);
 
     EXPECT_THROW(xls::printWorkbook(dir / "missing.xls", 1, 1, pdf), xls::XlsError);
+}
+
+// A sheet prints whole: a title wider than the columns it is merged over,
+// a heading of two lines in a row too low for it and a row name longer than
+// its column take the height they need; figures too many for a page print
+// in parts beside the row names, none smaller than 6 points.
+TEST(Print, RowsTakeTheirTextAndAWideSheetPrintsInParts)
+{
+    test::TempDir dir;
+    engine::setRoot(dir.path());
+    engine::ensureTree();
+    for (const int figures : {3, 30}) {
+        SCOPED_TRACE(figures);
+        xls::Workbook wb;
+        xls::Sheet& s = wb.addSheet("Sheet1");
+        xls::Style t;
+        t.font.points = 16;
+        t.font.bold = true;
+        t.halign = xls::HAlign::Center;
+        const int title = wb.style(t);
+        xls::Style h;
+        h.font.points = 10;
+        h.halign = xls::HAlign::Center;
+        h.valign = xls::VAlign::Center;
+        h.wrap = true;
+        h.box(xls::Line::Thin);
+        const int head = wb.style(h);
+        xls::Style c;
+        c.font.points = 10;
+        c.box(xls::Line::Thin);
+        const int cell = wb.style(c);
+        s.setText(1, 1, "高综523  学历文凭考试、电大注册视听生、自考助学班在校（学）学生来源情况", title);
+        s.merge(1, 1, 1, figures + 1);
+        s.setRowHeight(1, 27);
+        s.setColumnWidth(1, 8);
+        s.setText(3, 1, "项    目", head);
+        s.setRowHeight(3, 20);
+        s.setText(4, 1, "无国有土地使用证（有国有土地规划许可证）", cell);
+        for (int k = 1; k <= figures; ++k) {
+            s.setColumnWidth(k + 1, 10);
+            s.setText(3, k + 1, "其中：\n应届生" + std::to_string(k), head);
+            s.setNumber(4, k + 1, 987654321, cell);
+        }
+        const auto file = dir / "sheet.xls";
+        wb.save(file);
+
+        const xls::TemplateWorkbook book = xls::TemplateWorkbook::open(file);
+        const std::vector<std::string> faults = xls::printFaults(book, 6);
+        EXPECT_TRUE(faults.empty()) << faults.size() << " " << faults.front();
+        const auto pdf = dir / "sheet.pdf";
+        const int pages = xls::printWorkbook(book, 1, 0, pdf);
+        EXPECT_EQ(pages > 1, figures > 3);
+        EXPECT_EQ(test::pdfPages(pdf), pages);
+        int shown = 0;
+        for (int page = 1; page <= pages; ++page) {
+            // The lines of the page run together: a wrapped text reads whole.
+            std::string text = test::pdfText(pdf, page, page, test::PdfText::Drawn);
+            std::erase(text, '\n');
+            for (const char* whole : {"高综523", "来源情况", "无国有土地", "规划许可证）", "其中：", "应届生"})
+                EXPECT_NE(text.find(whole), std::string::npos) << whole << " " << page << " " << text;
+            for (std::size_t at = text.find("987654321"); at != std::string::npos; at = text.find("987654321", at + 1))
+                ++shown;
+        }
+        EXPECT_EQ(shown, figures);  // each in one part
+    }
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The header workbooks of the printing windows on paper: every one of them,
+// filled as a national run fills its table, passes the layout check of the
+// printed forms.
+#include "spreadsheet/fill.h"
+#include "spreadsheet/fixture.h"
+
+#include "engine/text.h"
+#include "shell/msgwin.h"
+#include "support/rows.h"
+#include "xls/desktop.h"
+#include "xls/template.h"
+
+namespace qv::spreadsheet::test {
+namespace {
+
+class Printed : public SheetTest {};
+
+// The rows of a table as a national run fills it: the rows its catalogue
+// names, under their names (a per-major table also three majors, their
+// codes as wide as the field), else one row; the other fields of national
+// size (test::nationalText, test::nationalFigure).
+void fillNational(const fs::path& path, const std::string& school, int digits)
+{
+    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+    t.zap();
+    const model::TableLayout& l = model::layout(t.name());
+    const std::string nameField = l.key == model::RowKey::Zydm ? "zydmname2" : "bhname";
+    std::vector<std::pair<std::string, std::string>> rows;  // key, name
+    if (!l.catalogue.empty()) {
+        engine::Table c = model::openTable(l.catalogue);
+        const bool byZydm = c.fieldIndex("zydm") >= 0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const engine::Record r = c.record(i);
+            if (r.trimmed("tabcode") == l.tabcode)
+                rows.emplace_back(r.trimmed(byZydm ? "zydm" : "bh"),
+                                  engine::trimRight(r.text(byZydm ? "zydmname" : "bhname")));
+        }
+    }
+    if (l.key == model::RowKey::Zydm) {
+        const int width = t.structure()[static_cast<std::size_t>(t.field("zydm"))].width;
+        for (int n = 0; n < 3; ++n)
+            rows.emplace_back(std::string(static_cast<std::size_t>(width), '7'), "");
+    }
+    if (rows.empty())
+        rows.emplace_back("", "");
+    for (const auto& [key, name] : rows) {
+        engine::Record r = t.appendBlank();
+        qv::test::fillRecord(
+            r,
+            [&](const engine::Field& field) {
+                return field.name == "xxdm"                      ? school
+                       : field.name == l.keyField && !key.empty() ? key
+                       : field.name == nameField && !name.empty() ? name
+                                                                  : qv::test::nationalText(field);
+            },
+            [digits](const engine::Field& field) { return qv::test::nationalFigure(field, digits); });
+    }
+    t.save();
+}
+
+// Texts over texts, texts off the page or cut by their cell, texts under
+// 6 points: none, in every workbook that the printing windows of the base
+// and the summary tables print.
+TEST_F(Printed, EveryWorkbookOfThePrintingWindowsReadsCleanly)
+{
+    std::vector<std::string> printed, faults;
+    std::size_t tables = 0;
+    for (const char* window : {"excljbtp", "exclzbtp"}) {
+        const FillSpec& spec = *findFillSpec(window);
+        const bool base = spec.family == Family::Base;
+        setLevel(base ? "3" : "1", base ? "11" : "00", base ? "北京" : "全国", base ? "10002" : "");
+        const std::vector<FillTable> list = fillTables(spec);
+        tables += list.size();
+        for (const FillTable& t : list)
+            fillNational(t.source, "10002", base ? 8 : 9);
+        FillJob job;
+        job.spec = &spec;
+        job.folder = folder / window;
+        fs::create_directories(job.folder);
+        job.school = "10002";
+        job.trash = shell::moveToTrash;
+        job.print = [&](xls::TemplateWorkbook& wb) {
+            printed.push_back(fs::path(wb.name()).filename().string());
+            for (const std::string& f : xls::printFaults(wb, 6))
+                faults.push_back(f);
+        };
+        EXPECT_TRUE(runFill(job).skipped.empty()) << window;
+    }
+    EXPECT_EQ(printed.size(), tables);
+    EXPECT_GE(tables, 110u);
+    std::string shown;
+    for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
+        shown += faults[i] + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
+}
+
+}  // namespace
+}  // namespace qv::spreadsheet::test
