@@ -511,6 +511,23 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
     return out;
 }
 
+// Reads n bytes at `at` of an open table file. A file that ends before them
+// was cut by another program since its length was taken.
+void readTable(int fd, char* p, std::size_t n, std::uint64_t at, const std::string& file)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, p + done, std::min<std::size_t>(n - done, 1 << 26), static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw TableError(sysError("无法读取表文件 " + file));
+        if (r == 0)
+            throw TableError("表文件 " + file + " 在读取时被其他程序截短");
+        done += static_cast<std::size_t>(r);
+    }
+}
+
 // The first block number a memo image of memoSize bytes leaves free.
 void setMemoBase(Table::Impl& d)
 {
@@ -640,16 +657,6 @@ void RawBuffer::reserve(std::size_t n)
 {
     if (n <= cap_)
         return;
-    if (file_) {
-        // the mapped file cannot grow: its bytes move into memory of our own
-        RawBuffer own;
-        own.reserve(std::max(n, size_));
-        if (size_)
-            std::memcpy(own.p_, p_, size_);
-        own.size_ = size_;
-        *this = std::move(own);
-        return;
-    }
     constexpr std::size_t kMapped = std::size_t(32) << 20;
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     if (n < kMapped && !mapped_) {
@@ -682,35 +689,15 @@ void RawBuffer::reserve(std::size_t n)
     mapped_ = true;
 }
 
-bool RawBuffer::mapFile(int fd, std::uint64_t offset, std::size_t n)
-{
-    release();
-    if (n == 0)
-        return true;
-    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t lead = static_cast<std::size_t>(offset % page);
-    void* q = ::mmap(nullptr, lead + n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
-                     static_cast<off_t>(offset - lead));
-    if (q == MAP_FAILED)
-        return false;
-    p_ = static_cast<char*>(q) + lead;
-    size_ = cap_ = n;
-    lead_ = lead;
-    file_ = true;
-    return true;
-}
-
 void RawBuffer::release()
 {
-    if (file_)
-        ::munmap(p_ - lead_, lead_ + cap_);
-    else if (mapped_)
+    if (mapped_)
         ::munmap(p_, cap_);
     else
         std::free(p_);
     p_ = nullptr;
-    size_ = cap_ = lead_ = 0;
-    mapped_ = file_ = false;
+    size_ = cap_ = 0;
+    mapped_ = false;
 }
 
 // ---- field helpers ----
@@ -1169,7 +1156,6 @@ namespace {
 struct OpenedFile {
     std::unique_ptr<Table::Impl> d;
     Header h;
-    std::uint64_t size = 0;  // of the table file, as it was opened
     int memoFd = -1;
     ~OpenedFile()
     {
@@ -1207,10 +1193,8 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     if (::fstat(d->fd, &st) != 0)
         throw TableError(sysError("无法读取表文件 " + file));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    o.size = size;
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 65536 + 32)), '\0');
-    if (::pread(d->fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
-        throw TableError(sysError("无法读取表文件 " + file));
+    readTable(d->fd, head.data(), head.size(), 0, file);
     o.h = parseHeader(file, head.data(), head.size(), size);
     d->buildLayout(o.h.fields);
     if (d->hasMemo) {
@@ -1229,19 +1213,9 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
 void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std::size_t n)
 {
     const std::size_t len = static_cast<std::size_t>(d.recLen);
-    const std::size_t bytes = n * len;
-    d.recs.resize(bytes);
+    d.recs.resize(n * len);
     d.count = n;
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t r = ::pread(d.fd, d.recs.data() + done, std::min<std::size_t>(bytes - done, 1 << 26),
-                                  static_cast<off_t>(headerLen + first * len + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            throw TableError(sysError("无法读取表文件 " + d.path.string()));
-        done += static_cast<std::size_t>(r);
-    }
+    readTable(d.fd, d.recs.data(), n * len, headerLen + first * len, d.path.string());
 }
 
 }  // namespace
@@ -1249,11 +1223,6 @@ void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std
 Table Table::open(const fs::path& path, OpenMode mode)
 {
     return openWhole(path, mode, Records::Read);
-}
-
-Table Table::openMapped(const fs::path& path)
-{
-    return openWhole(path, OpenMode::Shared, Records::Mapped);
 }
 
 Table Table::openEmptied(const fs::path& path)
@@ -1269,11 +1238,7 @@ Table Table::openWhole(const fs::path& path, OpenMode mode, Records records)
         OpenedFile o;
         openFile(o, path, mode);
         Impl& d = *o.d;
-        const std::size_t bytes = o.h.count * static_cast<std::size_t>(d.recLen);
-        if (records == Records::Mapped && o.size >= o.h.headerLen + bytes &&
-            d.recs.mapFile(d.fd, o.h.headerLen, bytes))
-            d.count = o.h.count;
-        else if (records != Records::None)
+        if (records == Records::Read)
             readRecords(d, o.h.headerLen, 0, o.h.count);
         if (d.hasMemo) {
             d.memoData = readWhole(o.memoFd, d.memoPath);

@@ -141,10 +141,9 @@ public:
     // written in lower case, and returns it opened.
     static Table create(const fs::path& path, const Structure& fields,
                         OpenMode mode = OpenMode::Exclusive);
+    // The records are read into memory, never mapped from the file: a file
+    // cut by another program while it is read gives a TableError naming it.
     static Table open(const fs::path& path, OpenMode mode = OpenMode::Shared);
-    // Opened shared, its records mapped from the file (copy-on-write) rather
-    // than read into memory: for a reader that holds many tables at once.
-    static Table openMapped(const fs::path& path);
     // Opened exclusively with its records left unread: it holds none, as
     // after zap(), for a writer that replaces them all (saveRecords).
     static Table openEmptied(const fs::path& path);
@@ -218,7 +217,7 @@ public:
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
-    enum class Records { Read, Mapped, None };  // what an open does with the stored records
+    enum class Records { Read, None };  // what an open does with the stored records
     static Table openWhole(const fs::path& path, OpenMode mode, Records records);
     std::unique_ptr<Impl> d_;
     friend class Record;

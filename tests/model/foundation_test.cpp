@@ -1,4 +1,5 @@
 // The program registry, the message seam, the message log and the installer.
+#include "engine/child.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "model/install.h"
@@ -6,6 +7,7 @@
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/progs.h"
+#include "model/readcache.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,28 @@ TEST_F(RootTest, InstallMakesTreeAndTablesOnceAndNeverOverwrites)
     const std::string before = bytesOf(log);
     EXPECT_TRUE(model::installShipped().empty());
     EXPECT_EQ(bytesOf(log), before);
+}
+
+// Another program cuts a table the session holds: the run reads on what it
+// read, and ends by no signal.
+TEST_F(RootTest, ATableOfAReadSessionCutByAnotherProgramKeepsWhatWasRead)
+{
+    const std::filesystem::path file = dir.path() / "gjj212.dbf";
+    {
+        engine::Table t = engine::Table::create(file, {engine::C("xxdm", 5), engine::C("xxmc", 60)});
+        for (int i = 0; i < 20000; ++i)
+            t.appendBlank().setText("xxdm", std::to_string(10000 + i));
+        t.save();
+    }
+    test::Child child([&](const test::Child::Pause&) {
+        model::ReadSession session;
+        const std::shared_ptr<engine::Table> t = model::sharedTable(file);
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        for (std::size_t i = 0; i < t->size(); ++i)
+            if (t->record(i).text("xxdm") != std::to_string(10000 + i))
+                throw std::runtime_error("record " + std::to_string(i));
+    });
+    EXPECT_TRUE(child.succeeded()) << "status " << child.wait();
 }
 
 }  // namespace
