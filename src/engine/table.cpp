@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 namespace qv::engine {
 
@@ -326,25 +328,16 @@ private:
     int fd_ = -1;
 };
 
-// A file being written beside its target, locked by its writer while it
-// lives; removed unless kept.
+// A file being written beside its target; removed unless kept.
 struct TempFile {
     fs::path path;
     int fd = -1;
     bool keep = false;
-    explicit TempFile(const fs::path& target)
+    explicit TempFile(const fs::path& p) : path(p)
     {
-        std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw TableError(sysError("无法在 " + target.parent_path().string() + " 建立临时文件"));
-        path = tmpl;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const std::string what = sysError("无法锁定临时文件 " + path.string());
-            ::close(fd);
-            ::unlink(path.c_str());
-            throw TableError(what);
-        }
+            throw TableError(sysError("无法建立临时文件 " + p.string()));
         ::fchmod(fd, 0644);
     }
     TempFile(const TempFile&) = delete;
@@ -391,11 +384,6 @@ void removeFile(const fs::path& p)
         throw TableError(sysError("无法删除文件 " + p.string()));
 }
 
-// The names a save of table `stem` gives its new files just before the
-// switch (see Table::Impl::writeFiles).
-fs::path stagedTable(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".dbf.new"); }
-fs::path stagedMemo(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".fpt.new"); }
-
 std::vector<fs::path> filesOf(const fs::path& dir)
 {
     std::vector<fs::path> out;
@@ -407,10 +395,197 @@ std::vector<fs::path> filesOf(const fs::path& dir)
     return out;
 }
 
-// Puts a switched table's staged memo file in place as stem.fpt; memo files
-// of the old table under other names go first, while the staged file still
+std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& file);
+
+// ---- the record of a save ----
+//
+// A save first makes its record ".stem.save.XXXXXX", locked while the save
+// runs, naming the files it writes: ".stem.dbf.XXXXXX" and, with a memo file,
+// ".stem.fpt.XXXXXX" (the record's own suffix). Before a switch that puts a
+// rebuilt memo file in place (see Table::Impl::writeFiles) the record adds
+// who the two new files are and takes the name ".stem.switch"; it goes last.
+// A record no save holds is settled by the next save of its table, by an
+// open that finds ".stem.switch" and by the sweep at start; a file that no
+// record names is left where it is.
+
+// Who a file is: a copy put in its place, or the file changed, is another.
+struct FileId {
+    std::uint64_t ino = 0, size = 0;
+    std::int64_t sec = 0, nsec = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId idOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+// A regular file's identity; none for anything else.
+std::optional<FileId> regularFile(const fs::path& p)
+{
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return idOf(st);
+}
+
+struct SaveRecord {
+    std::string table;   // the table file's name
+    std::string suffix;  // of the record and of the new files
+    bool memo = false;   // a new memo file is written
+    bool switching = false;
+    FileId newTable, newMemo;  // with `switching`
+};
+
+constexpr std::string_view kRecordMark = "quenvar save 1\n";
+constexpr std::size_t kRecordMax = 4096;
+
+std::uint64_t fnv1a(std::string_view s)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+std::string recordText(const SaveRecord& r)
+{
+    std::string s(kRecordMark);
+    s += "table " + r.table + "\n";
+    s += "suffix " + r.suffix + "\n";
+    if (r.memo)
+        s += "memo\n";
+    if (r.switching)
+        for (const FileId* id : {&r.newTable, &r.newMemo})
+            s += "file " + std::to_string(id->ino) + " " + std::to_string(id->size) + " " + std::to_string(id->sec) +
+                 " " + std::to_string(id->nsec) + "\n";
+    s += "end " + std::to_string(fnv1a(s)) + "\n";
+    return s;
+}
+
+bool isSuffix(std::string_view s)
+{
+    return s.size() == 6 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::optional<SaveRecord> parseRecord(std::string_view s)
+{
+    if (s.substr(0, kRecordMark.size()) != kRecordMark || s.empty() || s.back() != '\n')
+        return std::nullopt;
+    const std::size_t last = s.rfind('\n', s.size() - 2);
+    if (last == std::string_view::npos || s.substr(last + 1, 4) != "end " ||
+        s.substr(last + 5, s.size() - last - 6) != std::to_string(fnv1a(s.substr(0, last + 1))))
+        return std::nullopt;
+    SaveRecord r;
+    std::vector<FileId> ids;
+    std::size_t at = kRecordMark.size();
+    while (at <= last) {
+        const std::size_t eol = s.find('\n', at);
+        const std::string_view line = s.substr(at, eol - at);
+        at = eol + 1;
+        if (line.substr(0, 6) == "table ") {
+            r.table = std::string(line.substr(6));
+        } else if (line.substr(0, 7) == "suffix ") {
+            r.suffix = std::string(line.substr(7));
+        } else if (line == "memo") {
+            r.memo = true;
+        } else if (line.substr(0, 5) == "file ") {
+            FileId id;
+            if (std::sscanf(std::string(line.substr(5)).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64,
+                            &id.ino, &id.size, &id.sec, &id.nsec) != 4)
+                return std::nullopt;
+            ids.push_back(id);
+        } else {
+            return std::nullopt;
+        }
+    }
+    const std::string lower = asciiLower(r.table);
+    if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".dbf") != 0 ||
+        r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)))
+        return std::nullopt;
+    r.switching = !ids.empty();
+    if (r.switching) {
+        r.newTable = ids[0];
+        r.newMemo = ids[1];
+    }
+    return r;
+}
+
+// The names of the files a save of table `stem` makes.
+std::string saveFile(const std::string& stem, std::string_view kind, std::string_view suffix)
+{
+    return "." + stem + "." + std::string(kind) + "." + std::string(suffix);
+}
+fs::path switchRecord(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".switch"); }
+
+// The record of a save under way, held locked by it; removed unless kept.
+class SaveLog {
+public:
+    SaveLog(const fs::path& dir, const std::string& stem, const std::string& table) : dir_(dir), stem_(stem)
+    {
+        std::string tmpl = (dir / saveFile(stem, "save", "XXXXXX")).string();
+        fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            throw TableError(sysError("无法在 " + dir.string() + " 建立临时文件"));
+        path_ = tmpl;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const std::string what = sysError("无法锁定临时文件 " + path_.string());
+            ::close(fd_);
+            ::unlink(path_.c_str());
+            throw TableError(what);
+        }
+        ::fchmod(fd_, 0644);
+        rec_.table = table;
+        rec_.suffix = tmpl.substr(tmpl.size() - 6);
+    }
+    SaveLog(const SaveLog&) = delete;
+    SaveLog& operator=(const SaveLog&) = delete;
+    ~SaveLog()
+    {
+        if (!keep_)
+            ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+
+    SaveRecord& record() { return rec_; }
+    fs::path file(std::string_view kind) const { return dir_ / saveFile(stem_, kind, rec_.suffix); }
+    // Stores the record; `sync`: on the disk before what follows.
+    void write(bool sync)
+    {
+        const std::string text = recordText(rec_);
+        if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+            ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0 || (sync && ::fsync(fd_) != 0))
+            throw TableError(sysError("无法写入文件 " + path_.string()));
+    }
+    void moveTo(const fs::path& to)
+    {
+        if (::rename(path_.c_str(), to.c_str()) != 0)
+            throw TableError(sysError("无法写入文件 " + to.string()));
+        path_ = to;
+    }
+    // From the switch on, a failure leaves the record for the next settling.
+    void keep() { keep_ = true; }
+    void remove()
+    {
+        keep_ = true;
+        ::unlink(path_.c_str());  // one left is settled as a save that has finished
+    }
+
+private:
+    fs::path dir_;
+    std::string stem_;
+    fs::path path_;
+    int fd_ = -1;
+    bool keep_ = false;
+    SaveRecord rec_;
+};
+
+// Puts a switched table's new memo file `staged` in place as stem.fpt; memo
+// files of the old table under other names go first, while the record still
 // marks the switch as unfinished.
-void placeMemo(const fs::path& dir, const std::string& stem, const std::function<void()>& step)
+void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::function<void()>& step)
 {
     const std::string fpt = stem + ".fpt";
     const std::string dbt = stem + ".dbt";
@@ -422,52 +597,107 @@ void placeMemo(const fs::path& dir, const std::string& stem, const std::function
             step();
         }
     }
-    const fs::path staged = stagedMemo(dir, stem);
     if (::rename(staged.c_str(), (dir / fpt).c_str()) != 0)
         throw TableError(sysError("无法替换备注文件 " + (dir / fpt).string()));
     step();
 }
 
-// Finishes or undoes a save of table `stem` that stopped in its pair switch.
-// Called under the folder's exclusive lock.
-void settlePair(const fs::path& dir, const std::string& stem)
+std::string notOurs(const fs::path& p)
 {
-    if (present(stagedTable(dir, stem))) {
-        // stopped before the switch: the old pair stands
-        removeFile(stagedTable(dir, stem));
-        removeFile(stagedMemo(dir, stem));
-    } else if (present(stagedMemo(dir, stem))) {
-        // stopped after it: the new table's memo file goes in place
-        placeMemo(dir, stem, [] {});
-    }
+    return "文件 " + p.string() + " 不是本系统保存表时留下的，未作处理";
 }
 
-// Removes the temporary files of saves of table `stem` that never finished:
-// ".stem.dbf.XXXXXX" and ".stem.fpt.XXXXXX" that no writer holds locked.
-// Called under the folder's exclusive lock.
-void sweepTemporaries(const fs::path& dir, const std::string& stem)
+// What settling records found: the files they name, and a line for each one left.
+struct Settled {
+    std::set<std::string> named;
+    std::vector<std::string> notes;
+};
+
+// Settles the record `name` of folder `dir` when no save holds it: a save
+// that stopped before its switch is undone, one that stopped in it is
+// finished where the table in place is the one it put there. Called under the
+// folder's exclusive lock. Throws when a switch cannot be finished (the table
+// cannot be read then).
+void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
 {
+    const fs::path file = dir / name;
+    out.named.insert(name);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            out.notes.push_back(notOurs(file));
+        return;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    std::optional<SaveRecord> rec;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= kRecordMax)
+        rec = parseRecord(readAt(fd, 0, kRecordMax, file.string()));
+    // the record governs files of its own table and suffix only
+    const std::string stem = rec ? lowerStem(fs::path(rec->table)) : std::string();
+    const fs::path marker = rec ? switchRecord(dir, stem) : fs::path();
+    if (!rec || (name != marker.filename().string() && name != saveFile(stem, "save", rec->suffix))) {
+        out.notes.push_back(notOurs(file));
+        return;
+    }
+    const fs::path tableTemp = dir / saveFile(stem, "dbf", rec->suffix);
+    const fs::path memoTemp = dir / saveFile(stem, "fpt", rec->suffix);
+    out.named.insert(tableTemp.filename().string());
+    if (rec->memo)
+        out.named.insert(memoTemp.filename().string());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return;  // its save is still writing
+    bool whole = true;
+    const auto drop = [&](const fs::path& p) {
+        struct stat s {};
+        if (::lstat(p.c_str(), &s) != 0)
+            return;
+        if (!S_ISREG(s.st_mode)) {
+            out.notes.push_back(notOurs(p));
+            whole = false;
+        } else if (::unlink(p.c_str()) != 0) {
+            out.notes.push_back(sysError("无法删除文件 " + p.string()));
+            whole = false;
+        }
+    };
+    if (!rec->switching || present(tableTemp)) {
+        // stopped before its switch, or replacing without one: the files in
+        // place are whole (a memo file replaced first keeps the old texts)
+        drop(tableTemp);
+        if (rec->memo)
+            drop(memoTemp);
+    } else if (present(memoTemp)) {
+        // stopped in its switch: finished when the table in place and the new
+        // memo file are the ones the save wrote
+        if (regularFile(dir / rec->table) != rec->newTable || regularFile(memoTemp) != rec->newMemo) {
+            out.notes.push_back("表文件 " + (dir / rec->table).string() + " 在保存中断后已被替换，保存留下的 " +
+                                memoTemp.string() + " 未作处理");
+            if (name == marker.filename().string()) {
+                const fs::path back = dir / saveFile(stem, "save", rec->suffix);
+                if (::rename(file.c_str(), back.c_str()) == 0)
+                    out.named.insert(back.filename().string());
+            }
+            return;
+        }
+        placeMemo(dir, stem, memoTemp, [] {});
+    }
+    if (whole && ::unlink(file.c_str()) != 0 && errno != ENOENT)
+        out.notes.push_back(sysError("无法删除文件 " + file.string()));
+}
+
+// Settles the records of saves of table `stem` that no save holds.
+void settleSaves(const fs::path& dir, const std::string& stem, Settled& out)
+{
+    const std::string prefix = "." + stem + ".save.";
+    const std::string marker = switchRecord(dir, stem).filename().string();
     for (const fs::path& p : filesOf(dir)) {
         const std::string name = p.filename().string();
-        const std::string lower = asciiLower(name);
-        const std::size_t prefix = stem.size() + 6;  // "." stem ".dbf."
-        if (lower.size() != prefix + 6 || lower[0] != '.' || lower.compare(1, stem.size(), stem) != 0)
-            continue;
-        const std::string ext = lower.substr(1 + stem.size(), 5);
-        if (ext != ".dbf." && ext != ".fpt.")
-            continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
-                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-            continue;
-        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        const bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const bool gone = !stale || ::unlink(p.c_str()) == 0 || errno == ENOENT;
-        const std::string what = gone ? std::string() : sysError("无法删除文件 " + p.string());
-        ::close(fd);
-        if (!gone)
-            throw TableError(what);
+        if (name == marker || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0))
+            settleRecord(dir, name, out);
     }
 }
 
@@ -509,6 +739,23 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
     }
     out.resize(done);
     return out;
+}
+
+// Reads n bytes at `at` of an open table file. A file that ends before them
+// was cut by another program since its length was taken.
+void readTable(int fd, char* p, std::size_t n, std::uint64_t at, const std::string& file)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, p + done, std::min<std::size_t>(n - done, 1 << 26), static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw TableError(sysError("无法读取表文件 " + file));
+        if (r == 0)
+            throw TableError("表文件 " + file + " 在读取时被其他程序截短");
+        done += static_cast<std::size_t>(r);
+    }
 }
 
 // The first block number a memo image of memoSize bytes leaves free.
@@ -640,16 +887,6 @@ void RawBuffer::reserve(std::size_t n)
 {
     if (n <= cap_)
         return;
-    if (file_) {
-        // the mapped file cannot grow: its bytes move into memory of our own
-        RawBuffer own;
-        own.reserve(std::max(n, size_));
-        if (size_)
-            std::memcpy(own.p_, p_, size_);
-        own.size_ = size_;
-        *this = std::move(own);
-        return;
-    }
     constexpr std::size_t kMapped = std::size_t(32) << 20;
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     if (n < kMapped && !mapped_) {
@@ -682,35 +919,15 @@ void RawBuffer::reserve(std::size_t n)
     mapped_ = true;
 }
 
-bool RawBuffer::mapFile(int fd, std::uint64_t offset, std::size_t n)
-{
-    release();
-    if (n == 0)
-        return true;
-    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t lead = static_cast<std::size_t>(offset % page);
-    void* q = ::mmap(nullptr, lead + n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
-                     static_cast<off_t>(offset - lead));
-    if (q == MAP_FAILED)
-        return false;
-    p_ = static_cast<char*>(q) + lead;
-    size_ = cap_ = n;
-    lead_ = lead;
-    file_ = true;
-    return true;
-}
-
 void RawBuffer::release()
 {
-    if (file_)
-        ::munmap(p_ - lead_, lead_ + cap_);
-    else if (mapped_)
+    if (mapped_)
         ::munmap(p_, cap_);
     else
         std::free(p_);
     p_ = nullptr;
-    size_ = cap_ = lead_ = 0;
-    mapped_ = file_ = false;
+    size_ = cap_ = 0;
+    mapped_ = false;
 }
 
 // ---- field helpers ----
@@ -888,15 +1105,15 @@ void Table::Impl::writeFilesOf(bool fresh)
     //   appended behind it. It replaces the old memo file first, then the table
     //   file replaces the old table, which still reads its texts in between.
     // - When the memo file is rebuilt (most of a large one no longer in use, a
-    //   .dbt, a new table made over an old one), the new table and memo files
-    //   are renamed to the staged names .stem.dbf.new, then .stem.fpt.new. The
-    //   switch is the rename of the staged table over the old table; then the
-    //   old memo files go and the staged one becomes stem.fpt. Until the
-    //   switch the old pair stands untouched. A save or open of the table that
-    //   finds the staged table file removes both staged files (the old pair
-    //   stands); one that finds only the staged memo file finishes the switch.
-    // Temporary files of saves that never got this far are swept by the next
-    // save of the table.
+    //   .dbt, a new table made over an old one), the save's record notes who
+    //   the new files are and becomes .stem.switch. The switch is the rename
+    //   of the new table file over the old table; then the old memo files go,
+    //   the new one becomes stem.fpt and the record goes. Until the switch the
+    //   old pair stands untouched. Settling the record of a save that stopped
+    //   (see settleRecord) removes the new files when the new table file is
+    //   still there, and else finishes the switch.
+    // Every file a save makes is named by its record, so that what a crash
+    // leaves is settled by the next save of the table or the sweep at start.
     const fs::path dir = path.parent_path();
     fs::path memoTarget;
     if (hasMemo) {
@@ -968,13 +1185,17 @@ void Table::Impl::writeFilesOf(bool fresh)
         memoImage[7] = static_cast<char>(block & 0xFF);
     }
 
-    // Declared in this order, so that on a failure the staged memo file goes
-    // before the staged table file, both under the folder's lock.
+    // The record first, naming the files that follow; declared in this order,
+    // so that on a failure the memo file goes before the table file and the
+    // record last.
     std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
-    TempFile tmp(path);
+    SaveLog log(dir, tableName, path.filename().string());
+    log.record().memo = hasMemo;
+    log.write(false);
+    TempFile tmp(log.file("dbf"));
     std::optional<TempFile> memoTmp;
     if (hasMemo)
-        memoTmp.emplace(memoTarget);
+        memoTmp.emplace(log.file("fpt"));
     lock.reset();
     if (hasMemo)
         writeAll(memoTmp->fd, memoImage.data(), memoImage.size(), memoTarget);
@@ -1065,8 +1286,11 @@ void Table::Impl::writeFilesOf(bool fresh)
         beforeReplaceHook()(path);
 
     lock.emplace(dir, LOCK_EX);
-    settlePair(dir, tableName);
-    sweepTemporaries(dir, tableName);
+    Settled earlier;  // what it leaves the sweep at start reports
+    settleSaves(dir, tableName, earlier);
+    const fs::path marker = switchRecord(dir, tableName);
+    if (staged && present(marker))
+        throw TableError(notOurs(marker) + "，表 " + tableName + " 无法保存，请移走该文件");
     lockOrThrow(tmp.fd, mode, tableName);
     int steps = 0;
     const auto step = [&steps] {
@@ -1108,16 +1332,25 @@ void Table::Impl::writeFilesOf(bool fresh)
         modified = false;
     };
     if (staged) {
-        tmp.moveTo(stagedTable(dir, tableName), "无法替换表文件 " + path.string());
-        step();
-        memoTmp->moveTo(stagedMemo(dir, tableName), "无法替换备注文件 " + memoTarget.string());
+        struct stat st {};
+        SaveRecord& r = log.record();
+        r.switching = true;
+        if (::fstat(tmp.fd, &st) != 0)
+            throw TableError(sysError("无法读取文件 " + tmp.path.string()));
+        r.newTable = idOf(st);
+        if (::fstat(memoTmp->fd, &st) != 0)
+            throw TableError(sysError("无法读取文件 " + memoTmp->path.string()));
+        r.newMemo = idOf(st);
+        log.write(true);
+        log.moveTo(marker);
         step();
         syncDir(dir);
         if (::rename(tmp.path.c_str(), path.c_str()) != 0)
             throw TableError(sysError("无法替换表文件 " + path.string()));
         adopt();
+        log.keep();
         step();
-        placeMemo(dir, tableName, step);
+        placeMemo(dir, tableName, memoTmp->path, step);
     } else {
         if (memoTmp) {
             memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());
@@ -1139,6 +1372,8 @@ void Table::Impl::writeFilesOf(bool fresh)
             }
         }
     }
+    log.remove();
+    step();
     syncDir(dir);
 }
 
@@ -1169,7 +1404,6 @@ namespace {
 struct OpenedFile {
     std::unique_ptr<Table::Impl> d;
     Header h;
-    std::uint64_t size = 0;  // of the table file, as it was opened
     int memoFd = -1;
     ~OpenedFile()
     {
@@ -1184,10 +1418,10 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     // save that stopped in its pair switch was settled
     const fs::path dir = path.parent_path();
     std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
-    const std::string stem = lowerStem(path);
-    if (present(stagedTable(dir, stem)) || present(stagedMemo(dir, stem))) {
+    if (const fs::path marker = switchRecord(dir, lowerStem(path)); present(marker)) {
         lock->exclusive();
-        settlePair(dir, stem);
+        Settled settled;  // what it leaves the sweep at start reports
+        settleRecord(dir, marker.filename().string(), settled);
     }
     const std::optional<fs::path> found = Table::find(dir, path.filename().string());
     if (!found)
@@ -1207,10 +1441,8 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     if (::fstat(d->fd, &st) != 0)
         throw TableError(sysError("无法读取表文件 " + file));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    o.size = size;
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 65536 + 32)), '\0');
-    if (::pread(d->fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
-        throw TableError(sysError("无法读取表文件 " + file));
+    readTable(d->fd, head.data(), head.size(), 0, file);
     o.h = parseHeader(file, head.data(), head.size(), size);
     d->buildLayout(o.h.fields);
     if (d->hasMemo) {
@@ -1229,19 +1461,9 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
 void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std::size_t n)
 {
     const std::size_t len = static_cast<std::size_t>(d.recLen);
-    const std::size_t bytes = n * len;
-    d.recs.resize(bytes);
+    d.recs.resize(n * len);
     d.count = n;
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t r = ::pread(d.fd, d.recs.data() + done, std::min<std::size_t>(bytes - done, 1 << 26),
-                                  static_cast<off_t>(headerLen + first * len + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            throw TableError(sysError("无法读取表文件 " + d.path.string()));
-        done += static_cast<std::size_t>(r);
-    }
+    readTable(d.fd, d.recs.data(), n * len, headerLen + first * len, d.path.string());
 }
 
 }  // namespace
@@ -1249,11 +1471,6 @@ void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std
 Table Table::open(const fs::path& path, OpenMode mode)
 {
     return openWhole(path, mode, Records::Read);
-}
-
-Table Table::openMapped(const fs::path& path)
-{
-    return openWhole(path, OpenMode::Shared, Records::Mapped);
 }
 
 Table Table::openEmptied(const fs::path& path)
@@ -1269,11 +1486,7 @@ Table Table::openWhole(const fs::path& path, OpenMode mode, Records records)
         OpenedFile o;
         openFile(o, path, mode);
         Impl& d = *o.d;
-        const std::size_t bytes = o.h.count * static_cast<std::size_t>(d.recLen);
-        if (records == Records::Mapped && o.size >= o.h.headerLen + bytes &&
-            d.recs.mapFile(d.fd, o.h.headerLen, bytes))
-            d.count = o.h.count;
-        else if (records != Records::None)
+        if (records == Records::Read)
             readRecords(d, o.h.headerLen, 0, o.h.count);
         if (d.hasMemo) {
             d.memoData = readWhole(o.memoFd, d.memoPath);
@@ -1388,31 +1601,59 @@ Table TableStream::collect(const std::vector<std::size_t>& rows)
     return TableAccess::make(std::move(d));
 }
 
-void sweepFolder(const fs::path& dir)
+namespace {
+
+// A name like those a save gives its files: ".stem.dbf.*", ".stem.fpt.*",
+// ".stem.save.*", ".stem.switch".
+bool likeSaveFile(const std::string& name)
+{
+    const std::string lower = asciiLower(name);
+    if (lower.size() < 2 || lower[0] != '.')
+        return false;
+    if (lower.size() > 8 && lower.compare(lower.size() - 7, 7, ".switch") == 0)
+        return true;
+    for (const char* kind : {".dbf.", ".fpt.", ".save."})
+        if (lower.find(kind, 2) != std::string::npos)
+            return true;
+    return false;
+}
+
+// ".stem.save.XXXXXX" or ".stem.switch".
+bool recordName(const std::string& name)
+{
+    const std::size_t n = name.size();
+    if (n < 2 || name[0] != '.')
+        return false;
+    return (n > 8 && name.compare(n - 7, 7, ".switch") == 0) ||
+           (n > 13 && name.compare(n - 12, 6, ".save.") == 0 && isSuffix(std::string_view(name).substr(n - 6)));
+}
+
+}  // namespace
+
+std::vector<std::string> sweepFolder(const fs::path& dir)
 {
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
-        return;
+        return {};
     FolderLock lock(dir, LOCK_EX);
-    std::vector<std::string> stems;
-    for (const fs::path& p : filesOf(dir)) {
-        const std::string name = asciiLower(p.filename().string());
-        if (name.size() < 2 || name[0] != '.')
+    Settled settled;
+    const std::vector<fs::path> files = filesOf(dir);
+    for (const fs::path& p : files) {
+        const std::string name = p.filename().string();
+        if (!recordName(name))
             continue;
-        for (const char* ext : {".dbf.", ".fpt."}) {
-            const std::size_t at = name.rfind(ext);
-            if (at != std::string::npos && at > 1) {
-                stems.push_back(name.substr(1, at - 1));
-                break;
-            }
+        try {
+            settleRecord(dir, name, settled);
+        } catch (const TableError& e) {
+            settled.notes.push_back(e.what());
         }
     }
-    std::sort(stems.begin(), stems.end());
-    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
-    for (const std::string& stem : stems) {
-        settlePair(dir, stem);
-        sweepTemporaries(dir, stem);
+    for (const fs::path& p : files) {
+        const std::string name = p.filename().string();
+        if (likeSaveFile(name) && !settled.named.count(name) && present(p))
+            settled.notes.push_back(notOurs(p));
     }
+    return settled.notes;
 }
 
 std::size_t saveAppending(Table&& table, TableStream& from, const std::vector<Span>& spans, const StreamTest& take,

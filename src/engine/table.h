@@ -3,8 +3,9 @@
 // A table is read whole into memory on open and written back whole, through a
 // new file renamed over the old one, on save(): a crash never leaves half a
 // table, nor a table beside another's memo file (a save stopped between the
-// two is finished or undone when the table is next opened or saved). Records
-// are kept as their raw on-disk bytes; fields are decoded on access.
+// two is finished or undone, as the save's record says, when the table is
+// next opened or saved). Records are kept as their raw on-disk bytes; fields
+// are decoded on access.
 #pragma once
 
 #include "engine/decimal.h"
@@ -141,10 +142,9 @@ public:
     // written in lower case, and returns it opened.
     static Table create(const fs::path& path, const Structure& fields,
                         OpenMode mode = OpenMode::Exclusive);
+    // The records are read into memory, never mapped from the file: a file
+    // cut by another program while it is read gives a TableError naming it.
     static Table open(const fs::path& path, OpenMode mode = OpenMode::Shared);
-    // Opened shared, its records mapped from the file (copy-on-write) rather
-    // than read into memory: for a reader that holds many tables at once.
-    static Table openMapped(const fs::path& path);
     // Opened exclusively with its records left unread: it holds none, as
     // after zap(), for a writer that replaces them all (saveRecords).
     static Table openEmptied(const fs::path& path);
@@ -218,7 +218,7 @@ public:
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
-    enum class Records { Read, Mapped, None };  // what an open does with the stored records
+    enum class Records { Read, None };  // what an open does with the stored records
     static Table openWhole(const fs::path& path, OpenMode mode, Records records);
     std::unique_ptr<Impl> d_;
     friend class Record;
@@ -288,10 +288,13 @@ std::size_t saveAppending(Table&& into, TableStream& from, const std::vector<Spa
 // closed by it.
 void saveRecords(Table&& into, const char* records, std::size_t n);
 
-// Settles the saves that a crash stopped in a folder: a pair switch is
-// finished or undone, temporary files no writer holds are removed. Run on
-// the install root's folders at start.
-void sweepFolder(const fs::path& dir);
+// Settles the saves that a crash stopped in a folder, as their records say
+// (see Table::Impl::writeFiles): a pair switch is finished or undone, the
+// files of saves no writer holds are removed. A file no record names is left
+// where it is. Run on the install root's folders at start. Returns a line for
+// each file it left that looks like a save's (a hidden .stem.dbf.*,
+// .stem.fpt.* and the like) and for each it could not remove, naming it.
+std::vector<std::string> sweepFolder(const fs::path& dir);
 
 // The first record whose field, trimmed, equals `value` trimmed: the look-up
 // of a code (records marked deleted count: they stay until a pack). None when

@@ -23,12 +23,11 @@ public:
             assign(o.p_, o.size_);
         return *this;
     }
-    RawBuffer(RawBuffer&& o) noexcept
-        : p_(o.p_), size_(o.size_), cap_(o.cap_), mapped_(o.mapped_), lead_(o.lead_), file_(o.file_)
+    RawBuffer(RawBuffer&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_), mapped_(o.mapped_)
     {
         o.p_ = nullptr;
-        o.size_ = o.cap_ = o.lead_ = 0;
-        o.mapped_ = o.file_ = false;
+        o.size_ = o.cap_ = 0;
+        o.mapped_ = false;
     }
     RawBuffer& operator=(RawBuffer&& o) noexcept
     {
@@ -36,8 +35,6 @@ public:
         std::swap(size_, o.size_);
         std::swap(cap_, o.cap_);
         std::swap(mapped_, o.mapped_);
-        std::swap(lead_, o.lead_);
-        std::swap(file_, o.file_);
         return *this;
     }
     ~RawBuffer() { release(); }
@@ -52,10 +49,6 @@ public:
             reserve(std::max(n, cap_ + cap_ / 2));
         size_ = n;
     }
-    // The n bytes of file `fd` from `offset` mapped copy-on-write in place of
-    // the buffer's bytes: no fresh memory, no copy. False when the system
-    // will not map it (the buffer is left empty).
-    bool mapFile(int fd, std::uint64_t offset, std::size_t n);
     void assign(const char* src, std::size_t n)
     {
         resize(n);
@@ -70,8 +63,6 @@ private:
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
     bool mapped_ = false;
-    std::size_t lead_ = 0;  // a file mapping: bytes mapped before p_
-    bool file_ = false;     // p_ lies in a mapping of a file
 };
 
 // A field as stored, hidden ones included.

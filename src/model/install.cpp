@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "model/globals.h"
 #include "model/layout.h"
+#include "model/messages.h"
 #include "model/shipped.h"
 
 #include <fstream>
@@ -134,8 +135,19 @@ std::vector<std::string> installShipped()
     std::vector<std::string> made;
     for (const fs::path& p : engine::ensureTree())
         made.push_back(fs::relative(p, engine::root()).string());
-    for (const fs::path& dir : {engine::dataDir(), engine::localDir(), engine::lastYearDir()})
-        engine::sweepFolder(dir);
+    // What saves stopped by a crash left is settled; a file the sweep leaves
+    // or cannot remove is said, and the start goes on.
+    std::string left;
+    for (const fs::path& dir : {engine::dataDir(), engine::localDir(), engine::lastYearDir()}) {
+        try {
+            for (const std::string& line : engine::sweepFolder(dir))
+                left += "\n" + line;
+        } catch (const engine::TableError& e) {
+            left += "\n" + std::string(e.what());
+        }
+    }
+    if (!left.empty())
+        ui::warn("启动时整理表文件夹：" + left);
 
     Present present;
     for (const TableLayout& l : layouts()) {

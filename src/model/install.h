@@ -12,7 +12,9 @@ namespace qv::model {
 // data/catalogues, empty base, summary, transcription and print tables, gjj11
 // and the message log from their layouts; and copies the other shipped files (reports, graphics, help,
 // templates) that are missing. Never writes over an existing file.
-// Returns the paths made, relative to the root.
+// Before that, the saves a crash stopped in data, local and 上年数据 are
+// settled (engine::sweepFolder); the files the sweep leaves are said in one
+// warning (ui::warn), each by name. Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();
 
 // Makes `root` the install root of the run: sets it, creates the missing

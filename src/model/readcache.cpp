@@ -48,7 +48,7 @@ Entry& entryOf(const fs::path& path)
     if (!same) {
         e.table.reset();
         e.derived.clear();
-        e.table = std::make_shared<engine::Table>(engine::Table::openMapped(file));
+        e.table = std::make_shared<engine::Table>(engine::Table::open(file));
         e.size = st.st_size;
         e.mtime = st.st_mtim;
     }

@@ -266,10 +266,10 @@ void registerShell()
 
 void prepare(const fs::path& root, bool realHandlers)
 {
+    if (realHandlers)
+        installMessageHandlers();  // what the start finds is shown in a box
     model::prepareRoot(root);
     registerShell();
-    if (realHandlers)
-        installMessageHandlers();
     // A damaged settings table is said; the run goes on on the system's printer.
     guard([] { applyPrinterSetting(); });
 }

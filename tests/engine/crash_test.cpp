@@ -302,16 +302,17 @@ TEST(EngineCrash, TheSweepLeavesTheFilesOfASaveStillBeingWritten)
         testing::setBeforeReplace([&](const fs::path&) { pause(); });
         t.save();
     });
+    // its record, the new table file and the new memo file
     ASSERT_TRUE(child.paused());
-    EXPECT_EQ(hiddenFiles(dir.path()), 2);
+    EXPECT_EQ(hiddenFiles(dir.path()), 3);
     {
         Table t = Table::open(dir / "gjj93");
         t[1].setMemo("note", "父进程的备注");
         t.save();
     }
-    EXPECT_EQ(hiddenFiles(dir.path()), 2);
-    sweepFolder(dir.path());
-    EXPECT_EQ(hiddenFiles(dir.path()), 2);
+    EXPECT_EQ(hiddenFiles(dir.path()), 3);
+    EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(hiddenFiles(dir.path()), 3);
     child.resume();
     EXPECT_TRUE(child.succeeded()) << "the waiting save failed";
     EXPECT_EQ(hiddenFiles(dir.path()), 0);

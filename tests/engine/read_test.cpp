@@ -65,29 +65,34 @@ TEST(EngineRead, DbaseThreeFieldsAndDeletedFlag)
     EXPECT_EQ(m[0].trimmed("xxmc"), "北京大学");
 }
 
-TEST(EngineRead, AMappedTableReadsAsAnOpenOneAndKeepsItsChangesInMemory)
+TEST(EngineRead, ATableCutByAnotherProgramWhileReadSaysItWasCut)
 {
-    TempDir dir;
-    test::writeFile(dir / "GJJ11.DBF", kDbase3);
-    Table m = Table::openMapped(dir / "gjj11");
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[0].text("xxmc"), "北京大学");
-    EXPECT_EQ(m[1].num("x1"), Decimal::parse("-0.5"));
-    EXPECT_TRUE(m[1].deleted());
-
-    // a change and a record more stay in memory; the file is as it was
-    m[0].setText("xxdm", "10009");
-    Record added = m.appendBlank();
-    added.setText("xxdm", "10003");
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[0].text("xxdm"), "10009");
-    EXPECT_EQ(m[1].text("xxmc"), "学生    ");
-    EXPECT_EQ(m[2].text("xxdm"), "10003");
-    EXPECT_EQ(test::readFile(dir / "GJJ11.DBF"), kDbase3);
-
-    // an empty table maps too
-    Table::create(dir / "empty", {C("xxdm", 5)}).save();
-    EXPECT_EQ(Table::openMapped(dir / "empty").size(), 0u);
+    // the header and the first window are read on open, the rest as the scan
+    // reaches it; another program cuts the file in between
+    const std::pair<const char*, std::uintmax_t (*)(std::uintmax_t)> cuts[] = {
+        {"to half its records", [](std::uintmax_t size) { return size / 2; }},
+        {"shorter than its header", [](std::uintmax_t) -> std::uintmax_t { return 19; }},
+        {"to nothing", [](std::uintmax_t) -> std::uintmax_t { return 0; }},
+    };
+    for (const auto& [what, cut] : cuts) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        {
+            Table t = Table::create(dir / "gjj212", {C("xxdm", 5), N("x1", 8)});
+            for (int i = 0; i < 1000; ++i)
+                t.appendBlank().setText("xxdm", std::to_string(10001 + i));
+            t.save();
+        }
+        const fs::path file = dir / "gjj212.dbf";
+        TableStream s = TableStream::open(file, 1000);
+        fs::resize_file(file, cut(fs::file_size(file)));
+        try {
+            s.scan([](const Record&, std::size_t) {});
+            ADD_FAILURE() << "read past the cut";
+        } catch (const TableError& e) {
+            EXPECT_EQ(std::string(e.what()), "表文件 " + file.string() + " 在读取时被其他程序截短");
+        }
+    }
 }
 
 TEST(EngineRead, DbaseThreeWithDbtMemo)

@@ -1,4 +1,6 @@
 // The program registry, the message seam, the message log and the installer.
+#include "engine/child.h"
+#include "engine/dbfbytes.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "model/install.h"
@@ -6,6 +8,7 @@
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/progs.h"
+#include "model/readcache.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -155,6 +159,79 @@ TEST_F(RootTest, InstallMakesTreeAndTablesOnceAndNeverOverwrites)
     const std::string before = bytesOf(log);
     EXPECT_TRUE(model::installShipped().empty());
     EXPECT_EQ(bytesOf(log), before);
+}
+
+// A start beside hidden files that only look like a save's leftovers: a
+// user's, or one put in place by hand.
+TEST_F(RootTest, AStartLeavesTheFilesNoSaveRecordedAndSaysSo)
+{
+    namespace fs = std::filesystem;
+    model::installShipped();
+    std::vector<std::uint32_t> ptr;
+    const std::string dbt = test::dbtFile({"\xB1\xB8\xD7\xA2", std::string(600, 'x')}, ptr);  // 备注
+    const std::string dbf = test::dbfFile(0x83, {{"XXDM", 'C', 5}, {"NOTE", 'M', 10}},
+                                          {" 10001" + test::textPointer(ptr[0]), " 10002" + test::textPointer(ptr[1])});
+    const char* strays[] = {".gjj91.fpt.new", ".notes.dbf.backup", ".mytable.dbf.new"};
+    std::vector<fs::path> folders;
+    for (const char* folder : {"data", "local", "上年数据"}) {
+        const fs::path d = dir.path() / folder;
+        folders.push_back(d);
+        for (const char* table : {"gjj91", "gjj93"}) {
+            test::writeFile(d / (std::string(table) + ".dbf"), dbf);
+            test::writeFile(d / (std::string(table) + ".dbt"), dbt);
+        }
+        for (const char* stray : strays)
+            test::writeFile(d / stray, "用户的文件");
+        fs::create_directory(d / ".gjj93.fpt.new");
+    }
+    std::map<fs::path, std::string> before;
+    for (const fs::path& d : folders)
+        for (const auto& e : fs::directory_iterator(d))
+            before[e.path()] = e.is_directory() ? "<folder>" : bytesOf(e.path());
+
+    std::vector<std::string> said;
+    auto old = ui::setMessageHandler([&](const ui::Message& m) {
+        said.push_back(m.text);
+        return ui::Answer::Ok;
+    });
+    model::installShipped();
+    ui::setMessageHandler(old);
+
+    std::map<fs::path, std::string> after;
+    for (const fs::path& d : folders)
+        for (const auto& e : fs::directory_iterator(d))
+            after[e.path()] = e.is_directory() ? "<folder>" : bytesOf(e.path());
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(said.size(), 1u);
+    for (const fs::path& d : folders) {
+        for (const char* stray : strays)
+            EXPECT_NE(said[0].find((d / stray).string()), std::string::npos) << (d / stray) << "\n" << said[0];
+        EXPECT_NE(said[0].find((d / ".gjj93.fpt.new").string()), std::string::npos) << said[0];
+        engine::Table t = engine::Table::open(d / "gjj91");
+        EXPECT_EQ(t[0].memo("note"), "备注");
+    }
+}
+
+// Another program cuts a table the session holds: the run reads on what it
+// read, and ends by no signal.
+TEST_F(RootTest, ATableOfAReadSessionCutByAnotherProgramKeepsWhatWasRead)
+{
+    const std::filesystem::path file = dir.path() / "gjj212.dbf";
+    {
+        engine::Table t = engine::Table::create(file, {engine::C("xxdm", 5), engine::C("xxmc", 60)});
+        for (int i = 0; i < 20000; ++i)
+            t.appendBlank().setText("xxdm", std::to_string(10000 + i));
+        t.save();
+    }
+    test::Child child([&](const test::Child::Pause&) {
+        model::ReadSession session;
+        const std::shared_ptr<engine::Table> t = model::sharedTable(file);
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        for (std::size_t i = 0; i < t->size(); ++i)
+            if (t->record(i).text("xxdm") != std::to_string(10000 + i))
+                throw std::runtime_error("record " + std::to_string(i));
+    });
+    EXPECT_TRUE(child.succeeded()) << "status " << child.wait();
 }
 
 }  // namespace

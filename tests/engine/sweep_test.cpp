@@ -1,0 +1,212 @@
+// The settling of saves a crash stopped, by the sweep at start, an open and
+// the next save: only what a save's record names is finished or undone; any
+// other file is left where it is, and the sweep says so by name.
+#include "child.h"
+#include "dbfbytes.h"
+#include "engine/table.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+
+namespace qv::engine {
+namespace {
+
+using test::TempDir;
+
+const char kMemo[] = "\xB1\xB8\xD7\xA2";  // 备注 in GBK
+
+// gjj91 as a dBASE III table with its .dbt memo file.
+void dbaseTable(const fs::path& dir)
+{
+    std::vector<std::uint32_t> ptr;
+    test::writeFile(dir / "gjj91.dbt", test::dbtFile({kMemo, std::string(700, 'x')}, ptr));
+    test::writeFile(dir / "gjj91.dbf",
+                    test::dbfFile(0x83, {{"XXDM", 'C', 5}, {"NOTE", 'M', 10}},
+                                  {" 10001" + test::textPointer(ptr[0]), " 10002" + test::textPointer(ptr[1])}));
+}
+
+// gjj91 as our own table, its second memo so long that a save that clears it
+// rebuilds the memo file.
+void foxTable(const fs::path& dir)
+{
+    Table t = Table::create(dir / "gjj91", {C("xxdm", 5), M("note")});
+    for (const char* code : {"10001", "10002"}) {
+        Record r = t.appendBlank();
+        r.setText("xxdm", code);
+        r.setMemo("note", code == std::string("10001") ? "备注" : std::string(300000, 'x'));
+    }
+    t.save();
+}
+
+// Every entry of a folder with its bytes ("<folder>" for a folder).
+std::map<std::string, std::string> entries(const fs::path& dir)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = e.is_directory() ? "<folder>" : test::readFile(e.path());
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+std::string firstMemo(const fs::path& dir)
+{
+    Table t = Table::open(dir / "gjj91");
+    return t[0].memo("note");
+}
+
+// Saves gjj91 with a new first memo and no second one in a child killed at
+// replacing step `at`.
+void killedSave(const fs::path& dir, int at)
+{
+    test::Child child([&](const test::Child::Pause&) {
+        testing::setReplaceStep([at](int step) {
+            if (step == at)
+                ::kill(::getpid(), SIGKILL);
+        });
+        Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+        t[0].setMemo("note", "新的备注");
+        t[1].setMemo("note", "");
+        t.save();
+    });
+    ASSERT_TRUE(child.killed());
+}
+
+TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        bool blocksSave;  // the name a save's switch takes
+    };
+    const Case cases[] = {
+        {".gjj91.fpt.new", false, false}, {".gjj91.fpt.new", true, false},    {".gjj91.dbf.new", false, false},
+        {".notes.dbf.backup", false, false}, {".mytable.dbf.new", false, false}, {".gjj91.save.Ab12Cd", false, false},
+        {".gjj91.save.Ab12Cd", true, false}, {".gjj91.switch", false, true},    {".gjj91.switch", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.folder ? " (a folder)" : ""));
+        TempDir dir;
+        dbaseTable(dir.path());
+        if (c.folder)
+            fs::create_directory(dir / c.name);
+        else
+            test::writeFile(dir / c.name, "用户自己的文件");
+        const auto before = entries(dir.path());
+
+        const std::vector<std::string> said = sweepFolder(dir.path());
+        EXPECT_EQ(entries(dir.path()), before);
+        ASSERT_EQ(said.size(), 1u) << joined(said);
+        EXPECT_NE(said[0].find((dir / c.name).string()), std::string::npos) << said[0];
+
+        // an open reads the table as it stands and changes nothing
+        EXPECT_EQ(firstMemo(dir.path()), "备注");
+        EXPECT_EQ(entries(dir.path()), before);
+
+        // a save goes beside it, or refuses naming it
+        try {
+            Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+            t[0].setMemo("note", "新的备注");
+            t.save();
+            EXPECT_FALSE(c.blocksSave) << "saved over " << c.name;
+        } catch (const TableError& e) {
+            EXPECT_TRUE(c.blocksSave) << e.what();
+            EXPECT_NE(std::string(e.what()).find((dir / c.name).string()), std::string::npos) << e.what();
+        }
+        if (c.blocksSave) {
+            EXPECT_EQ(entries(dir.path()), before);
+            continue;
+        }
+        EXPECT_EQ(firstMemo(dir.path()), "新的备注");
+        EXPECT_EQ(entries(dir.path()).at(c.name), before.at(c.name));
+    }
+}
+
+TEST(EngineSweep, AStoppedSwitchIsLeftWhenTheOldPairWasPutBack)
+{
+    // killed after the new table file took the old one's place, before its
+    // memo file did; then the user copies the pair back from a backup
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"dBASE III table with a .dbt", dbaseTable},
+        {"table of ours with a .fpt", foxTable},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        make(dir.path());
+        std::map<std::string, std::string> backup = entries(dir.path());
+        killedSave(dir.path(), 2);
+        ASSERT_TRUE(fs::exists(dir / ".gjj91.switch")) << "the kill was not in the switch";
+        for (const auto& [name, bytes] : backup)
+            test::writeFile(dir / name, bytes);
+        const auto before = entries(dir.path());
+
+        for (int start = 0; start < 2; ++start) {
+            const std::vector<std::string> said = sweepFolder(dir.path());
+            ASSERT_EQ(said.size(), 1u) << joined(said);
+            EXPECT_NE(said[0].find((dir / "gjj91.dbf").string()), std::string::npos) << said[0];
+            for (const auto& [name, bytes] : backup)
+                EXPECT_EQ(test::readFile(dir / name), bytes) << name;
+            EXPECT_EQ(firstMemo(dir.path()), "备注");
+        }
+        // the record left its switching name: an open does not look at it again
+        EXPECT_EQ(entries(dir.path()).size(), before.size());
+        EXPECT_FALSE(fs::exists(dir / ".gjj91.switch"));
+
+        // the next save replaces the user's pair and leaves what it does not know
+        {
+            Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+            t[0].setMemo("note", "再存");
+            t.save();
+        }
+        EXPECT_EQ(firstMemo(dir.path()), "再存");
+        EXPECT_EQ(sweepFolder(dir.path()).size(), 1u);
+    }
+}
+
+TEST(EngineSweep, ALeftoverThatCannotBeRemovedIsSaidAndTheTableStillOpens)
+{
+    TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directory(data);
+    dbaseTable(data);
+    killedSave(data, 0);
+    const auto before = entries(data);
+    ASSERT_GT(before.size(), 2u);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data, fs::perms::owner_write, fs::perm_options::remove);
+
+    // as a user who may read the folder and not write it
+    test::Child child([&](const test::Child::Pause&) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            throw std::runtime_error("setuid");
+        const std::vector<std::string> said = sweepFolder(data);
+        if (said.empty())
+            throw std::runtime_error("nothing said");
+        for (const std::string& line : said)
+            if (line.find("无法删除文件 " + (data / ".gjj91.").string()) == std::string::npos)
+                throw std::runtime_error(line);
+        if (firstMemo(data) != "备注")
+            throw std::runtime_error("the old pair does not open");
+    });
+    EXPECT_TRUE(child.succeeded());
+    fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(entries(data), before);
+    EXPECT_EQ(sweepFolder(data), std::vector<std::string>{});
+    EXPECT_EQ(entries(data).size(), 2u);
+}
+
+}  // namespace
+}  // namespace qv::engine
