@@ -127,15 +127,16 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << progs::missingText(*name) << "，用 --list 查看全部程序\n";
         return 2;
     }
-    const fs::path root = engine::chooseRoot(line->folder("--root"));
-    if (!fs::is_directory(root)) {
-        err << "安装目录 " << root.string() << " 不存在或不是文件夹\n";
+    TerminalMessages messages(out);
+    fs::path root;
+    try {
+        root = model::prepareCommandRoot(line->folder("--root"));
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
         return 1;
     }
-    TerminalMessages messages(out);
     std::vector<std::string> before;
     try {
-        model::prepareRoot(root);
         const model::Level level = model::readLevel();
         if (level.level != "1" && level.level != "2" && level.level != "3") {
             err << "安装目录 " << root.string() << " 没有设定使用级别，请先在系统中选择使用单位级别\n";
