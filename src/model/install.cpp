@@ -180,6 +180,7 @@ std::vector<std::string> installShipped()
 
 void prepareRoot(const std::filesystem::path& root)
 {
+    engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();
     installShipped();
@@ -193,6 +194,8 @@ fs::path prepareCommandRoot(const std::optional<std::string>& rootArgument)
         throw engine::TableError("安装目录 " + root.string() + " 不存在或不是文件夹");
     try {
         prepareRoot(root);
+    } catch (const engine::RootBusy&) {
+        throw;
     } catch (const std::exception& e) {
         throw engine::TableError("无法准备安装目录 " + root.string() + "：" + e.what());
     }
