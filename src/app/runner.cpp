@@ -10,7 +10,10 @@
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
+#include "shell/dialogs.h"
 #include "shell/startup.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 #include <optional>
@@ -135,6 +138,13 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << e.what() << "\n";
         return 1;
     }
+    // As at a start: a damaged settings table is said, and prints go to the
+    // system's printer.
+    try {
+        shell::applyPrinterSetting();
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+    }
     std::vector<std::string> before;
     try {
         const model::Level level = model::readLevel();
@@ -154,6 +164,9 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
         model::ReadSession tables;  // the program reads each table once
         model::LogSession log;      // the log in memory, stored once
         progs::run(*name, programArgs(line->words));
+        // The notice of print-outs to PDF waits for the event loop.
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
         log.finish();
     } catch (const std::exception& e) {
         err << "程序 " << *name << " 运行失败：" << e.what() << "\n";

@@ -2,6 +2,9 @@
 // quenvar-scripts in processes of their own, without a display.
 #include "fixture.h"
 
+#include "support/pdftext.h"
+#include "support/rows.h"
+
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,7 +98,92 @@ protected:
         return env;
     }
 
+    // A copy of the test's root, which this process does not hold.
+    fs::path copyOfRoot(const std::string& name)
+    {
+        const fs::path to = copies.path() / name;
+        fs::copy(root.path(), to, fs::copy_options::recursive);
+        return to;
+    }
+
+    TempDir copies;
 };
+
+TEST_F(ByName, EveryProgramRunWithoutArgumentsOnANationalRootEndsWithoutASignal)
+{
+    const Ended list = runOne(QUENVAR_RUN, {"--list"}, root.path());
+    ASSERT_EQ(list.code, 0) << list.err;
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream names(list.out);
+    for (std::string n; std::getline(names, n);)
+        commands.push_back({n});
+    ASSERT_GT(commands.size(), 1u);
+
+    std::vector<fs::path> roots;
+    for (int i = 0; i < 4; ++i)
+        roots.push_back(copyOfRoot("root" + std::to_string(i)));
+    const std::vector<Ended> ended = runAll(QUENVAR_RUN, commands, roots);
+    bool waitdisk = false;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string& name = commands[i].front();
+        const Ended& e = ended[i];
+        SCOPED_TRACE(name + "\n" + e.out + e.err);
+        EXPECT_FALSE(e.timedOut);
+        EXPECT_FALSE(e.signalled);
+        EXPECT_TRUE(e.code == 0 || e.code == 1) << e.code;
+        if (e.code == 1)
+            EXPECT_NE(e.err.find("程序 " + name + " 运行失败："), std::string::npos);
+        if (name == "waitdisk") {
+            waitdisk = true;
+            EXPECT_NE(e.err.find("软盘驱动器中无软盘；等待软盘需要先启动图形界面程序"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(waitdisk);
+}
+
+TEST_F(ByName, ThePreviewPrintsOfTheTranscriptionsPrintToPdfFiles)
+{
+    Schools schools;
+    schools.add({{"xxdm", "10001"}, {"xxmc", "甲大学"}, {"provcode", "11"}, {"provname", "北京市"}, {"bxlx", "11"},
+                 {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "教育部"}, {"xz", "1"}});
+    appendRow("gjj211", schools.row("10001", "zydm", "112070101"), {{1, 37}});
+    appendRow("gjj231", schools.row("10001", "bh", "01"), {{1, 23}});
+    const fs::path at = copyOfRoot("printed");
+
+    struct Case {
+        std::vector<std::string> transcribe, print;
+        std::string pdf, title, figure;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"gglgjz131", ".F."},
+              {"glprglal", "\\Quenvar\\local\\glgjz131.dbf", "\\Quenvar\\local\\pgjz131.dbf", "\\Quenvar\\reports\\pgjz131",
+               "gjz131"},
+              "pgjz131.pdf",
+              "高等教育学校(机构)学生数(总计)",
+              "37"},
+             {{"gglgjjal", ".F.", "\\Quenvar\\data\\gjj231.dbf", "\\Quenvar\\local\\glgjj231.dbf", ".T.", ".F."},
+              {"glprjgtb", "\\Quenvar\\local\\glgjj231.dbf", "\\Quenvar\\local\\pgjj231.dbf",
+               "\\Quenvar\\reports\\glpgjj231", "gjj231"},
+              "glpgjj231.pdf",
+              "甲大学",
+              "23"},
+         }) {
+        SCOPED_TRACE(c.print.front());
+        const std::vector<Ended> ended = runAll(QUENVAR_RUN, {{"genzall"}, c.transcribe, c.print}, {at});
+        for (const Ended& e : ended)
+            ASSERT_EQ(e.code, 0) << e.out << e.err;
+        const fs::path pdf = at / "打印" / c.pdf;
+        ASSERT_TRUE(fs::exists(pdf)) << ended.back().out;
+        const Ended& printed = ended.back();
+        EXPECT_NE(printed.out.find("已打印到 PDF 文件，共 1 个：\n    " + c.pdf + "\n保存在文件夹 " +
+                                   (at / "打印").string() + " 中。"),
+                  std::string::npos)
+            << printed.out;
+        const std::string text = pdfText(pdf, 1, 1);
+        EXPECT_NE(text.find(c.title), std::string::npos) << text;
+        EXPECT_NE(text.find(c.figure), std::string::npos) << text;
+    }
+}
 
 TEST_F(ByName, ASecondProcessOnTheRootThisOneHoldsIsRefused)
 {
