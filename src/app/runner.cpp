@@ -10,7 +10,10 @@
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
+#include "shell/dialogs.h"
 #include "shell/startup.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 #include <optional>
@@ -127,15 +130,23 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << progs::missingText(*name) << "，用 --list 查看全部程序\n";
         return 2;
     }
-    const fs::path root = engine::chooseRoot(line->folder("--root"));
-    if (!fs::is_directory(root)) {
-        err << "安装目录 " << root.string() << " 不存在或不是文件夹\n";
+    TerminalMessages messages(out);
+    fs::path root;
+    try {
+        root = model::prepareCommandRoot(line->folder("--root"));
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
         return 1;
     }
-    TerminalMessages messages(out);
+    // As at a start: a damaged settings table is said, and prints go to the
+    // system's printer.
+    try {
+        shell::applyPrinterSetting();
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+    }
     std::vector<std::string> before;
     try {
-        model::prepareRoot(root);
         const model::Level level = model::readLevel();
         if (level.level != "1" && level.level != "2" && level.level != "3") {
             err << "安装目录 " << root.string() << " 没有设定使用级别，请先在系统中选择使用单位级别\n";
@@ -153,6 +164,9 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
         model::ReadSession tables;  // the program reads each table once
         model::LogSession log;      // the log in memory, stored once
         progs::run(*name, programArgs(line->words));
+        // The notice of print-outs to PDF waits for the event loop.
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
         log.finish();
     } catch (const std::exception& e) {
         err << "程序 " << *name << " 运行失败：" << e.what() << "\n";

@@ -2,7 +2,9 @@
 // install root, with its arguments, without the menu and without a window.
 // The program runs as in a batch of the menu: the tables read once, the
 // message log kept in memory and stored at the end, and the level and
-// jurisdiction those of the root's control tables.
+// jurisdiction those of the root's control tables. Prints go where the
+// root's printer setup sends them; a preview, with no window to show it
+// in, is a print-out to PDF in the root's folder 打印.
 #pragma once
 
 #include "model/progs.h"

@@ -3,6 +3,12 @@
 #include "engine/table.h"
 #include "engine/text.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace qv::engine {
@@ -22,6 +28,14 @@ const std::vector<std::string>& folderNames()
                                                 "help",     "forms", "menus", "progs",  "接收",
                                                 "上报",     "xls",   "上年数据"};
     return names;
+}
+
+// The lock file of the root this process holds, open for the rest of the
+// run (closed across exec, so that no program started from here keeps it).
+int& heldLock()
+{
+    static int fd = -1;
+    return fd;
 }
 
 const std::vector<std::string>& treeFolders()
@@ -118,6 +132,38 @@ std::vector<fs::path> ensureTree()
         made.push_back(p);
     }
     return made;
+}
+
+void holdRoot(const fs::path& root)
+{
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    const fs::path file = root / ".quenvar.lock";
+    int fd;
+    while ((fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0)
+        throw TableError("无法建立安装目录的锁文件 " + file.string() + "（" + systemErrorText(errno) + "）");
+    int& held = heldLock();
+    struct stat mine{}, now{};
+    if (held >= 0 && ::fstat(held, &mine) == 0 && ::fstat(fd, &now) == 0 && mine.st_dev == now.st_dev &&
+        mine.st_ino == now.st_ino) {
+        ::close(fd);
+        return;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            throw RootBusy("安装目录 " + root.string() + " 正由另一个 Quenvar 程序使用，不能同时运行两个程序；请先退出那个程序。");
+        throw TableError("无法锁定安装目录的锁文件 " + file.string() + "（" + systemErrorText(err) + "）");
+    }
+    if (held >= 0)
+        ::close(held);
+    held = fd;
 }
 
 }  // namespace qv::engine

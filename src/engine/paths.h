@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,20 @@ fs::path resolve(std::string_view surveyPath);
 
 // Creates every folder of the tree that is missing; returns the ones made.
 std::vector<fs::path> ensureTree();
+
+// A root that another process holds: what() names the root.
+class RootBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One program per install root: the process holds the root it works on by an
+// exclusive lock on the file .quenvar.lock in it (the folder is made when
+// missing). The kernel drops the lock with the process however it ends, so
+// the lock of a process that is gone is free. Holding the root this process
+// holds already does nothing; holding another lets the earlier one go.
+// Throws RootBusy when another process holds it, TableError when the lock
+// file cannot be made.
+void holdRoot(const fs::path& root);
 
 }  // namespace qv::engine

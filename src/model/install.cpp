@@ -192,10 +192,26 @@ std::vector<std::string> installShipped()
 
 void prepareRoot(const std::filesystem::path& root)
 {
+    engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();
     installShipped();
     resetGlobals();
+}
+
+fs::path prepareCommandRoot(const std::optional<std::string>& rootArgument)
+{
+    const fs::path root = engine::chooseRoot(rootArgument);
+    if (!fs::is_directory(root))
+        throw engine::TableError("安装目录 " + root.string() + " 不存在或不是文件夹");
+    try {
+        prepareRoot(root);
+    } catch (const engine::RootBusy&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw engine::TableError("无法准备安装目录 " + root.string() + "：" + e.what());
+    }
+    return root;
 }
 
 std::string lastYearQuestion()

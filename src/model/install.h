@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,19 @@ namespace qv::model {
 // warning (ui::warn), each by name. Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();
 
-// Makes `root` the install root of the run: sets it, creates the missing
-// folders and shipped files, and gives the globals their fresh-start values.
-// What every run does first, with or without windows.
+// Makes `root` the install root of the run: holds it for this process
+// (engine::holdRoot: RootBusy, before anything is touched, when another
+// program works on it), sets it, creates the missing folders and shipped
+// files, and gives the globals their fresh-start values. What every run
+// does first, with or without windows.
 void prepareRoot(const std::filesystem::path& root);
+
+// The install root of a run from the command line (a program or a script run
+// by name): the folder of --root, else QUENVAR_ROOT, else ~/Quenvar, which
+// must exist, prepared by prepareRoot. Throws with a message naming the
+// root when it is not a folder, is held by another program (RootBusy) or
+// cannot be prepared.
+std::filesystem::path prepareCommandRoot(const std::optional<std::string>& rootArgument);
 
 // The question before a comparison with last year: is last year's data in
 // this install's folder for it (named in full)?

@@ -195,6 +195,24 @@ int captureSend(const std::vector<const detail::Document*>& docs, const Output& 
     return sent;
 }
 
+// Each document's pages of the range as a print-out of its own, a new file
+// in the print folder.
+int sendToPdfPrintOuts(const std::vector<const detail::Document*>& docs, const Output& out)
+{
+    int sent = 0;
+    for (const detail::Document* d : docs) {
+        const Range r = rangeOf(out, d->pageCount());
+        if (r.empty())
+            continue;
+        const bool part = r.from > 0 || r.to < d->pageCount() - 1;
+        const fs::path file = newPdfPrintOut(d->title(), part ? r.from + 1 : 0, part ? r.to + 1 : 0);
+        writePdf(file, {d}, {r});
+        notePrintOut(file);
+        sent += r.to - r.from + 1;
+    }
+    return sent;
+}
+
 int send(const std::vector<const detail::Document*>& docs, const Output& out)
 {
     if (docs.empty())
@@ -205,6 +223,9 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
         return captureSend(docs, out);
     switch (out.destination) {
     case Destination::Preview: {
+        // Without windows (a program run by name) a preview is a print-out.
+        if (!QCoreApplication::instance()->inherits("QApplication"))
+            return sendToPdfPrintOuts(docs, out);
         int shown = 0;
         for (const detail::Document* d : docs) {
             detail::showPreview(*d);
@@ -231,20 +252,8 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
     }
     case Destination::Printer:
     case Destination::PrinterRange: {
-        if (printsToPdf()) {
-            int sent = 0;
-            for (const detail::Document* d : docs) {
-                const Range r = rangeOf(out, d->pageCount());
-                if (r.empty())
-                    continue;
-                const bool part = r.from > 0 || r.to < d->pageCount() - 1;
-                const fs::path file = newPdfPrintOut(d->title(), part ? r.from + 1 : 0, part ? r.to + 1 : 0);
-                writePdf(file, {d}, {r});
-                notePrintOut(file);
-                sent += r.to - r.from + 1;
-            }
-            return sent;
-        }
+        if (printsToPdf())
+            return sendToPdfPrintOuts(docs, out);
         const QPrinterInfo info = targetPrinter();
         int sent = 0;
         // Each document is a print-out of its own, holding only the pages of

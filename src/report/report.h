@@ -27,7 +27,9 @@ namespace qv::report {
 namespace fs = std::filesystem;
 
 enum class Destination {
-    Preview,       // modal preview window; returns when the user closes it
+    Preview,       // modal preview window; returns when the user closes it. Without
+                   // windows (a QGuiApplication only) a print-out to PDF, as Printer
+                   // under a PDF choice
     Printer,       // the chosen (else the system's default) printer, no dialog
     PrinterRange,  // as Printer, pages fromPage..toPage only
     Pdf,           // a PDF file (pages fromPage..toPage when given)

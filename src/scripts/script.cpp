@@ -6,6 +6,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/install.h"
 
 #include <algorithm>
 #include <ctime>
@@ -201,16 +202,16 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "脚本 " << s->name << " 的文件夹参数不对：" << (s->folders.empty() ? "不带文件夹" : s->folders) << "\n";
         return 2;
     }
-    const fs::path root = engine::chooseRoot(rootArg);
-    if (!fs::is_directory(root)) {
-        err << "安装目录 " << root.string() << " 不存在\n";
-        return 1;
-    }
     if (s->changesData && !yes) {
         err << "脚本 " << s->name << " 会修改数据，未运行。确认后加 --yes 再运行；运行前会备份它要修改的每个表。\n";
         return 1;
     }
-    engine::setRoot(root);
+    try {
+        model::prepareCommandRoot(rootArg);
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return 1;
+    }
     const fs::path backupParent = backupArg ? fs::path(*backupArg) : engine::tempDir() / "备份";
     Context ctx(s->name, folders, freshFolder(backupParent, s->name), out);
     try {

@@ -42,7 +42,8 @@ void buildPickList(const std::filesystem::path& codeTable);
 
 // The floppy wait waitdisk: true when a medium is in the drive, false when the
 // user cancels with F11. The drive stands for the first mounted removable
-// medium. Registered as the program "waitdisk".
+// medium. Registered as the program "waitdisk". Without windows (a run by
+// name) a drive without a medium is an error.
 bool waitDisk(std::string_view drive = "A");
 
 // The removable medium standing for drive A: (none when none is mounted);

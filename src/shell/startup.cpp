@@ -294,17 +294,27 @@ MainWindow* startWindows()
     return mw;
 }
 
-int run(const std::optional<std::string>& rootArgument)
+bool startOn(const fs::path& root)
 {
     try {
-        prepare(engine::chooseRoot(rootArgument));
+        prepare(root, false);
+    } catch (const engine::RootBusy& e) {
+        ui::warn(e.what());
+        return false;
     } catch (const std::exception& e) {
         // Nothing can run without the install root: say why and end.
-        installMessageHandlers();
         ui::show(ui::Message{ui::Icon::Stop, ui::Buttons::Ok, ui::Answer::Ok,
                              std::string("无法准备安装目录：\n") + e.what()});
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int run(const std::optional<std::string>& rootArgument)
+{
+    installMessageHandlers();
+    if (!startOn(engine::chooseRoot(rootArgument)))
+        return 1;
     installTranslations();
     registerMenu();
     MainWindow* mw = startWindows();

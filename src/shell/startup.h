@@ -22,6 +22,12 @@ void registerShell();
 // printer kept by the printer setup.
 void prepare(const std::filesystem::path& root, bool realHandlers = true);
 
+// prepare() at a start of the window program, without installing message
+// handlers; false, after a box saying why, when the root cannot be used:
+// held by another program (a warning naming it, the root left untouched)
+// or failing to be prepared.
+bool startOn(const std::filesystem::path& root);
+
 // Makes and shows the main window (maximised), binds F1 and opens the cover.
 class MainWindow;
 MainWindow* startWindows();

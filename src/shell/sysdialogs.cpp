@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace qv::shell {
 
@@ -235,6 +236,9 @@ bool waitDisk(std::string_view)
                 ui::clearWait();
             return true;
         }
+        // The wait is a window and the key F11: none in a run by name.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("软盘驱动器中无软盘；等待软盘需要先启动图形界面程序");
         if (!shown)
             ui::wait("软盘驱动器中无软盘，按 F11 键取消", ui::WaitEnd::NoWait);
         shown = true;

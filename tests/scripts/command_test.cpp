@@ -2,7 +2,10 @@
 #include "fixture.h"
 
 #include "engine/paths.h"
+#include "model/install.h"
 #include "scripts/script.h"
+
+#include <algorithm>
 
 namespace qv::scripts::test {
 namespace {
@@ -33,6 +36,25 @@ TEST_F(Command, WrongCommandLinesAreRefused)
     EXPECT_EQ(runCommand({"mbzx", "--root", (root / "none").string()}, out, err), 1);
     EXPECT_EQ(run({"p019b", (root / "none").string()}), 1);  // a folder that is not there
     EXPECT_NE(err.str().find("不存在"), std::string::npos);
+}
+
+// A script on a folder the program never started on finds the tree and the
+// shipped tables that a start or a program run by name installs.
+TEST_F(Command, ARootNeverStartedIsPreparedAsAStartPreparesIt)
+{
+    qv::test::TempDir fresh, started;
+    ASSERT_EQ(runCommand({"allt1", "--yes", "--root", fresh.path().string()}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("gjj93：标记删除 0 行"), std::string::npos) << out.str();
+    model::prepareRoot(started.path());
+    const auto tables = [](const fs::path& root) {
+        std::vector<std::string> names;
+        for (const char* dir : {"data", "local", "reports", "help"})
+            for (const auto& e : fs::directory_iterator(root / dir))
+                names.push_back(fs::relative(e.path(), root).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(tables(fresh.path()), tables(started.path()));
 }
 
 TEST_F(Command, ChangingScriptsAskForYesAndBackUpWhereTold)

@@ -1,0 +1,204 @@
+// Programs run by name as an operator runs them: quenvar-run and
+// quenvar-scripts in processes of their own, without a display.
+#include "fixture.h"
+
+#include "support/pdftext.h"
+#include "support/rows.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+    bool signalled = false;  // ended by a signal
+    bool timedOut = false;   // killed for running too long
+    int code = -1;
+    std::string out, err;
+};
+
+class ByName : public IntegrationTest {
+protected:
+    // Every command of `commands` run by `program` with --root, as many at
+    // once as there are roots: command i on roots[i % roots.size()], those
+    // on the same root one after the other in their order.
+    static std::vector<Ended> runAll(const char* program, const std::vector<std::vector<std::string>>& commands,
+                                     const std::vector<fs::path>& roots)
+    {
+        std::vector<Ended> ended(commands.size());
+        std::size_t left = commands.size();
+        QEventLoop loop;
+        std::function<void(std::size_t)> start = [&](std::size_t i) {
+            const fs::path& at = roots[i % roots.size()];
+            auto* p = new QProcess(&loop);
+            p->setProcessEnvironment(environment(at));
+            p->setWorkingDirectory(QString::fromStdString(at.string()));
+            QStringList args;
+            for (const std::string& a : commands[i])
+                args << QString::fromStdString(a);
+            args << QStringLiteral("--root") << QString::fromStdString(at.string());
+            const auto end = [&, p, i] {
+                Ended& e = ended[i];
+                e.signalled = p->exitStatus() == QProcess::CrashExit;
+                e.code = p->exitCode();
+                e.out = p->readAllStandardOutput().toStdString();
+                e.err = p->readAllStandardError().toStdString();
+                p->deleteLater();
+                if (i + roots.size() < commands.size())
+                    start(i + roots.size());
+                if (--left == 0)
+                    loop.quit();
+            };
+            QObject::connect(p, &QProcess::finished, &loop, end);
+            QObject::connect(p, &QProcess::errorOccurred, &loop, [p, end](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart) {
+                    ADD_FAILURE() << p->program().toStdString() << " did not start";
+                    end();
+                }
+            });
+            QTimer::singleShot(120000, p, [p, &ended, i] {
+                ended[i].timedOut = true;
+                p->kill();
+            });
+            p->start(QString::fromUtf8(program), args);
+        };
+        for (std::size_t i = 0; i < roots.size() && i < commands.size(); ++i)
+            start(i);
+        if (left > 0)
+            loop.exec();
+        return ended;
+    }
+
+    static Ended runOne(const char* program, const std::vector<std::string>& command, const fs::path& at)
+    {
+        return runAll(program, {command}, {at}).front();
+    }
+
+    // No display of any kind, nothing of the machine started (no PATH), no
+    // other root, the home in the root.
+    static QProcessEnvironment environment(const fs::path& root)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QUENVAR_ROOT"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+        env.insert(QStringLiteral("PATH"), QString::fromStdString((root / "没有程序").string()));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
+        return env;
+    }
+
+    // A copy of the test's root, which this process does not hold.
+    fs::path copyOfRoot(const std::string& name)
+    {
+        const fs::path to = copies.path() / name;
+        fs::copy(root.path(), to, fs::copy_options::recursive);
+        return to;
+    }
+
+    TempDir copies;
+};
+
+TEST_F(ByName, EveryProgramRunWithoutArgumentsOnANationalRootEndsWithoutASignal)
+{
+    const Ended list = runOne(QUENVAR_RUN, {"--list"}, root.path());
+    ASSERT_EQ(list.code, 0) << list.err;
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream names(list.out);
+    for (std::string n; std::getline(names, n);)
+        commands.push_back({n});
+    ASSERT_GT(commands.size(), 1u);
+
+    std::vector<fs::path> roots;
+    for (int i = 0; i < 4; ++i)
+        roots.push_back(copyOfRoot("root" + std::to_string(i)));
+    const std::vector<Ended> ended = runAll(QUENVAR_RUN, commands, roots);
+    bool waitdisk = false;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string& name = commands[i].front();
+        const Ended& e = ended[i];
+        SCOPED_TRACE(name + "\n" + e.out + e.err);
+        EXPECT_FALSE(e.timedOut);
+        EXPECT_FALSE(e.signalled);
+        EXPECT_TRUE(e.code == 0 || e.code == 1) << e.code;
+        if (e.code == 1)
+            EXPECT_NE(e.err.find("程序 " + name + " 运行失败："), std::string::npos);
+        if (name == "waitdisk") {
+            waitdisk = true;
+            EXPECT_NE(e.err.find("软盘驱动器中无软盘；等待软盘需要先启动图形界面程序"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(waitdisk);
+}
+
+TEST_F(ByName, ThePreviewPrintsOfTheTranscriptionsPrintToPdfFiles)
+{
+    Schools schools;
+    schools.add({{"xxdm", "10001"}, {"xxmc", "甲大学"}, {"provcode", "11"}, {"provname", "北京市"}, {"bxlx", "11"},
+                 {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "教育部"}, {"xz", "1"}});
+    appendRow("gjj211", schools.row("10001", "zydm", "112070101"), {{1, 37}});
+    appendRow("gjj231", schools.row("10001", "bh", "01"), {{1, 23}});
+    const fs::path at = copyOfRoot("printed");
+
+    struct Case {
+        std::vector<std::string> transcribe, print;
+        std::string pdf, title, figure;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"gglgjz131", ".F."},
+              {"glprglal", "\\Quenvar\\local\\glgjz131.dbf", "\\Quenvar\\local\\pgjz131.dbf", "\\Quenvar\\reports\\pgjz131",
+               "gjz131"},
+              "pgjz131.pdf",
+              "高等教育学校(机构)学生数(总计)",
+              "37"},
+             {{"gglgjjal", ".F.", "\\Quenvar\\data\\gjj231.dbf", "\\Quenvar\\local\\glgjj231.dbf", ".T.", ".F."},
+              {"glprjgtb", "\\Quenvar\\local\\glgjj231.dbf", "\\Quenvar\\local\\pgjj231.dbf",
+               "\\Quenvar\\reports\\glpgjj231", "gjj231"},
+              "glpgjj231.pdf",
+              "甲大学",
+              "23"},
+         }) {
+        SCOPED_TRACE(c.print.front());
+        const std::vector<Ended> ended = runAll(QUENVAR_RUN, {{"genzall"}, c.transcribe, c.print}, {at});
+        for (const Ended& e : ended)
+            ASSERT_EQ(e.code, 0) << e.out << e.err;
+        const fs::path pdf = at / "打印" / c.pdf;
+        ASSERT_TRUE(fs::exists(pdf)) << ended.back().out;
+        const Ended& printed = ended.back();
+        EXPECT_NE(printed.out.find("已打印到 PDF 文件，共 1 个：\n    " + c.pdf + "\n保存在文件夹 " +
+                                   (at / "打印").string() + " 中。"),
+                  std::string::npos)
+            << printed.out;
+        const std::string text = pdfText(pdf, 1, 1);
+        EXPECT_NE(text.find(c.title), std::string::npos) << text;
+        EXPECT_NE(text.find(c.figure), std::string::npos) << text;
+    }
+}
+
+TEST_F(ByName, ASecondProcessOnTheRootThisOneHoldsIsRefused)
+{
+    // This process started on the test's root and holds it.
+    const std::vector<std::string> before = log();
+    const std::string refusal = "安装目录 " + root.path().string() + " 正由另一个 Quenvar 程序使用";
+    for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {QUENVAR_RUN, {"chkgjj11", ".T.", ".T."}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
+        const Ended e = runOne(program, command, root.path());
+        EXPECT_EQ(e.code, 1) << program << "\n" << e.out << e.err;
+        EXPECT_NE(e.err.find(refusal), std::string::npos) << program << "\n" << e.err;
+    }
+    EXPECT_EQ(log(), before);
+    EXPECT_FALSE(fs::exists(engine::tempDir() / "zt6.dbf"));
+}
+
+}  // namespace
+}  // namespace qv::test
