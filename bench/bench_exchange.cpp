@@ -5,8 +5,9 @@
 // root in use before is put back after each. Each iteration also times the
 // floor of the receive, its inputs read once (every exchange file, its
 // numbers decoded, and every table of ours) and its outputs written once
-// (every table of ours), and the ratio of the two is printed.
-#include "national.h"
+// (the tables of ours it replaces, the log), and the ratio of the two is
+// printed.
+#include "floor.h"
 
 #include "engine/paths.h"
 #include "engine/table.h"
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -91,48 +91,35 @@ void restore(const fs::path& from)
     fs::copy(from, engine::dataDir(), fs::copy_options::recursive);
 }
 
-// The floor: what a receive cannot do without (the exchange files read and
-// decoded, our tables read and written; their numbers need no decoding).
-void receiveFloor(const Fixture& f)
-{
-    for (const std::string& name : exchange::choiceTables()) {
-        {
-            engine::Table in = engine::Table::open(f.folder / name);
-            bench::decodeNumbers(in);
-        }
-        engine::Table ours = engine::Table::open(engine::dataDir() / name, engine::OpenMode::Exclusive);
-        ours.appendBlank();  // so that the save writes it
-        ours.setDeleted(ours.size() - 1, true);
-        ours.pack();
-        ours.save();
-    }
-}
-
 void receiveProvince(benchmark::State& state, bool present)
 {
-    using Clock = std::chrono::steady_clock;
     const fs::path previous = engine::root();
     const Fixture& f = fixture();
     engine::setRoot(f.root);
-    double receive = 0, floor = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        restore(present ? f.with : f.without);
-        const auto f0 = Clock::now();
-        receiveFloor(f);
-        floor += std::chrono::duration<double>(Clock::now() - f0).count();
-        restore(present ? f.with : f.without);
-        state.ResumeTiming();
-        const auto r0 = Clock::now();
+    const auto receive = [&] {
         model::LogSession log;
         exchange::mergeCodes(exchange::codeMerge("rececd_n"), f.folder, f.folder.string());
         exchange::mergeBaseTables(exchange::baseMerge("recej_n"), f.folder, f.folder.string());
         log.finish();
-        receive += std::chrono::duration<double>(Clock::now() - r0).count();
+    };
+    // The floor: the exchange files read and their numbers decoded, our
+    // tables read (their numbers need no decoding) and written as the
+    // receive leaves them.
+    restore(present ? f.with : f.without);
+    const bench::Floor floor(
+        receive,
+        [&](const engine::Table& t) { return t.path().parent_path() == f.folder ? bench::everyNumber(t) : bench::noCells(t); },
+        true);
+    bench::Sides sides;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(present ? f.with : f.without);
+        sides.floor(floor);
+        restore(present ? f.with : f.without);
+        state.ResumeTiming();
+        sides.run(receive);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = floor / n * 1000;
-    state.counters["ratio"] = floor > 0 ? receive / floor : 0;
+    sides.count(state, floor);
     state.counters["schools"] = static_cast<double>(f.schools);
     model::MessageLog log;
     state.counters["lines"] = static_cast<double>(log.lines().size());

@@ -2,6 +2,8 @@
 // 211 with its header restamp and padding, and the save, leave and re-sort
 // of the 保存 key, over a table of 20 such schools; the save of one school's
 // 212 grid at national level beside its floor.
+#include "floor.h"
+
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "forms/majors.h"
@@ -13,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -78,10 +79,10 @@ BENCHMARK(BM_saveSchool211)->Unit(benchmark::kMillisecond);
 // One school's 212 grid saved at national level over the synthetic set of
 // 600 or 3,000 schools (50 rows a school): the grid opened, a cell keyed, the
 // save (the rows stored, blank keys purged, the major codes mapped, the
-// school re-sorted). Beside the floor of the table read once and written
-// once, both timed in the same iterations; the counter `ratio` is the save's
-// time over the floor's. Argument 1: the save as one rewrite (1) or as its
-// steps each over the stored table (0).
+// school re-sorted). Beside the floor of the tables it reads read once and
+// of the table written once, both timed in the same iterations; the counter
+// `ratio` is the save's time over the floor's. Argument 1: the save as one
+// rewrite (1) or as its steps each over the stored table (0).
 struct National212 {
     std::filesystem::path root;
     forms::SchoolHeader header;
@@ -112,34 +113,27 @@ void BM_saveSchool212(benchmark::State& state)
     const forms::FormParticulars& p = forms::particulars("gjj212");
     const std::string school = set.header[0];
     long n = 0;
-    double save = 0, floor = 0;
+    const auto save = [&] {
+        forms::EntryBuffer buffer(p, set.header);
+        buffer.table().record(buffer.materialise(0)).setNum("x1", engine::Decimal(++n));
+        if (oneWrite) {
+            buffer.saveAndLeave([&](engine::Table& t) { forms::afterSave(p, t, school); });
+        } else {
+            buffer.save();
+            buffer.leave();
+            forms::mapMajorCodes(p);
+            forms::resortSchool(p, school);
+        }
+    };
+    // The floor: the tables the save reads read once (the one school's
+    // cells need no decoding), the table written once.
+    const bench::Floor floor(save, bench::noCells, true);
+    bench::Sides sides;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            engine::Table t = engine::Table::open(model::tablePath("gjj212"), engine::OpenMode::Exclusive);
-            t.record(0).setNum("x12", engine::Decimal(++n % 7));
-            t.save();
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        {
-            forms::EntryBuffer buffer(p, set.header);
-            buffer.table().record(buffer.materialise(0)).setNum("x1", engine::Decimal(++n));
-            if (oneWrite) {
-                buffer.saveAndLeave([&](engine::Table& t) { forms::afterSave(p, t, school); });
-            } else {
-                buffer.save();
-                buffer.leave();
-                forms::mapMajorCodes(p);
-                forms::resortSchool(p, school);
-            }
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        floor += std::chrono::duration<double>(t1 - t0).count();
-        save += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        sides.floor(floor);
+        state.SetIterationTime(sides.run(save));
     }
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = save / floor;
+    sides.count(state, floor);
     state.counters["rows"] = static_cast<double>(model::openTable("gjj212").size());
 }
 BENCHMARK(BM_saveSchool212)

@@ -27,16 +27,14 @@ void registerChecks()
     checks::registerStudentChecks();
 }
 
-// The full check run beside its floor: every base table opened and decoded
-// once, the log written once.
+// The full check run beside its floor: the tables it reads read once and
+// each of their numeric cells decoded once, the log written once.
 void fullCheckRun(benchmark::State& state, Figures figures)
 {
     bench::NationalRoot root(figures, static_cast<int>(state.range(0)));
     registerChecks();
     bool complete = false;
-    bench::besideFloor(
-        state, [&] { complete = checks::checkAllTables(); },
-        [] { return std::vector<std::filesystem::path>{engine::localDir() / "xxerr1"}; });
+    bench::besideFloor(state, [&] { complete = checks::checkAllTables(); });
     state.counters["complete"] = complete ? 1 : 0;
 }
 

@@ -1,10 +1,12 @@
 // The all-tables runs over the clean synthetic national data set of 600 and
-// 3,000 schools, each beside its floor: every base table opened and decoded
-// once, every summary table written once.
+// 3,000 schools, each beside its floor: the tables the run reads read once
+// and the cells its builders add decoded once, every table it writes (the
+// summary tables, the log) written once.
 #include "floor.h"
+#include "summarycells.h"
 
-#include "model/layout.h"
 #include "model/progs.h"
+#include "summary/builders.h"
 #include "summary/summary.h"
 
 #include <benchmark/benchmark.h>
@@ -13,24 +15,19 @@ namespace {
 
 using namespace qv;
 
-std::vector<std::filesystem::path> summaryTables()
-{
-    std::vector<std::filesystem::path> out;
-    for (const model::TableLayout* l : model::summaryTables())
-        if (engine::Table::exists(model::tablePath(l->name)))
-            out.push_back(model::tablePath(l->name));
-    return out;
-}
-
-void run(benchmark::State& state, const char* program)
+void run(benchmark::State& state, const char* program, bool national)
 {
     bench::NationalRoot root(bench::Figures::Clean, static_cast<int>(state.range(0)));
     summary::registerModule();
-    bench::besideFloor(state, [program] { progs::run(program, true); }, summaryTables);
+    bench::SummaryCells cells;
+    for (const std::string& p : summary::runOrder(national))
+        if (summary::hasBuilder(p))
+            cells.add(summary::builderOf(p));
+    bench::besideFloor(state, [program] { progs::run(program, true); }, cells.decodes());
 }
 
-void BM_allTablesRun(benchmark::State& state) { run(state, "genzall"); }
-void BM_nationalRun(benchmark::State& state) { run(state, "genzallqg"); }
+void BM_allTablesRun(benchmark::State& state) { run(state, "genzall", false); }
+void BM_nationalRun(benchmark::State& state) { run(state, "genzallqg", true); }
 BENCHMARK(BM_allTablesRun)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_nationalRun)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

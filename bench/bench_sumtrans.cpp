@@ -2,6 +2,7 @@
 // data set: each member alone with a fresh log (as the window glz1 runs it),
 // and the two full runs of the menu under one header beside their floor.
 #include "floor.h"
+#include "summarycells.h"
 
 #include "model/msglog.h"
 #include "model/progs.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -43,19 +43,11 @@ void BM_summaryMember(benchmark::State& state)
 }
 BENCHMARK(BM_summaryMember)->DenseRange(0, 82)->Unit(benchmark::kMillisecond);
 
-std::vector<std::filesystem::path> transcriptionTables()
-{
-    std::vector<std::filesystem::path> out;
-    for (const transcription::SummaryMember& m : transcription::summaryMembers())
-        if (const std::filesystem::path p = model::tablePath("gl" + transcription::tableOf(m)); engine::Table::exists(p))
-            if (std::find(out.begin(), out.end(), p) == out.end())
-                out.push_back(p);
-    return out;
-}
-
 // 全部综表过录 (0) and 全部综表过录(国家级) (1), the bar's members that are
-// provided in its order, over 600 and 3,000 schools, beside the floor: every
-// base table opened and decoded once, every transcription table written once.
+// provided in its order, over 600 and 3,000 schools, beside the floor: the
+// tables the run reads read once and the cells its classifications add
+// decoded once, every table it writes (the transcription tables, the log)
+// written once.
 void BM_summaryTranscriptionRun(benchmark::State& state)
 {
     bench::NationalRoot root(bench::Figures::Clean, static_cast<int>(state.range(1)));
@@ -76,7 +68,12 @@ void BM_summaryTranscriptionRun(benchmark::State& state)
         }
         log.finish();
     };
-    bench::besideFloor(state, fullRun, transcriptionTables);
+    bench::SummaryCells cells;
+    for (const shell::Step& step : bar->steps)
+        for (const transcription::SummaryMember& m : transcription::summaryMembers())
+            if (m.program == step.name && progs::has(step.name))
+                cells.add(m.classification(), m.countedFrom);
+    bench::besideFloor(state, fullRun, cells.decodes());
     state.counters["members"] = run;
 }
 BENCHMARK(BM_summaryTranscriptionRun)

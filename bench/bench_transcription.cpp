@@ -2,9 +2,11 @@
 // sets (600 and 3,000 schools, 50 rows a school in the per-major tables):
 // each of the 27 tables alone, and the two full runs under each grouping as
 // the menu runs them (one read session, the log in memory), each iteration
-// beside its floor: reading and decoding the run's inputs once and writing
-// its output tables once. The counter `ratio` is the run's time over the
-// floor's, both measured in the same iterations.
+// beside its floor: reading the run's inputs and decoding the cells it sums
+// once, writing its output tables and log once. The counter `ratio` is the
+// run's time over the floor's, both measured in the same iterations.
+#include "floor.h"
+
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "model/install.h"
@@ -17,16 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
 using namespace qv;
-using Clock = std::chrono::steady_clock;
 
 void national(int schools)
 {
@@ -69,52 +70,27 @@ void fullRun(bool transcription)
     log.finish();
 }
 
-// The size of each output table as the last run left it: its number of
-// records and its first record.
-struct Output {
-    std::size_t records = 0;
-    std::string first;
-};
-std::map<std::string, Output> outputSizes()
+// What a full run decodes of a table it reads: of a base table the cells
+// its transcription table has by name, in every record or, in a per-major
+// table, in the summary rows (no major code after the category).
+bench::Decoded decoded(const engine::Table& t)
 {
-    std::map<std::string, Output> out;
-    for (const transcription::BaseTable& t : transcription::baseTables()) {
-        engine::Table o = model::openTable("gl" + t.name);
-        Output& size = out["gl" + t.name];
-        size.records = o.size();
-        size.first = o.size() ? std::string(o.rawRecord(0), static_cast<std::size_t>(o.recordLength())) : std::string();
+    for (const transcription::BaseTable& b : transcription::baseTables()) {
+        if (b.name != t.name())
+            continue;
+        const engine::Table out = engine::Table::open(engine::localDir() / ("gl" + b.name));
+        std::set<std::string> names;
+        for (const engine::Field& f : out.structure())
+            names.insert(f.name);
+        bench::Decoded d = bench::namedNumbers(t, names);
+        if (b.perMajor)
+            d.rows = [zydm = t.field("zydm")](const engine::Record& r) {
+                const std::string_view code = r.bytes(zydm);
+                return code.find_first_not_of(std::string_view(" \0", 2), 3) == std::string_view::npos;
+            };
+        return d;
     }
-    return out;
-}
-
-// The floor of a full run: every table it reads opened and each numeric cell
-// decoded once, every output table replaced by as many records.
-void floorRun(const std::map<std::string, Output>& outputs)
-{
-    std::vector<std::string> inputs;
-    for (const transcription::BaseTable& t : transcription::baseTables())
-        inputs.push_back(t.name);
-    for (const char* list : {"bhgjj", "bhzydm2", "prov_cod", "bxlx", "xxjbz", "flag1"})
-        inputs.push_back(list);
-    engine::Decimal sum;
-    for (const std::string& name : inputs) {
-        engine::Table t = model::openTable(name);
-        std::vector<int> numeric;
-        for (int k = 0; k < static_cast<int>(t.structure().size()); ++k)
-            if (t.structure()[static_cast<std::size_t>(k)].type == engine::FieldType::Numeric)
-                numeric.push_back(k);
-        for (std::size_t i = 0, n = t.size(); i < n; ++i) {
-            const engine::Record r = t.record(i);
-            for (int k : numeric)
-                sum += r.num(k);
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-    for (const auto& [name, size] : outputs) {
-        engine::Table o = engine::Table::openEmptied(model::tablePath(name));
-        o.appendRecords(size.records, size.first);
-        o.save();
-    }
+    return {};
 }
 
 // Arguments: schools, grouping (1 row, 2 type, 3 sponsor).
@@ -123,24 +99,17 @@ void fullRunBesideFloor(benchmark::State& state, bool transcription)
     national(static_cast<int>(state.range(0)));
     const char* codes[] = {"1", "2", "3"};
     grouping(codes[state.range(1) - 1]);
-    fullRun(transcription);
-    const std::map<std::string, Output> outputs = outputSizes();
-    double run = 0, floor = 0;
+    const auto run = [transcription] { fullRun(transcription); };
+    const bench::Floor floor(run, decoded);
+    bench::Sides sides;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        floorRun(outputs);
-        const auto t1 = Clock::now();
-        fullRun(transcription);
-        const auto t2 = Clock::now();
-        floor += std::chrono::duration<double>(t1 - t0).count();
-        run += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        sides.floor(floor);
+        state.SetIterationTime(sides.run(run));
     }
     std::size_t lines = 0;
-    for (const auto& [name, size] : outputs)
-        lines += size.records;
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = run / floor;
+    for (const transcription::BaseTable& t : transcription::baseTables())
+        lines += engine::Table::open(engine::localDir() / ("gl" + t.name)).size();
+    sides.count(state, floor);
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["findings"] = static_cast<double>(model::MessageLog().findings());
 }

@@ -1,6 +1,6 @@
 // The synthetic national data sets of the benchmarks (3,000 schools unless
 // told, 50 rows per school in the per-major tables), each made on first use
-// in an install root of its own, and the baseline a run is measured against.
+// in an install root of its own.
 #pragma once
 
 #include "engine/paths.h"
@@ -8,8 +8,6 @@
 #include "model/install.h"
 #include "model/layout.h"
 #include "synth/synth.h"
-
-#include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
@@ -61,30 +59,5 @@ public:
 private:
     std::filesystem::path previous_;
 };
-
-// Decodes each numeric cell of a table once.
-inline void decodeNumbers(engine::Table& t)
-{
-    std::vector<int> numeric;
-    for (int k = 0; k < static_cast<int>(t.structure().size()); ++k)
-        if (t.structure()[static_cast<std::size_t>(k)].type == engine::FieldType::Numeric)
-            numeric.push_back(k);
-    engine::Decimal sum;
-    for (std::size_t i = 0, n = t.size(); i < n; ++i) {
-        const engine::Record r = t.record(i);
-        for (int k : numeric)
-            sum += r.num(k);
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
-// Opens every base table and decodes each numeric cell once.
-inline void openAndDecodeBaseTables()
-{
-    for (const model::TableLayout* l : model::layoutsOf(model::TableKind::Base)) {
-        engine::Table t = model::openTable(l->name);
-        decodeNumbers(t);
-    }
-}
 
 }  // namespace qv::bench

@@ -32,6 +32,8 @@ std::function<void(int)>& replaceStepHook()
     return hook;
 }
 
+bool syncsSkipped = false;
+
 std::uint32_t le32(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -351,7 +353,7 @@ struct TempFile {
     }
     void sync()
     {
-        if (::fsync(fd) != 0)
+        if (!syncsSkipped && ::fsync(fd) != 0)
             throw TableError(sysError("无法写入文件 " + path.string()));
     }
     // Renames the file; it stays ours (removed on failure) under the new name.
@@ -365,6 +367,8 @@ struct TempFile {
 
 void syncDir(const fs::path& dir)
 {
+    if (syncsSkipped)
+        return;
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -878,6 +882,10 @@ void setBeforeReplace(std::function<void(const fs::path&)> hook)
 void setReplaceStep(std::function<void(int)> hook)
 {
     replaceStepHook() = std::move(hook);
+}
+void skipSyncs(bool skip)
+{
+    syncsSkipped = skip;
 }
 }  // namespace testing
 

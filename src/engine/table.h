@@ -354,6 +354,9 @@ void setBeforeReplace(std::function<void(const fs::path&)> hook);
 // then after each rename or removal with its number; a test stops the process
 // there to see what a crash at that point leaves.
 void setReplaceStep(std::function<void(int)> hook);
+// Saves leave files and folders unsynced while set (off by default): for the
+// benchmarks, which time the work and not the disk.
+void skipSyncs(bool skip);
 }  // namespace testing
 
 }  // namespace qv::engine
