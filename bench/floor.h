@@ -167,8 +167,7 @@ public:
     void operator()() const
     {
         for (const Input& in : inputs_) {
-            // a table is read as its cells are decoded, or whole when none is
-            engine::Table t = in.decoded.fields.empty() ? engine::Table::open(in.path) : engine::Table::openMapped(in.path);
+            engine::Table t = engine::Table::open(in.path);
             decodeNumbers(t, in.decoded.fields, in.decoded.rows);
         }
         for (const File& f : files_)
