@@ -536,11 +536,21 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Enter in the editor of the current cell; moving to another row closes
     // the editor with the same hint, and then the cursor is already placed.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && indexWidget(currentIndex()) == editor;
+    // The keyboard was in the editor. After a box that its text raised (a
+    // refused figure) the window is not active again yet as the editor
+    // closes, and would give the keyboard to its first control: the grid
+    // keeps it.
+    QWidget* typing = window()->focusWidget();
+    const bool keyboard = editor && typing && (typing == editor || editor->isAncestorOf(typing));
     // A refused figure keeps the cursor in its cell, to be keyed again.
     auto* m = dynamic_cast<GridModel*>(model());
     const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
+    QTableView::closeEditor(editor, refused.isValid() || hint == QAbstractItemDelegate::SubmitModelCache
+                                        ? QAbstractItemDelegate::NoHint
+                                        : hint);
+    if (QWidget* now = window()->focusWidget(); keyboard && (!now || now == editor || !now->isVisible()))
+        setFocus(Qt::OtherFocusReason);
     if (refused.isValid()) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         // A click elsewhere moves on after the editor has closed: back, once
         // the move is done.
         QTimer::singleShot(0, this, [this, refused] {
@@ -549,9 +559,6 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         });
         return;
     }
-    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
-                                        ? QAbstractItemDelegate::NoHint
-                                        : hint);
     if (enter)
         moveOn();  // Enter keeps the value and moves on
 }

@@ -179,6 +179,66 @@ TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
     EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
 }
 
+// A figure the grid refuses raises a real box; answered with Enter, the box
+// gives the keyboard back to the figure's cell, not to the first control of
+// the window (the row-number box), so that the figure keyed next is stored.
+// A fixed-row grid and a per-major grid.
+TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
+{
+    struct Case {
+        const char* table;
+        const char* key;  // the row's bh or zydm
+        const char* typed;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"gjj231", "04", "abc", "“abc”不是数值，请重新输入！"},
+        {"gjj211", "110", "abc", "“abc”不是数值，请重新输入！"},
+    };
+    {
+        engine::Table t = model::openTable("gjj211");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("zydm", "110");
+        t.save();
+    }
+    answerRealBoxesWithEnter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string keyField = model::layout(c.table).keyField;
+        forms::EntryForm* f = openGrid(c.table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        int row = 0;
+        while (row < f->model()->rowCount() && shown(f, row, keyField).toStdString() != c.key)
+            ++row;
+        clickCell(f, row, "x1");
+        flush();
+        // Leaving the code cell of a per-major row takes the own name first (甲2);
+        // Enter goes on from there.
+        for (int i = 0; i < 2 && f->view()->currentIndex().column() != column(f, "x1"); ++i)
+            pressHere(Qt::Key_Return);
+        const QModelIndex at = f->view()->currentIndex();
+        ASSERT_EQ(at, f->model()->index(row, column(f, "x1")));
+        messages.clear();
+        typeText(c.typed);
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(messages, std::vector<std::string>{c.box});
+        ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+        EXPECT_EQ(QApplication::focusWidget(), f->view());
+        EXPECT_EQ(f->view()->currentIndex(), at);
+        typeText("1000");
+        pressHere(Qt::Key_Return);
+        pressHere(Qt::Key_F7);
+        engine::Table t = model::openTable(c.table);
+        const auto stored = engine::firstRow(t, keyField, c.key);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(t.record(*stored).num("x1").toInt(), 1000);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 // The 231 grid fits the screen and scrolls sideways, its caption block with
 // it, to the last column.
 TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,24 @@ protected:
         }
     }
 
+    // Real message boxes in the place of the recording seam: each is shown
+    // over the window the user is in and answered with Enter once it has
+    // the keyboard, as a person does; their texts are recorded all the same.
+    void answerRealBoxesWithEnter()
+    {
+        shell::installMessageHandlers();
+        ui::setMessageHandler([this, real = ui::setMessageHandler({})](const ui::Message& m) {
+            messages.push_back(m.text);
+            return real(m);
+        });
+        QObject::connect(&boxAnswer_, &QTimer::timeout, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && QApplication::activeWindow() == box)
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        boxAnswer_.start(50);
+    }
+
     static bool isOpen(const char* name)
     {
         flush();
@@ -253,6 +272,9 @@ protected:
     std::vector<std::string> waits;
     bool calculatorInstalled = false;  // what the calculator launch finds
     int calculatorStarts = 0;          // launches tried
+
+private:
+    QTimer boxAnswer_;
 };
 
 }  // namespace qv::test
