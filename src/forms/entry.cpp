@@ -372,9 +372,14 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return true;
     try {
         r.setNum(f, v);
-    } catch (const engine::TableError& e) {
+    } catch (const engine::WidthError&) {
+        // Too wide for the field: the cell keeps its value. The box names
+        // the column by the heading the user sees over it.
         refusedFigure_ = index;
-        ui::warn(e.what());  // too wide for the field: the cell keeps its value
+        const engine::Field& x = buffer_->table().structure()[static_cast<std::size_t>(f)];
+        ui::warn("“" + headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().toStdString() +
+                 "”列放不下数值 " + v.toString() + "（宽度 " + std::to_string(x.width) + "，小数 " +
+                 std::to_string(x.decimals) + "）");
         return false;
     }
     emit dataChanged(index, index);

@@ -179,10 +179,11 @@ TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
     EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
 }
 
-// A figure the grid refuses raises a real box; answered with Enter, the box
-// gives the keyboard back to the figure's cell, not to the first control of
-// the window (the row-number box), so that the figure keyed next is stored.
-// A fixed-row grid and a per-major grid.
+// A figure the grid refuses (not a number, too wide for its field) raises a
+// real box; answered with Enter, the box gives the keyboard back to the
+// figure's cell, not to the first control of the window (the row-number
+// box), so that the figure keyed next is stored. The width box names the
+// column by the heading over it. A fixed-row grid and a per-major grid.
 TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
 {
     struct Case {
@@ -193,6 +194,7 @@ TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
     };
     const Case cases[] = {
         {"gjj231", "04", "abc", "“abc”不是数值，请重新输入！"},
+        {"gjj412", "02", "123456789012", "“1”列放不下数值 123456789012（宽度 14，小数 2）"},
         {"gjj211", "110", "abc", "“abc”不是数值，请重新输入！"},
     };
     {
