@@ -68,19 +68,6 @@ QTableWidget* makeGrid(const std::vector<GridColumn>& columns, QWidget* parent)
     return g;
 }
 
-// Refuses a text wider than its field in GBK bytes.
-class WidthValidator : public QValidator {
-public:
-    WidthValidator(int width, QObject* parent) : QValidator(parent), width_(width) {}
-    State validate(QString& input, int&) const override
-    {
-        return engine::gbkWidth(input.toStdString()) <= width_ ? Acceptable : Invalid;
-    }
-
-private:
-    int width_;
-};
-
 // Telephones and the XZ code: digits, blanks and signs.
 QValidator* signsValidator(QObject* parent)
 {
@@ -112,7 +99,7 @@ public:
             e->setMaxLength(col.width);
             e->setValidator(signsValidator(e));
         } else {
-            e->setValidator(new WidthValidator(fieldWidth(spec_.table, col.field), e));
+            shell::limitToWidth(e, fieldWidth(spec_.table, col.field));
         }
         return e;
     }

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -386,6 +387,14 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+int GridModel::textWidth(int column) const
+{
+    const int f = fields_[static_cast<std::size_t>(column)];
+    if (!buffer_ || f < 0 || cell(column) == Cell::Value)
+        return 0;
+    return buffer_->table().structure()[static_cast<std::size_t>(f)].width;
+}
+
 void GridModel::setOwnNameOpen(bool open)
 {
     if (ownNameOpen_ == open)
@@ -505,6 +514,27 @@ void GridModel::reload()
 }
 
 // ---- view ----
+
+namespace {
+
+// The cell editors: a text stops at its field's width.
+class CellEditors : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto* m = dynamic_cast<const GridModel*>(index.model());
+        // A code is stored without its surrounding blanks.
+        if (auto* box = qobject_cast<QLineEdit*>(editor); box && m && m->textWidth(index.column()) > 0)
+            shell::limitToWidth(box, m->textWidth(index.column()),
+                                m->cell(index.column()) == GridModel::Cell::Code ? shell::Stored::Trimmed
+                                                                                 : shell::Stored::TrimmedRight);
+        return editor;
+    }
+};
+
+}  // namespace
 
 void GridView::commitEditor()
 {
@@ -697,6 +727,7 @@ void EntryForm::buildGrid()
     view_ = new GridView(this);
     view_->setObjectName(QStringLiteral("grid"));
     view_->setModel(model_);
+    view_->setItemDelegate(new CellEditors(view_));
     view_->verticalHeader()->hide();  // no record mark
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

@@ -24,6 +24,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,6 +111,33 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     if (view->currentIndex().isValid())
         result.record = static_cast<std::size_t>(view->currentIndex().row());
     return result;
+}
+
+// ---- grid columns and cells ----
+
+namespace {
+
+// Refuses a text that its field, in GBK bytes, cannot store.
+class WidthValidator : public QValidator {
+public:
+    WidthValidator(int bytes, Stored stored, QObject* parent) : QValidator(parent), bytes_(bytes), stored_(stored) {}
+    State validate(QString& input, int&) const override
+    {
+        const std::string typed = input.toStdString();
+        const std::string kept = stored_ == Stored::Trimmed ? engine::trim(typed) : engine::trimRight(typed);
+        return engine::gbkWidth(kept) <= bytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    int bytes_;
+    Stored stored_;
+};
+
+}  // namespace
+
+void limitToWidth(QLineEdit* box, int bytes, Stored stored)
+{
+    box->setValidator(new WidthValidator(bytes, stored, box));
 }
 
 // ---- drop-down lists entered and left ----

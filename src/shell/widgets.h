@@ -43,6 +43,15 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
                          const std::vector<std::string>& fields = {},
                          const std::vector<std::string>& headings = {});
 
+// ---- grid columns and cells ----
+
+// What a field stores of a typed text: all but its trailing blanks, or (a
+// code) the text without surrounding blanks.
+enum class Stored { TrimmedRight, Trimmed };
+// Typing and pasting stop at `bytes` GBK bytes (a field's width): the box
+// takes nothing that would make the text it stores wider.
+void limitToWidth(QLineEdit* box, int bytes, Stored stored = Stored::TrimmedRight);
+
 // True when the focus that `from` loses moves to another control of its
 // window: not into a popup list, not to another window (a message box).
 // Controls leave (and write what they are bound to) only then.

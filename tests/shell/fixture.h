@@ -257,6 +257,18 @@ protected:
         boxAnswer_.start(50);
     }
 
+    // Types text where the keyboard is, one character after the other, as a
+    // keyboard (or an input method) hands it over: also Chinese characters.
+    static void typeChars(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr) << "no control has the keyboard";
+            QTest::sendKeyEvent(QTest::Click, at, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        flush();
+    }
+
     static bool isOpen(const char* name)
     {
         flush();
