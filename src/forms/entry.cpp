@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -52,41 +51,31 @@ const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black
 const char* const kSaving = "正在保存数据，请稍候。。。";
 
 constexpr int kNameWidth = 150;
-constexpr int kKeyWidth = 34;
-constexpr int kCodeWidth = 80;
-constexpr int kValueWidth = 56;
-constexpr int kTextWidth = 200;  // a text cell among the values (a certificate number)
-constexpr int kItemWidth = 96;   // a value headed by its item's name, wrapped
+constexpr int kWidestName = 360;
+constexpr int kKeyWidth = 34;   // room for a heading like "甲1"
+constexpr int kItemWidth = 96;  // a value headed by its item's name, wrapped
 
-// Width of a grid column: names wide, major codes wider than row numbers.
-int columnWidth(const model::TableLayout& l, int column)
+// Width of a grid column by the one rule of the grids: as wide as its
+// field; the row names as their longest text in the catalogue, from a
+// width that holds most names to one that leaves room for the figures.
+int columnWidth(const model::TableLayout& l, int column, const QWidget* grid)
 {
     const auto n = static_cast<int>(l.rowColumns.size());
-    if (column >= n) {
-        const std::string& f = l.values[static_cast<std::size_t>(column - n)].field;
-        if (!isNumericField(l, f))
-            return kTextWidth;
-        return l.key == model::RowKey::OnePerSchool ? kItemWidth : kValueWidth;
+    const std::string& f = column < n ? l.rowColumns[static_cast<std::size_t>(column)].field
+                                      : l.values[static_cast<std::size_t>(column - n)].field;
+    if (f == "bhname" || f.rfind("zydmname", 0) == 0) {
+        int bytes = 0;
+        if (f == "bhname" && !l.catalogue.empty())
+            for (const auto& row : catalogueRows(l))
+                bytes = std::max(bytes, engine::gbkWidth(row.second));
+        return std::clamp(shell::columnWidthFor(grid, bytes), kNameWidth, kWidestName);
     }
-    const std::string& f = l.rowColumns[static_cast<std::size_t>(column)].field;
-    if (f == "bhname" || f.rfind("zydmname", 0) == 0)
-        return kNameWidth;
-    return f == "zydm" ? kCodeWidth : kKeyWidth;
-}
-
-// The same in a font: the row names of the catalogue read whole, up to a
-// width that leaves room for the figures.
-int columnWidth(const model::TableLayout& l, int column, const QFontMetrics& font)
-{
-    constexpr int kWidestName = 360;
-    const int plain = columnWidth(l, column);
-    const auto n = static_cast<int>(l.rowColumns.size());
-    if (column >= n || l.rowColumns[static_cast<std::size_t>(column)].field != "bhname" || l.catalogue.empty())
-        return plain;  // no catalogue of row names
-    int widest = plain;
-    for (const auto& row : catalogueRows(l))
-        widest = std::max(widest, font.horizontalAdvance(qs(row.second)) + 16);
-    return std::min(widest, std::max(plain, kWidestName));
+    int bytes = 0;
+    for (const engine::Field& x : l.fields)
+        if (x.name == f)
+            bytes = x.width;
+    const int width = std::max(shell::columnWidthFor(grid, bytes), kKeyWidth);
+    return column >= n && l.key == model::RowKey::OnePerSchool ? std::max(width, kItemWidth) : width;
 }
 
 // The header boxes: label, field, index of the field in the school header.
@@ -693,7 +682,7 @@ void EntryForm::buildCaptionBlock()
     grid->setContentsMargins(0, 0, 0, 0);
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, columnWidth(l, c, fontMetrics()));
+        grid->setColumnMinimumWidth(c, columnWidth(l, c, this));
     // The room the window has beyond the grid's columns stays right of the
     // labels, so that each label stands over its own column.
     grid->setColumnStretch(columns, 1);
@@ -733,7 +722,7 @@ void EntryForm::buildGrid()
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, columnWidth(p_.layout(), c, view_->fontMetrics()));
+        view_->setColumnWidth(c, columnWidth(p_.layout(), c, this));
     if (p_.isMemo()) {
         // One row under item names standing in lines.
         view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::shell {
 
@@ -79,10 +81,15 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
         model->setHeaderData(static_cast<int>(c), Qt::Horizontal,
                              qs(named ? headings[c] : t.structure()[static_cast<std::size_t>(cols[c])].name));
     }
+    // Each column as wide as its longest text.
+    std::vector<int> longest(cols.size(), 0);
     for (std::size_t r = 0; r < t.size(); ++r) {
         engine::Record rec = t.record(r);
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            model->setItem(static_cast<int>(r), static_cast<int>(c), new QStandardItem(qs(rec.display(cols[c]))));
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const std::string shown = rec.display(cols[c]);
+            longest[c] = std::max(longest[c], engine::gbkWidth(engine::trimRight(shown)));
+            model->setItem(static_cast<int>(r), static_cast<int>(c), new QStandardItem(qs(shown)));
+        }
     }
 
     Browser dlg(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -98,6 +105,7 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     view->verticalHeader()->setDefaultSectionSize(22);
     lay->addWidget(view);
     dlg.view = view;
+    fitColumns(view, [&](int c) { return longest[static_cast<std::size_t>(c)]; });
     dlg.resize(760, 480);
     if (startRecord && *startRecord < t.size()) {
         view->setCurrentIndex(model->index(static_cast<int>(*startRecord), 0));
@@ -114,6 +122,23 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
 }
 
 // ---- grid columns and cells ----
+
+int columnWidthFor(const QWidget* grid, int bytes)
+{
+    const QFontMetricsF fm(grid->font());
+    const int text = static_cast<int>(std::ceil(std::max(fm.horizontalAdvance(QString(bytes, QLatin1Char('0'))),
+                                                         fm.horizontalAdvance(QString(bytes / 2, QChar(0x56fd))))));  // 国
+    // The item's text margins either side, and the grid line.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return text + 2 * margin + 1;
+}
+
+void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
+{
+    QHeaderView* heads = grid->horizontalHeader();
+    for (int c = 0; c < heads->count(); ++c)
+        grid->setColumnWidth(c, std::max(columnWidthFor(grid, bytes(c)), heads->sectionSizeHint(c)));
+}
 
 namespace {
 

@@ -265,6 +265,59 @@ TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
     EXPECT_LE(last.right(), f->view()->viewport()->width());
 }
 
+// Every column but the row names is as wide as its field: the widest figure
+// or text the field holds reads whole in its cell (a major code of ten
+// places in 212, an amount of 412), the columns beyond the window reached by
+// scrolling.
+TEST_F(EntryTest, EveryCellShowsTheWidestTextOfItsField)
+{
+    {
+        engine::Table t = model::openTable("gjj212");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("zydm", "2120806101");
+        t.save();
+    }
+    {
+        engine::Table t = model::openTable("gjj412");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("bh", "01");
+        r.setNum("x1", engine::Decimal::parse("200000.50"));
+        t.save();
+    }
+    const std::pair<const char*, const char*> stored[] = {{"gjj212", "zydm"}, {"gjj412", "x1"}};
+    for (const auto& [table, field] : stored) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const QModelIndex at = f->model()->index(0, column(f, field));
+        EXPECT_TRUE(showsWhole(f->view(), at, at.data().toString())) << at.data().toString().toStdString();
+        shell::closeAllDialogs();
+        flush();
+    }
+    for (const char* table : {"gjj231", "gjj211", "gjj212", "gjj412", "gjj921"}) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const model::TableLayout& l = model::layout(table);
+        for (int c = 0; c < f->model()->columnCount(); ++c) {
+            const std::string field = f->model()->field(c);
+            if (field == "bhname" || field.rfind("zydmname", 0) == 0)
+                continue;
+            const auto x = std::find_if(l.fields.begin(), l.fields.end(),
+                                        [&](const engine::Field& y) { return y.name == field; });
+            ASSERT_NE(x, l.fields.end()) << field;
+            for (const QString& widest : {QString(x->width, QLatin1Char('9')), QString(x->width / 2, QChar(0x56fd))})
+                EXPECT_TRUE(showsWhole(f->view(), f->model()->index(0, c), widest)) << field;
+        }
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 // The row names read whole in their column (the longest up to a width
 // that leaves room for the figures).
 TEST_F(EntryTest, RowNamesShowWhole)

@@ -22,7 +22,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -267,6 +271,23 @@ protected:
             QTest::sendKeyEvent(QTest::Click, at, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
         flush();
+    }
+
+    // True when a cell of the grid shows `text` whole, not cut: the room the
+    // style gives a cell's text (its rectangle less the text margins) is as
+    // wide as the text.
+    static bool showsWhole(const QTableView* grid, const QModelIndex& at, const QString& text)
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->viewport());
+        o.rect = grid->visualRect(at);
+        o.font = grid->font();
+        o.fontMetrics = grid->fontMetrics();
+        o.text = text;
+        o.features = QStyleOptionViewItem::HasDisplay;
+        const QRect room = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, grid);
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        return QFontMetricsF(grid->font()).horizontalAdvance(text) <= room.width() - 2 * margin;
     }
 
     static bool isOpen(const char* name)
