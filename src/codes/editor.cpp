@@ -149,6 +149,7 @@ void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, con
     for (std::size_t i = 0; i < sponsors.size(); ++i)
         sponsor->addItem(qs(sponsors.record(i).trimmed(name)));
     for (QComboBox* c : {type, nature, sponsor}) {
+        shell::evenListRows(c);
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -158,11 +159,28 @@ private:
     Stored stored_;
 };
 
+// List rows no lower than a row of Chinese text.
+class EvenRows : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), textRectangle(nullptr, {}, option.font, QStringLiteral("国")).height()));
+        return s;
+    }
+};
+
 }  // namespace
 
 void limitToWidth(QLineEdit* box, int bytes, Stored stored)
 {
     box->setValidator(new WidthValidator(bytes, stored, box));
+}
+
+void evenListRows(QComboBox* combo)
+{
+    combo->setItemDelegate(new EvenRows(combo));
 }
 
 // ---- drop-down lists entered and left ----

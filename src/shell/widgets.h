@@ -66,6 +66,11 @@ enum class Stored { TrimmedRight, Trimmed };
 // takes nothing that would make the text it stores wider.
 void limitToWidth(QLineEdit* box, int bytes, Stored stored = Stored::TrimmedRight);
 
+// The rows of a drop-down list all as tall as a line of Chinese text, also
+// the rows without any (a code with a Latin name), which the list would
+// otherwise draw lower than their text.
+void evenListRows(QComboBox* combo);
+
 // True when the focus that `from` loses moves to another control of its
 // window: not into a popup list, not to another window (a message box).
 // Controls leave (and write what they are bound to) only then.

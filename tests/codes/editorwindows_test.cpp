@@ -146,6 +146,34 @@ TEST_F(EditorWindowTest, TheInstitutionEditorsShowTheirHeadsAndFieldsWhole)
     }
 }
 
+// The type, nature and sponsor lists drop open as Enter reaches them from
+// the grid's last column, each row as tall as the others: the first entry
+// ("360Harnel", no Chinese in it) is not drawn lower than its text.
+TEST_F(EditorWindowTest, TheSchoolListsOpenWithEveryEntryWhole)
+{
+    addSchool("10001", "甲大学", "11");
+    CodeEditor* e = openEditor("gjj11b", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    QTableWidget* grid = e->grid();
+    const QModelIndex last = grid->model()->index(0, grid->columnCount() - 1);
+    grid->scrollTo(last);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
+    pressHere(Qt::Key_Return);
+    for (QComboBox* list : {e->typeList(), e->natureList(), e->sponsorList()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([list] { return listOpen(list); }));
+        QAbstractItemView* v = list->view();
+        int tallest = 0;
+        for (int r = 0; r < list->count(); ++r)
+            tallest = std::max(tallest, v->visualRect(v->model()->index(r, 0)).height());
+        EXPECT_EQ(v->visualRect(v->model()->index(0, 0)).top(), 0);
+        for (int r = 0; r < list->count(); ++r)
+            EXPECT_EQ(v->visualRect(v->model()->index(r, 0)).height(), tallest) << list->itemText(r).toStdString();
+        QTest::keyClick(v, Qt::Key_Return);  // takes the entry and moves on
+        flush();
+    }
+}
+
 TEST_F(EditorWindowTest, TheMergeButtonShowsItsFunctionKey)
 {
     addSchool("10001", "甲大学", "11");
