@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +50,16 @@ bool savedFlag()
     return t.size() > 0 && t.record(0).logical("savecod1");
 }
 
-QTableWidget* makeGrid(const std::vector<GridColumn>& columns, QWidget* parent)
+int fieldWidth(const std::string& table, const std::string& field)
+{
+    for (const engine::Field& f : model::layout(table).fields)
+        if (f.name == field)
+            return f.width;
+    return 254;
+}
+
+// The grid of the code table's columns, each as wide as its field or heading.
+QTableWidget* makeGrid(const std::string& table, const std::vector<GridColumn>& columns, QWidget* parent)
 {
     auto* g = new QTableWidget(0, static_cast<int>(columns.size()), parent);
     QStringList headers;
@@ -61,38 +69,14 @@ QTableWidget* makeGrid(const std::vector<GridColumn>& columns, QWidget* parent)
     g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setMinimumWidth(720);
-    // Every column as wide as its heading at least: the headings read whole.
-    const QFontMetrics heads(g->horizontalHeader()->font());
-    for (int c = 0; c < headers.size(); ++c)
-        g->setColumnWidth(c, std::max(g->columnWidth(c), heads.horizontalAdvance(headers[c]) + 24));
+    shell::fitColumns(g, [&](int c) { return fieldWidth(table, columns[static_cast<std::size_t>(c)].field); });
     return g;
 }
-
-// Refuses a text wider than its field in GBK bytes.
-class WidthValidator : public QValidator {
-public:
-    WidthValidator(int width, QObject* parent) : QValidator(parent), width_(width) {}
-    State validate(QString& input, int&) const override
-    {
-        return engine::gbkWidth(input.toStdString()) <= width_ ? Acceptable : Invalid;
-    }
-
-private:
-    int width_;
-};
 
 // Telephones and the XZ code: digits, blanks and signs.
 QValidator* signsValidator(QObject* parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 +\\-()/,.#*]*")), parent);
-}
-
-int fieldWidth(const std::string& table, const std::string& field)
-{
-    for (const engine::Field& f : model::layout(table).fields)
-        if (f.name == field)
-            return f.width;
-    return 254;
 }
 
 // The cell editors of the grid: masks, places of digits and signs, widths.
@@ -112,7 +96,7 @@ public:
             e->setMaxLength(col.width);
             e->setValidator(signsValidator(e));
         } else {
-            e->setValidator(new WidthValidator(fieldWidth(spec_.table, col.field), e));
+            shell::limitToWidth(e, fieldWidth(spec_.table, col.field));
         }
         return e;
     }
@@ -165,6 +149,7 @@ void fillSchoolLists(QComboBox* type, QComboBox* nature, QComboBox* sponsor, con
     for (std::size_t i = 0; i < sponsors.size(); ++i)
         sponsor->addItem(qs(sponsors.record(i).trimmed(name)));
     for (QComboBox* c : {type, nature, sponsor}) {
+        shell::evenListRows(c);
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }
@@ -218,7 +203,7 @@ CodeChooser::CodeChooser(const EditorSpec& spec, QWidget* parent)
         form->addRow(QString(), new QLabel(QStringLiteral("(请从'Pellorin'的'Sarvotek'中获取)"), this));
     }
     // The editor's layout over the empty row, greyed.
-    QTableWidget* grid = makeGrid(spec.chooserColumns.empty() ? spec.columns : spec.chooserColumns, this);
+    QTableWidget* grid = makeGrid(spec.table, spec.chooserColumns.empty() ? spec.columns : spec.chooserColumns, this);
     grid->setRowCount(1);
     grid->setEnabled(false);
     body()->addWidget(grid);
@@ -377,7 +362,7 @@ CodeEditor::CodeEditor(const EditorSpec& spec, QWidget* parent)
         top->addRow(QStringLiteral("机构代码(10位)"), jgdm_);
         top->addRow(QString(), new QLabel(QStringLiteral("(请从'Pellorin'的'Sarvotek'中获取)"), this));
     }
-    grid_ = makeGrid(spec.columns, this);
+    grid_ = makeGrid(spec.table, spec.columns, this);
     grid_->setObjectName(QStringLiteral("grid"));
     auto* cells = new CellDelegate(spec, grid_);
     if (spec.institution())

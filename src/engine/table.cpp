@@ -2293,7 +2293,7 @@ void Record::setNum(int field, const Decimal& v)
 {
     QV_WCELL(field);
     auto tooWide = [&](const std::string& shown) {
-        return TableError("表 " + d.tableName + " 的字段 " + f.name + " 放不下数值 " + shown + "（宽度 " +
+        return WidthError("表 " + d.tableName + " 的字段 " + f.name + " 放不下数值 " + shown + "（宽度 " +
                           std::to_string(f.width) + "，小数 " + std::to_string(f.decimals) + "）");
     };
     if (f.type == FieldType::Integer) {

@@ -32,6 +32,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value too wide for its numeric field (Record::setNum).
+class WidthError : public TableError {
+public:
+    using TableError::TableError;
+};
+
 // The Chinese text of a system error number (errno).
 std::string systemErrorText(int err);
 
@@ -94,7 +100,7 @@ public:
     std::string memo(std::string_view name) const;
 
     // Writers. setText cuts or pads to the field's width in GBK bytes.
-    // setNum throws TableError naming table, field and value when the value
+    // setNum throws WidthError naming table, field and value when the value
     // does not fit the field's width (it is rounded to the field's decimals).
     void setText(int field, std::string_view utf8);
     void setNum(int field, const Decimal& v);

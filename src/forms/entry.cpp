@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -31,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,41 +51,31 @@ const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black
 const char* const kSaving = "正在保存数据，请稍候。。。";
 
 constexpr int kNameWidth = 150;
-constexpr int kKeyWidth = 34;
-constexpr int kCodeWidth = 80;
-constexpr int kValueWidth = 56;
-constexpr int kTextWidth = 200;  // a text cell among the values (a certificate number)
-constexpr int kItemWidth = 96;   // a value headed by its item's name, wrapped
+constexpr int kWidestName = 360;
+constexpr int kKeyWidth = 34;   // room for a heading like "甲1"
+constexpr int kItemWidth = 96;  // a value headed by its item's name, wrapped
 
-// Width of a grid column: names wide, major codes wider than row numbers.
-int columnWidth(const model::TableLayout& l, int column)
+// Width of a grid column by the one rule of the grids: as wide as its
+// field; the row names as their longest text in the catalogue, from a
+// width that holds most names to one that leaves room for the figures.
+int columnWidth(const model::TableLayout& l, int column, const QWidget* grid)
 {
     const auto n = static_cast<int>(l.rowColumns.size());
-    if (column >= n) {
-        const std::string& f = l.values[static_cast<std::size_t>(column - n)].field;
-        if (!isNumericField(l, f))
-            return kTextWidth;
-        return l.key == model::RowKey::OnePerSchool ? kItemWidth : kValueWidth;
+    const std::string& f = column < n ? l.rowColumns[static_cast<std::size_t>(column)].field
+                                      : l.values[static_cast<std::size_t>(column - n)].field;
+    if (f == "bhname" || f.rfind("zydmname", 0) == 0) {
+        int bytes = 0;
+        if (f == "bhname" && !l.catalogue.empty())
+            for (const auto& row : catalogueRows(l))
+                bytes = std::max(bytes, engine::gbkWidth(row.second));
+        return std::clamp(shell::columnWidthFor(grid, bytes), kNameWidth, kWidestName);
     }
-    const std::string& f = l.rowColumns[static_cast<std::size_t>(column)].field;
-    if (f == "bhname" || f.rfind("zydmname", 0) == 0)
-        return kNameWidth;
-    return f == "zydm" ? kCodeWidth : kKeyWidth;
-}
-
-// The same in a font: the row names of the catalogue read whole, up to a
-// width that leaves room for the figures.
-int columnWidth(const model::TableLayout& l, int column, const QFontMetrics& font)
-{
-    constexpr int kWidestName = 360;
-    const int plain = columnWidth(l, column);
-    const auto n = static_cast<int>(l.rowColumns.size());
-    if (column >= n || l.rowColumns[static_cast<std::size_t>(column)].field != "bhname" || l.catalogue.empty())
-        return plain;  // no catalogue of row names
-    int widest = plain;
-    for (const auto& row : catalogueRows(l))
-        widest = std::max(widest, font.horizontalAdvance(qs(row.second)) + 16);
-    return std::min(widest, std::max(plain, kWidestName));
+    int bytes = 0;
+    for (const engine::Field& x : l.fields)
+        if (x.name == f)
+            bytes = x.width;
+    const int width = std::max(shell::columnWidthFor(grid, bytes), kKeyWidth);
+    return column >= n && l.key == model::RowKey::OnePerSchool ? std::max(width, kItemWidth) : width;
 }
 
 // The header boxes: label, field, index of the field in the school header.
@@ -372,13 +362,26 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return true;
     try {
         r.setNum(f, v);
-    } catch (const engine::TableError& e) {
+    } catch (const engine::WidthError&) {
+        // Too wide for the field: the cell keeps its value. The box names
+        // the column by the heading the user sees over it.
         refusedFigure_ = index;
-        ui::warn(e.what());  // too wide for the field: the cell keeps its value
+        const engine::Field& x = buffer_->table().structure()[static_cast<std::size_t>(f)];
+        ui::warn("“" + headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().toStdString() +
+                 "”列放不下数值 " + v.toString() + "（宽度 " + std::to_string(x.width) + "，小数 " +
+                 std::to_string(x.decimals) + "）");
         return false;
     }
     emit dataChanged(index, index);
     return true;
+}
+
+int GridModel::textWidth(int column) const
+{
+    const int f = fields_[static_cast<std::size_t>(column)];
+    if (!buffer_ || f < 0 || cell(column) == Cell::Value)
+        return 0;
+    return buffer_->table().structure()[static_cast<std::size_t>(f)].width;
 }
 
 void GridModel::setOwnNameOpen(bool open)
@@ -501,6 +504,27 @@ void GridModel::reload()
 
 // ---- view ----
 
+namespace {
+
+// The cell editors: a text stops at its field's width.
+class CellEditors : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto* m = dynamic_cast<const GridModel*>(index.model());
+        // A code is stored without its surrounding blanks.
+        if (auto* box = qobject_cast<QLineEdit*>(editor); box && m && m->textWidth(index.column()) > 0)
+            shell::limitToWidth(box, m->textWidth(index.column()),
+                                m->cell(index.column()) == GridModel::Cell::Code ? shell::Stored::Trimmed
+                                                                                 : shell::Stored::TrimmedRight);
+        return editor;
+    }
+};
+
+}  // namespace
+
 void GridView::commitEditor()
 {
     if (state() != EditingState)
@@ -536,11 +560,21 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Enter in the editor of the current cell; moving to another row closes
     // the editor with the same hint, and then the cursor is already placed.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && indexWidget(currentIndex()) == editor;
+    // The keyboard was in the editor. After a box that its text raised (a
+    // refused figure) the window is not active again yet as the editor
+    // closes, and would give the keyboard to its first control: the grid
+    // keeps it.
+    QWidget* typing = window()->focusWidget();
+    const bool keyboard = editor && typing && (typing == editor || editor->isAncestorOf(typing));
     // A refused figure keeps the cursor in its cell, to be keyed again.
     auto* m = dynamic_cast<GridModel*>(model());
     const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
+    QTableView::closeEditor(editor, refused.isValid() || hint == QAbstractItemDelegate::SubmitModelCache
+                                        ? QAbstractItemDelegate::NoHint
+                                        : hint);
+    if (QWidget* now = window()->focusWidget(); keyboard && (!now || now == editor || !now->isVisible()))
+        setFocus(Qt::OtherFocusReason);
     if (refused.isValid()) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         // A click elsewhere moves on after the editor has closed: back, once
         // the move is done.
         QTimer::singleShot(0, this, [this, refused] {
@@ -549,9 +583,6 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         });
         return;
     }
-    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
-                                        ? QAbstractItemDelegate::NoHint
-                                        : hint);
     if (enter)
         moveOn();  // Enter keeps the value and moves on
 }
@@ -651,7 +682,7 @@ void EntryForm::buildCaptionBlock()
     grid->setContentsMargins(0, 0, 0, 0);
     const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
     for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, columnWidth(l, c, fontMetrics()));
+        grid->setColumnMinimumWidth(c, columnWidth(l, c, this));
     // The room the window has beyond the grid's columns stays right of the
     // labels, so that each label stands over its own column.
     grid->setColumnStretch(columns, 1);
@@ -685,12 +716,13 @@ void EntryForm::buildGrid()
     view_ = new GridView(this);
     view_->setObjectName(QStringLiteral("grid"));
     view_->setModel(model_);
+    view_->setItemDelegate(new CellEditors(view_));
     view_->verticalHeader()->hide();  // no record mark
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, columnWidth(p_.layout(), c, view_->fontMetrics()));
+        view_->setColumnWidth(c, columnWidth(p_.layout(), c, this));
     if (p_.isMemo()) {
         // One row under item names standing in lines.
         view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);

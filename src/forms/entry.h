@@ -51,6 +51,7 @@ public:
     // The first value column of a row that takes input; the first value column when none does.
     int firstOpenColumn(int row) const;
     int columnOf(std::string_view field) const;  // -1 when the grid has no such column
+    int textWidth(int column) const;  // GBK bytes of a text column's field; 0 for values
     std::string field(int column) const;
     void reload();  // the buffer's rows changed
 

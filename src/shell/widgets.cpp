@@ -13,8 +13,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,9 +26,11 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::shell {
 
@@ -78,10 +82,15 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
         model->setHeaderData(static_cast<int>(c), Qt::Horizontal,
                              qs(named ? headings[c] : t.structure()[static_cast<std::size_t>(cols[c])].name));
     }
+    // Each column as wide as its longest text.
+    std::vector<int> longest(cols.size(), 0);
     for (std::size_t r = 0; r < t.size(); ++r) {
         engine::Record rec = t.record(r);
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            model->setItem(static_cast<int>(r), static_cast<int>(c), new QStandardItem(qs(rec.display(cols[c]))));
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const std::string shown = rec.display(cols[c]);
+            longest[c] = std::max(longest[c], engine::gbkWidth(engine::trimRight(shown)));
+            model->setItem(static_cast<int>(r), static_cast<int>(c), new QStandardItem(qs(shown)));
+        }
     }
 
     Browser dlg(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -97,6 +106,7 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     view->verticalHeader()->setDefaultSectionSize(22);
     lay->addWidget(view);
     dlg.view = view;
+    fitColumns(view, [&](int c) { return longest[static_cast<std::size_t>(c)]; });
     dlg.resize(760, 480);
     if (startRecord && *startRecord < t.size()) {
         view->setCurrentIndex(model->index(static_cast<int>(*startRecord), 0));
@@ -110,6 +120,67 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
     if (view->currentIndex().isValid())
         result.record = static_cast<std::size_t>(view->currentIndex().row());
     return result;
+}
+
+// ---- grid columns and cells ----
+
+int columnWidthFor(const QWidget* grid, int bytes)
+{
+    const QFontMetricsF fm(grid->font());
+    const int text = static_cast<int>(std::ceil(std::max(fm.horizontalAdvance(QString(bytes, QLatin1Char('0'))),
+                                                         fm.horizontalAdvance(QString(bytes / 2, QChar(0x56fd))))));  // 国
+    // The item's text margins either side, and the grid line.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return text + 2 * margin + 1;
+}
+
+void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
+{
+    QHeaderView* heads = grid->horizontalHeader();
+    for (int c = 0; c < heads->count(); ++c)
+        grid->setColumnWidth(c, std::max(columnWidthFor(grid, bytes(c)), heads->sectionSizeHint(c)));
+}
+
+namespace {
+
+// Refuses a text that its field, in GBK bytes, cannot store.
+class WidthValidator : public QValidator {
+public:
+    WidthValidator(int bytes, Stored stored, QObject* parent) : QValidator(parent), bytes_(bytes), stored_(stored) {}
+    State validate(QString& input, int&) const override
+    {
+        const std::string typed = input.toStdString();
+        const std::string kept = stored_ == Stored::Trimmed ? engine::trim(typed) : engine::trimRight(typed);
+        return engine::gbkWidth(kept) <= bytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    int bytes_;
+    Stored stored_;
+};
+
+// List rows no lower than a row of Chinese text.
+class EvenRows : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), textRectangle(nullptr, {}, option.font, QStringLiteral("国")).height()));
+        return s;
+    }
+};
+
+}  // namespace
+
+void limitToWidth(QLineEdit* box, int bytes, Stored stored)
+{
+    box->setValidator(new WidthValidator(bytes, stored, box));
+}
+
+void evenListRows(QComboBox* combo)
+{
+    combo->setItemDelegate(new EvenRows(combo));
 }
 
 // ---- drop-down lists entered and left ----

@@ -21,6 +21,7 @@ class QMouseEvent;
 class QBoxLayout;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 
 namespace qv::shell {
 
@@ -42,6 +43,33 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
                          std::optional<std::size_t> startRecord = {},
                          const std::vector<std::string>& fields = {},
                          const std::vector<std::string>& headings = {});
+
+// ---- grid columns and cells ----
+
+// One width rule for the columns of every grid: a column is as wide as the
+// texts it holds, counted in GBK bytes: the field's whole width where the
+// user keys it, the longest text where it shows names or stored rows. The
+// rest of a wide grid is reached by scrolling.
+
+// The width of a column of `grid` that shows a text of `bytes` GBK bytes
+// whole: as many digits or half as many Chinese characters, whichever is the
+// wider, and the cell's margins.
+int columnWidthFor(const QWidget* grid, int bytes);
+// Sets every column of the grid to the width of the bytes it holds (by
+// column), or of its heading where that is wider.
+void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes);
+
+// What a field stores of a typed text: all but its trailing blanks, or (a
+// code) the text without surrounding blanks.
+enum class Stored { TrimmedRight, Trimmed };
+// Typing and pasting stop at `bytes` GBK bytes (a field's width): the box
+// takes nothing that would make the text it stores wider.
+void limitToWidth(QLineEdit* box, int bytes, Stored stored = Stored::TrimmedRight);
+
+// The rows of a drop-down list all as tall as a line of Chinese text, also
+// the rows without any (a code with a Latin name), which the list would
+// otherwise draw lower than their text.
+void evenListRows(QComboBox* combo);
 
 // True when the focus that `from` loses moves to another control of its
 // window: not into a popup list, not to another window (a message box).

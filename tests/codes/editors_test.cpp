@@ -597,6 +597,42 @@ TEST_F(EditorTest, ViewerHeadsItsColumns)
     EXPECT_EQ(headingsOf(2), (QStringList{QStringLiteral("学校举办者代码"), QStringLiteral("学校举办者名称")}));
 }
 
+// The browse of a code table shows each column's longest text whole (the
+// names of the college majors among them), the rest reached by scrolling.
+TEST_F(EditorTest, ViewerShowsEveryTextWhole)
+{
+    ASSERT_NE(shown("cdxx"), nullptr);
+    pressHere(Qt::Key_Tab);  // from the province list to the options
+    for (int i = 0; i < 4; ++i)
+        pressHere(Qt::Key_Down);  // 高校专业代码
+    QStringList headings;
+    int rows = 0;
+    std::vector<std::string> cut;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* view = w ? w->findChild<QTableView*>() : nullptr;
+        if (!view)
+            return;
+        const QAbstractItemModel* m = view->model();
+        rows = m->rowCount();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            headings << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < rows; ++r) {
+                QString text = m->index(r, c).data().toString();
+                while (text.endsWith(QLatin1Char(' ')))
+                    text.chop(1);
+                if (!showsWhole(view, m->index(r, c), text))
+                    cut.push_back(text.toStdString());
+            }
+        }
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    pressHere(Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(headings.value(1), QStringLiteral("高校专业名称"));
+    EXPECT_GT(rows, 100);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qv::test
 

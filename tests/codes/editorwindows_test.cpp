@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace qv::test {
 namespace {
 
@@ -101,22 +103,73 @@ TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
     }
 }
 
-// The column heads of the institution editors read whole.
-TEST_F(EditorWindowTest, TheInstitutionEditorsShowTheirColumnHeadsWhole)
+// The column heads of the institution editors read whole; each cell takes
+// what its field holds and shows it whole: a school name of 36 characters
+// stops at the field's 30, and the widest text of every column reads whole
+// in its cell (the rest of the grid is reached by scrolling).
+TEST_F(EditorWindowTest, TheInstitutionEditorsShowTheirHeadsAndFieldsWhole)
 {
     addSchool("10001", "甲大学", "11");
     for (const char* name : {"gjj11b", "gjj11bqg"}) {
         SCOPED_TRACE(name);
         CodeEditor* e = openEditor(name, "xxdm", "10001");
         ASSERT_NE(e, nullptr);
-        auto* grid = e->findChild<QTableWidget*>();
-        ASSERT_NE(grid, nullptr);
+        QTableWidget* grid = e->grid();
         const QFontMetrics heads(grid->horizontalHeader()->font());
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString head = grid->horizontalHeaderItem(c)->text();
             EXPECT_GE(grid->columnWidth(c), heads.horizontalAdvance(head)) << head.toStdString();
         }
+        const QModelIndex first = grid->model()->index(0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        flush();
+        const QString typed = QString(18, QChar(0x4e19)) + QString(18, QChar(0x4e01));
+        typeChars(typed);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), typed.left(30));
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(e->cell(0, "xxmc"), typed.left(30).toStdString());
+        const std::vector<codes::GridColumn>& columns = codes::schoolSpec().columns;
+        ASSERT_EQ(grid->columnCount(), static_cast<int>(columns.size()));
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const std::string& field = columns[static_cast<std::size_t>(c)].field;
+            const auto& fields = model::layout("gjj11").fields;
+            const auto f = std::find_if(fields.begin(), fields.end(), [&](const engine::Field& x) { return x.name == field; });
+            ASSERT_NE(f, fields.end()) << field;
+            // The widest a field holds: half as many Chinese characters, or as many digits, as its bytes.
+            for (const QString& widest : {QString(f->width / 2, QChar(0x56fd)), QString(f->width, QLatin1Char('9'))})
+                EXPECT_TRUE(showsWhole(grid, grid->model()->index(0, c), widest)) << field;
+        }
         shell::closeAllDialogs();
+        flush();
+    }
+}
+
+// The type, nature and sponsor lists drop open as Enter reaches them from
+// the grid's last column, each row as tall as the others: the first entry
+// ("360Harnel", no Chinese in it) is not drawn lower than its text.
+TEST_F(EditorWindowTest, TheSchoolListsOpenWithEveryEntryWhole)
+{
+    addSchool("10001", "甲大学", "11");
+    CodeEditor* e = openEditor("gjj11b", "xxdm", "10001");
+    ASSERT_NE(e, nullptr);
+    QTableWidget* grid = e->grid();
+    const QModelIndex last = grid->model()->index(0, grid->columnCount() - 1);
+    grid->scrollTo(last);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
+    pressHere(Qt::Key_Return);
+    for (QComboBox* list : {e->typeList(), e->natureList(), e->sponsorList()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([list] { return listOpen(list); }));
+        QAbstractItemView* v = list->view();
+        int tallest = 0;
+        for (int r = 0; r < list->count(); ++r)
+            tallest = std::max(tallest, v->visualRect(v->model()->index(r, 0)).height());
+        EXPECT_EQ(v->visualRect(v->model()->index(0, 0)).top(), 0);
+        for (int r = 0; r < list->count(); ++r)
+            EXPECT_EQ(v->visualRect(v->model()->index(r, 0)).height(), tallest) << list->itemText(r).toStdString();
+        QTest::keyClick(v, Qt::Key_Return);  // takes the entry and moves on
         flush();
     }
 }

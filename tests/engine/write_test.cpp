@@ -272,7 +272,7 @@ TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
         try {
             t[0].setNum("x1", Decimal::parse(v));
             FAIL() << v << " was stored";
-        } catch (const TableError& e) {
+        } catch (const WidthError& e) {
             const std::string m = e.what();
             EXPECT_NE(m.find("gjj25"), std::string::npos) << m;
             EXPECT_NE(m.find("x1"), std::string::npos) << m;
@@ -286,10 +286,10 @@ TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
     // rounding to the field's decimals can make a value fit, or not
     t[0].setNum("x1", Decimal::parse("-99.94"));
     EXPECT_EQ(t[0].display(1), "-99.9");
-    EXPECT_THROW(t[0].setNum("x1", Decimal::parse("999.96")), TableError);
+    EXPECT_THROW(t[0].setNum("x1", Decimal::parse("999.96")), WidthError);
     // an integer field outside 32 bits
     Table i = Table::create(dir / "ints", {I("n")});
-    EXPECT_THROW(i.appendBlank().setNum("n", Decimal(std::int64_t(1) << 31)), TableError);
+    EXPECT_THROW(i.appendBlank().setNum("n", Decimal(std::int64_t(1) << 31)), WidthError);
 }
 
 TEST(EngineWrite, FilesAreFoundInAnyCaseAndReplacedInLowerCase)

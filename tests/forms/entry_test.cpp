@@ -179,6 +179,68 @@ TEST_F(EntryTest, ARefusedFigureKeepsTheCursorInItsCell)
     EXPECT_EQ(f->view()->currentIndex(), f->model()->index(2, column(f, "x4")));
 }
 
+// A figure the grid refuses (not a number, too wide for its field) raises a
+// real box; answered with Enter, the box gives the keyboard back to the
+// figure's cell, not to the first control of the window (the row-number
+// box), so that the figure keyed next is stored. The width box names the
+// column by the heading over it. A fixed-row grid and a per-major grid.
+TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
+{
+    struct Case {
+        const char* table;
+        const char* key;  // the row's bh or zydm
+        const char* typed;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"gjj231", "04", "abc", "“abc”不是数值，请重新输入！"},
+        {"gjj412", "02", "123456789012", "“1”列放不下数值 123456789012（宽度 14，小数 2）"},
+        {"gjj211", "110", "abc", "“abc”不是数值，请重新输入！"},
+    };
+    {
+        engine::Table t = model::openTable("gjj211");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("zydm", "110");
+        t.save();
+    }
+    answerRealBoxesWithEnter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string keyField = model::layout(c.table).keyField;
+        forms::EntryForm* f = openGrid(c.table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        int row = 0;
+        while (row < f->model()->rowCount() && shown(f, row, keyField).toStdString() != c.key)
+            ++row;
+        clickCell(f, row, "x1");
+        flush();
+        // Leaving the code cell of a per-major row takes the own name first (甲2);
+        // Enter goes on from there.
+        for (int i = 0; i < 2 && f->view()->currentIndex().column() != column(f, "x1"); ++i)
+            pressHere(Qt::Key_Return);
+        const QModelIndex at = f->view()->currentIndex();
+        ASSERT_EQ(at, f->model()->index(row, column(f, "x1")));
+        messages.clear();
+        typeText(c.typed);
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(messages, std::vector<std::string>{c.box});
+        ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+        EXPECT_EQ(QApplication::focusWidget(), f->view());
+        EXPECT_EQ(f->view()->currentIndex(), at);
+        typeText("1000");
+        pressHere(Qt::Key_Return);
+        pressHere(Qt::Key_F7);
+        engine::Table t = model::openTable(c.table);
+        const auto stored = engine::firstRow(t, keyField, c.key);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(t.record(*stored).num("x1").toInt(), 1000);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 // The 231 grid fits the screen and scrolls sideways, its caption block with
 // it, to the last column.
 TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
@@ -201,6 +263,59 @@ TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)
     EXPECT_NEAR(caption->horizontalScrollBar()->value(), bar->value(), 2);
     const QRect last = f->view()->visualRect(f->view()->currentIndex());
     EXPECT_LE(last.right(), f->view()->viewport()->width());
+}
+
+// Every column but the row names is as wide as its field: the widest figure
+// or text the field holds reads whole in its cell (a major code of ten
+// places in 212, an amount of 412), the columns beyond the window reached by
+// scrolling.
+TEST_F(EntryTest, EveryCellShowsTheWidestTextOfItsField)
+{
+    {
+        engine::Table t = model::openTable("gjj212");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("zydm", "2120806101");
+        t.save();
+    }
+    {
+        engine::Table t = model::openTable("gjj412");
+        engine::Record r = t.appendBlank();
+        r.setText("xxdm", "10001");
+        r.setText("bh", "01");
+        r.setNum("x1", engine::Decimal::parse("200000.50"));
+        t.save();
+    }
+    const std::pair<const char*, const char*> stored[] = {{"gjj212", "zydm"}, {"gjj412", "x1"}};
+    for (const auto& [table, field] : stored) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const QModelIndex at = f->model()->index(0, column(f, field));
+        EXPECT_TRUE(showsWhole(f->view(), at, at.data().toString())) << at.data().toString().toStdString();
+        shell::closeAllDialogs();
+        flush();
+    }
+    for (const char* table : {"gjj231", "gjj211", "gjj212", "gjj412", "gjj921"}) {
+        SCOPED_TRACE(table);
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        const model::TableLayout& l = model::layout(table);
+        for (int c = 0; c < f->model()->columnCount(); ++c) {
+            const std::string field = f->model()->field(c);
+            if (field == "bhname" || field.rfind("zydmname", 0) == 0)
+                continue;
+            const auto x = std::find_if(l.fields.begin(), l.fields.end(),
+                                        [&](const engine::Field& y) { return y.name == field; });
+            ASSERT_NE(x, l.fields.end()) << field;
+            for (const QString& widest : {QString(x->width, QLatin1Char('9')), QString(x->width / 2, QChar(0x56fd))})
+                EXPECT_TRUE(showsWhole(f->view(), f->model()->index(0, c), widest)) << field;
+        }
+        shell::closeAllDialogs();
+        flush();
+    }
 }
 
 // The row names read whole in their column (the longest up to a width

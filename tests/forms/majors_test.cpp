@@ -237,6 +237,42 @@ TEST_F(MajorsTest, LeavingTheCodeCellAnyWayGivesTheOwnNameTheFocus)
     }
 }
 
+// Each text cell takes no more than its field holds: the code (10 places in
+// 212), the own name (60 GBK bytes: 30 Chinese characters) and the years of
+// study (one place); what is typed beyond stops in the cell's editor.
+TEST_F(MajorsTest, TextCellsStopAtTheirFieldsWidth)
+{
+    forms::EntryForm* f = openGrid("gjj212");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    QTest::mouseClick(f->view()->viewport(), Qt::LeftButton, {},
+                      f->view()->visualRect(f->model()->index(0, column(f, "zydm"))).center());
+    flush();
+    const QString name = QString(18, QChar(0x7532)) + QString(18, QChar(0x4e59));  // 36 characters
+    struct Step {
+        const char* field;
+        QString typed;
+        QString kept;
+    };
+    const Step steps[] = {
+        {"zydm", QStringLiteral("21208061019"), QStringLiteral("2120806101")},
+        {"zydmname2", name, name.left(30)},
+        {"nz", QStringLiteral("45"), QStringLiteral("4")},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.field);
+        ASSERT_EQ(f->view()->currentIndex().column(), column(f, s.field));
+        typeChars(s.typed);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), s.kept);
+        pressHere(Qt::Key_Return);
+    }
+    pressHere(Qt::Key_F7);
+    EXPECT_EQ(text("gjj212", "2120806101", "zydmname2"), name.left(30).toStdString());
+    EXPECT_EQ(text("gjj212", "2120806101", "nz"), "4");
+}
+
 TEST_F(MajorsTest, StoredRowsArePaddedUpToAThousand)
 {
     std::vector<MajorRow> rows;

@@ -420,11 +420,12 @@ TEST_F(NonDegreeTest, Table261KeepsItsRowNamesInViewWhenScrolledSideways)
     auto* pane = f->findChild<QTableView*>("gridPane");
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isHidden());
-    // The grid fits the window until a column is widened: the border of
-    // column "8" dragged to the right with the mouse.
+    // Its columns of ten places reach beyond the window; a column widened
+    // (the border of column "8" dragged to the right with the mouse) shows
+    // no pane either until the grid is scrolled.
     QHeaderView* header = f->view()->horizontalHeader();
     QScrollBar* sideways = f->view()->horizontalScrollBar();
-    EXPECT_EQ(sideways->maximum(), 0);
+    EXPECT_EQ(sideways->value(), 0);
     const int x8 = column(f, "x8");
     const QPoint border(header->sectionViewportPosition(x8) + header->sectionSize(x8) - 1, header->height() / 2);
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, border);

@@ -22,8 +22,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +243,53 @@ protected:
         }
     }
 
+    // Real message boxes in the place of the recording seam: each is shown
+    // over the window the user is in and answered with Enter once it has
+    // the keyboard, as a person does; their texts are recorded all the same.
+    void answerRealBoxesWithEnter()
+    {
+        shell::installMessageHandlers();
+        ui::setMessageHandler([this, real = ui::setMessageHandler({})](const ui::Message& m) {
+            messages.push_back(m.text);
+            return real(m);
+        });
+        QObject::connect(&boxAnswer_, &QTimer::timeout, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && QApplication::activeWindow() == box)
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        boxAnswer_.start(50);
+    }
+
+    // Types text where the keyboard is, one character after the other, as a
+    // keyboard (or an input method) hands it over: also Chinese characters.
+    static void typeChars(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr) << "no control has the keyboard";
+            QTest::sendKeyEvent(QTest::Click, at, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        flush();
+    }
+
+    // True when a cell of the grid shows `text` whole, not cut: the room the
+    // style gives a cell's text (its rectangle less the text margins) is as
+    // wide as the text.
+    static bool showsWhole(const QTableView* grid, const QModelIndex& at, const QString& text)
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->viewport());
+        o.rect = grid->visualRect(at);
+        o.font = grid->font();
+        o.fontMetrics = grid->fontMetrics();
+        o.text = text;
+        o.features = QStyleOptionViewItem::HasDisplay;
+        const QRect room = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, grid);
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        return QFontMetricsF(grid->font()).horizontalAdvance(text) <= room.width() - 2 * margin;
+    }
+
     static bool isOpen(const char* name)
     {
         flush();
@@ -253,6 +305,9 @@ protected:
     std::vector<std::string> waits;
     bool calculatorInstalled = false;  // what the calculator launch finds
     int calculatorStarts = 0;          // launches tried
+
+private:
+    QTimer boxAnswer_;
 };
 
 }  // namespace qv::test
