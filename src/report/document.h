@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QRectF>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,24 @@ std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<d
                                                              double pageWidth);
 // The least scale a table is shrunk to before it prints in parts.
 constexpr double kLeastScale = 0.75;
+// The left edges of columns of these widths, then the right edge: shrunk
+// by `scale` and centred across `pageWidth`.
+std::vector<double> centredEdges(const std::vector<double>& widths, double pageWidth, double scale);
+
+// Where the pages of a table's lines start, the first at 0. A page ends
+// where it parts the fewest groups (a line and the more indented lines
+// under it, by the leading blanks of `names`, one a line), among the breaks
+// that fill at least two thirds of it, the latest of those; and never
+// leaves one or two lines alone on the next page. `room(start, page)` is
+// how many lines from `start` page `page` (from 0) holds, at least one.
+// The lines from `written` on (a blank form's room to write in) end with
+// the page they reach and start none of their own: `lines` are printed.
+struct PageBreaks {
+    std::vector<int> starts;
+    int lines = 0;
+};
+PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
+                      const std::function<int(int start, std::size_t page)>& room);
 
 // A text a page drew: where (device units), in which box it was clipped,
 // what, in which size.

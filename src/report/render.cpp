@@ -104,6 +104,63 @@ std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<d
     return ranges;
 }
 
+std::vector<double> centredEdges(const std::vector<double>& widths, double pageWidth, double scale)
+{
+    double w = 0;
+    for (double c : widths)
+        w += c;
+    double x = (pageWidth - w * scale) / 2;
+    std::vector<double> xs;
+    for (double c : widths) {
+        xs.push_back(x);
+        x += c * scale;
+    }
+    xs.push_back(x);
+    return xs;
+}
+
+PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
+                      const std::function<int(int start, std::size_t page)>& room)
+{
+    const int n = static_cast<int>(names.size());
+    std::vector<int> cost(static_cast<std::size_t>(std::max(n, 1)), 0);
+    std::vector<std::size_t> open;  // depths of the lines the current line is under
+    for (int i = 0; i < n; ++i) {
+        const std::size_t d = names[static_cast<std::size_t>(i)].find_first_not_of(' ');
+        if (d == std::string::npos) {  // a blank line parts nothing
+            open.clear();
+            continue;
+        }
+        while (!open.empty() && open.back() >= d)
+            open.pop_back();
+        cost[static_cast<std::size_t>(i)] = static_cast<int>(open.size());
+        open.push_back(d);
+    }
+    constexpr int kAlone = 3;  // fewest lines a page carries on
+    PageBreaks out{{0}, n};
+    int start = 0;
+    while (true) {
+        const int fits = std::max(1, room(start, out.starts.size() - 1));
+        if (n - start <= fits)
+            break;
+        int latest = start + fits;
+        if (latest >= written) {
+            out.lines = latest;
+            break;
+        }
+        if (n - latest < kAlone)
+            latest = std::max(start + 1, n - kAlone);
+        const int earliest = std::max(start + 1, std::min(latest, start + (2 * fits + 2) / 3));
+        int best = latest;
+        for (int b = latest; b >= earliest; --b)
+            if (cost[static_cast<std::size_t>(b)] < cost[static_cast<std::size_t>(best)])
+                best = b;
+        out.starts.push_back(best);
+        start = best;
+    }
+    return out;
+}
+
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
@@ -436,15 +493,6 @@ public:
     }
 
 private:
-    // A row's depth: the leading blanks of its first column (row names are
-    // indented under the row they belong to).
-    int depth(int row) const
-    {
-        const std::string& t = s_.rows[static_cast<std::size_t>(row)].front();
-        const std::size_t text = t.find_first_not_of(' ');
-        return text == std::string::npos ? -1 : static_cast<int>(text);
-    }
-
     bool blankLine(int row) const
     {
         const auto& cells = s_.rows[static_cast<std::size_t>(row)];
@@ -452,53 +500,22 @@ private:
                            [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; });
     }
 
-    // Where each page's lines start. A page ends where it parts the fewest
-    // groups (a row and the more indented rows under it), among the breaks
-    // that fill at least two thirds of it, the latest of those; and never
-    // leaves one or two lines alone on the next page. The blank lines at the
-    // end (a blank form's room to write in) end with the page they reach and
-    // start none of their own.
+    // Where each page's lines start (row names are indented under the row
+    // they belong to); the blank lines at the end that run over a page are
+    // left out.
     void paginate(int n)
     {
         int written = n;
         while (written > 0 && blankLine(written - 1))
             --written;
-        std::vector<int> cost(static_cast<std::size_t>(std::max(n, 1)), 0);
-        std::vector<int> open;  // depths of the rows the current row is under
-        for (int i = 0; i < n; ++i) {
-            const int d = depth(i);
-            if (d < 0) {  // a blank line parts nothing
-                open.clear();
-                continue;
-            }
-            while (!open.empty() && open.back() >= d)
-                open.pop_back();
-            cost[static_cast<std::size_t>(i)] = static_cast<int>(open.size());
-            open.push_back(d);
-        }
-        constexpr int kAlone = 3;  // fewest lines a page carries on
-        starts_ = {0};
-        int start = 0;
-        while (true) {
-            const int room = starts_.size() == 1 ? firstRows_ : otherRows_;
-            if (n - start <= room)
-                break;
-            int latest = start + room;
-            if (latest >= written) {
-                n = latest;
-                s_.rows.resize(static_cast<std::size_t>(n));
-                break;
-            }
-            if (n - latest < kAlone)
-                latest = std::max(start + 1, n - kAlone);
-            const int earliest = std::max(start + 1, std::min(latest, start + (2 * room + 2) / 3));
-            int best = latest;
-            for (int b = latest; b >= earliest; --b)
-                if (cost[static_cast<std::size_t>(b)] < cost[static_cast<std::size_t>(best)])
-                    best = b;
-            starts_.push_back(best);
-            start = best;
-        }
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i)
+            names.push_back(s_.rows[static_cast<std::size_t>(i)].front());
+        const PageBreaks b =
+            pageBreaks(names, written, [this](int, std::size_t page) { return page == 0 ? firstRows_ : otherRows_; });
+        starts_ = b.starts;
+        if (b.lines < n)
+            s_.rows.resize(static_cast<std::size_t>(b.lines));
         pages_ = static_cast<int>(starts_.size() * parts_.size());
     }
 
@@ -539,16 +556,13 @@ private:
                 part.cols.push_back(c);
             for (std::size_t c = first; c < end; ++c)
                 part.cols.push_back(c);
+            std::vector<double> partWidths;
             double w = 0;
-            for (std::size_t c : part.cols)
-                w += l_.columns[c].width;
-            const double scale = w > width_ ? width_ / w : 1.0;
-            double x = (width_ - w * scale) / 2;
             for (std::size_t c : part.cols) {
-                part.xs.push_back(x);
-                x += l_.columns[c].width * scale;
+                partWidths.push_back(l_.columns[c].width);
+                w += l_.columns[c].width;
             }
-            part.xs.push_back(x);
+            part.xs = centredEdges(partWidths, width_, w > width_ ? width_ / w : 1.0);
             // Labels clipped to the part's columns, counted within it.
             for (const LayoutCaption& c : l_.caption) {
                 int from = -1, count = 0;
