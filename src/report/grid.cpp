@@ -74,6 +74,7 @@ public:
         for (std::size_t c = 0; c < g_.columnWidths.size(); ++c)
             if (g_.columnWidths[c] > 0)
                 shown.push_back(static_cast<int>(c));
+        nameColumn_ = shown.empty() ? -1 : shown.front();
         landscape_ = width(shown) > paintSize(false).width();
         const QSizeF paint = paintSize(landscape_);
         splitColumns(shown, paint.width());
@@ -94,31 +95,16 @@ public:
         const int first = starts_[page];
         const int last = page + 1 < starts_.size() ? starts_[page + 1] - 1 : rows() - 1;
         const double u = device.logicalDpiX() / 72.0 * scale_;  // device units per sheet point
-        const double top = y_[static_cast<std::size_t>(first)];
         QPen pen(Qt::black);
         pen.setWidthF(0.5 * device.logicalDpiX() / 72.0);
         p.setPen(pen);
-        for (const Placed& placed : part.placed) {
-            const GridCell& c = g_.cells[placed.cell];
-            const int r1 = std::max(c.row, first), r2 = std::min(c.row + c.rowSpan - 1, last);
-            if (r1 > r2)
-                continue;
-            const double y1 = y_[static_cast<std::size_t>(r1)], y2 = y_[static_cast<std::size_t>(r2) + 1];
-            const QRectF box(placed.x * u, (y1 - top) * u, placed.width * u, (y2 - y1) * u);
-            if (c.top)
-                p.drawLine(box.topLeft(), box.topRight());
-            if (c.bottom)
-                p.drawLine(box.bottomLeft(), box.bottomRight());
-            if (c.left)
-                p.drawLine(box.topLeft(), box.bottomLeft());
-            if (c.right)
-                p.drawLine(box.topRight(), box.bottomRight());
-            // The text stands on the page of the range's first row.
-            if (placed.text.isEmpty() || r1 != c.row)
-                continue;
-            p.setFont(reportFont(bodyFontFamily(), placed.points, c.bold));
-            drawText(p, box.adjusted(kPadX * u, kPadY * u, -kPadX * u, -kPadY * u), placed.flags, placed.text);
+        // The heading rows, then the page's own; the first page has both in one.
+        double top = 0;  // sheet points down the page
+        if (page > 0 && heading_ > 0) {
+            paintRows(p, part, 0, heading_ - 1, top, u);
+            top += y_[static_cast<std::size_t>(heading_)];
         }
+        paintRows(p, part, first, last, top, u);
     }
 
 private:
@@ -136,6 +122,33 @@ private:
         std::vector<double> xs;  // left edges (sheet points), then the right edge
         std::vector<Placed> placed;
     };
+
+    // Rows `first` to `last` of a part, from `top` (sheet points) down.
+    void paintRows(QPainter& p, const Part& part, int first, int last, double top, double u) const
+    {
+        for (const Placed& placed : part.placed) {
+            const GridCell& c = g_.cells[placed.cell];
+            const int r1 = std::max(c.row, first), r2 = std::min(c.row + c.rowSpan - 1, last);
+            if (r1 > r2)
+                continue;
+            const double y1 = y_[static_cast<std::size_t>(r1)] - y_[static_cast<std::size_t>(first)] + top;
+            const double y2 = y_[static_cast<std::size_t>(r2) + 1] - y_[static_cast<std::size_t>(first)] + top;
+            const QRectF box(placed.x * u, y1 * u, placed.width * u, (y2 - y1) * u);
+            if (c.top)
+                p.drawLine(box.topLeft(), box.topRight());
+            if (c.bottom)
+                p.drawLine(box.bottomLeft(), box.bottomRight());
+            if (c.left)
+                p.drawLine(box.topLeft(), box.bottomLeft());
+            if (c.right)
+                p.drawLine(box.topRight(), box.bottomRight());
+            // The text stands on the page of the range's first row.
+            if (placed.text.isEmpty() || r1 != c.row)
+                continue;
+            p.setFont(reportFont(bodyFontFamily(), placed.points, c.bold));
+            drawText(p, box.adjusted(kPadX * u, kPadY * u, -kPadX * u, -kPadY * u), placed.flags, placed.text);
+        }
+    }
 
     static QPageLayout a4(bool landscape)
     {
@@ -190,15 +203,17 @@ private:
             part.cols.assign(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(rowCols));
             part.cols.insert(part.cols.end(), shown.begin() + static_cast<std::ptrdiff_t>(first),
                              shown.begin() + static_cast<std::ptrdiff_t>(end));
-            double x = 0;
-            for (int c : part.cols) {
-                part.xs.push_back(x);
-                x += g_.columnWidths[static_cast<std::size_t>(c)];
-            }
-            part.xs.push_back(x);
-            if (x > pageWidth)
-                scale_ = std::min(scale_, pageWidth / x);
+            const double w = width(part.cols);
+            if (w > pageWidth)
+                scale_ = std::min(scale_, pageWidth / w);
             parts_.push_back(std::move(part));
+        }
+        // Every part at the scale of the widest, centred.
+        for (Part& part : parts_) {
+            std::vector<double> partWidths;
+            for (int c : part.cols)
+                partWidths.push_back(g_.columnWidths[static_cast<std::size_t>(c)]);
+            part.xs = centredEdges(partWidths, pageWidth / scale_, 1);
         }
     }
 
@@ -323,18 +338,31 @@ private:
         }
     }
 
-    // Page breaks: the first row of each page.
+    // Page breaks: the first row of each page. The rows under the heading
+    // break as the lines of a form, the first column their names; each page
+    // holds the heading too.
     void paginate(double pageHeight)
     {
         y_.assign(g_.rowHeights.size() + 1, 0);
         for (std::size_t r = 0; r < g_.rowHeights.size(); ++r)
             y_[r + 1] = y_[r] + g_.rowHeights[r];
-        const double room = pageHeight / scale_;
+        heading_ = std::clamp(g_.headingRows, 0, rows());
+        const double room = pageHeight / scale_ - y_[static_cast<std::size_t>(heading_)];
+        std::vector<std::string> names(static_cast<std::size_t>(rows() - heading_));
+        for (const GridCell& c : g_.cells)
+            if (c.row >= heading_ && c.col == nameColumn_)
+                names[static_cast<std::size_t>(c.row - heading_)] = c.text;
+        const auto fits = [&](int start, std::size_t) {
+            const std::size_t top = static_cast<std::size_t>(heading_ + start);
+            std::size_t n = 1;
+            while (top + n < g_.rowHeights.size() && y_[top + n + 1] - y_[top] <= room)
+                ++n;
+            return static_cast<int>(n);
+        };
+        const PageBreaks b = pageBreaks(names, static_cast<int>(names.size()), fits);
         starts_ = {0};
-        for (int r = 0; r < rows(); ++r)
-            if (y_[static_cast<std::size_t>(r) + 1] - y_[static_cast<std::size_t>(starts_.back())] > room &&
-                r > starts_.back())
-                starts_.push_back(r);
+        for (std::size_t p = 1; p < b.starts.size(); ++p)
+            starts_.push_back(heading_ + b.starts[p]);
     }
 
     Grid g_;
@@ -344,6 +372,8 @@ private:
     std::vector<double> need_;  // by cell: the height its text takes
     std::map<std::pair<double, bool>, QFontMetricsF> metrics_;
     std::vector<double> y_;     // top of each row, then the bottom
+    int heading_ = 0;           // rows on top of every page
+    int nameColumn_ = -1;       // the first shown column
     std::vector<int> starts_{0};
 };
 

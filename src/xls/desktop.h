@@ -30,7 +30,8 @@ void startSpreadsheetProgram(const std::filesystem::path& workbook = {});
 // Prints pages `fromPage` to `toPage` (from 1; `toPage` 0: the last) of the
 // first sheet of a workbook through the report writer (report/grid.h): rows
 // as tall as their text, a sheet too wide for the page in parts side by side,
-// landscape when it is wider than a portrait page. To the PDF
+// landscape when it is wider than a portrait page; a table's workbook (named
+// after it: bt<table>, d<table>, dgl<table>) with its heading on every page. To the PDF
 // file `pdf` when given, else to the printer chosen in the printer setup (the
 // system's default when none; a PDF choice makes it a new file of
 // report::printFolder(), named after the workbook). Returns the pages sent; XlsError naming the

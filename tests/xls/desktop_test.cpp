@@ -197,4 +197,67 @@ TEST(Print, RowsTakeTheirTextAndAWideSheetPrintsInParts)
     }
 }
 
+// A filled template longer than a page prints its heading (the rows above
+// the first that the filler writes) on every page; its rows break as the
+// lines of a form: never a row apart from the rows indented under it, never
+// one or two rows alone on a page. Every part stands centred.
+TEST(Print, EveryPageOfALongSheetHasItsHeadingAndNoRowsAlone)
+{
+    test::TempDir dir;
+    engine::setRoot(dir.path());
+    engine::ensureTree();
+    const auto pdf = dir / "dgjj212.pdf";
+    // Groups of a row and one to three rows under it.
+    const auto top = [](int i) { return i % 9 == 0 || i % 9 == 2 || i % 9 == 5; };
+    const auto name = [&](int i) { return (top(i) ? "组" : "子") + std::to_string(i); };
+    const auto print = [&](int rows) {
+        xls::TemplateWorkbook wb = xls::TemplateWorkbook::open(xls::ensureTemplate("gjj212"));
+        const int lastFigure = wb.view().lastColumn - 2;  // the mapped code and name follow
+        for (int i = 0; i < rows; ++i) {
+            wb.setText(8 + i, 1, (top(i) ? "" : "  ") + name(i));
+            wb.setText(8 + i, 2, "1234567890");
+            for (int c = 4; c <= lastFigure; ++c)
+                wb.setNumber(8 + i, c, 98765432);
+        }
+        wb.setName((dir / "dgjj212.xls").string());
+        return xls::printWorkbook(wb, 1, 0, pdf);
+    };
+    const int parts = print(3);
+    ASSERT_GT(parts, 1);
+    for (const int rows : {40, 41, 42, 43, 44, 45, 90}) {
+        SCOPED_TRACE(rows);
+        const int pages = print(rows);
+        ASSERT_EQ(pages % parts, 0);
+        ASSERT_GT(pages, parts);
+        const std::vector<test::PdfWord> words = test::pdfWords(pdf);
+        int next = 0;  // the row the next page of rows starts with
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(page);
+            const std::string text = test::pdfText(pdf, page, page, test::PdfText::Drawn);
+            for (const char* heading : {"高基212", "专业名称", "甲2"})
+                EXPECT_NE(text.find(heading), std::string::npos) << heading;
+            std::vector<std::string> shown;
+            const std::regex row("(组|子)[0-9]+");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+                shown.push_back(it->str());
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_EQ(shown.front(), name(next));
+            EXPECT_EQ(shown.front().rfind("组", 0), 0u);
+            if (page % parts == 0)
+                next += static_cast<int>(shown.size());
+            // The title, over the part's columns, stands in the middle of the page.
+            double left = 1e9, right = 0, width = 0;
+            for (const test::PdfWord& w : words)
+                if (w.page == page &&
+                    (w.text.rfind("高基212", 0) == 0 || w.text.find("分专业学生数") != std::string::npos)) {
+                    left = std::min(left, w.xMin);
+                    right = std::max(right, w.xMax);
+                    width = w.pageWidth;
+                }
+            EXPECT_NEAR((left + right) / 2, width / 2, 3);
+        }
+        EXPECT_EQ(next, rows);
+    }
+}
+
 }  // namespace
