@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kFolder = "templates/";
 constexpr double kHeadLinePoints = 14;  // a line of a 10-point caption label
+constexpr int kCodeBytes = 10;          // the widest code, a major's
 
 std::string sourceName(std::string_view table) { return std::string(kFolder) + "bt" + std::string(table) + ".tsv"; }
 
@@ -263,13 +264,16 @@ std::string buildTemplate(const TemplateDescription& d)
                l.fields[static_cast<std::size_t>(at - cols.begin())].type == engine::FieldType::Char;
     };
 
-    // Widths: from the fields, then the description's.
+    // Widths: from the fields, then the description's. A code (a text of up
+    // to kCodeBytes: bh, zydm) takes a character a byte, so that it stands
+    // whole on one line; a longer text, a name, wraps in 0.6 of its bytes.
     for (std::size_t f = 0; f < l.fields.size(); ++f) {
         if (cols[f] == 0)
             continue;
         const engine::Field& fd = l.fields[f];
-        double w = fd.type == engine::FieldType::Char ? std::clamp(fd.width * 0.6, 5.0, 36.0)
-                                                      : std::clamp(fd.width * 1.0, 8.0, 14.0);
+        const double w = fd.type != engine::FieldType::Char ? std::clamp(fd.width * 1.0, 8.0, 14.0)
+                         : fd.width <= kCodeBytes           ? std::max(fd.width * 1.0, 5.0)
+                                                            : std::clamp(fd.width * 0.6, 5.0, 36.0);
         sh.setColumnWidth(cols[f], w);
     }
     for (const auto& w : d.widths)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -337,6 +338,43 @@ TEST_F(Templates, CaptionLinesHoldTheirLabels)
         }
     }
     EXPECT_GT(labels, 1000);
+}
+
+// A code stands whole on one line: every column that receives a code (a
+// row code, a major code and the code it maps to, the codes of the cover
+// sheets) is at least as wide as the code's field.
+TEST_F(Templates, CodeColumnsAreAsWideAsTheirCodes)
+{
+    const std::set<std::string> codes = {"bh",   "zydm", "zydmdz", "xxdm", "jgdm", "provcode",
+                                         "xxqhm", "yzbm", "bxlx",   "xzlb", "xxjbz"};
+    std::set<std::string> seen;
+    for (const std::string& t : xls::templateTables()) {
+        SCOPED_TRACE(t);
+        // The basic-situation templates btjbqk<xx> serve the tables <xx>jbqk.
+        const std::string table = t.rfind("jbqk", 0) == 0 ? t.substr(4) + "jbqk" : t;
+        const std::string source = "templates/bt" + t + ".tsv";
+        const xls::TemplateDescription d =
+            xls::parseTemplateDescription(table, model::shippedFile(source), source);
+        const model::TableLayout& l = model::layout(table);
+        const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), t).view();
+        const int n = static_cast<int>(l.fields.size());
+        for (int f = 1; f <= n; ++f) {
+            const engine::Field& field = l.fields[static_cast<std::size_t>(f - 1)];
+            if (!codes.count(field.name))
+                continue;
+            std::vector<int> columns;  // those the field is written into
+            if (d.maps.empty() && f >= d.firstField)
+                columns.push_back(f + 1 - d.firstField);
+            for (const xls::CellMap& m : d.maps)
+                if (f >= m.first && f <= (m.last > 0 ? m.last : n + m.last))
+                    columns.push_back(f + 1 - m.first);
+            for (const int c : columns) {
+                EXPECT_GE(v.columnWidth(c), field.width) << field.name << " in column " << c;
+                seen.insert(field.name);
+            }
+        }
+    }
+    EXPECT_EQ(seen, codes);
 }
 
 TEST_F(Templates, StartRowFromTheInstalledCatalogue)
