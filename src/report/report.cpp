@@ -224,7 +224,7 @@ int send(const std::vector<const detail::Document*>& docs, const Output& out)
     switch (out.destination) {
     case Destination::Preview: {
         // Without windows (a program run by name) a preview is a print-out.
-        if (!QCoreApplication::instance()->inherits("QApplication"))
+        if (const QCoreApplication* app = QCoreApplication::instance(); !app || !app->inherits("QApplication"))
             return sendToPdfPrintOuts(docs, out);
         int shown = 0;
         for (const detail::Document* d : docs) {
