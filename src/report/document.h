@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -61,6 +62,11 @@ constexpr double kLeastScale = 0.75;
 // The left edges of columns of these widths, then the right edge: shrunk
 // by `scale` and centred across `pageWidth`.
 std::vector<double> centredEdges(const std::vector<double>& widths, double pageWidth, double scale);
+// Columns of these widths shrunk together to `pageWidth` when wider, none
+// narrower than its `least`: one that would be keeps its least and the
+// others shrink the more (all together, should the least be too wide).
+std::vector<double> fittedWidths(const std::vector<double>& widths, const std::vector<double>& least,
+                                 double pageWidth);
 
 // Where the pages of a table's lines start, the first at 0, and how tall
 // each page draws its lines (1: as laid out). A page ends where it parts
@@ -108,6 +114,10 @@ std::vector<std::string> documentFaults(const Document& doc, double minPoints);
 // drew, with the printable area and the device units of a millimetre.
 void paintEach(const Document& doc,
                const std::function<void(int page, const DrawnPage& drawn, const QRectF& area, double perMm)>& see);
+
+// Texts are measured where they will be drawn: at the printer's resolution.
+constexpr double kMeasureDpi = 1200;  // that of the PDF printer
+const QPaintDevice& measuringDevice();
 
 // The fonts of every report: outlines, and no shaping, so that every glyph
 // drawn is one the font's cmap names (shaped variants carry no text in a PDF).

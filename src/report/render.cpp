@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -46,6 +47,18 @@ std::string monoFontFamily()
 }
 
 namespace detail {
+
+const QPaintDevice& measuringDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        const int dpm = static_cast<int>(kMeasureDpi / 0.0254 + 0.5);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
 
 QFont reportFont(const std::string& family, double points, bool bold)
 {
@@ -125,6 +138,38 @@ std::vector<double> centredEdges(const std::vector<double>& widths, double pageW
     return xs;
 }
 
+std::vector<double> fittedWidths(const std::vector<double>& widths, const std::vector<double>& least,
+                                 double pageWidth)
+{
+    const std::size_t n = widths.size();
+    std::vector<bool> held(n, false);
+    double scale = 1;
+    for (bool more = true; more;) {
+        double fixed = 0, free = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (held[c])
+                fixed += least[c];
+            else
+                free += widths[c];
+        }
+        scale = free > 0 && fixed + free > pageWidth ? std::max(0.0, (pageWidth - fixed) / free) : 1.0;
+        more = false;
+        for (std::size_t c = 0; c < n; ++c)
+            if (!held[c] && widths[c] * scale < least[c])
+                held[c] = more = true;
+    }
+    std::vector<double> out(n);
+    double sum = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        out[c] = held[c] ? least[c] : widths[c] * scale;
+        sum += out[c];
+    }
+    if (sum > pageWidth)
+        for (double& w : out)
+            w *= pageWidth / sum;
+    return out;
+}
+
 PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
                       const std::function<int(int start, std::size_t page)>& room, double least)
 {
@@ -178,6 +223,7 @@ constexpr double kLineFactor = 1.5;  // line height over font size
 constexpr double kGap = 1.5;         // mm between blocks
 constexpr double kPad = 0.8;         // mm inside a cell
 constexpr double kLeastLineHeight = 0.8;  // of a line's height, a page fitted to its blank lines
+constexpr double kFitShrink = 0.98;       // a text fitted to its box, of the size it would just fit at
 
 double lineMm(double points) { return points * kMmPerPoint * kLineFactor; }
 
@@ -309,7 +355,7 @@ void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int fla
     if (tall * scale > r.height())
         scale = r.height() / tall;
     if (scale < 1.0) {
-        f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * 0.98));
+        f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * kFitShrink));
     }
     p.setFont(f);
     drawText(p, r, flags, text);
@@ -541,10 +587,10 @@ private:
         std::vector<LayoutCaption> caption;
     };
 
-    // A form a little wider than the page is shrunk to it; one that would
-    // shrink too far prints its figure columns in parts, each on a sheet of
-    // its own beside the row columns, broken where a caption group ends when
-    // one does.
+    // A form a little wider than the page is shrunk to it, no column below
+    // what its widest text needs; one that would shrink too far prints its
+    // figure columns in parts, each on a sheet of its own beside the row
+    // columns, broken where a caption group ends when one does.
     void splitColumns()
     {
         const std::size_t n = l_.columns.size();
@@ -558,6 +604,7 @@ private:
         std::vector<double> widths;
         for (const auto& c : l_.columns)
             widths.push_back(c.width);
+        const std::vector<double> least = leastWidths();
         // Column c may start a part when no caption label spans c-1 and c.
         std::vector<bool> opens(n + 1, true);
         for (const LayoutCaption& c : l_.caption)
@@ -570,13 +617,12 @@ private:
                 part.cols.push_back(c);
             for (std::size_t c = first; c < end; ++c)
                 part.cols.push_back(c);
-            std::vector<double> partWidths;
-            double w = 0;
+            std::vector<double> partWidths, partLeast;
             for (std::size_t c : part.cols) {
                 partWidths.push_back(l_.columns[c].width);
-                w += l_.columns[c].width;
+                partLeast.push_back(least[c]);
             }
-            part.xs = centredEdges(partWidths, width_, w > width_ ? width_ / w : 1.0);
+            part.xs = centredEdges(fittedWidths(partWidths, partLeast, width_), width_, 1.0);
             // Labels clipped to the part's columns, counted within it.
             for (const LayoutCaption& c : l_.caption) {
                 int from = -1, count = 0;
@@ -593,6 +639,23 @@ private:
             }
             parts_.push_back(std::move(part));
         }
+    }
+
+    // The width (mm) each column needs for its widest text, fitted to it,
+    // to be drawn no smaller than kLeastPoints.
+    std::vector<double> leastWidths() const
+    {
+        const QFontMetricsF fm(reportFont(bodyFontFamily(), l_.fontSize), &measuringDevice());
+        const double ratio = std::min(1.0, kLeastPoints / (l_.fontSize * kFitShrink));
+        std::vector<double> least(l_.columns.size(), 0);
+        for (const auto& row : s_.rows)
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (!row[c].empty())
+                    least[c] = std::max(least[c], fm.horizontalAdvance(q(row[c])));
+        for (double& w : least)
+            if (w > 0)
+                w = w / (kMeasureDpi / 25.4) * ratio + 2 * kPad;
+        return least;
     }
 
     void footerLines(QPainter& p, const Units& u, const QFont& head, int page) const
