@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -61,21 +62,29 @@ constexpr double kLeastScale = 0.75;
 // The left edges of columns of these widths, then the right edge: shrunk
 // by `scale` and centred across `pageWidth`.
 std::vector<double> centredEdges(const std::vector<double>& widths, double pageWidth, double scale);
+// Columns of these widths shrunk together to `pageWidth` when wider, none
+// narrower than its `least`: one that would be keeps its least and the
+// others shrink the more (all together, should the least be too wide).
+std::vector<double> fittedWidths(const std::vector<double>& widths, const std::vector<double>& least,
+                                 double pageWidth);
 
-// Where the pages of a table's lines start, the first at 0. A page ends
-// where it parts the fewest groups (a line and the more indented lines
-// under it, by the leading blanks of `names`, one a line), among the breaks
-// that fill at least two thirds of it, the latest of those; and never
-// leaves one or two lines alone on the next page. `room(start, page)` is
-// how many lines from `start` page `page` (from 0) holds, at least one.
-// The lines from `written` on (a blank form's room to write in) end with
-// the page they reach and start none of their own: `lines` are printed.
+// Where the pages of a table's lines start, the first at 0, and how tall
+// each page draws its lines (1: as laid out). A page ends where it parts
+// the fewest groups (a line and the more indented lines under it, by the
+// leading blanks of `names`, one a line), among the breaks that fill at
+// least two thirds of it, the latest of those; and never leaves one or two
+// lines alone on the next page. `room(start, page)` is how many lines from
+// `start` page `page` (from 0) holds, at least one.
+// The lines from `written` on (a blank form's room to write in) are all
+// printed: those that run over a page stay on it, its lines drawn shorter,
+// when no line is drawn shorter than `least` of its height; else they go on
+// to the next page, which then holds at least four lines.
 struct PageBreaks {
     std::vector<int> starts;
-    int lines = 0;
+    std::vector<double> heights;  // by page
 };
 PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
-                      const std::function<int(int start, std::size_t page)>& room);
+                      const std::function<int(int start, std::size_t page)>& room, double least = 1);
 
 // A text a page drew: where (device units), in which box it was clipped,
 // what, in which size.
@@ -85,14 +94,30 @@ struct DrawnText {
     std::string text;
     double points = 0;
 };
+// What a page drew: its texts, and a box across the part for each line of
+// its table's body (device units).
+struct DrawnPage {
+    std::vector<DrawnText> texts;
+    std::vector<QRectF> lines;
+};
 // Draws `text` in `r` (clipped to it) with the painter's font; listed while
 // a page is painted by paintRecorded().
 void drawText(QPainter& p, const QRectF& r, int flags, const QString& text);
+// Lists a body line drawn in `r` while a page is painted by paintRecorded().
+void recordLine(const QRectF& r);
 // Paints page `page` of `doc` on `device` (painter active on it) and returns
-// the texts it drew.
-std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page);
+// what it drew.
+DrawnPage paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page);
 // What reads badly on the pages of `doc` (see layoutFaults()).
 std::vector<std::string> documentFaults(const Document& doc, double minPoints);
+// Paints every page of `doc` into a scratch PDF and shows `see` what each
+// drew, with the printable area and the device units of a millimetre.
+void paintEach(const Document& doc,
+               const std::function<void(int page, const DrawnPage& drawn, const QRectF& area, double perMm)>& see);
+
+// Texts are measured where they will be drawn: at the printer's resolution.
+constexpr double kMeasureDpi = 1200;  // that of the PDF printer
+const QPaintDevice& measuringDevice();
 
 // The fonts of every report: outlines, and no shaping, so that every glyph
 // drawn is one the font's cmap names (shaped variants carry no text in a PDF).

@@ -2,7 +2,6 @@
 #include "report/document.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -18,21 +17,6 @@ namespace {
 constexpr double kMargin = 36;  // points, each side
 constexpr double kPadX = 1.5;   // points inside a cell, each side
 constexpr double kPadY = 0.5;
-constexpr double kMeasureDpi = 1200;  // that of the PDF printer
-
-// Texts are measured where they will be drawn: at the printer's resolution.
-const QPaintDevice& measuringDevice()
-{
-    static const QImage image = [] {
-        QImage i(1, 1, QImage::Format_Mono);
-        const int dpm = static_cast<int>(kMeasureDpi / 0.0254 + 0.5);
-        i.setDotsPerMeterX(dpm);
-        i.setDotsPerMeterY(dpm);
-        return i;
-    }();
-    return image;
-}
-
 int alignFlags(const GridCell& c)
 {
     const int h = c.align == Align::Center  ? Qt::AlignHCenter

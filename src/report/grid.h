@@ -43,6 +43,6 @@ struct Grid {
 // Prints a grid as runReport() prints a layout. Returns the pages sent.
 int printGrid(const Grid& grid, const Output& out);
 // What reads badly on its pages, as layoutFaults() tells it of a layout.
-std::vector<std::string> gridFaults(const Grid& grid, double minPoints = 0);
+std::vector<std::string> gridFaults(const Grid& grid, double minPoints = kLeastPoints);
 
 }  // namespace qv::report

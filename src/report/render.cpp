@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -47,6 +48,18 @@ std::string monoFontFamily()
 
 namespace detail {
 
+const QPaintDevice& measuringDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        const int dpm = static_cast<int>(kMeasureDpi / 0.0254 + 0.5);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
+
 QFont reportFont(const std::string& family, double points, bool bold)
 {
     QFont f(QString::fromStdString(family));
@@ -58,8 +71,8 @@ QFont reportFont(const std::string& family, double points, bool bold)
 
 namespace {
 
-// While set, every text a page draws is listed here.
-std::vector<DrawnText>* recording = nullptr;
+// While set, every text and body line a page draws is listed here.
+DrawnPage* recording = nullptr;
 
 }  // namespace
 
@@ -67,7 +80,13 @@ void drawText(QPainter& p, const QRectF& r, int flags, const QString& text)
 {
     p.drawText(r, flags, text);
     if (recording && !text.trimmed().isEmpty())
-        recording->push_back({p.boundingRect(r, flags, text), r, text.toStdString(), p.font().pointSizeF()});
+        recording->texts.push_back({p.boundingRect(r, flags, text), r, text.toStdString(), p.font().pointSizeF()});
+}
+
+void recordLine(const QRectF& r)
+{
+    if (recording)
+        recording->lines.push_back(r);
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> columnParts(const std::vector<double>& widths,
@@ -119,8 +138,40 @@ std::vector<double> centredEdges(const std::vector<double>& widths, double pageW
     return xs;
 }
 
+std::vector<double> fittedWidths(const std::vector<double>& widths, const std::vector<double>& least,
+                                 double pageWidth)
+{
+    const std::size_t n = widths.size();
+    std::vector<bool> held(n, false);
+    double scale = 1;
+    for (bool more = true; more;) {
+        double fixed = 0, free = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (held[c])
+                fixed += least[c];
+            else
+                free += widths[c];
+        }
+        scale = free > 0 && fixed + free > pageWidth ? std::max(0.0, (pageWidth - fixed) / free) : 1.0;
+        more = false;
+        for (std::size_t c = 0; c < n; ++c)
+            if (!held[c] && widths[c] * scale < least[c])
+                held[c] = more = true;
+    }
+    std::vector<double> out(n);
+    double sum = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        out[c] = held[c] ? least[c] : widths[c] * scale;
+        sum += out[c];
+    }
+    if (sum > pageWidth)
+        for (double& w : out)
+            w *= pageWidth / sum;
+    return out;
+}
+
 PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
-                      const std::function<int(int start, std::size_t page)>& room)
+                      const std::function<int(int start, std::size_t page)>& room, double least)
 {
     const int n = static_cast<int>(names.size());
     std::vector<int> cost(static_cast<std::size_t>(std::max(n, 1)), 0);
@@ -136,26 +187,30 @@ PageBreaks pageBreaks(const std::vector<std::string>& names, int written,
         cost[static_cast<std::size_t>(i)] = static_cast<int>(open.size());
         open.push_back(d);
     }
-    constexpr int kAlone = 3;  // fewest lines a page carries on
-    PageBreaks out{{0}, n};
+    constexpr int kAlone = 3;       // fewest lines a page carries on
+    constexpr int kAloneBlank = 4;  // fewest lines of the room to write in a page carries on
+    PageBreaks out{{0}, {1.0}};
     int start = 0;
     while (true) {
         const int fits = std::max(1, room(start, out.starts.size() - 1));
-        if (n - start <= fits)
+        const int rest = n - start;
+        if (rest <= fits)
             break;
         int latest = start + fits;
-        if (latest >= written) {
-            out.lines = latest;
+        if (latest >= written && rest * least <= fits + 1e-9) {
+            out.heights.back() = static_cast<double>(fits) / rest;
             break;
         }
-        if (n - latest < kAlone)
-            latest = std::max(start + 1, n - kAlone);
+        const int alone = latest >= written ? kAloneBlank : kAlone;
+        if (n - latest < alone)
+            latest = std::max(start + 1, n - alone);
         const int earliest = std::max(start + 1, std::min(latest, start + (2 * fits + 2) / 3));
         int best = latest;
         for (int b = latest; b >= earliest; --b)
             if (cost[static_cast<std::size_t>(b)] < cost[static_cast<std::size_t>(best)])
                 best = b;
         out.starts.push_back(best);
+        out.heights.push_back(1.0);
         start = best;
     }
     return out;
@@ -167,6 +222,8 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kLineFactor = 1.5;  // line height over font size
 constexpr double kGap = 1.5;         // mm between blocks
 constexpr double kPad = 0.8;         // mm inside a cell
+constexpr double kLeastLineHeight = 0.8;  // of a line's height, a page fitted to its blank lines
+constexpr double kFitShrink = 0.98;       // a text fitted to its box, of the size it would just fit at
 
 double lineMm(double points) { return points * kMmPerPoint * kLineFactor; }
 
@@ -298,7 +355,7 @@ void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int fla
     if (tall * scale > r.height())
         scale = r.height() / tall;
     if (scale < 1.0) {
-        f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * 0.98));
+        f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * kFitShrink));
     }
     p.setFont(f);
     drawText(p, r, flags, text);
@@ -466,13 +523,15 @@ public:
         const int first = starts_[static_cast<std::size_t>(page)];
         const int last = page + 1 < static_cast<int>(starts_.size()) ? starts_[static_cast<std::size_t>(page) + 1]
                                                                       : static_cast<int>(s_.rows.size());
+        const double rowHeight = l_.rowHeight * heights_[static_cast<std::size_t>(page)];
         p.setFont(body);
         const QFontMetricsF fm(body, p.device());
         for (int i = first; i < last; ++i) {
             const auto& row = s_.rows[static_cast<std::size_t>(i)];
+            recordLine(u.rect(xs.front(), y, xs.back() - xs.front(), rowHeight));
             for (std::size_t k = 0; k < part.cols.size(); ++k) {
                 const std::size_t c = part.cols[k];
-                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], l_.rowHeight);
+                const QRectF r = u.rect(xs[k], y, xs[k + 1] - xs[k], rowHeight);
                 p.drawRect(r);
                 const QString text = q(row[c]);
                 if (text.isEmpty())
@@ -486,7 +545,7 @@ public:
                     drawText(p, inner, flags, text);
                 }
             }
-            y += l_.rowHeight;
+            y += rowHeight;
         }
 
         footerLines(p, u, head, sheet);
@@ -501,8 +560,9 @@ private:
     }
 
     // Where each page's lines start (row names are indented under the row
-    // they belong to); the blank lines at the end that run over a page are
-    // left out.
+    // they belong to). The blank lines at the end that run over a page may
+    // stay on it, its lines drawn shorter: no shorter than a line of the
+    // body font, nor than kLeastLineHeight of their height.
     void paginate(int n)
     {
         int written = n;
@@ -511,11 +571,11 @@ private:
         std::vector<std::string> names;
         for (int i = 0; i < n; ++i)
             names.push_back(s_.rows[static_cast<std::size_t>(i)].front());
-        const PageBreaks b =
-            pageBreaks(names, written, [this](int, std::size_t page) { return page == 0 ? firstRows_ : otherRows_; });
+        const double least = std::min(1.0, std::max(kLeastLineHeight, lineMm(l_.fontSize) / l_.rowHeight));
+        const PageBreaks b = pageBreaks(
+            names, written, [this](int, std::size_t page) { return page == 0 ? firstRows_ : otherRows_; }, least);
         starts_ = b.starts;
-        if (b.lines < n)
-            s_.rows.resize(static_cast<std::size_t>(b.lines));
+        heights_ = b.heights;
         pages_ = static_cast<int>(starts_.size() * parts_.size());
     }
 
@@ -527,10 +587,10 @@ private:
         std::vector<LayoutCaption> caption;
     };
 
-    // A form a little wider than the page is shrunk to it; one that would
-    // shrink too far prints its figure columns in parts, each on a sheet of
-    // its own beside the row columns, broken where a caption group ends when
-    // one does.
+    // A form a little wider than the page is shrunk to it, no column below
+    // what its widest text needs; one that would shrink too far prints its
+    // figure columns in parts, each on a sheet of its own beside the row
+    // columns, broken where a caption group ends when one does.
     void splitColumns()
     {
         const std::size_t n = l_.columns.size();
@@ -544,6 +604,7 @@ private:
         std::vector<double> widths;
         for (const auto& c : l_.columns)
             widths.push_back(c.width);
+        const std::vector<double> least = leastWidths();
         // Column c may start a part when no caption label spans c-1 and c.
         std::vector<bool> opens(n + 1, true);
         for (const LayoutCaption& c : l_.caption)
@@ -556,13 +617,12 @@ private:
                 part.cols.push_back(c);
             for (std::size_t c = first; c < end; ++c)
                 part.cols.push_back(c);
-            std::vector<double> partWidths;
-            double w = 0;
+            std::vector<double> partWidths, partLeast;
             for (std::size_t c : part.cols) {
                 partWidths.push_back(l_.columns[c].width);
-                w += l_.columns[c].width;
+                partLeast.push_back(least[c]);
             }
-            part.xs = centredEdges(partWidths, width_, w > width_ ? width_ / w : 1.0);
+            part.xs = centredEdges(fittedWidths(partWidths, partLeast, width_), width_, 1.0);
             // Labels clipped to the part's columns, counted within it.
             for (const LayoutCaption& c : l_.caption) {
                 int from = -1, count = 0;
@@ -579,6 +639,23 @@ private:
             }
             parts_.push_back(std::move(part));
         }
+    }
+
+    // The width (mm) each column needs for its widest text, fitted to it,
+    // to be drawn no smaller than kLeastPoints.
+    std::vector<double> leastWidths() const
+    {
+        const QFontMetricsF fm(reportFont(bodyFontFamily(), l_.fontSize), &measuringDevice());
+        const double ratio = std::min(1.0, kLeastPoints / (l_.fontSize * kFitShrink));
+        std::vector<double> least(l_.columns.size(), 0);
+        for (const auto& row : s_.rows)
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (!row[c].empty())
+                    least[c] = std::max(least[c], fm.horizontalAdvance(q(row[c])));
+        for (double& w : least)
+            if (w > 0)
+                w = w / (kMeasureDpi / 25.4) * ratio + 2 * kPad;
+        return least;
     }
 
     void footerLines(QPainter& p, const Units& u, const QFont& head, int page) const
@@ -630,6 +707,7 @@ private:
     double firstTop_ = 0, otherTop_ = 0, grid_ = 0;
     int firstRows_ = 1, otherRows_ = 1, pages_ = 1;
     std::vector<int> starts_{0};
+    std::vector<double> heights_{1.0};  // by page, of its lines
 };
 
 // Plain lines in a monospaced font; the font shrinks so that the longest
@@ -817,9 +895,9 @@ Sheet loadSheet(const ReportLayout& l)
     return s;
 }
 
-std::vector<DrawnText> paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page)
+DrawnPage paintRecorded(const Document& doc, QPainter& painter, QPagedPaintDevice& device, int page)
 {
-    std::vector<DrawnText> out;
+    DrawnPage out;
     recording = &out;
     try {
         doc.paintPage(painter, device, page);

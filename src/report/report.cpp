@@ -330,6 +330,15 @@ std::vector<std::string> layoutFaults(const std::string& layoutName, double minP
     return detail::documentFaults(*loadDocument(layoutName), minPoints);
 }
 
+std::vector<int> linesOnSheets(const std::string& layoutName)
+{
+    std::vector<int> lines;
+    detail::paintEach(*loadDocument(layoutName), [&](int, const detail::DrawnPage& drawn, const QRectF&, double) {
+        lines.push_back(static_cast<int>(drawn.lines.size()));
+    });
+    return lines;
+}
+
 int printGrid(const Grid& grid, const Output& out)
 {
     const auto doc = detail::gridDocument(grid);
@@ -343,7 +352,8 @@ std::vector<std::string> gridFaults(const Grid& grid, double minPoints)
 
 namespace detail {
 
-std::vector<std::string> documentFaults(const Document& doc, double minPoints)
+void paintEach(const Document& doc,
+               const std::function<void(int page, const DrawnPage& drawn, const QRectF& area, double perMm)>& see)
 {
     needGui(doc.title());
     const fs::path file = engine::tempDir() / ("检查-" + doc.title() + ".pdf");
@@ -357,16 +367,37 @@ std::vector<std::string> documentFaults(const Document& doc, double minPoints)
         throw ReportError("无法打开打印输出 " + file.string());
     const QSizeF mm = doc.pageLayout().paintRect(QPageLayout::Millimeter).size();
     const double perMm = printer.logicalDpiX() / 25.4;
-    const QRectF page(0, 0, mm.width() * perMm, mm.height() * perMm);
-    const double slack = 0.2 * perMm;  // what a glyph's side bearing may overhang
-    const auto within = [slack](const QRectF& outer, const QRectF& inner) {
-        return outer.adjusted(-slack, -slack, slack, slack).contains(inner);
-    };
+    const QRectF area(0, 0, mm.width() * perMm, mm.height() * perMm);
+    try {
+        for (int n = 0; n < doc.pageCount(); ++n) {
+            if (n > 0)
+                printer.newPage();
+            see(n, paintRecorded(doc, painter, printer, n), area, perMm);
+        }
+    } catch (...) {
+        painter.end();
+        std::error_code ec;
+        fs::remove(file, ec);
+        throw;
+    }
+    painter.end();
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+std::vector<std::string> documentFaults(const Document& doc, double minPoints)
+{
     std::vector<std::string> faults;
-    for (int n = 0; n < doc.pageCount(); ++n) {
-        if (n > 0)
-            printer.newPage();
-        const std::vector<DrawnText> texts = paintRecorded(doc, painter, printer, n);
+    paintEach(doc, [&](int n, const DrawnPage& drawn, const QRectF& page, double perMm) {
+        const double slack = 0.2 * perMm;  // what a glyph's side bearing may overhang
+        const auto within = [slack](const QRectF& outer, const QRectF& inner) {
+            return outer.adjusted(-slack, -slack, slack, slack).contains(inner);
+        };
+        const auto across = [slack](const QRectF& a, const QRectF& b) {
+            const QRectF both = a.intersected(b);
+            return both.width() > slack && both.height() > slack;
+        };
+        const std::vector<DrawnText>& texts = drawn.texts;
         const std::string where = doc.title() + " 第" + std::to_string(n + 1) + "页：";
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const DrawnText& t = texts[i];
@@ -376,16 +407,18 @@ std::vector<std::string> documentFaults(const Document& doc, double minPoints)
                 faults.push_back(where + "“" + t.text + "”显示不全");
             if (t.points < minPoints - 1e-6)
                 faults.push_back(where + "“" + t.text + "”只有 " + std::to_string(t.points).substr(0, 4) + " 磅");
-            for (std::size_t j = i + 1; j < texts.size(); ++j) {
-                const QRectF both = t.box.intersected(texts[j].box);
-                if (both.width() > slack && both.height() > slack)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                if (across(t.box, texts[j].box))
                     faults.push_back(where + "“" + t.text + "”与“" + texts[j].text + "”重叠");
-            }
+            // A text over a line of the table is one of its cells.
+            for (const QRectF& line : drawn.lines)
+                if (across(t.box, line) && !within(line, t.box))
+                    faults.push_back(where + "“" + t.text + "”压在表格的行上");
         }
-    }
-    painter.end();
-    std::error_code ec;
-    fs::remove(file, ec);
+        for (std::size_t k = 0; k < drawn.lines.size(); ++k)
+            if (!within(page, drawn.lines[k]))
+                faults.push_back(where + "表格第 " + std::to_string(k + 1) + " 行超出页面");
+    });
     return faults;
 }
 

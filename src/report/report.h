@@ -60,12 +60,20 @@ int runReports(const std::vector<std::string>& layoutNames, const Output& out);
 // Pages the layout gives over its print table as it is now.
 int pageCount(const std::string& layoutName);
 
+// The least size of a text the prints draw, in points: a column of a table
+// is made as wide as its widest text needs for it.
+constexpr double kLeastPoints = 6;
+
 // What reads badly on the pages of a layout over its print table as it is
-// now: a text over another, a text beyond the printable area, a text cut by
-// the box it is drawn in, a text drawn smaller than `minPoints`; one line
-// each, naming the page and the text.
+// now: a text over another or over a line of the table it is not in, a text
+// or a line beyond the printable area, a text cut by the box it is drawn in,
+// a text drawn smaller than `minPoints`; one line each, naming the page and
+// the text.
 // Empty when every page is clean.
-std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints = 0);
+std::vector<std::string> layoutFaults(const std::string& layoutName, double minPoints = kLeastPoints);
+// The lines of its table each sheet of a layout draws over its print table
+// as it is now, blank ones included.
+std::vector<int> linesOnSheets(const std::string& layoutName);
 
 // Prints plain text lines as they are, one line per line of the page, in a
 // monospaced CJK font (blanks align as they do on the screen): the message

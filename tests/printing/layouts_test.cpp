@@ -126,6 +126,45 @@ TEST_F(LayoutTest, EveryLayoutReadsCleanlyOverNationalFigures)
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
 }
 
+// A major's code as wide as its field, of digits and a wide letter or of
+// wide letters only, prints whole and no smaller than the prints' least size
+// on every layout of a per-major table, among figures of national size: its
+// column is made as wide as its widest code needs.
+TEST_F(LayoutTest, WideCodesPrintWholeOnEveryPerMajorForm)
+{
+    int layouts = 0;
+    for (const model::TableLayout* p : model::layoutsOf(model::TableKind::Print)) {
+        if (p->source.empty() || model::layout(p->source).key != model::RowKey::Zydm)
+            continue;
+        const auto& fields = p->fields;
+        const auto zydm = std::find_if(fields.begin(), fields.end(), [](const engine::Field& f) { return f.name == "zydm"; });
+        ASSERT_NE(zydm, fields.end()) << p->name;
+        const int width = zydm->width;
+        const std::string mixed = std::string("212080611W").substr(static_cast<std::size_t>(10 - width));
+        const std::string wide(static_cast<std::size_t>(width), 'W');
+        {
+            engine::Table t = model::openTable(p->name, engine::OpenMode::Exclusive);
+            int n = 0;
+            fillRows(
+                t, 30,
+                [&](const engine::Field& field) {
+                    return field.name == "zydm" ? (n++ % 2 ? wide : mixed) : nationalText(field);
+                },
+                [](const engine::Field& field) { return nationalFigure(field, 8); });
+        }
+        for (const std::string& name : p->reports) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(report::layoutFaults(name), std::vector<std::string>{});
+            const fs::path pdf = root / (name + ".pdf");
+            report::runReport(name, report::Destination::Pdf, 0, 0, pdf);
+            const std::string text = drawnText(pdf);
+            EXPECT_TRUE(has(text, mixed) && has(text, wide)) << text;
+            ++layouts;
+        }
+    }
+    EXPECT_EQ(layouts, 28);  // five of 211, 212 and 25 each, seven of 213, six of 214
+}
+
 // The labels of a caption block standing over grid column `col`, each with
 // the columns it spans.
 template <class Cell>

@@ -5,6 +5,8 @@
 #include "printing/fillers.h"
 #include "shell/patterns.h"
 
+#include <numeric>
+
 namespace qv::test {
 namespace {
 
@@ -76,11 +78,12 @@ TEST_F(MenuPrintTest, SingleBlankFormsPreviewTheirOwnLayouts)
     EXPECT_TRUE(has(sentText(3), "普通本科、专科分专业学生数（续表）")) << sentText(3);
 }
 
-// A blank per-major form ends on a page its rows fill: the empty rows after
-// the catalogue rows go on to the foot of the page of the last catalogue row
-// and no further, so no page of a few empty rows follows; a continuation
-// sheet is one page.
-TEST_F(MenuPrintTest, BlankPerMajorFormsEndWhereTheirRowsFit)
+// A blank per-major form prints its catalogue rows and then all of its 14
+// empty rows, on pages of at least four lines (a few empty rows over a page
+// stay on it, drawn a little shorter), every page clean; a continuation
+// sheet is one page of its 21 empty rows. As the single bar prints the form
+// and as the run over all blank forms does.
+TEST_F(MenuPrintTest, BlankPerMajorFormsPrintEveryEmptyRow)
 {
     struct Case {
         const char* table;
@@ -88,15 +91,28 @@ TEST_F(MenuPrintTest, BlankPerMajorFormsEndWhereTheirRowsFit)
     };
     for (const Case& c : {Case{"gjj211", 2}, Case{"gjj212", 1}, Case{"gjj213", 2}, Case{"gjj214", 1}, Case{"gjj25", 1}}) {
         SCOPED_TRACE(c.table);
-        const fs::path form = root / (std::string(c.table) + ".pdf"), sheet = root / (std::string(c.table) + "x.pdf");
-        EXPECT_EQ(printing::runJob({printing::JobKind::Blank, c.table}, {report::Destination::Pdf, 0, 0, form}),
-                  c.pages);
-        EXPECT_EQ(pdfPages(form), c.pages);
         const std::vector<printing::CatalogueRow> rows = printing::catalogueRows("bhzydm1", c.table, "zydm", "zydmname");
         ASSERT_FALSE(rows.empty());
-        EXPECT_TRUE(has(drawnText(form, c.pages), rows.back().key)) << drawnText(form, c.pages);
-        EXPECT_EQ(printing::runJob({printing::JobKind::Continuation, c.table}, {report::Destination::Pdf, 0, 0, sheet}),
-                  1);
+        for (printing::JobKind kind : {printing::JobKind::Blank, printing::JobKind::BlankBatch}) {
+            const printing::Job job{kind, c.table};
+            const fs::path form = root / (printing::jobName(job) + ".pdf");
+            const std::vector<std::string> layouts = printing::layoutsOf(job);
+            EXPECT_EQ(printing::runJob(job, {report::Destination::Pdf, 0, 0, form}),
+                      c.pages * static_cast<int>(layouts.size()));
+            EXPECT_TRUE(has(drawnText(form, c.pages), rows.back().key)) << drawnText(form, c.pages);
+            for (const std::string& layout : layouts) {
+                SCOPED_TRACE(layout);
+                const std::vector<int> sheets = report::linesOnSheets(layout);
+                EXPECT_EQ(static_cast<int>(sheets.size()), c.pages);
+                EXPECT_EQ(std::accumulate(sheets.begin(), sheets.end(), 0), static_cast<int>(rows.size()) + 14);
+                for (int lines : sheets)
+                    EXPECT_GE(lines, 4);
+                EXPECT_EQ(report::layoutFaults(layout, 6), std::vector<std::string>{});
+            }
+        }
+        const printing::Job continuation{printing::JobKind::Continuation, c.table};
+        EXPECT_EQ(printing::runJob(continuation, {report::Destination::Pdf, 0, 0, root / "x.pdf"}), 1);
+        EXPECT_EQ(report::linesOnSheets(printing::layoutsOf(continuation).front()), std::vector<int>{21});
     }
 }
 

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -274,31 +275,49 @@ TEST_F(ReportTest, PagesKeepGroupsTogetherAndLeaveNoLineAlone)
     EXPECT_TRUE(inOrder(pdfText(pdf("group"), 2, 2), {"组1", "子1", "子4"}));
 }
 
-// Blank lines at the end of the rows (a blank form's room to write in) go on
-// to the foot of the page they reach and start no page of their own.
-TEST_F(ReportTest, BlankLinesAtTheEndStartNoPage)
+// Blank lines at the end of the rows (a blank form's room to write in) are
+// all printed: those that run over a page stay on it, its lines drawn
+// shorter, when they fit at four fifths of their height; else they go on to
+// the next page, which holds at least four lines.
+TEST_F(ReportTest, BlankLinesAtTheEndAreAllPrinted)
 {
     std::string layout = kLayout;
     layout.erase(layout.find(" zero=show"), std::string(" zero=show").size());
-    writeLayout("ptest", layout);
-    makeTable(numberedRows(200));
-    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("plain"));
-    const int page = rowsOn(pdf("plain"), 1);
-    ASSERT_GT(page, 10);
-    const std::vector<Row> blank(14, Row{"", "", 0, "0"});
-    struct Case {
-        int written;  // rows with text, then the blank ones
-        int pages;
+    // The lines a full page holds at a row height.
+    const auto fullPage = [&](const std::string& rowHeight) {
+        writeLayout("ptest", layout + "rowheight " + rowHeight + "\n");
+        makeTable(numberedRows(200));
+        return report::linesOnSheets("ptest").front();
     };
-    for (const Case& c : {Case{page - 3, 1}, Case{page + 4, 2}, Case{0, 1}}) {
-        SCOPED_TRACE(c.written);
+    const int page = fullPage("6"), tall = fullPage("30");
+    ASSERT_GT(page, 30);
+    ASSERT_GT(tall, 4);
+    struct Case {
+        const char* rowHeight;  // of the layout, mm
+        int written, blank;     // rows with text, then the blank ones
+        std::vector<int> sheets;
+    };
+    const Case cases[] = {
+        {"6", 5, 14, {19}},
+        {"6", page + 5, 14, {page, 19}},
+        {"6", page - 6, 8, {page + 2}},        // two over: the page's lines drawn shorter
+        {"6", 0, page + 2, {page + 2}},        // a continuation sheet likewise
+        {"6", page - 3, 14, {page, 11}},       // eleven over: too many to draw shorter
+        {"30", tall - 1, 3, {tall - 2, 4}},    // two over a page of few lines: four go on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rowHeight) + " mm, " + std::to_string(c.written) + " written, " +
+                     std::to_string(c.blank) + " blank");
+        writeLayout("ptest", layout + "rowheight " + c.rowHeight + "\n");
         std::vector<Row> rows = numberedRows(c.written);
-        rows.insert(rows.end(), blank.begin(), blank.end());
-        if (c.written == 0)
-            rows.insert(rows.end(), blank.begin(), blank.end());  // more than a page
+        rows.insert(rows.end(), static_cast<std::size_t>(c.blank), Row{"", "", 0, "0"});
         makeTable(rows);
-        EXPECT_EQ(report::runReport("ptest", Destination::Pdf, 0, 0, pdf("blank")), c.pages);
-        EXPECT_EQ(rowsOn(pdf("blank"), c.pages), c.written - (c.pages - 1) * page);
+        EXPECT_EQ(report::linesOnSheets("ptest"), c.sheets);
+        const int sheets = static_cast<int>(c.sheets.size());
+        EXPECT_EQ(report::runReport("ptest", Destination::Pdf, 0, 0, pdf("blank")), sheets);
+        EXPECT_EQ(rowsOn(pdf("blank"), sheets),
+                  std::max(0, c.written - std::accumulate(c.sheets.begin(), c.sheets.end() - 1, 0)));
+        EXPECT_EQ(report::layoutFaults("ptest", 6), std::vector<std::string>{});
     }
 }
 
