@@ -148,6 +148,8 @@ std::string RowFit::problem(const engine::Record& row) const
             const engine::Table& t = row.table();
             const std::string raw(t.rawRecord(row.index()) + t.fieldOffset(c.from),
                                   static_cast<std::size_t>(t.structure()[static_cast<std::size_t>(c.from)].width));
+            if (raw.find('\0') != std::string::npos)
+                return "字段 " + c.to.name + " 的内容含有零字节（NUL），不是数值";
             return "字段 " + c.to.name + " 的内容“" + engine::trim(engine::fromGbk(raw)) + "”不是数值";
         }
         if (c.to.type == FieldType::Integer)

@@ -386,6 +386,82 @@ TEST_F(HostileTest, TheUnconditionalReceiveCountsEachRefusedRowWithoutACodeAsASc
     }
 }
 
+// NUL bytes in a field of digits, as some writers leave an empty number or
+// the end of a number: every receive that takes numbers stores NULs alone
+// as blanks (an empty number) and a number before NULs as we write it; NULs
+// before the digits are no number and refuse the school as "12a4" does. Our
+// table holds digits, blanks, signs and points only in its fields of digits.
+TEST_F(HostileTest, EveryReceiveOfNumbersStoresNulsAsBlanksAndNeverTheNulBytes)
+{
+    for (const std::string& t : exchange::choiceTables())
+        if (t != "gjj11")
+            engine::Table::create(folder / t, model::layout(t).fields).save();
+    shell::setControl("xxflag1", {{"sendtab", "gjj231"}});
+    struct Case {
+        std::string program;
+        char kind = '1';           // first digit of the codes
+        std::string sponsor = "911";
+    };
+    std::vector<Case> cases;
+    for (const exchange::BaseMergeSpec& m : exchange::baseMerges())
+        cases.push_back({m.name, m.name == "recej_nt8" ? '8' : '1'});
+    for (const exchange::AppendSpec& m : exchange::appendReceives())
+        cases.push_back({m.name, '1', m.rows == exchange::AppendSpec::Rows::PrivateRegular ? "999" : "911"});
+    ASSERT_EQ(cases.size(), 11u);
+    for (const engine::Field& f : model::layout("gjj11").fields)
+        ASSERT_EQ(f.type, engine::FieldType::Char) << f.name;  // the code merges take no numbers
+
+    const int w = width("gjj231", "x1");
+    const std::string nuls(static_cast<std::size_t>(w), '\0');
+    const std::string padded = "12" + std::string(static_cast<std::size_t>(w - 2), '\0');
+    const std::string leading = "  " + std::string(static_cast<std::size_t>(w - 3), '\0') + "7";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.program);
+        const School c{std::string(1, k.kind) + "0003", "丙大学", "11", "11", k.sponsor};
+        const School d{std::string(1, k.kind) + "0004", "丁大学", "11", "11", k.sponsor};
+        for (const School& s : {c, d}) {
+            deleteCode("gjj11", s.code);
+            deleteCode("gjj231", s.code);
+            addSchool(s);
+        }
+        engine::Table::create(folder / "gjj231", model::layout("gjj231").fields).save();
+        {
+            engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
+            fillRows(t, "gjj231", c);
+            fillRows(t, "gjj231", d);
+            t.save();
+        }
+        patch(folder / "gjj231.dbf", 0, "x1", nuls);    // c's key row
+        patch(folder / "gjj231.dbf", 1, "x1", padded);  // c's next row
+        patch(folder / "gjj231.dbf", 3, "x1", leading);  // d's key row
+        clearLog();
+        progs::run(k.program, folder.string());
+
+        engine::Table t = engine::Table::open(engine::dataDir() / "gjj231");
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.record(i).trimmed("xxdm") == c.code)
+                rows.push_back(i);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_TRUE(t.record(rows[0]).blank(t.field("x1")));
+        EXPECT_EQ(t.record(rows[1]).bytes(t.field("x1")), std::string(static_cast<std::size_t>(w - 2), ' ') + "12");
+        EXPECT_EQ(codes("gjj231").count(d.code), 0u);
+        const auto l = log();
+        EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const std::string& x) {
+            return x.find("字段 x1 的内容含有零字节（NUL），不是数值") != std::string::npos;
+        }));
+        for (std::size_t i = 0; i < t.size(); ++i)
+            for (int f = 0; f < static_cast<int>(t.structure().size()); ++f) {
+                const engine::Field& field = t.structure()[static_cast<std::size_t>(f)];
+                if (field.type != engine::FieldType::Numeric)
+                    continue;
+                const std::string_view v(t.rawRecord(i) + t.fieldOffset(f), static_cast<std::size_t>(field.width));
+                EXPECT_EQ(v.find_first_not_of("0123456789 +-."), std::string_view::npos)
+                    << "record " << i + 1 << " " << field.name;
+            }
+    }
+}
+
 TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)
 {
     const std::vector<std::string> before = rowsOf("gjj231", "10001");
