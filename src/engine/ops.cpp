@@ -2,6 +2,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv::engine {
 
@@ -41,6 +42,7 @@ void appendRows(Table& to, Table& from, const std::vector<std::size_t>& rows)
 {
     Table::Impl& dt = TableAccess::impl(to);
     const Table::Impl& df = TableAccess::impl(from);
+    const RowCopier copier(to, from);
     if (sameLayout(dt, df) && !dt.buffering) {
         const std::size_t len = static_cast<std::size_t>(dt.recLen);
         dt.recs.reserve((dt.count + rows.size()) * len);
@@ -49,11 +51,15 @@ void appendRows(Table& to, Table& from, const std::vector<std::size_t>& rows)
             char* p = dt.rec(dt.count++);
             std::memcpy(p, df.rec(r), len);
             p[0] = ' ';
+            if (std::memchr(p, 0, len)) [[unlikely]] {
+                // NULs, perhaps in a field of digits: field by field
+                Record target = to.record(dt.count - 1);
+                copier.copy(target, from.record(r));
+            }
         }
         dt.modified = true;
         return;
     }
-    const RowCopier copier(to, from);
     for (std::size_t r : rows) {
         Record target = to.appendBlank();
         copier.copy(target, from.record(r));

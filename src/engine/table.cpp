@@ -2396,7 +2396,7 @@ RowCopier::RowCopier(const Table& to, const Table& from)
         const Field& a = ts[static_cast<std::size_t>(k)];
         const Field& b = from.structure()[static_cast<std::size_t>(j)];
         const bool raw = a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.type != FieldType::Memo;
-        steps_.push_back({k, j, raw});
+        steps_.push_back({k, j, raw, raw && (a.type == FieldType::Numeric || a.type == FieldType::Float)});
     }
 }
 
@@ -2411,9 +2411,17 @@ void RowCopier::copy(Record& to, const Record& from) const
         const Field& a = dt.fields[static_cast<std::size_t>(s.to)];
         const Field& b = df.fields[static_cast<std::size_t>(s.from)];
         if (s.raw) {
-            std::memcpy(dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)],
-                        df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)],
-                        static_cast<std::size_t>(a.width));
+            const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
+            char* dst = dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)];
+            const std::size_t w = static_cast<std::size_t>(a.width);
+            if (s.digits && std::memchr(src, 0, w)) [[unlikely]] {
+                if (std::all_of(src, src + w, [](char c) { return c == '\0' || c == ' '; }))
+                    std::memset(dst, ' ', w);
+                else
+                    to.setNum(s.to, from.num(s.from));
+                continue;
+            }
+            std::memcpy(dst, src, w);
             continue;
         }
         const bool aNum = isNumericType(a.type) || a.type == FieldType::Integer;

@@ -164,7 +164,12 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
 // case), atomically, and returns it opened.
 Table writeNew(Table t);
 
-// Copies field values between tables of different layouts, field by field by name.
+// Copies field values between tables of different layouts, field by field by
+// name. A field of digits (N, F) of the same layout goes byte for byte, but
+// for NUL bytes, which some writers leave where we write blanks: NULs and
+// blanks alone are stored as blanks (an empty number), a number followed by
+// NULs as we write it; NULs elsewhere make no number (TableError naming the
+// table, the record and the field).
 class RowCopier {
 public:
     RowCopier(const Table& to, const Table& from);
@@ -175,6 +180,7 @@ private:
         int to;
         int from;
         bool raw;
+        bool digits;  // raw, of type N or F
     };
     std::vector<Step> steps_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace qv::exchange {
 
@@ -147,6 +148,8 @@ std::string RowFit::problem(const engine::Record& row) const
             const engine::Table& t = row.table();
             const std::string raw(t.rawRecord(row.index()) + t.fieldOffset(c.from),
                                   static_cast<std::size_t>(t.structure()[static_cast<std::size_t>(c.from)].width));
+            if (raw.find('\0') != std::string::npos)
+                return "字段 " + c.to.name + " 的内容含有零字节（NUL），不是数值";
             return "字段 " + c.to.name + " 的内容“" + engine::trim(engine::fromGbk(raw)) + "”不是数值";
         }
         if (c.to.type == FieldType::Integer)
@@ -161,10 +164,37 @@ std::string RowFit::problem(const engine::Record& row) const
     return {};
 }
 
-void checkSchools(std::size_t schools, const fs::path& file)
+SchoolCount::SchoolCount(const engine::Table& incoming, fs::path file)
+    : xxdm_(incoming.fieldIndex("xxdm")), file_(std::move(file))
 {
-    if (schools > kMostSchools)
-        throw engine::TableError("文件 " + file.string() + " 的学校超过 " + std::to_string(kMostSchools) +
+}
+
+void SchoolCount::row(const engine::Record& r)
+{
+    if (xxdm_ < 0)
+        return;
+    std::string converted;
+    const std::optional<std::string_view> ascii = asciiCodeOf(r, xxdm_);
+    const std::string_view code = ascii ? *ascii : std::string_view(converted = r.trimmed(xxdm_));
+    if (code.empty() || code == last_)
+        return;
+    last_.assign(code);
+    if (codes_.contains(code))
+        return;
+    codes_.emplace(code);
+    check();
+}
+
+void SchoolCount::alone()
+{
+    ++alone_;
+    check();
+}
+
+void SchoolCount::check() const
+{
+    if (codes_.size() + alone_ > kMostSchools)
+        throw engine::TableError("文件 " + file_.string() + " 的学校超过 " + std::to_string(kMostSchools) +
                                  " 所，不是可接收的上报文件");
 }
 

@@ -56,9 +56,27 @@ private:
 // what a receive keeps of each stays bounded, whatever the file's size.
 constexpr std::size_t kMostSchools = 100000;
 
-// The bound of every receive as it reads a file: `schools`, those it has
-// met in the file so far, more than kMostSchools refuse the file (thrown).
-void checkSchools(std::size_t schools, const fs::path& file);
+// The bound of every receive as it reads a file: the schools the file holds,
+// counted before any filter of the receive (level, kinds, sponsors), each
+// code once, and each row without a code that the receive tells on a line
+// of its own. More than kMostSchools refuse the file (thrown).
+class SchoolCount {
+public:
+    SchoolCount(const engine::Table& incoming, fs::path file);
+    // A live row of the file, as it is read.
+    void row(const engine::Record& r);
+    // A row without a code, told on its own line.
+    void alone();
+
+private:
+    void check() const;
+
+    int xxdm_;
+    fs::path file_;
+    CodeSet codes_;
+    std::string last_;  // a school's rows mostly follow each other
+    std::size_t alone_ = 0;
+};
 
 // The line of a receipt report for a failure while a table was received:
 // what failed and the file, in Chinese (an allocation failure included).

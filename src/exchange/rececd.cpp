@@ -199,10 +199,14 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
     const LevelFilter passes(level, st);
     std::vector<Code> accepted;
     std::optional<engine::Table> taken;
+    SchoolCount schools(st, in.file);
     try {
         std::vector<std::size_t> rows;
         stream.scan([&](const engine::Record& r, std::size_t i) {
-            if (r.deleted() || !passes(r))
+            if (r.deleted())
+                return;
+            schools.row(r);
+            if (!passes(r))
                 return;
             const std::string code = codeOf(r, sCode);
             if (!spec.kinds.empty() && spec.kinds.find(code[0]) == std::string::npos)
@@ -211,7 +215,6 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
                 return;
             accepted.push_back({code, rows.size(), Mark::New, {}});
             rows.push_back(i);
-            checkSchools(accepted.size(), in.file);
         });
         taken = stream.collect(rows);
     } catch (const std::exception& e) {

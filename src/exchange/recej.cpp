@@ -173,15 +173,16 @@ bool TableStep::run(const std::string& table)
     // fields, or it is refused whole.
     const RowFit fits(local, st);
     std::unordered_map<std::string, Seen> seen;
+    SchoolCount bound(st, in.file);
     try {
         src.scan([&](const engine::Record& r, std::size_t i) {
             if (r.deleted())
                 return;
+            bound.row(r);
             const std::string code = codeOf(r, sCode);
             if (code.empty())
                 return;
             Seen& s = seen[code];
-            checkSchools(seen.size(), in.file);
             if (!taken(r)) {
                 ++s.outside;
                 return;

@@ -129,22 +129,15 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
         std::unordered_map<std::string, std::string> refused;
         std::vector<std::string> lines;
         std::size_t fitting = 0;
-        // The schools met: each code of the admitted rows once (a school's
-        // rows mostly follow each other, so only a change of code is looked
-        // up), and each refused row without a code.
-        CodeSet schools;
-        std::string last;
-        std::size_t alone = 0;
+        SchoolCount schools(st, in.file);
         try {
             src.scan([&](const engine::Record& r, std::size_t i) {
-                if (r.deleted() || !admits(r))
+                if (r.deleted())
+                    return;
+                schools.row(r);
+                if (!admits(r))
                     return;
                 const std::string code = sCode >= 0 ? codeOf(r, sCode) : std::string();
-                if (!code.empty() && code != last) {
-                    last = code;
-                    if (schools.insert(code).second)
-                        checkSchools(schools.size() + alone, in.file);
-                }
                 const std::string p = fits.problem(r);
                 if (p.empty()) {
                     ++fitting;
@@ -153,7 +146,7 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
                 const std::string row = "第 " + std::to_string(i + 1) + " 条记录";
                 if (code.empty()) {
                     lines.push_back("??[" + in.file.string() + "] " + row + "未接收：" + p + "??");
-                    checkSchools(schools.size() + ++alone, in.file);
+                    schools.alone();
                 } else if (refused.emplace(code, row + p).second) {
                     lines.push_back("??[" + in.file.string() + "] 代码(" + code + ")的单位未接收：" + row + p + "??");
                 }

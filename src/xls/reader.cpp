@@ -405,6 +405,7 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
                 CellValue v;
                 v.kind = CellValue::Text;
                 v.text = cellText(k, broken);
+                v.formula = true;
                 put(sv, stringOf->first, stringOf->second, std::move(v));
             }
             stringOf.reset();
@@ -495,7 +496,7 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
             put(sv, row, col, std::move(v));
             break;
         }
-        default:
+        default: {
             // A formula by its last result: a number, or a marker at 12
             // (0xFFFF) with the kind at 6: text (in the STRING record
             // after it; without one the result is not there), logical,
@@ -514,11 +515,15 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
             } else if (r.data[6] == 2) {
                 error(sv, row, col, errorText(static_cast<unsigned char>(r.data[8])));
             } else if (r.data[6] == 3) {
-                used(sv, row, col);
+                CellValue v;
+                v.kind = CellValue::Text;
+                put(sv, row, col, std::move(v));
             } else {
                 error(sv, row, col, {});  // a kind of result the format has not
             }
+            sv.rows[row][col].formula = true;
             break;
+        }
         }
     }
 }

@@ -20,6 +20,10 @@ struct CellValue {
     // an error value as spreadsheets show it ("#DIV/0!"; a code of no
     // known value "#N/A"), a formula without its result as "".
     std::string text;
+    // A formula's last result. Programs that do not calculate store an
+    // empty text as the result of every formula: such a Text "" cannot be
+    // told from a result that is really empty.
+    bool formula = false;
 };
 
 struct SheetValues {

@@ -60,16 +60,22 @@ std::string serialDate(double serial)
 }
 
 // Why a cell cannot go into its field, as the message says it after the
-// cell's place: a text, a date or a time in a numeric column; in any column
-// an error value, a formula without its result, a number that is not finite.
+// cell's place: a text, a date, a time or a formula's text in a numeric
+// column; in any column an error value, a formula without its result or
+// with an empty text for it, a number that is not finite.
 struct Refused {
     std::string why;
+    bool unknown = false;  // a value the file does not tell: a row filter cannot pass over it
 };
 
 Refused notANumber(const std::string& text)
 {
     return {"的内容“" + text + "”不是数值"};
 }
+
+// What to do about a formula whose result the file does not tell (short:
+// the load report keeps a line of 254 bytes).
+constexpr const char* kSaveResults = "，请用电子表格程序打开并保存此工作簿";
 
 // Stores a cell; a number that does not fit the field throws, a cell that
 // cannot go into its field leaves the field blank and is returned.
@@ -82,13 +88,20 @@ std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::F
         return std::nullopt;
     case CellValue::Error:
         if (v.text.empty())
-            return Refused{"的公式没有保存计算结果"};
+            return Refused{std::string("的公式没有保存计算结果") + kSaveResults, true};
         return numeric ? notANumber(v.text) : Refused{"的内容“" + v.text + "”是错误值"};
     case CellValue::Number:
         if (!std::isfinite(v.number))
             return Refused{"的数值是无穷大或无效的数"};
         break;
     case CellValue::Text:
+        // an empty text, as programs that do not calculate store every
+        // result, cannot be told from a result really empty
+        if (v.formula && v.text.empty())
+            return Refused{std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）",
+                           true};
+        if (v.formula && numeric)
+            return Refused{"的公式结果是文本“" + v.text + "”，不是数值"};
         break;
     }
     if (numeric) {
@@ -308,20 +321,29 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
             // a cell that cannot go into its field refuses the table, unless
-            // its row is not taken (the field-name row, another school's)
-            std::optional<std::pair<int, Refused>> refused;
+            // its row is not taken (the field-name row, another school's);
+            // a value the file does not tell refuses it in any row, since
+            // the test of the row may read it
+            std::optional<std::pair<int, Refused>> refused, unknown;
             for (const auto& [c, f] : map) {
                 try {
-                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c)); bad && !refused)
-                        refused.emplace(c, *bad);
+                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c))) {
+                        if (!refused)
+                            refused.emplace(c, *bad);
+                        if (bad->unknown && !unknown)
+                            unknown.emplace(c, *bad);
+                    }
                 } catch (const std::exception& e) {
                     throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
                                    shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
                 }
             }
             if (cond && !cond(rec)) {
-                scratch.setDeleted(rec.index(), true);
-                continue;
+                if (!unknown) {
+                    scratch.setDeleted(rec.index(), true);
+                    continue;
+                }
+                refused = unknown;
             }
             if (refused) {
                 const auto& [c, bad] = *refused;

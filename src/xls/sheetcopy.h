@@ -61,9 +61,11 @@ enum class Columns {
 // form. Returns the rows appended; the caller saves the table. XlsError
 // naming the file when it cannot be read, when a value does not fit its
 // field and when a row `cond` takes holds a cell that is no number (a text,
-// a date, a time) in a numeric field, or in any field an error value, a
-// formula without its result or a number that is not finite (sheet, row and
-// column named); on error nothing is appended.
+// a date, a time, a formula's text) in a numeric field, or in any field an
+// error value or a number that is not finite; and when any row holds a
+// formula whose result the file does not tell (none, or an empty text as
+// programs that do not calculate store it) (sheet, row and column named,
+// and what to do about it); on error nothing is appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
                             Columns columns = Columns::ByPosition);
 

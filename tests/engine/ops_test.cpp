@@ -1,14 +1,18 @@
 // Records and the whole-table operations.
 #include "engine/table.h"
+#include "dbfbytes.h"
 #include "engine/text.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qv::engine {
 namespace {
 
 using test::TempDir;
+using namespace std::string_literals;
 
 // A small per-major table: school, major code, two counts and a ratio.
 Table sample(const TempDir& dir, const char* name = "gjj212")
@@ -263,6 +267,95 @@ TEST(EngineOps, AppendBlankAndAssignByName)
     EXPECT_FALSE(r.logical("flag"));
     other.save();
     EXPECT_EQ(onDisk(dir / "other.dbf")[0].display(1), "5.0");
+}
+
+// NUL bytes in fields of digits of another writer's table, as some leave an
+// empty number or the end of one: every copy into a table of ours stores
+// NULs alone as blanks and a number before NULs as we write numbers, so that
+// our fields of digits hold digits, blanks, signs and points only; NULs
+// before the digits are no number.
+TEST(EngineOps, NulBytesInFieldsOfDigitsAreStoredAsNumbersAreWritten)
+{
+    TempDir dir;
+    const std::vector<test::FieldSpec> fields = {{"XXDM", 'C', 5}, {"X1", 'N', 10}, {"X2", 'N', 8, 2}, {"X3", 'F', 6, 1}};
+    const std::string nul(10, '\0');
+    const std::vector<std::string> records = {
+        " 10001"s + nul + "    1.50" + std::string(6, '\0'),
+        " 10002"s + "12" + std::string(8, '\0') + "    " + std::string(4, '\0') + " 2.5\0\0"s,
+        " 10003"s + "   7" + std::string(6, '\0') + "    0.25" + "   1.0",
+    };
+    test::writeFile(dir / "theirs.dbf", test::dbfFile(0x03, fields, records));
+    const Field x3{"x3", FieldType::Float, 6, 1};
+    const Structure ours = {C("xxdm", 5), N("x1", 10), N("x2", 8, 2), x3};
+    const Structure wider = {C("xxdm", 5), N("x1", 10), C("note", 3), N("x2", 8, 2), x3};
+
+    struct Path {
+        const char* what;
+        std::function<fs::path(Table& from)> copy;  // the file of ours written
+    };
+    const auto appendInto = [&](const std::string& name, const Structure& fields) {
+        return [&, name, fields](Table& from) {
+            Table t = Table::create(dir / name, fields);
+            appendFrom(t, from);
+            t.save();
+            return dir / (name + ".dbf");
+        };
+    };
+    const std::vector<Path> paths = {
+        {"appendFrom, same layout", appendInto("a", ours)},
+        {"appendFrom, another layout", appendInto("b", wider)},
+        {"copyTo", [&](Table& from) { copyTo(from, dir / "c"); return dir / "c.dbf"; }},
+        {"sortTo",
+         [&](Table& from) {
+             sortTo(from, dir / "d", [](const Record& r) { return r.text("xxdm"); });
+             return dir / "d.dbf";
+         }},
+        {"assignByName",
+         [&](Table& from) {
+             Table t = Table::create(dir / "e", wider);
+             for (std::size_t i = 0; i < from.size(); ++i)
+                 t.appendBlank().assignByName(from[i]);
+             t.save();
+             return dir / "e.dbf";
+         }},
+        {"saveAppending",
+         [&](Table&) {
+             TableStream s = TableStream::open(dir / "theirs");
+             saveAppending(Table::create(dir / "f", ours), s, {{0, s.size()}},
+                           [](const Record&, std::size_t, std::size_t) { return true; });
+             return dir / "f.dbf";
+         }},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.what);
+        Table from = Table::open(dir / "theirs");
+        Table t = onDisk(p.copy(from));
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_TRUE(t[0].blank(t.field("x1")));
+        EXPECT_TRUE(t[0].blank(t.field("x3")));
+        EXPECT_EQ(t[0].bytes(t.field("x2")), "    1.50");
+        EXPECT_EQ(t[1].bytes(t.field("x1")), "        12");
+        EXPECT_TRUE(t[1].blank(t.field("x2")));
+        EXPECT_EQ(t[1].bytes(t.field("x3")), "   2.5");
+        EXPECT_EQ(t[2].bytes(t.field("x1")), "         7");
+        for (std::size_t i = 0; i < t.size(); ++i)
+            for (int f = 0; f < static_cast<int>(t.structure().size()); ++f) {
+                const Field& field = t.structure()[static_cast<std::size_t>(f)];
+                if (field.type != FieldType::Numeric && field.type != FieldType::Float)
+                    continue;
+                const std::string_view v(t.rawRecord(i) + t.fieldOffset(f), static_cast<std::size_t>(field.width));
+                EXPECT_EQ(v.find_first_not_of("0123456789 +-."), std::string_view::npos) << i << " " << field.name;
+            }
+    }
+
+    // NULs before the digits
+    test::writeFile(dir / "theirs.dbf",
+                    test::dbfFile(0x03, fields, {" 10004"s + std::string(8, '\0') + " 7" + "    1.50" + "   1.0"}));
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.what);
+        Table from = Table::open(dir / "theirs");
+        EXPECT_THROW(p.copy(from), TableError);
+    }
 }
 
 TEST(EngineOps, ALargeTableGrowsAndPacksWhole)

@@ -7,8 +7,11 @@
 #include "engine/text.h"
 #include "exchange/incoming.h"
 #include "exchange/receive.h"
+#include "model/progs.h"
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <functional>
 
 namespace qv::test {
@@ -278,6 +281,185 @@ TEST_F(HostileTest, EveryReceiveTakesAsManySchoolsAsTheBoundAndRefusesAFileOfOne
             if (refused)
                 EXPECT_EQ(bytes(ours), before);
         }
+}
+
+// The bound counts the schools a file holds before any filter of the
+// receive: a folder of one school more than the bound is refused by every
+// receive program, whatever its level, kinds and sponsors would take of it,
+// and nothing of ours changes.
+TEST_F(HostileTest, EveryReceiveProgramRefusesAFolderOfMoreSchoolsThanTheBoundBeforeItsFilters)
+{
+    // Codes 00000 to 99999 and one more: a tenth of them begin with each
+    // digit (the kinds 1, 5 and 8 take a tenth each); province 11, local
+    // public sponsors; gjj11 and gjj231 hold them, the other tables none.
+    const auto make = [&](const std::string& table, std::size_t n) {
+        engine::Table t = engine::Table::create(folder / table, model::layout(table).fields);
+        const exchange::KeyRow key = exchange::keyRowOf(table);
+        const int mark = t.fieldIndex(key.field);
+        for (std::size_t i = 0; i < n; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%05zu", i);
+            engine::Record r = t.appendBlank();
+            r.setText("xxdm", i < 100000 ? code : "a0000");
+            r.setText("provcode", "11");
+            r.setText("bxlx", "11");
+            r.setText("xxjbz", "911");
+            if (table != "gjj11" && mark >= 0)
+                r.setText(mark, key.value);
+        }
+        t.save();
+    };
+    for (const std::string& t : exchange::choiceTables())
+        make(t, t == "gjj11" || t == "gjj231" ? exchange::kMostSchools + 1 : 0);
+    shell::setControl("xxflag1", {{"sendtab", "gjj231"}});
+
+    struct Program {
+        std::string name;
+        std::vector<std::string> files;  // the files it refuses
+    };
+    std::vector<Program> programs;
+    for (const exchange::CodeMergeSpec& m : exchange::codeMerges())
+        programs.push_back({m.name, {"gjj11"}});
+    for (const exchange::BaseMergeSpec& m : exchange::baseMerges())
+        programs.push_back({m.name, {"gjj231"}});
+    for (const exchange::AppendSpec& m : exchange::appendReceives())
+        programs.push_back({m.name, {"gjj11", "gjj231"}});
+    ASSERT_EQ(programs.size(), 17u);
+
+    const auto ours = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(engine::dataDir()))
+            files[e.path().filename().string()] = readFile(e.path());
+        return files;
+    };
+    const auto before = ours();
+    const struct {
+        const char* what;
+        const char* level;
+        const char* dist;
+    } levels[] = {{"national", "1", "00"}, {"another province", "2", "12"}};
+    for (const auto& l : levels)
+        for (const Program& p : programs) {
+            SCOPED_TRACE(std::string(l.what) + " " + p.name);
+            setLevel(l.level, l.dist);
+            clearLog();
+            progs::run(p.name, folder.string());
+            for (const std::string& f : p.files)
+                EXPECT_TRUE(logHas("        文件 " + (folder / (f + ".dbf")).string() + " 的学校超过 " +
+                                   std::to_string(exchange::kMostSchools) + " 所，不是可接收的上报文件"))
+                    << f;
+            EXPECT_TRUE(ours() == before);
+        }
+}
+
+// A refused row without a school code is told on a line of its own in the
+// unconditional receive, so it counts as a school of the bound; a row
+// without a code that fits does not.
+TEST_F(HostileTest, TheUnconditionalReceiveCountsEachRefusedRowWithoutACodeAsASchool)
+{
+    const fs::path ours = engine::dataDir() / "gjj231.dbf";
+    const std::string bound = "        文件 " + (folder / "gjj231.dbf").string() + " 的学校超过 " +
+                              std::to_string(exchange::kMostSchools) + " 所，不是可接收的上报文件";
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "a row without a code that fits" : "a refused row without a code");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        manySchools(folder, "gjj231", exchange::kMostSchools);
+        {
+            engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
+            t.appendBlank().setText("bh", "01");
+            t.save();
+        }
+        const int w = width("gjj231", "x1");
+        patch(folder / "gjj231.dbf", exchange::kMostSchools, "x1",
+              fits ? std::string(static_cast<std::size_t>(w - 1), ' ') + "7"
+                   : std::string(static_cast<std::size_t>(w - 4), ' ') + "12a4");
+        const std::string before = bytes(ours);
+        const std::size_t had = live("gjj231");
+        exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string());
+        EXPECT_EQ(logHas(bound), !fits);
+        if (fits) {
+            EXPECT_EQ(live("gjj231"), had + exchange::kMostSchools + 1);
+        } else {
+            EXPECT_EQ(bytes(ours), before);
+        }
+    }
+}
+
+// NUL bytes in a field of digits, as some writers leave an empty number or
+// the end of a number: every receive that takes numbers stores NULs alone
+// as blanks (an empty number) and a number before NULs as we write it; NULs
+// before the digits are no number and refuse the school as "12a4" does. Our
+// table holds digits, blanks, signs and points only in its fields of digits.
+TEST_F(HostileTest, EveryReceiveOfNumbersStoresNulsAsBlanksAndNeverTheNulBytes)
+{
+    for (const std::string& t : exchange::choiceTables())
+        if (t != "gjj11")
+            engine::Table::create(folder / t, model::layout(t).fields).save();
+    shell::setControl("xxflag1", {{"sendtab", "gjj231"}});
+    struct Case {
+        std::string program;
+        char kind = '1';           // first digit of the codes
+        std::string sponsor = "911";
+    };
+    std::vector<Case> cases;
+    for (const exchange::BaseMergeSpec& m : exchange::baseMerges())
+        cases.push_back({m.name, m.name == "recej_nt8" ? '8' : '1'});
+    for (const exchange::AppendSpec& m : exchange::appendReceives())
+        cases.push_back({m.name, '1', m.rows == exchange::AppendSpec::Rows::PrivateRegular ? "999" : "911"});
+    ASSERT_EQ(cases.size(), 11u);
+    for (const engine::Field& f : model::layout("gjj11").fields)
+        ASSERT_EQ(f.type, engine::FieldType::Char) << f.name;  // the code merges take no numbers
+
+    const int w = width("gjj231", "x1");
+    const std::string nuls(static_cast<std::size_t>(w), '\0');
+    const std::string padded = "12" + std::string(static_cast<std::size_t>(w - 2), '\0');
+    const std::string leading = "  " + std::string(static_cast<std::size_t>(w - 3), '\0') + "7";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.program);
+        const School c{std::string(1, k.kind) + "0003", "丙大学", "11", "11", k.sponsor};
+        const School d{std::string(1, k.kind) + "0004", "丁大学", "11", "11", k.sponsor};
+        for (const School& s : {c, d}) {
+            deleteCode("gjj11", s.code);
+            deleteCode("gjj231", s.code);
+            addSchool(s);
+        }
+        engine::Table::create(folder / "gjj231", model::layout("gjj231").fields).save();
+        {
+            engine::Table t = engine::Table::open(folder / "gjj231", engine::OpenMode::Exclusive);
+            fillRows(t, "gjj231", c);
+            fillRows(t, "gjj231", d);
+            t.save();
+        }
+        patch(folder / "gjj231.dbf", 0, "x1", nuls);    // c's key row
+        patch(folder / "gjj231.dbf", 1, "x1", padded);  // c's next row
+        patch(folder / "gjj231.dbf", 3, "x1", leading);  // d's key row
+        clearLog();
+        progs::run(k.program, folder.string());
+
+        engine::Table t = engine::Table::open(engine::dataDir() / "gjj231");
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t.record(i).trimmed("xxdm") == c.code)
+                rows.push_back(i);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_TRUE(t.record(rows[0]).blank(t.field("x1")));
+        EXPECT_EQ(t.record(rows[1]).bytes(t.field("x1")), std::string(static_cast<std::size_t>(w - 2), ' ') + "12");
+        EXPECT_EQ(codes("gjj231").count(d.code), 0u);
+        const auto l = log();
+        EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const std::string& x) {
+            return x.find("字段 x1 的内容含有零字节（NUL），不是数值") != std::string::npos;
+        }));
+        for (std::size_t i = 0; i < t.size(); ++i)
+            for (int f = 0; f < static_cast<int>(t.structure().size()); ++f) {
+                const engine::Field& field = t.structure()[static_cast<std::size_t>(f)];
+                if (field.type != engine::FieldType::Numeric)
+                    continue;
+                const std::string_view v(t.rawRecord(i) + t.fieldOffset(f), static_cast<std::size_t>(field.width));
+                EXPECT_EQ(v.find_first_not_of("0123456789 +-."), std::string_view::npos)
+                    << "record " << i + 1 << " " << field.name;
+            }
+    }
 }
 
 TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)

@@ -8,6 +8,7 @@
 #include "model/tablelist.h"
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
+#include "xls/reader.h"
 #include "xls/template.h"
 #include "xls/templates.h"
 #include "xls/xlstest.h"
@@ -230,6 +231,12 @@ TEST_F(Fill, EveryTemplateOfTheFourFamiliesIsFilledAndReadBack)
         EXPECT_EQ(out.at({start, 1}), "text\t" + source[0][static_cast<std::size_t>(t->firstField - 1)]);
         EXPECT_EQ(rowsFrom(out, start), static_cast<int>(source.size()));
     }
+    // no formula in them, whose result a load would have to doubt
+    for (const fs::path& b : books)
+        for (const xls::SheetValues& s : xls::readWorkbook(b))
+            for (const auto& row : s.rows)
+                for (const xls::CellValue& v : row)
+                    ASSERT_FALSE(v.formula) << b << " " << s.name;
 }
 
 TEST_F(Fill, LevelRules)

@@ -140,8 +140,10 @@ TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
 }
 
 // A cell that cannot go into its field refuses its table, whatever else the
-// file holds: a text in a numeric column; an error value, a formula without
-// its result, a number that is not finite in any column.
+// file holds: a text or a formula's text in a numeric column; an error
+// value, a formula without its result or with an empty text for it (as
+// programs that do not calculate store every result), a number that is not
+// finite in any column.
 TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowAndColumn)
 {
     using xls::biff::Bytes;
@@ -162,46 +164,70 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
         return xlstest::record(id::Boolerr, at(row, col).u8(code).u8(1).s);
     };
 
+    // The empty text of a formula's result, as such programs store it.
+    const auto emptyText = [&](xls::Sheet&, int r, int c) { return formula(r, c, special(3, 0)); };
+    const auto textResult = [&](std::u16string_view text) {
+        return [&, text = std::u16string(text)](xls::Sheet&, int r, int c) {
+            return formula(r, c, special(0, 0)) + xlstest::record(id::String, Bytes().str16(text).s);
+        };
+    };
+    const std::string saveResults = "，请用电子表格程序打开并保存此工作簿";
+    const std::string unknown =
+        "的公式保存的结果是空文本，可能未经计算" + saveResults + "（结果确为空的请删去公式），不能装入表 ";
+
     struct Case {
         const char* what;
+        const char* table;
         const char* field;
         std::function<std::string(xls::Sheet&, int row, int col)> put;  // records to add
         std::string why;
     };
     const std::vector<Case> cases = {
-        {"a text", "x1", [](xls::Sheet& sh, int r, int c) { sh.setText(r, c, "12a"); return std::string(); },
+        {"a text", "gjj231", "x1", [](xls::Sheet& sh, int r, int c) { sh.setText(r, c, "12a"); return std::string(); },
          "的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1"},
-        {"an error value", "x1", [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
+        {"an error value", "gjj231", "x1", [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
-        {"a formula's error", "x1", [&](xls::Sheet&, int r, int c) { return formula(r, c, special(2, 0x07)); },
+        {"a formula's error", "gjj231", "x1",
+         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(2, 0x07)); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
-        {"a formula without its result", "x1",
+        {"a formula without its result", "gjj231", "x1",
          [&](xls::Sheet&, int r, int c) { return formula(r, c, special(0, 0)); },
-         "的公式没有保存计算结果，不能装入表 gjj231 的数值字段 x1"},
-        {"an infinite number", "x1",
+         "的公式没有保存计算结果" + saveResults + "，不能装入表 gjj231 的数值字段 x1"},
+        {"a formula's empty text in a figure", "gjj231", "x1", emptyText, unknown + "gjj231 的数值字段 x1"},
+        {"a formula's empty text in the row code", "gjj231", "bh", emptyText, unknown + "gjj231 的字段 bh"},
+        {"a formula's empty text in the row name", "gjj231", "bhname", emptyText, unknown + "gjj231 的字段 bhname"},
+        {"a formula's empty text in a memo", "gjj91", "x34", emptyText, unknown + "gjj91 的字段 x34"},
+        {"a formula's empty text in a logical column", "gjj93", "x2", emptyText, unknown + "gjj93 的字段 x2"},
+        {"a formula's empty text given after it", "gjj231", "bhname", textResult(u""),
+         unknown + "gjj231 的字段 bhname"},
+        {"a formula's text in a numeric column", "gjj231", "x1", textResult(u"5"),
+         "的公式结果是文本“5”，不是数值，不能装入表 gjj231 的数值字段 x1"},
+        {"an infinite number", "gjj231", "x1",
          [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, -HUGE_VAL); return std::string(); },
          "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
-        {"NaN", "x1", [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, std::nan("")); return std::string(); },
+        {"NaN", "gjj231", "x1",
+         [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, std::nan("")); return std::string(); },
          "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
-        {"an error value in a character column", "provcode",
+        {"an error value in a character column", "gjj231", "provcode",
          [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
          "的内容“#N/A”是错误值，不能装入表 gjj231 的字段 provcode"},
     };
     setLevel("1", "00");
-    const engine::Structure fields = model::layout("gjj231").fields;
-    const auto column = [&](const std::string& name) {
-        return static_cast<int>(std::find_if(fields.begin(), fields.end(),
-                                             [&](const engine::Field& f) { return f.name == name; }) -
-                                fields.begin()) +
-               1;
-    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        empty("gjj231");
-        addRows("gjj231", "10009", "11", 2);
-        const auto before = rowsOf("gjj231");
+        const std::string table = k.table;
+        const engine::Structure fields = model::layout(table).fields;
+        const auto column = [&](const std::string& name) {
+            return static_cast<int>(std::find_if(fields.begin(), fields.end(),
+                                                 [&](const engine::Field& f) { return f.name == name; }) -
+                                    fields.begin()) +
+                   1;
+        };
+        empty(table);
+        addRows(table, "10009", "11", table == "gjj231" ? 2 : 1);
+        const auto before = rowsOf(table);
         xls::Workbook wb;
-        xls::Sheet& sh = wb.addSheet("gjj231");
+        xls::Sheet& sh = wb.addSheet(table);
         for (std::size_t c = 0; c < fields.size(); ++c) {
             const int col = static_cast<int>(c) + 1;
             sh.setText(1, col, fields[c].name);
@@ -215,13 +241,15 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
             }
         }
         const std::string records = k.put(sh, 3, column(k.field));
-        qv::test::writeFile(folder / "gjj231.xls", xlstest::withRecords(wb.bytes(), records));
+        const fs::path file = folder / (table + ".xls");
+        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
         ASSERT_TRUE(loadAllTables(folder));
-        EXPECT_EQ(rowsOf("gjj231"), before);  // nothing of that table
+        EXPECT_EQ(rowsOf(table), before);  // nothing of that table
         const auto lines = log();
-        const std::string want = "EXCEL文件 " + (folder / "gjj231.xls").string() + " 的工作表 gjj231 第 3 行第 " +
+        const std::string want = "EXCEL文件 " + file.string() + " 的工作表 " + table + " 第 3 行第 " +
                                  std::to_string(column(k.field)) + " 列" + k.why + "，此表未装入  无法装入";
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+        fs::remove(file);
     }
 }
 

@@ -131,8 +131,12 @@ TEST(Reader, CellRecordsOfOtherPrograms)
     EXPECT_EQ(shown(v.at(3, 1)), "t 标签");
     EXPECT_EQ(shown(v.at(3, 2)), "t 富文本");
     EXPECT_EQ(shown(v.at(2, 6)), "e ");
-    EXPECT_EQ(shown(v.at(2, 7)), "empty");
+    EXPECT_EQ(shown(v.at(2, 7)), "t ");
     EXPECT_EQ(shown(v.at(2, 8)), "e ");
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_TRUE(v.at(2, c).formula) << c;
+    EXPECT_FALSE(v.at(3, 1).formula);
+    EXPECT_FALSE(v.at(4, 1).formula);
     EXPECT_EQ(shown(v.at(3, 3)), "e #DIV/0!");
     EXPECT_EQ(shown(v.at(3, 4)), "e #N/A");
     EXPECT_EQ(shown(v.at(3, 5)), "e #N/A");

@@ -4,9 +4,11 @@
 #include "xlstest.h"
 #include "model/msglog.h"
 #include "support/tempdir.h"
+#include "xls/biff.h"
 #include "xls/error.h"
 #include "xls/reader.h"
 #include "xls/sheetcopy.h"
+#include "xls/workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,93 @@ wb.save(sys.argv[1])
         }
         EXPECT_EQ(t.size(), 1u);
     }
+}
+
+// Programs that do not calculate store an empty text as the result of every
+// formula: the reader cannot tell it from a result really empty, so such a
+// cell refuses its table in any column and in any row (the row's test may
+// read it), saying what to do. A formula's text refuses a numeric column;
+// results a calculating program stored load as their values.
+TEST_F(SheetCopy, AFormulaWhoseResultTheFileDoesNotTellRefusesTheTableInAnyColumnAndRow)
+{
+    const std::string unknown =
+        "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿（结果确为空的请删去公式），不能装入表 gjj11 ";
+    struct Case {
+        const char* what;
+        int col;           // of row 3, from 1
+        const char* cell;  // Python writing it
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"2+3 in a numeric column", 4, "xlwt.Formula('2+3')", unknown + "的数值字段 x1"},
+        {"a text formula in a character column", 2, "xlwt.Formula('\"ab\"&\"c\"')", unknown + "的字段 xxmc"},
+        {"the school code", 1, "xlwt.Formula('\"100\"&\"02\"')", unknown + "的字段 xxdm"},
+        {"a logical column", 6, "xlwt.Formula('1=1')", unknown + "的字段 ok"},
+        {"a memo column", 7, "xlwt.Formula('\"ab\"&\"c\"')", unknown + "的字段 note"},
+        {"a date column", 8, "xlwt.Formula('2+3')", unknown + "的字段 day"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto file = dir / "gjj11.xls";
+        xlstest::python(std::string(R"(import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('gjj11')
+for c, n in enumerate(['xxdm', 'xxmc', 'provcode', 'x1', 'x2', 'ok', 'note', 'day']): ws.write(0, c, n)
+ws.write(1, 0, '10001'); ws.write(1, 3, 5)
+)") + (k.col == 1 ? "" : "ws.write(2, 0, '10002')\n") +
+                            "ws.write(2, " + std::to_string(k.col - 1) + ", " + k.cell + R"()
+wb.save(sys.argv[1])
+)",
+                        {file.string()});
+        engine::Table t = makeTable(dir / "gjj11", {});
+        for (const engine::Condition& take : std::vector<engine::Condition>{
+                 [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; },
+                 [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }}) {
+            try {
+                xls::appendFromSheets(t, file, take);
+                ADD_FAILURE() << "loaded";
+            } catch (const xls::XlsError& e) {
+                EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 " +
+                                                     std::to_string(k.col) + " 列" + k.why + "，此表未装入");
+            }
+            EXPECT_EQ(t.size(), 0u);
+        }
+    }
+
+    // Results stored by a program that calculates.
+    using xls::biff::Bytes;
+    namespace id = xls::biff::id;
+    const auto formula = [](int row, int col, const std::string& result) {
+        Bytes b;
+        b.u16(row - 1).u16(col - 1).u16(15);
+        b.s += result;
+        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
+        return xlstest::record(id::Formula, b.s);
+    };
+    const auto text = [&](int row, int col, std::u16string_view v) {
+        return formula(row, col, Bytes().u8(0).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).s) +
+               xlstest::record(id::String, Bytes().str16(v).s);
+    };
+    xls::Workbook wb;
+    xls::Sheet& sh = wb.addSheet("gjj11");
+    sh.setText(1, 1, "10001");
+    sh.setText(2, 1, "10002");
+    const std::string records = formula(1, 4, Bytes().f64(5).s) + text(1, 2, u"北京大学") + text(2, 4, u"5");
+    const auto file = dir / "calculated.xls";
+    test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+    engine::Table t = makeTable(dir / "gjj11", {});
+    EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }), 1u);
+    EXPECT_EQ(t[0].num("x1"), Decimal(5));
+    EXPECT_EQ(t[0].trimmed("xxmc"), "北京大学");
+    try {
+        xls::appendFromSheets(t, file);
+        ADD_FAILURE() << "loaded";
+    } catch (const xls::XlsError& e) {
+        EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() +
+                                             " 的工作表 gjj11 第 2 行第 4 列的公式结果是文本“5”，不是数值，不能装入表 "
+                                             "gjj11 的数值字段 x1，此表未装入");
+    }
+    EXPECT_EQ(t.size(), 1u);
 }
 
 }  // namespace
