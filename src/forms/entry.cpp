@@ -752,11 +752,18 @@ void EntryForm::buildGrid()
         view_->setMinimumHeight(320);
     }
     if (captionArea_) {
-        // The block stands over the grid's viewport, inside its frame.
+        // The block stands over the grid's viewport, inside its frame and
+        // beside its vertical scroll bar when it shows one: both scroll as far.
         captionArea_->widget()->layout()->setContentsMargins(view_->frameWidth(), 0, view_->frameWidth(), 0);
         view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, captionArea_->horizontalScrollBar(),
-                &QScrollBar::setValue);
+        QScrollBar* sideways = view_->horizontalScrollBar();
+        QScrollBar* caption = captionArea_->horizontalScrollBar();
+        connect(sideways, &QScrollBar::valueChanged, caption, &QScrollBar::setValue);
+        connect(sideways, &QScrollBar::rangeChanged, captionArea_, [this] {
+            const QRect port = view_->viewport()->geometry();
+            captionArea_->widget()->layout()->setContentsMargins(port.left(), 0, view_->width() - 1 - port.right(), 0);
+        });
+        connect(caption, &QScrollBar::rangeChanged, caption, [sideways, caption] { caption->setValue(sideways->value()); });
     }
     if (mode_ == Mode::Grid && p_.splitGrid) {
         auto* panes = new QHBoxLayout;

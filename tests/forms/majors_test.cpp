@@ -742,7 +742,8 @@ TEST_F(MajorsTest, TheChainWalksThroughThePerMajorTables)
 // Keyed as a new user keys it, on a window that fits a screen of 1024 by
 // 768: the code of the major of the longest name; its names read whole in
 // their cells, and Enter and the arrow keys reach every figure, the grid and
-// its caption scrolling sideways with the keyboard.
+// its caption scrolling sideways with the keyboard, to the last figure with
+// its label over it (the grid shows a vertical scroll bar beside it).
 TEST_F(MajorsTest, TheLongestMajorNameReadsWholeAndEveryFigureIsReachedByKeys)
 {
     for (const char* table : {"gjj211", "gjj212", "gjj213", "gjj214", "gjj25"}) {
@@ -796,7 +797,20 @@ TEST_F(MajorsTest, TheLongestMajorNameReadsWholeAndEveryFigureIsReachedByKeys)
         EXPECT_GT(bar->value(), 0);
         auto* caption = f->findChild<QScrollArea*>(QStringLiteral("captionArea"));
         ASSERT_NE(caption, nullptr);
-        EXPECT_GT(caption->horizontalScrollBar()->value(), 0);
+        EXPECT_NEAR(caption->horizontalScrollBar()->value(), bar->value(), 2);
+        // The caption's label of the last figure stands over it.
+        const std::vector<model::CaptionCell>& cells = p.layout().caption;
+        const QList<QLabel*> labels = f->findChild<QWidget*>(QStringLiteral("captionBlock"))->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), static_cast<qsizetype>(cells.size()));
+        int over = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].col != last || cells[i].colSpan != 1)
+                continue;
+            const int left = labels[static_cast<qsizetype>(i)]->mapTo(f, QPoint(0, 0)).x();
+            EXPECT_NEAR(left, v->viewport()->mapTo(f, QPoint(v->columnViewportPosition(last), 0)).x(), 3);
+            ++over;
+        }
+        EXPECT_EQ(over, 1);
         shell::closeAllDialogs();
         flush();
     }
