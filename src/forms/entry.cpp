@@ -662,6 +662,7 @@ void EntryForm::buildHeader()
             box->setObjectName(qs(h.field));
             setGrey(box);
             box->setEnabled(false);
+            shell::holdFieldWidth(box, model::schoolHeader()[h.at].width);
             header_.push_back(box);
             col->addWidget(box);
         }
@@ -999,7 +1000,7 @@ void EntryForm::showHeader()
     const SchoolHeader& s = buffer_->school();
     std::size_t i = 0;
     for (const HeaderBox& h : kHeaderBoxes)
-        header_[i++]->setText(qs(s[h.at]));
+        shell::showFromStart(header_[i++], qs(s[h.at]));
 }
 
 void EntryForm::showCurrentRow(bool inGrid)

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 #include <QValidator>
@@ -164,6 +165,31 @@ void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
     QHeaderView* heads = grid->horizontalHeader();
     for (int c = 0; c < heads->count(); ++c)
         grid->setColumnWidth(c, std::max(columnWidthFor(grid, bytes(c)), heads->sectionSizeHint(c)));
+}
+
+void holdFieldWidth(QLineEdit* box, int bytes)
+{
+    box->ensurePolished();
+    // The frame as the box draws it, around its text margins, the line's own
+    // margin of 2 either side and the place of the cursor behind the text.
+    QStyleOptionFrame o;
+    o.initFrom(box);
+    o.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, box) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    if (box->isReadOnly())
+        o.state |= QStyle::State_ReadOnly;
+    const QMargins text = box->textMargins();
+    const QMargins own = box->contentsMargins();
+    const int inner = textWidthFor(box, bytes) + 1 + 2 * 2 + text.left() + text.right() + own.left() + own.right();
+    const QSize outer = box->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(inner, box->sizeHint().height()), box);
+    box->setMinimumWidth(std::max(box->minimumWidth(), outer.width()));
+}
+
+void showFromStart(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 namespace {

@@ -62,6 +62,15 @@ int columnWidthFor(const QWidget* grid, const std::vector<std::string>& texts);
 // column), or of its heading where that is wider.
 void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes);
 
+// ---- boxes that show a field ----
+
+// Makes `box` at least as wide as a text of `bytes` GBK bytes (its field's
+// width) needs, by the measure of the grid columns: such a text shows whole.
+void holdFieldWidth(QLineEdit* box, int bytes);
+// Shows `text` in `box` from its start: a text wider than the box is cut at
+// its end, never at its start.
+void showFromStart(QLineEdit* box, const QString& text);
+
 // What a field stores of a typed text: all but its trailing blanks, or (a
 // code) the text without surrounding blanks.
 enum class Stored { TrimmedRight, Trimmed };

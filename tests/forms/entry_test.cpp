@@ -369,6 +369,46 @@ TEST_F(EntryTest, EveryNameColumnShowsEachNameOfItsCatalogueWhole)
     EXPECT_GE(grids, 25);
 }
 
+// Every header box of every entry grid shows its text from the start, and a
+// text of its field's whole width whole (a school name of 30 Chinese
+// characters), also at the narrowest the window takes: one that fits a
+// screen of 1024 by 768. A name wider than its box, of Latin capitals,
+// shows its start.
+TEST_F(EntryTest, EveryHeaderBoxShowsItsTextFromTheStartAndAFullWidthNameWhole)
+{
+    const std::string chinese = "北京市海淀区中关村科学技术与工程管理高等职业技术学院继续教育";
+    ASSERT_EQ(engine::gbkWidth(chinese), 60);
+    const std::string latin(60, 'W');
+    for (const forms::FormParticulars& p : forms::allParticulars()) {
+        for (const std::string& name : {chinese, latin}) {
+            SCOPED_TRACE(p.table + " " + name);
+            shell::setControl("xxflag1", {{"xxdm", "10001"}, {"xxmc", name}, {"bxlx", "11"}, {"xzlb", "12"},
+                                          {"xxjbz", "360"}, {"combxxdm", "10001"}});
+            windows::open(p.gridName());
+            forms::EntryForm* f = grid(p.table);
+            ASSERT_NE(f, nullptr);
+            activate(f);
+            const QSize least = f->minimumSizeHint();
+            EXPECT_LE(least.width(), 1000);
+            EXPECT_LE(least.height(), 700);
+            f->resize(least);
+            flush();
+            const std::pair<const char*, std::string> boxes[] = {
+                {"xxdm", "10001"}, {"xxmc", name}, {"bxlx", "11"}, {"xzlb", "12"}, {"xxjbz", "360"}};
+            for (const auto& [field, text] : boxes) {
+                auto* box = f->findChild<QLineEdit*>(field);
+                ASSERT_NE(box, nullptr) << field;
+                EXPECT_EQ(box->text().toStdString(), text);
+                EXPECT_TRUE(boxShowsStart(box)) << field;
+                if (text != latin)
+                    EXPECT_TRUE(boxShowsWhole(box)) << field << " " << box->width();
+            }
+            shell::closeAllDialogs();
+            flush();
+        }
+    }
+}
+
 TEST_F(EntryTest, SubtotalAndMergeFromTheGridReopenItOnTheSchool)
 {
     append("gjj231", {{"10001", "03", {{"x3", 5}, {"x4", 2}, {"x6", 1}}}, {"10002", "01", {}},
