@@ -50,32 +50,52 @@ const QColor kGrey(192, 192, 192);
 const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black;";
 const char* const kSaving = "正在保存数据，请稍候。。。";
 
-constexpr int kNameWidth = 150;
-constexpr int kWidestName = 360;
-constexpr int kKeyWidth = 34;   // room for a heading like "甲1"
-constexpr int kItemWidth = 96;  // a value headed by its item's name, wrapped
+constexpr int kKeyWidth = 34;        // room for a heading like "甲1"
+constexpr int kItemWidth = 96;       // a value headed by its item's name, wrapped
+constexpr int kMemoLabelWidth = 75;  // the memo's label beside the grid
 
-// Width of a grid column by the one rule of the grids: as wide as its
-// field; the row names as their longest text in the catalogue, from a
-// width that holds most names to one that leaves room for the figures.
-int columnWidth(const model::TableLayout& l, int column, const QWidget* grid)
+// The names that the name columns of a grid show: the row names of its
+// catalogue; in a per-major grid every name the code lookup gives; in a
+// memo form the name of its one row.
+std::vector<std::string> shownNames(const FormParticulars& p)
 {
+    std::vector<std::string> out;
+    if (p.isPerMajor())
+        return standardNames(p);
+    if (p.isMemo())
+        return {std::string(kMemoRowName)};
+    if (!p.layout().catalogue.empty())
+        for (auto& row : catalogueRows(p.layout()))
+            out.push_back(std::move(row.second));
+    return out;
+}
+
+// Widths of the grid's columns by the one rule of the grids: each as wide as
+// its field, the name columns as the longest name they show; the rest of a
+// wide grid is reached by scrolling.
+std::vector<int> columnWidths(const FormParticulars& p, const QWidget* grid)
+{
+    const model::TableLayout& l = p.layout();
+    std::optional<int> names;  // the catalogues are read once
+    std::vector<int> out;
     const auto n = static_cast<int>(l.rowColumns.size());
-    const std::string& f = column < n ? l.rowColumns[static_cast<std::size_t>(column)].field
-                                      : l.values[static_cast<std::size_t>(column - n)].field;
-    if (f == "bhname" || f.rfind("zydmname", 0) == 0) {
+    for (int c = 0; c < n + static_cast<int>(l.values.size()); ++c) {
+        const std::string& f = c < n ? l.rowColumns[static_cast<std::size_t>(c)].field
+                                     : l.values[static_cast<std::size_t>(c - n)].field;
+        if (f == "bhname" || f.rfind("zydmname", 0) == 0) {
+            if (!names)
+                names = std::max(shell::columnWidthFor(grid, shownNames(p)), kKeyWidth);
+            out.push_back(*names);
+            continue;
+        }
         int bytes = 0;
-        if (f == "bhname" && !l.catalogue.empty())
-            for (const auto& row : catalogueRows(l))
-                bytes = std::max(bytes, engine::gbkWidth(row.second));
-        return std::clamp(shell::columnWidthFor(grid, bytes), kNameWidth, kWidestName);
+        for (const engine::Field& x : l.fields)
+            if (x.name == f)
+                bytes = x.width;
+        const int width = std::max(shell::columnWidthFor(grid, bytes), kKeyWidth);
+        out.push_back(c >= n && l.key == model::RowKey::OnePerSchool ? std::max(width, kItemWidth) : width);
     }
-    int bytes = 0;
-    for (const engine::Field& x : l.fields)
-        if (x.name == f)
-            bytes = x.width;
-    const int width = std::max(shell::columnWidthFor(grid, bytes), kKeyWidth);
-    return column >= n && l.key == model::RowKey::OnePerSchool ? std::max(width, kItemWidth) : width;
+    return out;
 }
 
 // The header boxes: label, field, index of the field in the school header.
@@ -601,6 +621,7 @@ EntryForm::EntryForm(const FormParticulars& p, Mode mode)
         buffer_ = std::make_unique<EntryBuffer>(p_, school);
     }
     buildHeader();
+    widths_ = columnWidths(p_, this);
     buildCaptionBlock();
     buildGrid();
     buildMemo();
@@ -641,6 +662,7 @@ void EntryForm::buildHeader()
             box->setObjectName(qs(h.field));
             setGrey(box);
             box->setEnabled(false);
+            shell::holdFieldWidth(box, model::schoolHeader()[h.at].width);
             header_.push_back(box);
             col->addWidget(box);
         }
@@ -680,9 +702,9 @@ void EntryForm::buildCaptionBlock()
     auto* grid = new QGridLayout(block);
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
-    const int columns = static_cast<int>(l.rowColumns.size() + l.values.size());
+    const int columns = static_cast<int>(widths_.size());
     for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, columnWidth(l, c, this));
+        grid->setColumnMinimumWidth(c, widths_[static_cast<std::size_t>(c)]);
     // The room the window has beyond the grid's columns stays right of the
     // labels, so that each label stands over its own column.
     grid->setColumnStretch(columns, 1);
@@ -722,7 +744,7 @@ void EntryForm::buildGrid()
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, columnWidth(p_.layout(), c, this));
+        view_->setColumnWidth(c, widths_[static_cast<std::size_t>(c)]);
     if (p_.isMemo()) {
         // One row under item names standing in lines.
         view_->horizontalHeader()->setMinimumHeight(view_->fontMetrics().height() * 6);
@@ -731,11 +753,18 @@ void EntryForm::buildGrid()
         view_->setMinimumHeight(320);
     }
     if (captionArea_) {
-        // The block stands over the grid's viewport, inside its frame.
+        // The block stands over the grid's viewport, inside its frame and
+        // beside its vertical scroll bar when it shows one: both scroll as far.
         captionArea_->widget()->layout()->setContentsMargins(view_->frameWidth(), 0, view_->frameWidth(), 0);
         view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, captionArea_->horizontalScrollBar(),
-                &QScrollBar::setValue);
+        QScrollBar* sideways = view_->horizontalScrollBar();
+        QScrollBar* caption = captionArea_->horizontalScrollBar();
+        connect(sideways, &QScrollBar::valueChanged, caption, &QScrollBar::setValue);
+        connect(sideways, &QScrollBar::rangeChanged, captionArea_, [this] {
+            const QRect port = view_->viewport()->geometry();
+            captionArea_->widget()->layout()->setContentsMargins(port.left(), 0, view_->width() - 1 - port.right(), 0);
+        });
+        connect(caption, &QScrollBar::rangeChanged, caption, [sideways, caption] { caption->setValue(sideways->value()); });
     }
     if (mode_ == Mode::Grid && p_.splitGrid) {
         auto* panes = new QHBoxLayout;
@@ -800,7 +829,7 @@ void EntryForm::buildMemo()
     if (view_) {
         // Beside the grid's row: the label to the left of the box.
         auto* row = new QHBoxLayout;
-        label->setFixedWidth(kNameWidth / 2);
+        label->setFixedWidth(kMemoLabelWidth);
         row->addWidget(label, 0, Qt::AlignTop);
         row->addWidget(memo_, 1);
         body()->addLayout(row, 1);
@@ -971,7 +1000,7 @@ void EntryForm::showHeader()
     const SchoolHeader& s = buffer_->school();
     std::size_t i = 0;
     for (const HeaderBox& h : kHeaderBoxes)
-        header_[i++]->setText(qs(s[h.at]));
+        shell::showFromStart(header_[i++], qs(s[h.at]));
 }
 
 void EntryForm::showCurrentRow(bool inGrid)

@@ -158,6 +158,7 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     std::optional<std::size_t> memoRecord_;
     std::vector<QLineEdit*> header_;  // xxdm (grid only), xxmc, bxlx, xzlb, xxjbz
+    std::vector<int> widths_;         // of the grid's columns, the caption block's too
     bool handedOver_ = false;
     bool toOwnName_ = false;  // the focus goes to the own name of the code cell left
 };

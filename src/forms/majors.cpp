@@ -93,6 +93,24 @@ std::string standardName(const FormParticulars& p, std::string_view typed)
     return {};
 }
 
+std::vector<std::string> standardNames(const FormParticulars& p)
+{
+    std::vector<std::string> out;
+    std::optional<engine::Table> summary = openCatalogue(p.perMajor.summaryCatalogue);
+    if (!summary)
+        return out;  // the lookup names nothing
+    for (auto& [code, name] : tableCodes(*summary, p.table))
+        out.push_back(std::move(name));
+    std::optional<engine::Table> majors = openCatalogue(p.perMajor.majorCatalogue);
+    if (!majors)
+        return out;
+    const int name = majors->field("zydmname");
+    for (std::size_t i = 0; i < majors->size(); ++i)
+        if (engine::Record r = majors->record(i); !r.deleted())
+            out.push_back(engine::trimRight(r.text(name)));
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> summaryRows(const FormParticulars& p)
 {
     const model::TableLayout& layout = p.layout();

@@ -17,6 +17,11 @@ namespace qv::forms {
 // 4 on of the code; anything else, or a missing catalogue, gives "".
 std::string standardName(const FormParticulars& p, std::string_view code);
 
+// Every standard name the code lookup can give: the names of the table's
+// summary codes and of every major in the catalogue (none of a catalogue
+// that is missing).
+std::vector<std::string> standardNames(const FormParticulars& p);
+
 // The summary rows of a table in bhzydm2: (code, name) in stored order.
 std::vector<std::pair<std::string, std::string>> summaryRows(const FormParticulars& p);
 

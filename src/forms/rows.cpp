@@ -442,11 +442,10 @@ EntryBuffer::EntryBuffer(const FormParticulars& p, SchoolHeader school)
     if (school_[0].empty())
         return;
     if (rows_.empty() && p_.isMemo()) {
-        // One row '01' "总计", made without a catalogue.
         engine::Record r = table_->appendBlank();
         stamp(r);
         r.setText(rowKey(layout_), "01");
-        r.setText("bhname", "总计");
+        r.setText("bhname", kMemoRowName);
         collect();
     } else if (rows_.empty() && !p_.freeRows()) {
         catalogueEmpty_ = catalogue_.empty();

@@ -81,6 +81,8 @@ void purgeBlankKeys(engine::Table& table, const model::TableLayout& layout);  //
 
 // The catalogue names of a table's rows: (row number, name) in catalogue order.
 std::vector<std::pair<std::string, std::string>> catalogueRows(const model::TableLayout& layout);
+// The name of the one row '01' of a memo form, made without a catalogue.
+inline constexpr std::string_view kMemoRowName = "总计";
 
 // Opens a table of the install root for exclusive use; nullopt when its file is missing.
 std::optional<engine::Table> openExisting(const model::TableLayout& layout);

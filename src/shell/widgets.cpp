@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 #include <QValidator>
@@ -124,14 +125,39 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
 
 // ---- grid columns and cells ----
 
-int columnWidthFor(const QWidget* grid, int bytes)
+namespace {
+
+// The room a text of `bytes` GBK bytes takes in the font of `w`: as many
+// digits or half as many Chinese characters, whichever is the wider.
+int textWidthFor(const QWidget* w, int bytes)
 {
-    const QFontMetricsF fm(grid->font());
-    const int text = static_cast<int>(std::ceil(std::max(fm.horizontalAdvance(QString(bytes, QLatin1Char('0'))),
-                                                         fm.horizontalAdvance(QString(bytes / 2, QChar(0x56fd))))));  // 国
-    // The item's text margins either side, and the grid line.
+    const QFontMetricsF fm(w->font());
+    return static_cast<int>(std::ceil(std::max(fm.horizontalAdvance(QString(bytes, QLatin1Char('0'))),
+                                               fm.horizontalAdvance(QString(bytes / 2, QChar(0x56fd))))));  // 国
+}
+
+// A column as wide as a text of `text` pixels: the item's text margins
+// either side, and the grid line.
+int columnAround(const QWidget* grid, int text)
+{
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return text + 2 * margin + 1;
+}
+
+}  // namespace
+
+int columnWidthFor(const QWidget* grid, int bytes)
+{
+    return columnAround(grid, textWidthFor(grid, bytes));
+}
+
+int columnWidthFor(const QWidget* grid, const std::vector<std::string>& texts)
+{
+    const QFontMetricsF fm(grid->font());
+    qreal widest = 0;
+    for (const std::string& t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(qs(engine::trimRight(t))));
+    return columnAround(grid, static_cast<int>(std::ceil(widest)));
 }
 
 void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
@@ -139,6 +165,31 @@ void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
     QHeaderView* heads = grid->horizontalHeader();
     for (int c = 0; c < heads->count(); ++c)
         grid->setColumnWidth(c, std::max(columnWidthFor(grid, bytes(c)), heads->sectionSizeHint(c)));
+}
+
+void holdFieldWidth(QLineEdit* box, int bytes)
+{
+    box->ensurePolished();
+    // The frame as the box draws it, around its text margins, the line's own
+    // margin of 2 either side and the place of the cursor behind the text.
+    QStyleOptionFrame o;
+    o.initFrom(box);
+    o.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, box) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    if (box->isReadOnly())
+        o.state |= QStyle::State_ReadOnly;
+    const QMargins text = box->textMargins();
+    const QMargins own = box->contentsMargins();
+    const int inner = textWidthFor(box, bytes) + 1 + 2 * 2 + text.left() + text.right() + own.left() + own.right();
+    const QSize outer = box->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(inner, box->sizeHint().height()), box);
+    box->setMinimumWidth(std::max(box->minimumWidth(), outer.width()));
+}
+
+void showFromStart(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 namespace {

@@ -47,17 +47,29 @@ BrowseResult browseTable(const std::filesystem::path& table, std::string_view ti
 // ---- grid columns and cells ----
 
 // One width rule for the columns of every grid: a column is as wide as the
-// texts it holds, counted in GBK bytes: the field's whole width where the
-// user keys it, the longest text where it shows names or stored rows. The
-// rest of a wide grid is reached by scrolling.
+// texts it holds: the field's whole width (in GBK bytes) where the user keys
+// it, the longest text where it shows names or stored rows. The rest of a
+// wide grid is reached by scrolling.
 
 // The width of a column of `grid` that shows a text of `bytes` GBK bytes
 // whole: as many digits or half as many Chinese characters, whichever is the
 // wider, and the cell's margins.
 int columnWidthFor(const QWidget* grid, int bytes);
+// The width of a column of `grid` that shows each of `texts` whole (UTF-8,
+// trailing blanks aside): the longest of them and the cell's margins.
+int columnWidthFor(const QWidget* grid, const std::vector<std::string>& texts);
 // Sets every column of the grid to the width of the bytes it holds (by
 // column), or of its heading where that is wider.
 void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes);
+
+// ---- boxes that show a field ----
+
+// Makes `box` at least as wide as a text of `bytes` GBK bytes (its field's
+// width) needs, by the measure of the grid columns: such a text shows whole.
+void holdFieldWidth(QLineEdit* box, int bytes);
+// Shows `text` in `box` from its start: a text wider than the box is cut at
+// its end, never at its start.
+void showFromStart(QLineEdit* box, const QString& text);
 
 // What a field stores of a typed text: all but its trailing blanks, or (a
 // code) the text without surrounding blanks.

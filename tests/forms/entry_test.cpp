@@ -318,27 +318,94 @@ TEST_F(EntryTest, EveryCellShowsTheWidestTextOfItsField)
     }
 }
 
-// The row names read whole in their column (the longest up to a width
-// that leaves room for the figures).
-TEST_F(EntryTest, RowNamesShowWhole)
+// Every name column of every grid reads each name it can show whole, the
+// longest too: the row names of the catalogue, in a per-major grid the
+// summary rows' names and every major's (the graduate majors of up to 24
+// characters in 211 and 25, "科学社会主义与国际共产主义运动" in 212 to 214),
+// in a memo form the name of its one row.
+TEST_F(EntryTest, EveryNameColumnShowsEachNameOfItsCatalogueWhole)
 {
-    for (const char* table : {"gjj231", "gjj221", "gjj921", "gjj922"}) {
-        SCOPED_TRACE(table);
-        forms::EntryForm* f = openGrid(table);
+    // The names of a catalogue's field, of the rows of one table or of all.
+    auto namesOf = [](const std::string& catalogue, const std::string& field, const std::string& table = {}) {
+        std::vector<std::string> out;
+        engine::Table t = model::openTable(catalogue);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (table.empty() || t.record(i).trimmed("tabcode") == table)
+                out.push_back(engine::trimRight(t.record(i).text(field)));
+        return out;
+    };
+    int grids = 0;
+    for (const forms::FormParticulars& p : forms::allParticulars()) {
+        SCOPED_TRACE(p.table);
+        std::vector<std::string> names;
+        if (p.isPerMajor()) {
+            names = namesOf(p.perMajor.summaryCatalogue, "zydmname", p.table);
+            for (std::string& n : namesOf(p.perMajor.majorCatalogue, "zydmname"))
+                names.push_back(std::move(n));
+        } else if (p.isMemo()) {
+            names = {std::string(forms::kMemoRowName)};
+        } else if (!p.layout().catalogue.empty()) {
+            for (const auto& row : forms::catalogueRows(p.layout()))
+                names.push_back(row.second);
+        }
+        forms::EntryForm* f = openGrid(p.table);
         ASSERT_NE(f, nullptr);
         activate(f);
-        const int width = f->view()->columnWidth(column(f, "bhname"));
-        int names = 0;
-        for (const auto& row : forms::catalogueRows(model::layout(table))) {
-            const int need = f->view()->fontMetrics().horizontalAdvance(QString::fromStdString(row.second));
-            if (need <= 340) {
-                EXPECT_GE(width, need) << row.second;
-                ++names;
-            }
+        int nameColumns = 0;
+        for (int c = 0; f->model() && c < f->model()->columnCount(); ++c) {
+            const std::string field = f->model()->field(c);
+            if (field != "bhname" && field.rfind("zydmname", 0) != 0)
+                continue;
+            ++nameColumns;
+            ASSERT_FALSE(names.empty()) << field;
+            for (const std::string& name : names)
+                EXPECT_TRUE(showsWhole(f->view(), f->model()->index(0, c), QString::fromStdString(name)))
+                    << field << " " << name;
         }
-        EXPECT_GT(names, 0);
+        grids += nameColumns > 0;
         shell::closeAllDialogs();
         flush();
+    }
+    EXPECT_GE(grids, 25);
+}
+
+// Every header box of every entry grid shows its text from the start, and a
+// text of its field's whole width whole (a school name of 30 Chinese
+// characters), also at the narrowest the window takes: one that fits a
+// screen of 1024 by 768. A name wider than its box, of Latin capitals,
+// shows its start.
+TEST_F(EntryTest, EveryHeaderBoxShowsItsTextFromTheStartAndAFullWidthNameWhole)
+{
+    const std::string chinese = "北京市海淀区中关村科学技术与工程管理高等职业技术学院继续教育";
+    ASSERT_EQ(engine::gbkWidth(chinese), 60);
+    const std::string latin(60, 'W');
+    for (const forms::FormParticulars& p : forms::allParticulars()) {
+        for (const std::string& name : {chinese, latin}) {
+            SCOPED_TRACE(p.table + " " + name);
+            shell::setControl("xxflag1", {{"xxdm", "10001"}, {"xxmc", name}, {"bxlx", "11"}, {"xzlb", "12"},
+                                          {"xxjbz", "360"}, {"combxxdm", "10001"}});
+            windows::open(p.gridName());
+            forms::EntryForm* f = grid(p.table);
+            ASSERT_NE(f, nullptr);
+            activate(f);
+            const QSize least = f->minimumSizeHint();
+            EXPECT_LE(least.width(), 1000);
+            EXPECT_LE(least.height(), 700);
+            f->resize(least);
+            flush();
+            const std::pair<const char*, std::string> boxes[] = {
+                {"xxdm", "10001"}, {"xxmc", name}, {"bxlx", "11"}, {"xzlb", "12"}, {"xxjbz", "360"}};
+            for (const auto& [field, text] : boxes) {
+                auto* box = f->findChild<QLineEdit*>(field);
+                ASSERT_NE(box, nullptr) << field;
+                EXPECT_EQ(box->text().toStdString(), text);
+                EXPECT_TRUE(boxShowsStart(box)) << field;
+                if (text != latin)
+                    EXPECT_TRUE(boxShowsWhole(box)) << field << " " << box->width();
+            }
+            shell::closeAllDialogs();
+            flush();
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -735,6 +737,83 @@ TEST_F(MajorsTest, TheChainWalksThroughThePerMajorTables)
     EXPECT_NE(std::find(waits.begin(), waits.end(), "正在保存数据，请稍候。。。"), waits.end());
     EXPECT_TRUE(forms::particulars("gjj25").mergeTooltip().empty());
     EXPECT_EQ(forms::particulars("gjj25").next, "gjj261b");
+}
+
+// Keyed as a new user keys it, on a window that fits a screen of 1024 by
+// 768: the code of the major of the longest name; its names read whole in
+// their cells, and Enter and the arrow keys reach every figure, the grid and
+// its caption scrolling sideways with the keyboard, to the last figure with
+// its label over it (the grid shows a vertical scroll bar beside it).
+TEST_F(MajorsTest, TheLongestMajorNameReadsWholeAndEveryFigureIsReachedByKeys)
+{
+    for (const char* table : {"gjj211", "gjj212", "gjj213", "gjj214", "gjj25"}) {
+        SCOPED_TRACE(table);
+        const forms::FormParticulars& p = forms::particulars(table);
+        std::string major, name;
+        {
+            engine::Table t = model::openTable(p.perMajor.majorCatalogue);
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                const std::string n = engine::trimRight(t.record(i).text("zydmname"));
+                if (engine::gbkWidth(n) > engine::gbkWidth(name)) {
+                    name = n;
+                    major = t.record(i).trimmed("zydm");
+                }
+            }
+        }
+        const std::string code = p.perMajor.plan.details.front() + major;
+        forms::EntryForm* f = openGrid(table);
+        ASSERT_NE(f, nullptr);
+        ShellTest::activate(f);
+        EXPECT_LE(f->minimumSizeHint().width(), 1000);
+        EXPECT_LE(f->minimumSizeHint().height(), 700);
+        f->resize(f->minimumSizeHint());
+        flush();
+        forms::GridView* v = f->view();
+        forms::GridModel* m = f->model();
+        pressHere(Qt::Key_Tab);  // from the row-number box into the grid, on the code cell
+        ASSERT_EQ(QApplication::focusWidget(), v);
+        ASSERT_EQ(v->currentIndex(), m->index(0, column(f, "zydm")));
+        typeText(code);
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(shown(f, 0, "zydmname1").toStdString(), name);
+        std::vector<std::string> names = {"zydmname1"};
+        if (p.perMajor.fillsOwnName)
+            names.push_back("zydmname2");
+        for (const std::string& field : names)
+            EXPECT_TRUE(showsWhole(v, m->index(0, column(f, field)), QString::fromStdString(name))) << field;
+        // Enter from the own name to the first figure, the arrow keys to the last.
+        const int first = column(f, "x1");
+        const int last = column(f, p.lastValueField());
+        for (int i = 0; i < 4 && v->currentIndex().column() != first; ++i)
+            pressHere(Qt::Key_Return);
+        ASSERT_EQ(v->currentIndex().column(), first);
+        for (int i = 0; i < 20 && v->currentIndex().column() != last; ++i)
+            pressHere(Qt::Key_Right);
+        ASSERT_EQ(v->currentIndex().column(), last);
+        EXPECT_EQ(QApplication::activeWindow(), f);
+        EXPECT_TRUE(QApplication::focusWidget() == v || v->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(v->currentIndex())));
+        QScrollBar* bar = v->horizontalScrollBar();
+        EXPECT_GT(bar->value(), 0);
+        auto* caption = f->findChild<QScrollArea*>(QStringLiteral("captionArea"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_NEAR(caption->horizontalScrollBar()->value(), bar->value(), 2);
+        // The caption's label of the last figure stands over it.
+        const std::vector<model::CaptionCell>& cells = p.layout().caption;
+        const QList<QLabel*> labels = f->findChild<QWidget*>(QStringLiteral("captionBlock"))->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), static_cast<qsizetype>(cells.size()));
+        int over = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].col != last || cells[i].colSpan != 1)
+                continue;
+            const int left = labels[static_cast<qsizetype>(i)]->mapTo(f, QPoint(0, 0)).x();
+            EXPECT_NEAR(left, v->viewport()->mapTo(f, QPoint(v->columnViewportPosition(last), 0)).x(), 3);
+            ++over;
+        }
+        EXPECT_EQ(over, 1);
+        shell::closeAllDialogs();
+        flush();
+    }
 }
 
 TEST_F(MajorsTest, EveryRowPlanFitsItsCatalogue)

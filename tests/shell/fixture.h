@@ -21,10 +21,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
@@ -288,6 +290,29 @@ protected:
         const QRect room = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, grid);
         const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
         return QFontMetricsF(grid->font()).horizontalAdvance(text) <= room.width() - 2 * margin;
+    }
+
+    // True when a text box shows its whole text: the room its style gives
+    // the text (less the text margins, the line's margin of 2 either side and
+    // the cursor's place behind the text) is as wide as the text.
+    static bool boxShowsWhole(const QLineEdit* box)
+    {
+        QStyleOptionFrame o;
+        o.initFrom(box);
+        o.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, box) : 0;
+        o.midLineWidth = 0;
+        o.state |= QStyle::State_Sunken;
+        const QRect room =
+            box->style()->subElementRect(QStyle::SE_LineEditContents, &o, box).marginsRemoved(box->textMargins());
+        return qRound(QFontMetricsF(box->font()).horizontalAdvance(box->text())) + 1 <= room.width() - 2 * 2;
+    }
+
+    // True when a text box, as it paints, shows its text from the first
+    // character: the place at its left edge lies before that character.
+    static bool boxShowsStart(QLineEdit* box)
+    {
+        box->repaint();
+        return box->cursorPositionAt(QPoint(0, box->height() / 2)) == 0;
     }
 
     static bool isOpen(const char* name)
