@@ -86,6 +86,9 @@ struct TableLayout {
     // The field (from 1) that a header-template fill writes into column A;
     // 0 where the table is not written row by row.
     int sheetField = 0;
+    // Fields past the grid's columns that a header workbook may carry, each
+    // with the heading it stands under there.
+    std::vector<Column> sheetColumns;
 
     // Transcription and print tables: the table whose rows they take (a
     // summary table repeating a base table row for row names it too).

@@ -325,6 +325,18 @@ std::string buildTemplate(const TemplateDescription& d)
                 heights[static_cast<std::size_t>(r)] =
                     std::max(heights[static_cast<std::size_t>(r)], lines * kHeadLinePoints / c.rowSpan);
         }
+        // A field written past the grid's columns stands under its heading,
+        // all caption lines high.
+        for (const model::Column& c : l.sheetColumns) {
+            const int at = columnOfField(l, cols, c.field);
+            if (at == 0)
+                continue;
+            for (int r = 0; r < l.captionRows; ++r)
+                sh.setBlank(d.captionRow + r, at, head);
+            sh.setText(d.captionRow, at, c.header, head);
+            if (l.captionRows > 1)
+                sh.merge(d.captionRow, at, d.captionRow + l.captionRows - 1, at);
+        }
         for (std::size_t r = 0; r < heights.size(); ++r)
             sh.setRowHeight(d.captionRow + static_cast<int>(r), heights[r]);
     }
@@ -336,6 +348,9 @@ std::string buildTemplate(const TemplateDescription& d)
                     sh.setText(d.numbersRow, grid[g], c.header, head);
                 ++g;
             }
+        for (const model::Column& c : l.sheetColumns)
+            if (const int at = columnOfField(l, cols, c.field))
+                sh.setBlank(d.numbersRow, at, head);
     }
     if (d.labelsRow) {
         for (const model::Column& c : l.values)

@@ -312,7 +312,7 @@ TEST_F(Templates, BaseWorkbooksHeadTheRowColumnsAsTheirFormsInClosedFrames)
             }
         }
         std::vector<std::string> columns;
-        for (const auto* group : {&l.rowColumns, &l.values})
+        for (const auto* group : {&l.rowColumns, &l.values, &l.sheetColumns})
             for (const model::Column& c : *group)
                 columns.push_back(c.field);
         for (const std::string& field : columns) {
@@ -332,6 +332,33 @@ TEST_F(Templates, BaseWorkbooksHeadTheRowColumnsAsTheirFormsInClosedFrames)
         }
     }
     EXPECT_EQ(tables, test::baseRowHeads().size());
+}
+
+// The workbook of 212 carries the mapped major code and name after the
+// cells (the printing window writes them there): they stand under their
+// fields' names, over all caption lines, with a framed place in the
+// column-number row.
+TEST_F(Templates, The212WorkbookHeadsTheMappedMajorCodeAndName)
+{
+    const model::TableLayout& l = model::layout("gjj212");
+    const xls::TemplateDescription d = xls::templateDescription("gjj212");
+    const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), "gjj212").view();
+    const int last = templateColumn(l, d, "x12");
+    for (const auto& [field, heading] : std::vector<std::pair<std::string, std::string>>{
+             {"zydmdz", "专业代码对照代码"}, {"zydmnamedz", "专业代码对照名称"}}) {
+        SCOPED_TRACE(field);
+        const int col = templateColumn(l, d, field);
+        EXPECT_GT(col, last);
+        EXPECT_EQ(textAt(v, d.captionRow, col), heading);
+        const xls::SheetView::Merge m = rangeOf(v, d.captionRow, col);
+        EXPECT_EQ(m.col1, col);
+        EXPECT_EQ(m.col2, col);
+        EXPECT_EQ(m.row2, d.captionRow + l.captionRows - 1);
+        const auto number = std::find_if(v.cells.begin(), v.cells.end(),
+                                         [&](const auto& c) { return c.row == d.numbersRow && c.col == col; });
+        ASSERT_NE(number, v.cells.end());
+        EXPECT_TRUE(number->left && number->right && number->top && number->bottom);
+    }
 }
 
 // The caption lines of every workbook are tall enough for the lines of the
