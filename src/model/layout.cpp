@@ -16,16 +16,37 @@ bool TableLayout::hasField(std::string_view f) const
     return std::any_of(fields.begin(), fields.end(), [&](const engine::Field& x) { return x.name == f; });
 }
 
-std::vector<CaptionCell> formCaption(std::vector<CaptionCell> caption)
+std::vector<CaptionCell> formCaption(const TableLayout& layout)
 {
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const CaptionCell c = caption[i];
-        if (c.col != 0 || c.colSpan != 2 || (c.text != "编号" && c.text != "编\n号"))
-            continue;
-        caption[i] = {c.row, 0, c.rowSpan, 1, "项    目"};
-        caption.insert(caption.begin() + static_cast<std::ptrdiff_t>(i) + 1, {c.row, 1, c.rowSpan, 1, "编\n号"});
-        break;
-    }
+    const int rowCols = static_cast<int>(layout.rowColumns.size());
+    std::vector<CaptionCell> caption = layout.caption;
+    if (layout.rowHead == RowHead::Codes)
+        for (CaptionCell& c : caption)
+            if (c.col == 0 && c.colSpan == rowCols) {
+                c.col = rowCols - 1;
+                c.colSpan = 1;
+            }
+    if (caption.empty())
+        return caption;
+    const auto covered = [&](int row, int col) {
+        return std::any_of(caption.begin(), caption.end(), [&](const CaptionCell& c) {
+            return row >= c.row && row < c.row + c.rowSpan && col >= c.col && col < c.col + c.colSpan;
+        });
+    };
+    std::vector<CaptionCell> empty;
+    for (int col = 0; col < rowCols; ++col)
+        for (int row = 0; row < layout.captionRows;) {
+            if (covered(row, col)) {
+                ++row;
+                continue;
+            }
+            int end = row + 1;
+            while (end < layout.captionRows && !covered(end, col))
+                ++end;
+            empty.push_back({row, col, end - row, 1, ""});
+            row = end;
+        }
+    caption.insert(caption.begin(), empty.begin(), empty.end());
     return caption;
 }
 

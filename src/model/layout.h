@@ -56,12 +56,12 @@ struct CaptionCell {
     std::string text;
 };
 
-// The caption block as the printed forms and the header workbooks head it:
-// a "编号" standing over both row columns (as the entry grids show it) is
-// parted into "项    目" over the row names and "编\n号" over the row
-// numbers, as on the summary forms. A block that heads the row names
-// itself ("编号名称") stays as it is.
-std::vector<CaptionCell> formCaption(std::vector<CaptionCell> caption);
+// Where the label over a base form's row columns stands on its printed form
+// and in its header workbook.
+enum class RowHead {
+    Grid,   // as over the entry grid
+    Codes,  // over the row numbers (乙) alone, the row names' cell left empty
+};
 
 struct TableLayout {
     std::string name;   // file name without extension: "gjj231"
@@ -81,10 +81,14 @@ struct TableLayout {
     std::vector<Column> values;      // the value columns, in grid order; K of a summary
     std::vector<CaptionCell> caption;
     int captionRows = 0;          // lines of the caption block
+    RowHead rowHead = RowHead::Grid;
 
     // The field (from 1) that a header-template fill writes into column A;
     // 0 where the table is not written row by row.
     int sheetField = 0;
+    // Fields past the grid's columns that a header workbook may carry, each
+    // with the heading it stands under there.
+    std::vector<Column> sheetColumns;
 
     // Transcription and print tables: the table whose rows they take (a
     // summary table repeating a base table row for row names it too).
@@ -98,6 +102,12 @@ struct TableLayout {
     std::string caption2() const { return form.empty() ? title : form + "  " + title; }
     bool hasField(std::string_view f) const;
 };
+
+// The caption block as the printed forms and the header workbooks head it:
+// the layout's own, its label over the row columns placed as `rowHead` says,
+// and a cell without a label over each row column where none stands, so that
+// every place of the block is framed.
+std::vector<CaptionCell> formCaption(const TableLayout& layout);
 
 // The ten fields that begin every row of every base table.
 const engine::Structure& schoolHeader();

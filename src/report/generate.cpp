@@ -88,7 +88,7 @@ Grid gridOf(const model::TableLayout& t, const std::optional<ValuePart>& part,
             return c - rowCols - p.first + kept;
         return -1;
     };
-    for (const auto& cell : model::formCaption(t.caption)) {
+    for (const auto& cell : model::formCaption(t)) {
         int first = -1, count = 0;
         for (int c = cell.col; c < cell.col + cell.colSpan; ++c) {
             const int to = column(c);

@@ -307,7 +307,7 @@ ReportLayout parseLayout(std::string_view text, const std::string& name, const s
             need(1);
             l.captionRows = p.integer(w[1]);
         } else if (key == "caption") {
-            need(5);
+            need(4);
             LayoutCaption c{p.integer(w[1]), p.integer(w[2]), p.integer(w[3]), p.integer(w[4]),
                             unescape(afterWords(line, 5))};
             if (c.row < 0 || c.col < 0 || c.rowSpan < 1 || c.colSpan < 1)
@@ -382,8 +382,8 @@ std::string formatLayout(const ReportLayout& l)
     if (l.captionRows > 0 || !l.caption.empty()) {
         o << "\ncaptionrows " << l.captionRows << "\n";
         for (const auto& c : l.caption)
-            o << "caption " << c.row << " " << c.col << " " << c.rowSpan << " " << c.colSpan << " " << escape(c.text)
-              << "\n";
+            o << "caption " << c.row << " " << c.col << " " << c.rowSpan << " " << c.colSpan
+              << (c.text.empty() ? "" : " " + escape(c.text)) << "\n";
     }
     return o.str();
 }

@@ -24,8 +24,9 @@
 //                                 numbers align right, texts left, unless told;
 //                                 head= fills the numbering line under the caption
 //   captionrows 3                 lines of the caption block
-//   caption ROW COL ROWSPAN COLSPAN TEXT   one label of the caption block; COL
-//                                 counts the columns from 0, ROW the lines from 0
+//   caption ROW COL ROWSPAN COLSPAN [TEXT]   one label of the caption block; COL
+//                                 counts the columns from 0, ROW the lines from 0;
+//                                 without TEXT an empty frame
 //   item LABEL | TEXT [| LINES]   a line of a record form, drawn on the first
 //                                 page under the headings: a boxed label and its
 //                                 text ({field} as in headings), LINES lines tall

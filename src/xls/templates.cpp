@@ -303,7 +303,7 @@ std::string buildTemplate(const TemplateDescription& d)
         // Each caption line at least 20 points, and tall enough for its share
         // of the lines of the labels standing on it.
         std::vector<double> heights(static_cast<std::size_t>(std::max(l.captionRows, 0)), 20);
-        for (const model::CaptionCell& c : model::formCaption(l.caption)) {
+        for (const model::CaptionCell& c : model::formCaption(l)) {
             if (c.col < 0 || c.col + c.colSpan > static_cast<int>(grid.size()))
                 throw XlsError("表 " + l.name + " 的表头标签超出表格的列");
             int first = 0, last = 0;
@@ -316,13 +316,26 @@ std::string buildTemplate(const TemplateDescription& d)
             if (first == 0)
                 continue;  // a column that stays out of the workbook
             const int r1 = d.captionRow + c.row, r2 = r1 + c.rowSpan - 1;
-            sh.setText(r1, first, c.text, head);
+            if (!c.text.empty())
+                sh.setText(r1, first, c.text, head);
             if (r2 > r1 || last > first)
                 sh.merge(r1, first, r2, last);
             const double lines = 1.0 + static_cast<double>(std::count(c.text.begin(), c.text.end(), '\n'));
             for (int r = c.row; r < c.row + c.rowSpan && r < static_cast<int>(heights.size()); ++r)
                 heights[static_cast<std::size_t>(r)] =
                     std::max(heights[static_cast<std::size_t>(r)], lines * kHeadLinePoints / c.rowSpan);
+        }
+        // A field written past the grid's columns stands under its heading,
+        // all caption lines high.
+        for (const model::Column& c : l.sheetColumns) {
+            const int at = columnOfField(l, cols, c.field);
+            if (at == 0)
+                continue;
+            for (int r = 0; r < l.captionRows; ++r)
+                sh.setBlank(d.captionRow + r, at, head);
+            sh.setText(d.captionRow, at, c.header, head);
+            if (l.captionRows > 1)
+                sh.merge(d.captionRow, at, d.captionRow + l.captionRows - 1, at);
         }
         for (std::size_t r = 0; r < heights.size(); ++r)
             sh.setRowHeight(d.captionRow + static_cast<int>(r), heights[r]);
@@ -335,6 +348,9 @@ std::string buildTemplate(const TemplateDescription& d)
                     sh.setText(d.numbersRow, grid[g], c.header, head);
                 ++g;
             }
+        for (const model::Column& c : l.sheetColumns)
+            if (const int at = columnOfField(l, cols, c.field))
+                sh.setBlank(d.numbersRow, at, head);
     }
     if (d.labelsRow) {
         for (const model::Column& c : l.values)

@@ -4,6 +4,7 @@
 
 #include "report/generate.h"
 #include "report/layoutfile.h"
+#include "support/heads.h"
 #include "support/rows.h"
 
 #include <functional>
@@ -177,41 +178,87 @@ std::vector<std::string> headsOver(const std::vector<Cell>& caption, int col)
     return v;
 }
 
-// A base form whose grid heads both row columns with one "编号" prints them
-// headed apart, as the summary forms do: "项    目" over the row names and
-// "编\n号" over the row numbers, on every layout of its print table (blank
-// form, one school, overlay). The other forms keep their own heads (921 and
-// 922 their "编号名称").
-TEST_F(LayoutTest, RowNamesAndRowNumbersHeadedApart)
+// The labels of a layout's caption block that stand over place (row, col).
+std::vector<const report::LayoutCaption*> labelsAt(const report::ReportLayout& l, int row, int col)
 {
-    using V = std::vector<std::string>;
-    int tables = 0, layouts = 0;
+    std::vector<const report::LayoutCaption*> v;
+    for (const report::LayoutCaption& c : l.caption)
+        if (row >= c.row && row < c.row + c.rowSpan && col >= c.col && col < c.col + c.colSpan)
+            v.push_back(&c);
+    return v;
+}
+
+// The places of a layout's caption block that no label or more than one
+// covers, as "row,col".
+std::vector<std::string> openPlaces(const report::ReportLayout& l)
+{
+    std::vector<std::string> v;
+    for (int r = 0; r < l.captionRows; ++r)
+        for (int c = 0; c < static_cast<int>(l.columns.size()); ++c)
+            if (labelsAt(l, r, c).size() != 1)
+                v.push_back(std::to_string(r) + "," + std::to_string(c));
+    return v;
+}
+
+int columnOf(const report::ReportLayout& l, const std::string& field)
+{
+    for (std::size_t i = 0; i < l.columns.size(); ++i)
+        if (l.columns[i].field == field)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Every layout of a base table's print table (blank form, one school,
+// overlay, by discipline) heads the row columns as its form does: a label
+// over both, or over the row numbers alone with an empty frame over the row
+// names. The summary forms head each row column apart: "项    目" over the
+// row names (921 and 922 their base forms' "编号名称"), "编号" over the row
+// numbers. Every place of every caption block stands in one frame.
+TEST_F(LayoutTest, EveryFormHeadsItsRowColumnsAsItsFormAndInClosedFrames)
+{
+    std::set<std::string> bases;
+    int summaries = 0;
     for (const model::TableLayout* p : model::layoutsOf(model::TableKind::Print)) {
-        const model::TableLayout& base = model::layout(p->source);
-        if (base.kind != model::TableKind::Base || base.key == model::RowKey::Zydm || base.caption.empty())
-            continue;
-        const bool oneHead = headsOver(base.caption, 0) == headsOver(base.caption, 1) &&
-                             !headsOver(base.caption, 0).empty();
-        tables += oneHead;
+        const model::TableLayout& source = model::layout(p->source);
         for (const std::string& name : p->reports) {
             SCOPED_TRACE(name);
             const report::ReportLayout l = report::loadLayout(name);
-            ASSERT_GE(l.columns.size(), 2u);
-            ASSERT_EQ(l.columns[0].field, "bhname");
-            ASSERT_EQ(l.columns[1].field, "bh");
-            if (oneHead) {
-                EXPECT_EQ(headsOver(l.caption, 0), V{"项    目 /1"});
-                EXPECT_EQ(headsOver(l.caption, 1), V{"编\n号 /1"});
-                ++layouts;
-            } else {
-                EXPECT_EQ(headsOver(l.caption, 0), headsOver(base.caption, 0));
-                EXPECT_EQ(headsOver(l.caption, 1), headsOver(base.caption, 1));
+            if (l.columns.empty())
+                continue;  // a record form
+            EXPECT_EQ(openPlaces(l), std::vector<std::string>{});
+            std::vector<RowHead> heads;
+            if (source.kind == model::TableKind::Base) {
+                const auto it = baseRowHeads().find(source.name);
+                ASSERT_NE(it, baseRowHeads().end());
+                heads = it->second;
+                bases.insert(source.name);
+            } else if (columnOf(l, "bhname") >= 0) {
+                const bool ownership = source.name == "gjz921" || source.name == "gjz922";
+                heads = {{"bhname", ownership ? "编号名称" : "项    目", true}};
+                const std::vector<std::string> codes = headsOver(l.caption, columnOf(l, "bh"));
+                EXPECT_TRUE(codes == std::vector<std::string>{"编\n号 /1"} ||
+                            codes == std::vector<std::string>{"编号 /1"});
+                ++summaries;
+            }
+            for (const RowHead& h : heads) {
+                const int col = columnOf(l, h.field);
+                if (col < 0)
+                    continue;  // a row column this layout leaves out
+                SCOPED_TRACE(h.field);
+                EXPECT_EQ(headsOver(l.caption, col), std::vector<std::string>{h.text + (h.alone ? " /1" : " /2")});
+                const auto labels = labelsAt(l, 0, col);
+                ASSERT_EQ(labels.size(), 1u);
+                EXPECT_EQ(labels[0]->row, 0);
+                EXPECT_EQ(labels[0]->rowSpan, l.captionRows);
+                if (!h.alone) {
+                    EXPECT_EQ(labels[0]->col, std::min(col, columnOf(l, h.field == "bh" ? "bhname" : "bh")));
+                }
             }
         }
     }
-    // 221, 231, 261 to 264, 27, 28, 31 to 38, 411, 412, 42.
-    EXPECT_EQ(tables, 19);
-    EXPECT_EQ(layouts, 57);
+    // Every base form with a caption block; 11, 91 and 93 are record forms.
+    EXPECT_EQ(bases.size(), baseRowHeads().size());
+    EXPECT_GE(summaries, 78);
 }
 
 TEST_F(LayoutTest, CoverSheetPrintsWithTheInstitutionCounts)

@@ -557,7 +557,7 @@ TEST_F(ReportTest, GeneratedLayoutPrintsTheFormOfItsTable)
         report::parseLayout(report::generateLayout(t), "pgjj231", "pgjj231.qvr");
     EXPECT_EQ(l.table, "local/pgjj231");
     ASSERT_EQ(l.columns.size(), t.rowColumns.size() + t.values.size());
-    EXPECT_EQ(l.caption.size(), model::formCaption(t.caption).size());
+    EXPECT_EQ(l.caption.size(), model::formCaption(t).size());
     EXPECT_EQ(l.captionRows, t.captionRows);
     EXPECT_TRUE(l.landscape);
 
@@ -595,7 +595,7 @@ TEST_F(ReportTest, GeneratedLayoutPrintsTheFormOfItsTable)
     for (const char* name : {"epgjj231", "glpgjj231"}) {
         const report::ReportLayout v = report::loadLayout(name);
         EXPECT_EQ(v.table, "local/pgjj231") << name;
-        EXPECT_EQ(v.caption.size(), model::formCaption(t.caption).size()) << name;
+        EXPECT_EQ(v.caption.size(), model::formCaption(t).size()) << name;
     }
 }
 
@@ -619,8 +619,7 @@ TEST_F(ReportTest, GeneratedPartsSplitTheCaptionBlock)
     ASSERT_EQ(left.columns.size(), 10u);
     EXPECT_EQ(left.columns[2].field, "x1");
     EXPECT_EQ(left.columns[9].field, "x8");
-    EXPECT_EQ(captionAt(left, "项    目"), (std::vector<int>{0, 0, 3, 1}));
-    EXPECT_EQ(captionAt(left, "编\n号"), (std::vector<int>{0, 1, 3, 1}));
+    EXPECT_EQ(captionAt(left, "编\n号"), (std::vector<int>{0, 0, 3, 2}));
     EXPECT_EQ(captionAt(left, "增 加 学 生 数"), (std::vector<int>{0, 3, 1, 5}));
     EXPECT_EQ(captionAt(left, "减 少 学 生 数"), (std::vector<int>{0, 8, 1, 2}));  // x7, x8 of its nine
     EXPECT_TRUE(captionAt(left, "本学年初\n报表在校\n学生数").empty());

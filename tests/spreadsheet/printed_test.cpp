@@ -9,6 +9,10 @@
 #include "support/rows.h"
 #include "xls/desktop.h"
 #include "xls/template.h"
+#include "xls/templates.h"
+#include "xls/workbook.h"
+
+#include <set>
 
 namespace qv::spreadsheet::test {
 namespace {
@@ -58,9 +62,41 @@ void fillNational(const fs::path& path, const std::string& school, int digits)
     t.save();
 }
 
+// The columns of a filled workbook d<table>.xls that hold a figure or a
+// text in its rows and have no label over them in its heading (the lines
+// between the title and the first row written).
+std::vector<std::string> headlessColumns(const xls::TemplateWorkbook& wb)
+{
+    const std::string table = fs::path(wb.name()).stem().string().substr(1);
+    const xls::TemplateDescription d = xls::templateDescription(table);
+    int first = d.maps.empty() ? xls::catalogueStartRow(table) : xls::kMaxRows;
+    for (const xls::CellMap& m : d.maps)
+        first = std::min(first, m.row);
+    const xls::SheetView v = wb.view();
+    std::set<int> written, headed;
+    for (const xls::SheetView::Cell& c : v.cells) {
+        const bool shown = c.number || !engine::trim(c.text).empty();
+        if (shown && c.row >= first) {
+            written.insert(c.col);
+        } else if (shown && c.row > d.titleRow) {
+            int last = c.col;
+            for (const xls::SheetView::Merge& m : v.merges)
+                if (m.row1 == c.row && m.col1 == c.col)
+                    last = m.col2;
+            for (int col = c.col; col <= last; ++col)
+                headed.insert(col);
+        }
+    }
+    std::vector<std::string> out;
+    for (int col : written)
+        if (!headed.count(col))
+            out.push_back(fs::path(wb.name()).filename().string() + " 第 " + std::to_string(col) + " 列没有标题");
+    return out;
+}
+
 // Texts over texts, texts off the page or cut by their cell, texts under
-// 6 points: none, in every workbook that the printing windows of the base
-// and the summary tables print.
+// 6 points, a column printed without a heading: none, in every workbook
+// that the printing windows of the base and the summary tables print.
 TEST_F(Printed, EveryWorkbookOfThePrintingWindowsReadsCleanly)
 {
     std::vector<std::string> printed, faults;
@@ -82,6 +118,8 @@ TEST_F(Printed, EveryWorkbookOfThePrintingWindowsReadsCleanly)
         job.print = [&](xls::TemplateWorkbook& wb) {
             printed.push_back(fs::path(wb.name()).filename().string());
             for (const std::string& f : xls::printFaults(wb, 6))
+                faults.push_back(f);
+            for (const std::string& f : headlessColumns(wb))
                 faults.push_back(f);
         };
         EXPECT_TRUE(runFill(job).skipped.empty()) << window;

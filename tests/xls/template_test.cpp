@@ -6,6 +6,7 @@
 #include "model/install.h"
 #include "model/layout.h"
 #include "model/shipped.h"
+#include "support/heads.h"
 #include "support/tempdir.h"
 #include "xls/biff.h"
 #include "xls/cfb.h"
@@ -266,51 +267,98 @@ std::string textAt(const xls::SheetView& v, int row, int col)
     return {};
 }
 
-// A base workbook whose grid heads both row columns with one "编号" heads
-// them apart, as the summary forms do: "项    目" over the row names and
-// "编\n号" over the row numbers, each over its own column and every caption
-// line. The other base workbooks keep their own heads (921 and 922 their
-// "编号名称").
-TEST_F(Templates, BaseWorkbooksHeadTheRowNamesApartFromTheRowNumbers)
+// The template column of a field of a base table (0: out of the workbook).
+int templateColumn(const model::TableLayout& l, const xls::TemplateDescription& d, const std::string& field)
 {
-    int apart = 0;
+    for (std::size_t f = 0; f < l.fields.size(); ++f)
+        if (l.fields[f].name == field)
+            return std::max(0, static_cast<int>(f) + 2 - d.firstField);
+    return 0;
+}
+
+// Every base workbook heads its row columns as its form does, each label
+// merged over all caption lines (an empty frame over the row names where the
+// label stands over the row numbers alone), and every place of its caption
+// block is framed on all four sides and under one merged range at most.
+TEST_F(Templates, BaseWorkbooksHeadTheRowColumnsAsTheirFormsInClosedFrames)
+{
+    std::size_t tables = 0;
     for (const std::string& t : baseFamily()) {
-        const model::TableLayout& l = model::layout(t);
-        if (l.key == model::RowKey::Zydm || l.caption.empty())
-            continue;
+        const auto expected = test::baseRowHeads().find(t);
+        if (expected == test::baseRowHeads().end())
+            continue;  // 11 and 91: cell maps
         SCOPED_TRACE(t);
+        ++tables;
+        const model::TableLayout& l = model::layout(t);
         const xls::TemplateDescription d = xls::templateDescription(t);
         const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), t).view();
-        const auto columnOf = [&](const char* field) {
-            for (std::size_t f = 0; f < l.fields.size(); ++f)
-                if (l.fields[f].name == field)
-                    return static_cast<int>(f) + 2 - d.firstField;
-            return 0;
-        };
-        const int names = columnOf("bhname"), codes = columnOf("bh");
-        ASSERT_GT(names, 0);
-        ASSERT_GT(codes, 0);
-        const bool oneHead = std::any_of(l.caption.begin(), l.caption.end(),
-                                         [](const model::CaptionCell& c) { return c.col == 0 && c.colSpan == 2; });
-        if (!oneHead) {
-            if (t == "gjj921" || t == "gjj922") {
-                EXPECT_EQ(textAt(v, d.captionRow, names), "编号名称");
-            }
-            continue;
-        }
-        EXPECT_EQ(textAt(v, d.captionRow, names), "项    目");
-        EXPECT_EQ(textAt(v, d.captionRow, codes), "编\n号");
-        for (const int col : {names, codes}) {
+        const int lastLine = d.captionRow + l.captionRows - 1;
+        for (const test::RowHead& h : expected->second) {
+            const int col = templateColumn(l, d, h.field);
+            if (col == 0)
+                continue;  // the standard major name stays out
+            SCOPED_TRACE(h.field);
             const xls::SheetView::Merge m = rangeOf(v, d.captionRow, col);
-            EXPECT_EQ(m.col1, col);
-            EXPECT_EQ(m.col2, col);
+            EXPECT_EQ(textAt(v, m.row1, m.col1), h.text);
             EXPECT_EQ(m.row1, d.captionRow);
-            EXPECT_EQ(m.row2, d.captionRow + l.captionRows - 1);
+            EXPECT_EQ(m.row2, lastLine);
+            if (h.alone) {
+                EXPECT_EQ(m.col1, col);
+                EXPECT_EQ(m.col2, col);
+            } else {
+                const int names = templateColumn(l, d, "bhname"), codes = templateColumn(l, d, "bh");
+                EXPECT_EQ(m.col1, std::min(names, codes));
+                EXPECT_EQ(m.col2, std::max(names, codes));
+            }
         }
-        ++apart;
+        std::vector<std::string> columns;
+        for (const auto* group : {&l.rowColumns, &l.values, &l.sheetColumns})
+            for (const model::Column& c : *group)
+                columns.push_back(c.field);
+        for (const std::string& field : columns) {
+            const int col = templateColumn(l, d, field);
+            for (int row = d.captionRow; col && row <= lastLine; ++row) {
+                const auto cell = std::find_if(v.cells.begin(), v.cells.end(),
+                                               [&](const auto& c) { return c.row == row && c.col == col; });
+                ASSERT_NE(cell, v.cells.end()) << field << " " << row;
+                EXPECT_TRUE(cell->left && cell->right && cell->top && cell->bottom) << field << " " << row;
+                EXPECT_LE(std::count_if(v.merges.begin(), v.merges.end(),
+                                        [&](const auto& m) {
+                                            return row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2;
+                                        }),
+                          1)
+                    << field << " " << row;
+            }
+        }
     }
-    // 221, 231, 261 to 264, 27, 28, 31 to 38, 411, 412, 42.
-    EXPECT_EQ(apart, 19);
+    EXPECT_EQ(tables, test::baseRowHeads().size());
+}
+
+// The workbook of 212 carries the mapped major code and name after the
+// cells (the printing window writes them there): they stand under their
+// fields' names, over all caption lines, with a framed place in the
+// column-number row.
+TEST_F(Templates, The212WorkbookHeadsTheMappedMajorCodeAndName)
+{
+    const model::TableLayout& l = model::layout("gjj212");
+    const xls::TemplateDescription d = xls::templateDescription("gjj212");
+    const xls::SheetView v = xls::TemplateWorkbook::fromBytes(xls::buildTemplate(d), "gjj212").view();
+    const int last = templateColumn(l, d, "x12");
+    for (const auto& [field, heading] : std::vector<std::pair<std::string, std::string>>{
+             {"zydmdz", "专业代码对照代码"}, {"zydmnamedz", "专业代码对照名称"}}) {
+        SCOPED_TRACE(field);
+        const int col = templateColumn(l, d, field);
+        EXPECT_GT(col, last);
+        EXPECT_EQ(textAt(v, d.captionRow, col), heading);
+        const xls::SheetView::Merge m = rangeOf(v, d.captionRow, col);
+        EXPECT_EQ(m.col1, col);
+        EXPECT_EQ(m.col2, col);
+        EXPECT_EQ(m.row2, d.captionRow + l.captionRows - 1);
+        const auto number = std::find_if(v.cells.begin(), v.cells.end(),
+                                         [&](const auto& c) { return c.row == d.numbersRow && c.col == col; });
+        ASSERT_NE(number, v.cells.end());
+        EXPECT_TRUE(number->left && number->right && number->top && number->bottom);
+    }
 }
 
 // The caption lines of every workbook are tall enough for the lines of the
@@ -417,10 +465,8 @@ TEST_F(Templates, MadeWhenMissingWithTheLayoutsHeading)
     const auto cells = xlstest::xlrdCells(path);
     EXPECT_EQ(xlrdCell(cells, 1, 1), "text\t高基231  学生变动情况\tGeneral");
     EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t1\t1\t1\t18"), cells.end());  // A to R
-    EXPECT_EQ(xlrdCell(cells, 4, 1), "text\t项    目\tGeneral");
-    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t1\t6\t1"), cells.end());
-    EXPECT_EQ(xlrdCell(cells, 4, 2), "text\t编\\n号\tGeneral");
-    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t2\t6\t2"), cells.end());
+    EXPECT_EQ(xlrdCell(cells, 4, 1), "text\t编\\n号\tGeneral");
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t1\t6\t2"), cells.end());
     EXPECT_EQ(xlrdCell(cells, 4, 4), "text\t增 加 学 生 数\tGeneral");
     EXPECT_NE(std::find(cells.begin(), cells.end(), "merge\t4\t4\t4\t8"), cells.end());
     EXPECT_EQ(xlrdCell(cells, 7, 1), "text\t甲\tGeneral");

@@ -101,6 +101,9 @@ struct FixedRow {
     engine::Structure cells;
     std::vector<CaptionCell> caption;
     int captionRows;
+    // Where the printed form heads the row columns: the forms whose label
+    // stands over the row numbers alone print it there.
+    RowHead rowHead = RowHead::Grid;
     TableKind kind = TableKind::Base;
 };
 
@@ -122,6 +125,7 @@ TableLayout fixedRow(FixedRow f)
     l.values = numberedValues(static_cast<int>(f.cells.size()));
     l.caption = std::move(f.caption);
     l.captionRows = f.captionRows;
+    l.rowHead = f.rowHead;
     l.sheetField = 11;
     return l;
 }
@@ -139,7 +143,7 @@ void addNonDegree(std::vector<TableLayout>& out)
             c261.push_back({1, col(3 * g + k + 1), 1, 1, kinds[k]});
     }
     out.push_back(fixedRow({"gjj261", "高基261", "学历文凭考试、电大注册视听生、自考助学班分学科学生数", 13,
-                            false, numericCells({{1, 9, kCount}}), std::move(c261), 2}));
+                            false, numericCells({{1, 9, kCount}}), std::move(c261), 2, RowHead::Codes}));
 
     std::vector<CaptionCell> c262 = {rowLabel(1), {0, col(1), 1, 1, "计"}, {0, col(2), 1, 1, "17岁及\n以下"}};
     static const std::string ages[] = {"18岁", "19岁", "20岁", "21岁", "22岁", "23岁", "24岁",
@@ -148,11 +152,11 @@ void addNonDegree(std::vector<TableLayout>& out)
         c262.push_back({0, col(i), 1, 1, ages[i - 3]});
     c262.push_back({0, col(16), 1, 1, "30岁\n以上"});
     out.push_back(fixedRow({"gjj262", "高基262", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生年龄情况", 6,
-                            false, numericCells({{1, 16, kCount}}), std::move(c262), 1}));
+                            false, numericCells({{1, 16, kCount}}), std::move(c262), 1, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj263", "高基263", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生来源情况", 33,
                             false, numericCells({{1, 3, kCount}}),
-                            flatCaption("编\n号", {kinds[0], kinds[1], kinds[2]}), 1}));
+                            flatCaption("编\n号", {kinds[0], kinds[1], kinds[2]}), 1, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj264", "高基264", "学历文凭考试、电大注册视听生、自考助学班在校（学）学生中其他情况", 3,
                             false, numericCells({{1, 6, kCount}}),
@@ -182,7 +186,7 @@ void addStaff(std::vector<TableLayout>& out)
                                 {1, col(12), 2, 1, "附属中小\n学幼儿园\n教职工"},
                                 {1, col(13), 2, 1, "集体所有\n制人员"},
                             },
-                            3}));
+                            3, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj32", "高基32", "专任教师、聘请校外教师岗位分类情况", 7, true,
                             numericCells({{1, 14, kCount}}),
@@ -222,15 +226,16 @@ void addStaff(std::vector<TableLayout>& out)
         c33.push_back({2, col(first + 2), 1, 1, "硕士"});
     }
     out.push_back(fixedRow({"gjj33", "高基33", "专任教师、聘请校外教师学历（位）情况", 16, true,
-                            numericCells({{1, 13, kCount}}), std::move(c33), 3}));
+                            numericCells({{1, 13, kCount}}), std::move(c33), 3, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj34", "高基34", "专任教师年龄情况", 19, true, numericCells({{1, 10, kCount}}),
                             flatCaption("编\n号", {"计", "30岁及\n以下", "31--35岁", "36--40岁", "41--45岁",
                                                    "46--50岁", "51--55岁", "56--60岁", "61--65岁", "66岁及\n以上"}),
-                            1}));
+                            1, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj35", "高基35", "分科专任教师数", 18, true, numericCells({{1, 6, kCount}}),
-                            flatCaption("编号", {"计", "正高级", "副高级", "中级", "初级", "无职称"}), 1}));
+                            flatCaption("编号", {"计", "正高级", "副高级", "中级", "初级", "无职称"}), 1,
+                            RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj36", "高基36", "专任教师变动情况", 2, true, numericCells({{1, 14, kCount}}),
                             {
@@ -261,7 +266,7 @@ void addStaff(std::vector<TableLayout>& out)
     out.push_back(fixedRow({"gjj37", "高基37", "研究生指导教师情况", 11, true, numericCells({{1, 10, kCount}}),
                             flatCaption("编号", {"计", "30岁及\n以下", "31--35岁", "36--40岁", "41--45岁",
                                                  "46--50岁", "51--55岁", "56--60岁", "61--65岁", "66岁及\n以上"}),
-                            1}));
+                            1, RowHead::Codes}));
 
     out.push_back(fixedRow({"gjj38", "高基38", "教职工中其他情况", 4, true, numericCells({{1, 6, kCount}}),
                             flatCaption("编号", {"共产党员", "共青团员", "民主党派", "华侨", "港澳台", "少数民族"}), 1}));
@@ -291,7 +296,7 @@ void addResources(std::vector<TableLayout>& out)
                                 {0, col(11), 2, 1, "多媒体\n教室\n座位数\n（个）"},
                                 {0, col(12), 2, 1, "上网\n课程数\n（门）"},
                             },
-                            2}));
+                            2, RowHead::Codes}));
 
     // Bandwidth (x9) and data volume (x11) are kept with decimals like the other measures.
     out.push_back(fixedRow({"gjj412", "高基412", "资产情况", 4, true,
@@ -449,7 +454,7 @@ void addRetired(std::vector<TableLayout>& out)
 {
     out.push_back(fixedRow({"gjj41", "高基41", "资产情况", 4, true,
                             numericCells({{1, 3, kArea}, {4, 7, kBooks}, {8, 11, kCount}, {12, 14, kMoney}}),
-                            {}, 0, TableKind::Retired}));
+                            {}, 0, RowHead::Grid, TableKind::Retired}));
 
     // Odd cells are areas; the even cell after each holds its certificate number.
     engine::Structure cells92;

@@ -35,6 +35,7 @@ struct Particulars {
     std::vector<Cell> caption;
     int captionRows;
     engine::Structure trailing;  // fields after the cells
+    std::vector<std::pair<const char*, const char*>> sheetColumns = {};  // field, heading in the workbook
 };
 
 TableLayout build(const Particulars& p)
@@ -74,6 +75,8 @@ TableLayout build(const Particulars& p)
         l.fields.push_back(f);
     for (const auto& [field, header] : p.rowColumns)
         l.rowColumns.push_back({field, header});
+    for (const auto& [field, heading] : p.sheetColumns)
+        l.sheetColumns.push_back({field, heading});
     for (const Cell& c : p.caption)
         l.caption.push_back({c.row, c.col, c.rowSpan, c.colSpan, c.text});
     l.captionRows = p.captionRows;
@@ -133,7 +136,8 @@ std::vector<Particulars> particulars()
                 {1, 14, 2, 1, "五年级及以上"}, {0, 15, 3, 1, "预计毕业生数"}}}),
          3,
          // The mapped major code and name of the major-code mapping.
-         {C("zydmdz", 10), C("zydmnamedz", kNameWidth)}},
+         {C("zydmdz", 10), C("zydmnamedz", kNameWidth)},
+         {{"zydmdz", "专业代码对照代码"}, {"zydmnamedz", "专业代码对照名称"}}},
 
         {"gjj213", "高基213", "成人本科、专科分专业学生数", RowKey::Zydm, 29, 10, true,
          {{"zydmname1", "甲1"}, {"zydmname2", "甲2"}, {"zydm", "乙"}, {"nz", "丙"}}, 12,

@@ -333,7 +333,16 @@ TableLayout summary(const Def& d, const std::vector<TableLayout>& made)
                 caption = flatCaption(b);
             else
                 caption = {b.caption, b.captionRows};
-            caption.cells = formCaption(std::move(caption.cells));
+            // A base form's "编号" over both row columns heads them apart here.
+            for (std::size_t i = 0; i < caption.cells.size(); ++i) {
+                const CaptionCell c = caption.cells[i];
+                if (c.col != 0 || c.colSpan != 2 || (c.text != "编号" && c.text != "编\n号"))
+                    continue;
+                caption.cells[i] = {c.row, 0, c.rowSpan, 1, "项    目"};
+                caption.cells.insert(caption.cells.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     {c.row, 1, c.rowSpan, 1, "编\n号"});
+                break;
+            }
             // Some forms leave the row names' column without a label.
             if (std::none_of(caption.cells.begin(), caption.cells.end(), [](const CaptionCell& c) { return c.col == 0; }))
                 caption.cells.insert(caption.cells.begin(), {0, 0, caption.rows, 1, "项    目"});
