@@ -566,6 +566,17 @@ void GridView::moveOn()
         setCurrentIndex(to);
 }
 
+QSize GridView::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    hint.setWidth(std::max(hint.width(), width));
+    return hint;
+}
+
 void GridView::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {

@@ -90,6 +90,9 @@ public:
     using QTableView::QTableView;
     void commitEditor();        // stores what an open editor holds
     void moveOn();              // the next value cell; the next row after the last column
+    // As wide as its columns: the window opens showing as many figures as
+    // the screen has room for.
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -734,6 +734,10 @@ void Dialog::leaveToMenu()
 void Dialog::centre()
 {
     adjustSize();
+    // A window is as wide as it asks, not two thirds of the screen: a grid
+    // of many columns shows as many as the screen has room for.
+    if (const int wide = sizeHint().width(); wide > width())
+        resize(wide, height());
     QRect area;
     if (MainWindow* mw = MainWindow::instance(); mw && mw->isVisible())
         area = mw->frameGeometry();

@@ -306,7 +306,8 @@ TEST_F(ResourcesTest, EachFormHasItsOwnCommands)
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->windowTitle().toStdString(), c.caption);
-        EXPECT_LT(f->sizeHint().width(), 1280);  // the window fits the screen; a wide grid scrolls
+        // The window fits the screen, as wide as its grid allows; a wide grid scrolls.
+        EXPECT_LE(f->width(), std::max(f->screen()->availableGeometry().width(), f->minimumSizeHint().width()));
         EXPECT_EQ(on(f, Qt::Key_F8), c.f8);
         EXPECT_EQ(on(f, Qt::Key_F9), "exit");
         EXPECT_EQ(on(f, Qt::Key_F10), "merge");

@@ -7,6 +7,9 @@
 #include "shell/widgets.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -224,6 +227,30 @@ TEST_F(FrameTest, AMinimisedWindowComesBackWithTheMainWindow)
     flush();
     EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isMinimized(); }));
     EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+}
+
+// A window is as wide as its contents ask, beyond the two thirds of the
+// screen a window is given by default, and never wider than the screen.
+TEST_F(FrameTest, AWideWindowTakesTheScreenItNeedsAndNoMore)
+{
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const int wants : {screen * 9 / 10, screen * 2}) {
+        SCOPED_TRACE(wants);
+        auto* d = new shell::Dialog("testwide", "测试");
+        auto* wide = new QTableWidget(3, 1, d);
+        wide->horizontalHeader()->setMinimumSectionSize(1);
+        wide->setColumnWidth(0, wants);
+        wide->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        d->body()->addWidget(wide);
+        d->show();
+        activate(d);
+        EXPECT_GT(d->width(), screen * 2 / 3);
+        EXPECT_LE(d->frameGeometry().width(), screen);
+        if (wants < screen - 100)
+            EXPECT_GE(d->width(), wants);
+        d->leave();
+        flush();
+    }
 }
 
 // Where the keyboard is shows: Tab from control to control, the one it
