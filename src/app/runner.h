@@ -25,4 +25,12 @@ progs::Args programArgs(const std::vector<std::string>& words);
 // root cannot be used, 2 a wrong command line or a name without a program.
 int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Gives the process a runtime folder (XDG_RUNTIME_DIR) where it has none, as
+// in a run from cron or a plain ssh login, before the Qt application is
+// made: its start looks there for "flatpak-info" (whether it runs in a
+// Flatpak sandbox) and, without the variable, warns in English. The folder
+// is the one Qt falls back to, <temp>/runtime-<user>, made private; one of
+// our own beside it when that one is another user's or not private.
+void prepareRuntimeDir();
+
 }  // namespace qv::app

@@ -86,15 +86,18 @@ protected:
     }
 
     // No display of any kind, nothing of the machine started (no PATH), no
-    // other root, the home in the root.
+    // other root, the home in the root; no runtime folder, as in a run from
+    // cron or a plain ssh login, and the temporary folder in the root.
     static QProcessEnvironment environment(const fs::path& root)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QUENVAR_ROOT"})
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QUENVAR_ROOT", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(v));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
         env.insert(QStringLiteral("PATH"), QString::fromStdString((root / "没有程序").string()));
         env.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
+        fs::create_directories(root / "临时");
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString((root / "临时").string()));
         return env;
     }
 
@@ -182,6 +185,20 @@ TEST_F(ByName, ThePreviewPrintsOfTheTranscriptionsPrintToPdfFiles)
         const std::string text = pdfText(pdf, 1, 1);
         EXPECT_NE(text.find(c.title), std::string::npos) << text;
         EXPECT_NE(text.find(c.figure), std::string::npos) << text;
+    }
+}
+
+// Run without a runtime folder, the command programs write nothing on
+// stderr: no line of Qt's in English.
+TEST_F(ByName, TheCommandProgramsWriteNothingOnStderrWithoutARuntimeFolder)
+{
+    const fs::path at = copyOfRoot("cron");
+    for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {QUENVAR_RUN, {"--list"}}, {QUENVAR_RUN, {"dataclj"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
+        SCOPED_TRACE(std::string(program) + " " + command.front());
+        const Ended e = runOne(program, command, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        EXPECT_EQ(e.err, "");
     }
 }
 
