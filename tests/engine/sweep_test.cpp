@@ -89,11 +89,21 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         const char* name;
         bool folder;
         bool blocksSave;  // the name a save's switch takes
+        const char* says;  // what the line says of it
     };
+    const char* foreign = "不是本系统保存表时留下的，未作处理";
+    // names earlier versions gave the files of a save beside gjj91, with no record
+    const char* temporary = "像是本系统较早的版本保存表 gjj91 时中断留下的临时文件，表 gjj91 没有用到它，未作处理；可以删除它";
+    const char* beforeSwitch = "仍是那次保存前的样子，未作处理；可以删除它";
+    const char* afterSwitch = "那次保存已换上新的表 gjj91，未作处理；若表 gjj91 的备注不对，可先备份它现有的备注文件，"
+                              "再把这个文件改名为 gjj91.fpt";
     const Case cases[] = {
-        {".gjj91.fpt.new", false, false}, {".gjj91.fpt.new", true, false},    {".gjj91.dbf.new", false, false},
-        {".notes.dbf.backup", false, false}, {".mytable.dbf.new", false, false}, {".gjj91.save.Ab12Cd", false, false},
-        {".gjj91.save.Ab12Cd", true, false}, {".gjj91.switch", false, true},    {".gjj91.switch", true, true},
+        {".gjj91.fpt.new", false, false, afterSwitch},   {".gjj91.fpt.new", true, false, foreign},
+        {".gjj91.dbf.new", false, false, beforeSwitch},  {".gjj91.dbf.Ab12Cd", false, false, temporary},
+        {".GJJ91.FPT.x1Y2z3", false, false, temporary},  {".notes.dbf.backup", false, false, foreign},
+        {".mytable.dbf.new", false, false, foreign},     {".gjj91.save.Ab12Cd", false, false, foreign},
+        {".gjj91.save.Ab12Cd", true, false, foreign},    {".gjj91.switch", false, true, foreign},
+        {".gjj91.switch", true, true, foreign},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.folder ? " (a folder)" : ""));
@@ -109,6 +119,7 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         EXPECT_EQ(entries(dir.path()), before);
         ASSERT_EQ(said.size(), 1u) << joined(said);
         EXPECT_NE(said[0].find((dir / c.name).string()), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
 
         // an open reads the table as it stands and changes nothing
         EXPECT_EQ(firstMemo(dir.path()), "备注");
@@ -130,6 +141,38 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         }
         EXPECT_EQ(firstMemo(dir.path()), "新的备注");
         EXPECT_EQ(entries(dir.path()).at(c.name), before.at(c.name));
+    }
+}
+
+// A save stopped between making its record and writing it, where records
+// cannot be made whole first, leaves it empty: it names no file, and the
+// next settling removes it without a word.
+TEST(EngineSweep, AnEmptyRecordNoSaveHoldsIsRemovedWithoutAWord)
+{
+    enum class By { Sweep, Open, Save };
+    const std::pair<const char*, By> cases[] = {
+        {".gjj91.save.Ab12Cd", By::Sweep}, {".gjj91.save.Ab12Cd", By::Save}, {".gjj91.switch", By::Sweep},
+        {".gjj91.switch", By::Open},       {".gjj91.switch", By::Save},
+    };
+    for (const auto& [name, by] : cases) {
+        SCOPED_TRACE(std::string(name) + " settled by " +
+                     (by == By::Sweep ? "the sweep" : by == By::Open ? "an open" : "a save"));
+        TempDir dir;
+        dbaseTable(dir.path());
+        test::writeFile(dir / name, "");
+        switch (by) {
+        case By::Sweep: EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{}); break;
+        case By::Open: EXPECT_EQ(firstMemo(dir.path()), "备注"); break;
+        case By::Save: {
+            Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+            t[0].setMemo("note", "新的备注");
+            t.save();
+            break;
+        }
+        }
+        EXPECT_FALSE(fs::exists(dir / name));
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(firstMemo(dir.path()), by == By::Save ? "新的备注" : "备注");
     }
 }
 
