@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <set>
 
 namespace qv::engine {
@@ -44,6 +45,12 @@ void beforeWrite()
 {
     if (beforeWriteHook())
         beforeWriteHook()();
+}
+
+std::function<void(const std::string&)>& noteHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
 }
 
 bool syncsSkipped = false;
@@ -422,8 +429,8 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
 // runs, naming the files it writes: ".stem.dbf.XXXXXX" and, with a memo file,
 // ".stem.fpt.XXXXXX" (the record's own suffix). Before a switch that puts a
 // rebuilt memo file in place (see Table::Impl::writeFiles) the record adds
-// who the two new files are and is put in place again as ".stem.switch"; it
-// goes last. A record appears whole or
+// who the two new files are and the memo file the switch removes, and is put
+// in place again as ".stem.switch"; it goes last. A record appears whole or
 // not at all (see placeRecord).
 // A record no save holds is settled by the next save of its table, by an
 // open that finds ".stem.switch" and by the sweep at start; a file that no
@@ -457,6 +464,9 @@ struct SaveRecord {
     bool memo = false;   // a new memo file is written
     bool switching = false;
     FileId newTable, newMemo;  // with `switching`
+    // With `switching`: the memo file the table read before, which the switch
+    // removes (none when it was stem.fpt, which the new one replaces).
+    std::string oldMemo;
 };
 
 constexpr std::string_view kRecordMark = "quenvar save 1\n";
@@ -481,6 +491,8 @@ std::string recordText(const SaveRecord& r)
         for (const FileId* id : {&r.newTable, &r.newMemo})
             s += "file " + std::to_string(id->ino) + " " + std::to_string(id->size) + " " + std::to_string(id->sec) +
                  " " + std::to_string(id->nsec) + "\n";
+    if (r.switching && !r.oldMemo.empty())
+        s += "oldmemo " + r.oldMemo + "\n";
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -518,13 +530,19 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
                             &id.ino, &id.size, &id.sec, &id.nsec) != 4)
                 return std::nullopt;
             ids.push_back(id);
+        } else if (line.substr(0, 8) == "oldmemo ") {
+            r.oldMemo = std::string(line.substr(8));
         } else {
             return std::nullopt;
         }
     }
     const std::string lower = asciiLower(r.table);
+    const std::string stem = lower.size() > 4 ? lower.substr(0, lower.size() - 4) : std::string();
+    const std::string oldMemo = asciiLower(r.oldMemo);
     if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".dbf") != 0 ||
-        r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)))
+        r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)) ||
+        !(r.oldMemo.empty() || (!ids.empty() && (oldMemo == stem + ".fpt" || oldMemo == stem + ".dbt") &&
+                                r.oldMemo.find('/') == std::string::npos)))
         return std::nullopt;
     r.switching = !ids.empty();
     if (r.switching) {
@@ -701,24 +719,44 @@ private:
     SaveRecord rec_;
 };
 
-// Puts a switched table's new memo file `staged` in place as stem.fpt; memo
-// files of the old table under other names go first, while the record still
-// marks the switch as unfinished.
-void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::function<void()>& step)
+// The line for a file beside table `table` that a save left where it is.
+std::string notItsMemo(const fs::path& file, const fs::path& table)
+{
+    return "文件 " + file.string() + " 不是表 " + table.string() + " 所用的备注文件，保存该表时未删除它";
+}
+
+// The files of `dir` named as a memo file of table `stem` (stem.fpt and
+// stem.dbt in any letter case).
+std::vector<fs::path> memoLike(const fs::path& dir, const std::string& stem)
+{
+    std::vector<fs::path> out;
+    for (const fs::path& p : filesOf(dir)) {
+        const std::string lower = asciiLower(p.filename().string());
+        if (lower == stem + ".fpt" || lower == stem + ".dbt")
+            out.push_back(p);
+    }
+    return out;
+}
+
+// Puts a switched table's new memo file `staged` in place as stem.fpt. The
+// memo file the table read before (`used`, a name in `dir`; none when it was
+// stem.fpt itself) goes first, while the record still marks the switch as
+// unfinished; another file named like a memo file of the table is left where
+// it is and said in `notes`.
+void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::string& used,
+               const fs::path& table, const std::function<void()>& step, std::vector<std::string>& notes)
 {
     const std::string fpt = stem + ".fpt";
-    const std::string dbt = stem + ".dbt";
-    for (const fs::path& p : filesOf(dir)) {
-        const std::string name = p.filename().string();
-        const std::string lower = asciiLower(name);
-        if ((lower == fpt && name != fpt) || lower == dbt) {
-            removeFile(p);
-            step();
-        }
+    if (!used.empty() && used != fpt && present(dir / used)) {
+        removeFile(dir / used);
+        step();
     }
     if (::rename(staged.c_str(), (dir / fpt).c_str()) != 0)
         throw TableError(sysError("无法替换备注文件 " + (dir / fpt).string()));
     step();
+    for (const fs::path& p : memoLike(dir, stem))
+        if (p.filename().string() != fpt)
+            notes.push_back(notItsMemo(p, table));
 }
 
 std::string notOurs(const fs::path& p)
@@ -809,7 +847,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
             }
             return;
         }
-        placeMemo(dir, stem, memoTemp, [] {});
+        placeMemo(dir, stem, memoTemp, rec->oldMemo, dir / rec->table, [] {}, out.notes);
     }
     if (whole && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         out.notes.push_back(sysError("无法删除文件 " + file.string()));
@@ -969,6 +1007,41 @@ bool isNumericType(FieldType t)
     return t == FieldType::Numeric || t == FieldType::Float;
 }
 
+// The memo file a table file reads its texts from, when it has memo fields
+// and the file is there (a damaged header names none).
+std::optional<fs::path> memoOf(const fs::path& table)
+{
+    const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    try {
+        const std::string head = readAt(fd, 0, 65536 + 32, table.string());
+        const Header h = parseHeader(table.string(), head.data(), head.size(), static_cast<std::uint64_t>(st.st_size));
+        if (std::none_of(h.fields.begin(), h.fields.end(),
+                         [](const StoredField& f) { return f.field.type == FieldType::Memo; }))
+            return std::nullopt;
+        return findCaseless(table.parent_path(), table.stem().string() + (h.version == 0x83 ? ".dbt" : ".fpt"));
+    } catch (const TableError&) {
+        return std::nullopt;
+    }
+}
+
+// A line of a save for the user.
+void tell(const std::string& line)
+{
+    if (noteHandler())
+        noteHandler()(line);
+    else
+        std::cerr << line << '\n';
+}
+
 }  // namespace
 
 std::string systemErrorText(int err)
@@ -994,6 +1067,13 @@ std::string systemErrorText(int err)
     case ELOOP: return "路径的符号链接太多";
     default: return "系统错误 " + std::to_string(err);
     }
+}
+
+NoteHandler setNoteHandler(NoteHandler handler)
+{
+    NoteHandler old = std::move(noteHandler());
+    noteHandler() = std::move(handler);
+    return old;
 }
 
 namespace testing {
@@ -1241,11 +1321,13 @@ void Table::Impl::writeFilesOf(bool fresh)
     // - When the memo file is rebuilt (most of a large one no longer in use, a
     //   .dbt, a new table made over an old one), the save's record notes who
     //   the new files are and becomes .stem.switch. The switch is the rename
-    //   of the new table file over the old table; then the old memo files go,
-    //   the new one becomes stem.fpt and the record goes. Until the switch the
-    //   old pair stands untouched. Settling the record of a save that stopped
-    //   (see settleRecord) removes the new files when the new table file is
-    //   still there, and else finishes the switch.
+    //   of the new table file over the old table; then the memo file the old
+    //   table read goes, the new one becomes stem.fpt and the record goes
+    //   (any other file named like a memo file of the table stays, and is
+    //   said). Until the switch the old pair stands untouched. Settling the
+    //   record of a save that stopped (see settleRecord) removes the new
+    //   files when the new table file is still there, and else finishes the
+    //   switch.
     // Every file a save makes is named by its record, so that what a crash
     // leaves is settled by the next save of the table or the sweep at start.
     const fs::path dir = path.parent_path();
@@ -1426,6 +1508,17 @@ void Table::Impl::writeFilesOf(bool fresh)
     if (staged && present(marker))
         throw TableError(notOurs(marker) + "，表 " + tableName + " 无法保存，请移走该文件");
     lockOrThrow(tmp.fd, mode, tableName);
+    // The memo file the table read before: the one file of its memo names
+    // that the save may remove (the others are said, after the save).
+    std::string usedMemo;
+    if (!fresh) {
+        if (!memoPath.empty())
+            usedMemo = memoPath.filename().string();
+    } else if (const std::optional<fs::path> old = Table::find(dir, tableName)) {
+        if (const std::optional<fs::path> m = memoOf(*old))
+            usedMemo = m->filename().string();
+    }
+    std::vector<std::string> notes;
     int steps = 0;
     const auto step = [&steps] {
         if (replaceStepHook())
@@ -1475,6 +1568,8 @@ void Table::Impl::writeFilesOf(bool fresh)
         if (::fstat(memoTmp->fd, &st) != 0)
             throw TableError(sysError("无法读取文件 " + memoTmp->path.string()));
         r.newMemo = idOf(st);
+        if (usedMemo != tableName + ".fpt")
+            r.oldMemo = usedMemo;
         log.switchTo(marker);
         step();
         syncDir(dir);
@@ -1483,7 +1578,7 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         log.keep();
         step();
-        placeMemo(dir, tableName, memoTmp->path, step);
+        placeMemo(dir, tableName, memoTmp->path, r.oldMemo, path, step, notes);
     } else {
         if (memoTmp) {
             memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());
@@ -1495,19 +1590,21 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         step();
         if (fresh && !hasMemo) {
-            // memo files of the old table
-            for (const fs::path& p : filesOf(dir)) {
-                const std::string lower = asciiLower(p.filename().string());
-                if (lower == tableName + ".fpt" || lower == tableName + ".dbt") {
-                    removeFile(p);
-                    step();
-                }
+            // the memo file of the old table
+            if (!usedMemo.empty() && present(dir / usedMemo)) {
+                removeFile(dir / usedMemo);
+                step();
             }
+            for (const fs::path& p : memoLike(dir, tableName))
+                notes.push_back(notItsMemo(p, path));
         }
     }
     log.remove();
     step();
     syncDir(dir);
+    lock.reset();
+    for (const std::string& line : notes)
+        tell(line);
 }
 
 // ---- Table ----

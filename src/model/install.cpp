@@ -192,6 +192,8 @@ std::vector<std::string> installShipped()
 
 void prepareRoot(const std::filesystem::path& root)
 {
+    // What a save leaves beside a table for the user is said in a box.
+    engine::setNoteHandler([](const std::string& line) { ui::warn(line); });
     engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();

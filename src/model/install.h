@@ -21,8 +21,9 @@ std::vector<std::string> installShipped();
 // Makes `root` the install root of the run: holds it for this process
 // (engine::holdRoot: RootBusy, before anything is touched, when another
 // program works on it), sets it, creates the missing folders and shipped
-// files, and gives the globals their fresh-start values. What every run
-// does first, with or without windows.
+// files, and gives the globals their fresh-start values. What a save leaves
+// beside a table for the user (engine::setNoteHandler) is said in a box.
+// What every run does first, with or without windows.
 void prepareRoot(const std::filesystem::path& root);
 
 // The install root of a run from the command line (a program or a script run

@@ -176,6 +176,91 @@ TEST(EngineSweep, AnEmptyRecordNoSaveHoldsIsRemovedWithoutAWord)
     }
 }
 
+// A save that puts a new memo file in place removes the memo file its table
+// read (the .dbt a dBASE III table leaves for its first .fpt, a memo file of
+// another letter case) and no other: a user's file named like a memo file of
+// the table stays as it is, and is said.
+TEST(EngineSweep, ASaveRemovesOnlyTheMemoFileItsTableUsedAndSaysWhatItLeaves)
+{
+    const auto rebuilt = [](const fs::path& dir) {
+        Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+        t[0].setMemo("note", "新的备注");
+        t[1].setMemo("note", "");
+        t.save();
+    };
+    const auto upperCase = [](const fs::path& dir) {
+        foxTable(dir);
+        fs::rename(dir / "gjj91.dbf", dir / "GJJ91.DBF");
+        fs::rename(dir / "gjj91.fpt", dir / "GJJ91.FPT");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* stray;  // a user's file beside the table, or none
+        const char* used;   // the memo file the save removes, or none
+        std::function<void(const fs::path&)> save;
+        int killedAt = -1;  // the replacing step a kill stops the save at; the sweep then settles it
+    };
+    const Case cases[] = {
+        {"our table rebuilt, a .dbt beside", foxTable, "gjj91.dbt", nullptr, rebuilt},
+        {"our table rebuilt, an upper-case .fpt beside", foxTable, "GJJ91.FPT", nullptr, rebuilt},
+        {"upper-case table rebuilt", upperCase, nullptr, "GJJ91.FPT", rebuilt},
+        {"dBASE III table saved", dbaseTable, nullptr, "gjj91.dbt", rebuilt},
+        {"dBASE III table saved, an upper-case .fpt beside", dbaseTable, "GJJ91.FPT", "gjj91.dbt", rebuilt},
+        {"dBASE III table saved, an upper-case .fpt beside, the switch stopped by a kill", dbaseTable, "GJJ91.FPT",
+         "gjj91.dbt", rebuilt, 2},
+        {"a memo table made over ours, a .dbt beside", foxTable, "gjj91.dbt", nullptr,
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5), M("note")}); }},
+        {"a table without memo made over ours, a .dbt beside", foxTable, "gjj91.dbt", "gjj91.fpt",
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5)}); }},
+        {"a table without memo made over a dBASE III table", dbaseTable, nullptr, "gjj91.dbt",
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5)}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir.path());
+        const std::string strayBytes = "用户自己的备注文件";
+        if (c.stray)
+            test::writeFile(dir / c.stray, strayBytes);
+        ASSERT_TRUE(!c.used || fs::exists(dir / c.used));
+
+        std::vector<std::string> said;
+        const NoteHandler old = setNoteHandler([&said](const std::string& line) { said.push_back(line); });
+        if (c.killedAt < 0) {
+            c.save(dir.path());
+        } else {
+            test::Child child([&](const test::Child::Pause&) {
+                testing::setReplaceStep([at = c.killedAt](int step) {
+                    if (step == at)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                c.save(dir.path());
+            });
+            ASSERT_TRUE(child.killed());
+            ASSERT_TRUE(fs::exists(dir / ".gjj91.switch")) << "the kill was not in the switch";
+            said = sweepFolder(dir.path());
+        }
+        setNoteHandler(old);
+
+        if (c.used)
+            EXPECT_FALSE(fs::exists(dir / c.used)) << c.used;
+        if (c.stray) {
+            EXPECT_EQ(test::readFile(dir / c.stray), strayBytes);
+            ASSERT_EQ(said.size(), 1u) << joined(said);
+            EXPECT_EQ(said[0], "文件 " + (dir / c.stray).string() + " 不是表 " + (dir / "gjj91.dbf").string() +
+                                   " 所用的备注文件，保存该表时未删除它");
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>{});
+        }
+        Table t = Table::open(dir / "gjj91");  // opens with the memo file the save wrote
+        if (t.size() > 0) {
+            EXPECT_EQ(t[0].memo("note"), "新的备注");
+        }
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+    }
+}
+
 TEST(EngineSweep, AStoppedSwitchIsLeftWhenTheOldPairWasPutBack)
 {
     // killed after the new table file took the old one's place, before its
