@@ -138,6 +138,7 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
     TerminalMessages messages(out);
     fs::path root;
     try {
+        TerminalMessages startMessages(err);
         root = model::prepareCommandRoot(line->folder("--root"));
     } catch (const std::exception& e) {
         err << e.what() << "\n";

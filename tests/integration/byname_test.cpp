@@ -202,6 +202,31 @@ TEST_F(ByName, TheCommandProgramsWriteNothingOnStderrWithoutARuntimeFolder)
     }
 }
 
+// A base table removed from a root in use: the start of a program run by
+// name names it on stderr; a run that reads it says in its log that it was
+// made afresh, and builds nothing from it.
+TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
+{
+    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
+                              "汇总、校验、过录等程序都按表文件不存在处理：\n";
+    for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {QUENVAR_RUN, {"genzall"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
+        SCOPED_TRACE(std::string(program) + " " + command.front());
+        const fs::path at = copyOfRoot(command.front());
+        fs::remove(at / "data" / "gjj212.dbf");
+        const Ended e = runOne(program, command, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        const fs::path gjj212 = at / "data" / "gjj212";
+        EXPECT_NE(e.err.find(named + gjj212.string() + ".dbf"), std::string::npos) << e.err;
+        EXPECT_EQ(e.out.find(named), std::string::npos) << e.out;
+        if (command.front() == "genzall") {
+            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 不存在（启动时已新建为空表）  无法生成综表gjz311"),
+                      std::string::npos)
+                << e.out;
+        }
+    }
+}
+
 TEST_F(ByName, ASecondProcessOnTheRootThisOneHoldsIsRefused)
 {
     // This process started on the test's root and holds it.
