@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     char offscreen[] = "offscreen";
     char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
     int qtArgc = 3;
+    qv::app::prepareRuntimeDir();
     QGuiApplication app(qtArgc, qtArgv);
     return qv::app::runByName(args, std::cout, std::cerr);
 }

@@ -15,6 +15,11 @@
 
 #include <QCoreApplication>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -133,6 +138,7 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
     TerminalMessages messages(out);
     fs::path root;
     try {
+        TerminalMessages startMessages(err);
         root = model::prepareCommandRoot(line->folder("--root"));
     } catch (const std::exception& e) {
         err << e.what() << "\n";
@@ -185,6 +191,31 @@ int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << l << "\n";
     }
     return 0;
+}
+
+void prepareRuntimeDir()
+{
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set)
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+    const uid_t uid = ::geteuid();
+    const struct passwd* pw = ::getpwuid(uid);
+    const fs::path usual = base / ("runtime-" + (pw ? std::string(pw->pw_name) : std::to_string(uid)));
+    const auto isPrivate = [uid](const fs::path& dir) {
+        struct stat st {};
+        return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+               (st.st_mode & 0777) == 0700;
+    };
+    if (!isPrivate(usual))
+        ::mkdir(usual.c_str(), 0700);
+    if (isPrivate(usual)) {
+        ::setenv("XDG_RUNTIME_DIR", usual.c_str(), 1);
+        return;
+    }
+    std::string own = (base / "quenvar-runtime-XXXXXX").string();
+    if (::mkdtemp(own.data()))
+        ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
 }
 
 }  // namespace qv::app

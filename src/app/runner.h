@@ -21,8 +21,18 @@ progs::Args programArgs(const std::vector<std::string>& words);
 
 // The command line: quenvar-run NAME [--root DIR] [ARGUMENT...], --list or
 // --help. Messages a program shows are printed with the answer it gets (the
-// default one). Returns the exit status: 0 done, 1 the program failed or the
-// root cannot be used, 2 a wrong command line or a name without a program.
+// default one) on `out`; what the start finds (leftovers of stopped saves,
+// tables made afresh) on `err`. Returns the exit status: 0 done, 1 the
+// program failed or the root cannot be used, 2 a wrong command line or a
+// name without a program.
 int runByName(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Gives the process a runtime folder (XDG_RUNTIME_DIR) where it has none, as
+// in a run from cron or a plain ssh login, before the Qt application is
+// made: its start looks there for "flatpak-info" (whether it runs in a
+// Flatpak sandbox) and, without the variable, warns in English. The folder
+// is the one Qt falls back to, <temp>/runtime-<user>, made private; one of
+// our own beside it when that one is another user's or not private.
+void prepareRuntimeDir();
 
 }  // namespace qv::app

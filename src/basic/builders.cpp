@@ -5,6 +5,7 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 
@@ -609,8 +610,8 @@ void run(const Member& m)
     std::map<std::string, std::vector<BaseRow>> rows;
     for (const std::string& name : sourcesOf(m)) {
         const fs::path path = engine::dataDir() / name;
-        if (!Table::exists(path)) {
-            log.append(path.string() + ".dbf 不存在  无法检测");
+        if (!model::tableThere(path)) {
+            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
             log.save();
             return;
         }

@@ -7,6 +7,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/msglog.h"
 
 #include <map>
@@ -137,8 +138,7 @@ void report(const Form& form)
     log.start(30, "数 据 查 漏 报 告");
     log.spacer();
     const fs::path folder = form.folder();
-    const auto gjj231 = engine::Table::find(folder, "gjj231");
-    if (!gjj231) {
+    if (!model::tableThere(folder / "gjj231")) {
         log.save();
         return;
     }
@@ -151,13 +151,13 @@ void report(const Form& form)
     const std::vector<Source> sources = {{"gjj231", true}, {form.second, false}, {"gjj31", false}, {"gjj42", false}};
     std::map<std::string, Entry> schools;
     for (const Source& s : sources) {
-        const auto path = engine::Table::find(folder, s.name);
-        if (!path) {
-            log.append((folder / s.name).string() + ".dbf 不存在  无法检测");
+        const fs::path path = folder / s.name;
+        if (!model::tableThere(path)) {
+            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
             log.save();
             return;
         }
-        engine::Table t = engine::Table::open(*path);
+        engine::Table t = engine::Table::open(path);
         const int xxdm = t.field("xxdm"), bh = t.field("bh"), bxlx = t.field("bxlx"), xzlb = t.field("xzlb"),
                   xxjbz = t.field("xxjbz");
         for (std::size_t i = 0; i < t.size(); ++i) {

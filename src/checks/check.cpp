@@ -3,6 +3,7 @@
 #include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
@@ -100,7 +101,7 @@ std::string fill(std::string_view text, std::initializer_list<Decimal> values)
 
 std::string fileStopLine(const fs::path& path)
 {
-    return path.string() + ".dbf 不存在  无法校验";
+    return path.string() + ".dbf " + model::missingWord(path) + "  无法校验";
 }
 
 std::string indexStopLine(const fs::path& path)
@@ -124,7 +125,7 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
                                      std::string* stop)
 {
     const fs::path base = dir / std::string(name);
-    if (!engine::Table::exists(base)) {
+    if (!model::tableThere(base)) {
         if (stop)
             *stop = fileStopLine(base);
         return nullptr;

@@ -7,6 +7,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/msglog.h"
 
 #include <algorithm>
@@ -137,8 +138,8 @@ void completeness()
     std::vector<std::vector<KeyRow>> rows(n);
     for (std::size_t i = 0; i < n; ++i) {
         const fs::path path = engine::dataDir() / kTables[i].name;
-        if (!engine::Table::exists(path)) {
-            log.append(path.string() + ".dbf 不存在  无法检测");
+        if (!model::tableThere(path)) {
+            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
             log.save();
             return;
         }

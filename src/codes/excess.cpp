@@ -4,6 +4,7 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/msglog.h"
@@ -106,8 +107,8 @@ bool detectExcessCodes()
         return false;
     };
     const fs::path codePath = engine::dataDir() / "gjj11";
-    if (!engine::Table::exists(codePath))
-        return stop(codePath.string() + ".dbf 不存在  无法校验");
+    if (!model::tableThere(codePath))
+        return stop(codePath.string() + ".dbf " + model::missingWord(codePath) + "  无法校验");
     engine::Table gjj11 = engine::Table::open(codePath);
     if (!gjj11.hasField("xxdm"))
         return stop(codePath.string() + ".cdx 无索引 无法校验");
@@ -117,8 +118,8 @@ bool detectExcessCodes()
     std::set<std::string> seen;
     for (const ScannedTable& s : scannedTables()) {
         const fs::path p = engine::dataDir() / s.name;
-        if (!engine::Table::exists(p))
-            return stop(p.string() + ".dbf 不存在  无法检测");
+        if (!model::tableThere(p))
+            return stop(p.string() + ".dbf " + model::missingWord(p) + "  无法检测");
         engine::Table t = engine::Table::open(p);
         const int key = t.field(s.keyField);
         const int code = t.field("xxdm");

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <set>
 
 namespace qv::engine {
@@ -30,6 +32,25 @@ std::function<void(int)>& replaceStepHook()
 {
     static std::function<void(int)> hook;
     return hook;
+}
+
+std::function<void()>& beforeWriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Before each write a save makes to its files.
+void beforeWrite()
+{
+    if (beforeWriteHook())
+        beforeWriteHook()();
+}
+
+std::function<void(const std::string&)>& noteHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
 }
 
 bool syncsSkipped = false;
@@ -257,6 +278,7 @@ std::string sysError(const std::string& what)
 void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
 {
     while (n > 0) {
+        beforeWrite();
         const ssize_t w = ::write(fd, p, std::min<std::size_t>(n, 1 << 24));
         if (w < 0) {
             if (errno == EINTR)
@@ -407,7 +429,9 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
 // runs, naming the files it writes: ".stem.dbf.XXXXXX" and, with a memo file,
 // ".stem.fpt.XXXXXX" (the record's own suffix). Before a switch that puts a
 // rebuilt memo file in place (see Table::Impl::writeFiles) the record adds
-// who the two new files are and takes the name ".stem.switch"; it goes last.
+// who the two new files are and the memo file the switch removes, and is put
+// in place again as ".stem.switch"; it goes last. A record appears whole or
+// not at all (see placeRecord).
 // A record no save holds is settled by the next save of its table, by an
 // open that finds ".stem.switch" and by the sweep at start; a file that no
 // record names is left where it is.
@@ -440,6 +464,9 @@ struct SaveRecord {
     bool memo = false;   // a new memo file is written
     bool switching = false;
     FileId newTable, newMemo;  // with `switching`
+    // With `switching`: the memo file the table read before, which the switch
+    // removes (none when it was stem.fpt, which the new one replaces).
+    std::string oldMemo;
 };
 
 constexpr std::string_view kRecordMark = "quenvar save 1\n";
@@ -464,6 +491,8 @@ std::string recordText(const SaveRecord& r)
         for (const FileId* id : {&r.newTable, &r.newMemo})
             s += "file " + std::to_string(id->ino) + " " + std::to_string(id->size) + " " + std::to_string(id->sec) +
                  " " + std::to_string(id->nsec) + "\n";
+    if (r.switching && !r.oldMemo.empty())
+        s += "oldmemo " + r.oldMemo + "\n";
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -501,13 +530,19 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
                             &id.ino, &id.size, &id.sec, &id.nsec) != 4)
                 return std::nullopt;
             ids.push_back(id);
+        } else if (line.substr(0, 8) == "oldmemo ") {
+            r.oldMemo = std::string(line.substr(8));
         } else {
             return std::nullopt;
         }
     }
     const std::string lower = asciiLower(r.table);
+    const std::string stem = lower.size() > 4 ? lower.substr(0, lower.size() - 4) : std::string();
+    const std::string oldMemo = asciiLower(r.oldMemo);
     if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".dbf") != 0 ||
-        r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)))
+        r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)) ||
+        !(r.oldMemo.empty() || (!ids.empty() && (oldMemo == stem + ".fpt" || oldMemo == stem + ".dbt") &&
+                                r.oldMemo.find('/') == std::string::npos)))
         return std::nullopt;
     r.switching = !ids.empty();
     if (r.switching) {
@@ -524,25 +559,125 @@ std::string saveFile(const std::string& stem, std::string_view kind, std::string
 }
 fs::path switchRecord(const fs::path& dir, const std::string& stem) { return dir / ("." + stem + ".switch"); }
 
+// Six letters or digits, a new pick each time.
+std::string randomSuffix()
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw TableError(sysError("无法取得临时文件名"));
+        got += static_cast<std::size_t>(n);
+    }
+    std::string out;
+    for (const unsigned char b : bytes)
+        out += kChars[b % (sizeof kChars - 1)];
+    return out;
+}
+
+// A record file put in place whole and locked: written into a file of no
+// name in its folder, then linked under its name, so that it is never seen
+// half made. Where the file system has no such files it is made under its
+// name and written at once; one a crash left empty there is removed by the
+// next settling (see settleRecord).
+struct PlacedRecord {
+    int fd = -1;
+    fs::path path;
+};
+
+enum class Placing { Done, Taken, NoAnonymous };
+
+Placing linkRecord(const fs::path& dir, const fs::path& to, const std::string& text, bool sync, PlacedRecord& out)
+{
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Placing::NoAnonymous;
+    const auto fail = [&](const std::string& what) {
+        ::close(fd);
+        throw TableError(sysError(what));
+    };
+    beforeWrite();
+    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
+        fail("无法写入文件 " + to.string());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail("无法锁定临时文件 " + to.string());
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EEXIST)
+            return Placing::Taken;
+        errno = err;
+        if (err == ENOENT || err == EXDEV || err == EPERM || err == EOPNOTSUPP)
+            return Placing::NoAnonymous;  // no /proc, or a file system that links no such file
+        throw TableError(sysError("无法建立临时文件 " + to.string()));
+    }
+    out = {fd, to};
+    return Placing::Done;
+}
+
+Placing createRecord(const fs::path& to, const std::string& text, bool sync, PlacedRecord& out)
+{
+    const int fd = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Placing::Taken;
+        throw TableError(sysError("无法建立临时文件 " + to.string()));
+    }
+    const auto fail = [&](const std::string& what) {
+        const std::string message = sysError(what);
+        ::close(fd);
+        ::unlink(to.c_str());
+        throw TableError(message);
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail("无法锁定临时文件 " + to.string());
+    ::fchmod(fd, 0644);
+    beforeWrite();
+    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
+        fail("无法写入文件 " + to.string());
+    out = {fd, to};
+    return Placing::Done;
+}
+
+// Places a record in `dir`: `make(suffix)` gives its name and its text for
+// a new suffix at each try. A name that is not made from the suffix
+// (`fixedName`) is refused when it is taken.
+PlacedRecord placeRecord(const fs::path& dir, bool fixedName,
+                         const std::function<std::pair<std::string, std::string>(const std::string&)>& make, bool sync)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto [name, text] = make(randomSuffix());
+        const fs::path to = dir / name;
+        PlacedRecord out;
+        Placing p = linkRecord(dir, to, text, sync, out);
+        if (p == Placing::NoAnonymous)
+            p = createRecord(to, text, sync, out);
+        if (p == Placing::Done)
+            return out;
+        if (fixedName)
+            throw TableError("文件 " + to.string() + " 已存在，无法建立");
+    }
+    throw TableError("无法在 " + dir.string() + " 建立临时文件");
+}
+
 // The record of a save under way, held locked by it; removed unless kept.
 class SaveLog {
 public:
-    SaveLog(const fs::path& dir, const std::string& stem, const std::string& table) : dir_(dir), stem_(stem)
+    SaveLog(const fs::path& dir, const std::string& stem, const std::string& table, bool memo) : dir_(dir), stem_(stem)
     {
-        std::string tmpl = (dir / saveFile(stem, "save", "XXXXXX")).string();
-        fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            throw TableError(sysError("无法在 " + dir.string() + " 建立临时文件"));
-        path_ = tmpl;
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            const std::string what = sysError("无法锁定临时文件 " + path_.string());
-            ::close(fd_);
-            ::unlink(path_.c_str());
-            throw TableError(what);
-        }
-        ::fchmod(fd_, 0644);
         rec_.table = table;
-        rec_.suffix = tmpl.substr(tmpl.size() - 6);
+        rec_.memo = memo;
+        const PlacedRecord placed = placeRecord(dir, false, [&](const std::string& suffix) {
+            rec_.suffix = suffix;
+            return std::pair(saveFile(stem, "save", suffix), recordText(rec_));
+        }, false);
+        fd_ = placed.fd;
+        path_ = placed.path;
     }
     SaveLog(const SaveLog&) = delete;
     SaveLog& operator=(const SaveLog&) = delete;
@@ -555,19 +690,17 @@ public:
 
     SaveRecord& record() { return rec_; }
     fs::path file(std::string_view kind) const { return dir_ / saveFile(stem_, kind, rec_.suffix); }
-    // Stores the record; `sync`: on the disk before what follows.
-    void write(bool sync)
+    // The record as it stands now put in place whole as `marker`, on the
+    // disk, in place of the save's first record.
+    void switchTo(const fs::path& marker)
     {
-        const std::string text = recordText(rec_);
-        if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
-            ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0 || (sync && ::fsync(fd_) != 0))
-            throw TableError(sysError("无法写入文件 " + path_.string()));
-    }
-    void moveTo(const fs::path& to)
-    {
-        if (::rename(path_.c_str(), to.c_str()) != 0)
-            throw TableError(sysError("无法写入文件 " + to.string()));
-        path_ = to;
+        const PlacedRecord placed = placeRecord(dir_, true, [&](const std::string&) {
+            return std::pair(marker.filename().string(), recordText(rec_));
+        }, true);
+        ::unlink(path_.c_str());  // one left beside the new one is settled with it
+        ::close(fd_);
+        fd_ = placed.fd;
+        path_ = placed.path;
     }
     // From the switch on, a failure leaves the record for the next settling.
     void keep() { keep_ = true; }
@@ -586,24 +719,44 @@ private:
     SaveRecord rec_;
 };
 
-// Puts a switched table's new memo file `staged` in place as stem.fpt; memo
-// files of the old table under other names go first, while the record still
-// marks the switch as unfinished.
-void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::function<void()>& step)
+// The line for a file beside table `table` that a save left where it is.
+std::string notItsMemo(const fs::path& file, const fs::path& table)
+{
+    return "文件 " + file.string() + " 不是表 " + table.string() + " 所用的备注文件，保存该表时未删除它";
+}
+
+// The files of `dir` named as a memo file of table `stem` (stem.fpt and
+// stem.dbt in any letter case).
+std::vector<fs::path> memoLike(const fs::path& dir, const std::string& stem)
+{
+    std::vector<fs::path> out;
+    for (const fs::path& p : filesOf(dir)) {
+        const std::string lower = asciiLower(p.filename().string());
+        if (lower == stem + ".fpt" || lower == stem + ".dbt")
+            out.push_back(p);
+    }
+    return out;
+}
+
+// Puts a switched table's new memo file `staged` in place as stem.fpt. The
+// memo file the table read before (`used`, a name in `dir`; none when it was
+// stem.fpt itself) goes first, while the record still marks the switch as
+// unfinished; another file named like a memo file of the table is left where
+// it is and said in `notes`.
+void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::string& used,
+               const fs::path& table, const std::function<void()>& step, std::vector<std::string>& notes)
 {
     const std::string fpt = stem + ".fpt";
-    const std::string dbt = stem + ".dbt";
-    for (const fs::path& p : filesOf(dir)) {
-        const std::string name = p.filename().string();
-        const std::string lower = asciiLower(name);
-        if ((lower == fpt && name != fpt) || lower == dbt) {
-            removeFile(p);
-            step();
-        }
+    if (!used.empty() && used != fpt && present(dir / used)) {
+        removeFile(dir / used);
+        step();
     }
     if (::rename(staged.c_str(), (dir / fpt).c_str()) != 0)
         throw TableError(sysError("无法替换备注文件 " + (dir / fpt).string()));
     step();
+    for (const fs::path& p : memoLike(dir, stem))
+        if (p.filename().string() != fpt)
+            notes.push_back(notItsMemo(p, table));
 }
 
 std::string notOurs(const fs::path& p)
@@ -637,9 +790,16 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size == 0) {
+        // made by a save that stopped before it wrote it (where records
+        // cannot be made whole first): it names no file yet
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.c_str()) != 0 && errno != ENOENT)
+            out.notes.push_back(sysError("无法删除文件 " + file.string()));
+        return;
+    }
     std::optional<SaveRecord> rec;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::uint64_t>(st.st_size) <= kRecordMax)
+    if (regular && static_cast<std::uint64_t>(st.st_size) <= kRecordMax)
         rec = parseRecord(readAt(fd, 0, kRecordMax, file.string()));
     // the record governs files of its own table and suffix only
     const std::string stem = rec ? lowerStem(fs::path(rec->table)) : std::string();
@@ -687,7 +847,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
             }
             return;
         }
-        placeMemo(dir, stem, memoTemp, [] {});
+        placeMemo(dir, stem, memoTemp, rec->oldMemo, dir / rec->table, [] {}, out.notes);
     }
     if (whole && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         out.notes.push_back(sysError("无法删除文件 " + file.string()));
@@ -847,6 +1007,41 @@ bool isNumericType(FieldType t)
     return t == FieldType::Numeric || t == FieldType::Float;
 }
 
+// The memo file a table file reads its texts from, when it has memo fields
+// and the file is there (a damaged header names none).
+std::optional<fs::path> memoOf(const fs::path& table)
+{
+    const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    try {
+        const std::string head = readAt(fd, 0, 65536 + 32, table.string());
+        const Header h = parseHeader(table.string(), head.data(), head.size(), static_cast<std::uint64_t>(st.st_size));
+        if (std::none_of(h.fields.begin(), h.fields.end(),
+                         [](const StoredField& f) { return f.field.type == FieldType::Memo; }))
+            return std::nullopt;
+        return findCaseless(table.parent_path(), table.stem().string() + (h.version == 0x83 ? ".dbt" : ".fpt"));
+    } catch (const TableError&) {
+        return std::nullopt;
+    }
+}
+
+// A line of a save for the user.
+void tell(const std::string& line)
+{
+    if (noteHandler())
+        noteHandler()(line);
+    else
+        std::cerr << line << '\n';
+}
+
 }  // namespace
 
 std::string systemErrorText(int err)
@@ -874,6 +1069,13 @@ std::string systemErrorText(int err)
     }
 }
 
+NoteHandler setNoteHandler(NoteHandler handler)
+{
+    NoteHandler old = std::move(noteHandler());
+    noteHandler() = std::move(handler);
+    return old;
+}
+
 namespace testing {
 void setBeforeReplace(std::function<void(const fs::path&)> hook)
 {
@@ -882,6 +1084,10 @@ void setBeforeReplace(std::function<void(const fs::path&)> hook)
 void setReplaceStep(std::function<void(int)> hook)
 {
     replaceStepHook() = std::move(hook);
+}
+void setBeforeWrite(std::function<void()> hook)
+{
+    beforeWriteHook() = std::move(hook);
 }
 void skipSyncs(bool skip)
 {
@@ -1115,11 +1321,13 @@ void Table::Impl::writeFilesOf(bool fresh)
     // - When the memo file is rebuilt (most of a large one no longer in use, a
     //   .dbt, a new table made over an old one), the save's record notes who
     //   the new files are and becomes .stem.switch. The switch is the rename
-    //   of the new table file over the old table; then the old memo files go,
-    //   the new one becomes stem.fpt and the record goes. Until the switch the
-    //   old pair stands untouched. Settling the record of a save that stopped
-    //   (see settleRecord) removes the new files when the new table file is
-    //   still there, and else finishes the switch.
+    //   of the new table file over the old table; then the memo file the old
+    //   table read goes, the new one becomes stem.fpt and the record goes
+    //   (any other file named like a memo file of the table stays, and is
+    //   said). Until the switch the old pair stands untouched. Settling the
+    //   record of a save that stopped (see settleRecord) removes the new
+    //   files when the new table file is still there, and else finishes the
+    //   switch.
     // Every file a save makes is named by its record, so that what a crash
     // leaves is settled by the next save of the table or the sweep at start.
     const fs::path dir = path.parent_path();
@@ -1197,9 +1405,7 @@ void Table::Impl::writeFilesOf(bool fresh)
     // so that on a failure the memo file goes before the table file and the
     // record last.
     std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
-    SaveLog log(dir, tableName, path.filename().string());
-    log.record().memo = hasMemo;
-    log.write(false);
+    SaveLog log(dir, tableName, path.filename().string(), hasMemo);
     TempFile tmp(log.file("dbf"));
     std::optional<TempFile> memoTmp;
     if (hasMemo)
@@ -1278,10 +1484,12 @@ void Table::Impl::writeFilesOf(bool fresh)
             throw TableError("表 " + tableName + " 的记录太多");
         char n[4];
         putLe32(n, static_cast<std::uint32_t>(count + sink.records));
+        beforeWrite();
         if (::pwrite(tmp.fd, n, 4, 4) != 4)
             throw TableError(sysError("无法写入文件 " + path.string()));
         if (hasMemo) {
             putBe32(n, static_cast<std::uint32_t>(sink.memoEnd / block));
+            beforeWrite();
             if (::pwrite(memoTmp->fd, n, 4, 0) != 4)
                 throw TableError(sysError("无法写入文件 " + memoTarget.string()));
         }
@@ -1300,6 +1508,17 @@ void Table::Impl::writeFilesOf(bool fresh)
     if (staged && present(marker))
         throw TableError(notOurs(marker) + "，表 " + tableName + " 无法保存，请移走该文件");
     lockOrThrow(tmp.fd, mode, tableName);
+    // The memo file the table read before: the one file of its memo names
+    // that the save may remove (the others are said, after the save).
+    std::string usedMemo;
+    if (!fresh) {
+        if (!memoPath.empty())
+            usedMemo = memoPath.filename().string();
+    } else if (const std::optional<fs::path> old = Table::find(dir, tableName)) {
+        if (const std::optional<fs::path> m = memoOf(*old))
+            usedMemo = m->filename().string();
+    }
+    std::vector<std::string> notes;
     int steps = 0;
     const auto step = [&steps] {
         if (replaceStepHook())
@@ -1349,8 +1568,9 @@ void Table::Impl::writeFilesOf(bool fresh)
         if (::fstat(memoTmp->fd, &st) != 0)
             throw TableError(sysError("无法读取文件 " + memoTmp->path.string()));
         r.newMemo = idOf(st);
-        log.write(true);
-        log.moveTo(marker);
+        if (usedMemo != tableName + ".fpt")
+            r.oldMemo = usedMemo;
+        log.switchTo(marker);
         step();
         syncDir(dir);
         if (::rename(tmp.path.c_str(), path.c_str()) != 0)
@@ -1358,7 +1578,7 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         log.keep();
         step();
-        placeMemo(dir, tableName, memoTmp->path, step);
+        placeMemo(dir, tableName, memoTmp->path, r.oldMemo, path, step, notes);
     } else {
         if (memoTmp) {
             memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());
@@ -1370,19 +1590,21 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         step();
         if (fresh && !hasMemo) {
-            // memo files of the old table
-            for (const fs::path& p : filesOf(dir)) {
-                const std::string lower = asciiLower(p.filename().string());
-                if (lower == tableName + ".fpt" || lower == tableName + ".dbt") {
-                    removeFile(p);
-                    step();
-                }
+            // the memo file of the old table
+            if (!usedMemo.empty() && present(dir / usedMemo)) {
+                removeFile(dir / usedMemo);
+                step();
             }
+            for (const fs::path& p : memoLike(dir, tableName))
+                notes.push_back(notItsMemo(p, path));
         }
     }
     log.remove();
     step();
     syncDir(dir);
+    lock.reset();
+    for (const std::string& line : notes)
+        tell(line);
 }
 
 // ---- Table ----
@@ -1636,6 +1858,39 @@ bool recordName(const std::string& name)
            (n > 13 && name.compare(n - 12, 6, ".save.") == 0 && isSuffix(std::string_view(name).substr(n - 6)));
 }
 
+// The line for a file of a save's name that no record names. Earlier
+// versions of the program named their files so, without records: a
+// stopped save of theirs left ".stem.dbf.XXXXXX" or ".stem.fpt.XXXXXX"
+// while it wrote, ".stem.dbf.new" and ".stem.fpt.new" before its switch and
+// ".stem.fpt.new" alone after it (the new table's memo file). Such a file
+// beside its table is said to be one, with what the user may do.
+std::string leftoverLine(const fs::path& dir, const std::string& name)
+{
+    const fs::path file = dir / name;
+    const std::string lower = asciiLower(name);
+    std::string stem, kind, suffix;
+    for (const char* k : {".dbf.", ".fpt."}) {
+        const std::size_t at = lower.rfind(k);
+        if (at != std::string::npos && at > 1) {
+            stem = lower.substr(1, at - 1);
+            kind = std::string(k).substr(1, 3);
+            suffix = lower.substr(at + 5);
+            break;
+        }
+    }
+    const bool earlierName = suffix == "new" || isSuffix(suffix);
+    if (stem.empty() || !earlierName || !regularFile(file) || !Table::find(dir, stem))
+        return notOurs(file);
+    const std::string earlier = "文件 " + file.string() + " 像是本系统较早的版本保存表 " + stem + " 时中断留下的";
+    if (suffix != "new")
+        return earlier + "临时文件，表 " + stem + " 没有用到它，未作处理；可以删除它";
+    if (kind == "dbf" || present(dir / ("." + stem + ".dbf.new")))
+        return earlier + (kind == "dbf" ? "新表文件" : "新备注文件") + "，表 " + stem +
+               " 仍是那次保存前的样子，未作处理；可以删除它";
+    return earlier + "新备注文件，那次保存已换上新的表 " + stem + "，未作处理；若表 " + stem +
+           " 的备注不对，可先备份它现有的备注文件，再把这个文件改名为 " + stem + ".fpt";
+}
+
 }  // namespace
 
 std::vector<std::string> sweepFolder(const fs::path& dir)
@@ -1659,7 +1914,7 @@ std::vector<std::string> sweepFolder(const fs::path& dir)
     for (const fs::path& p : files) {
         const std::string name = p.filename().string();
         if (likeSaveFile(name) && !settled.named.count(name) && present(p))
-            settled.notes.push_back(notOurs(p));
+            settled.notes.push_back(leftoverLine(dir, name));
     }
     return settled.notes;
 }

@@ -294,12 +294,23 @@ std::size_t saveAppending(Table&& into, TableStream& from, const std::vector<Spa
 // closed by it.
 void saveRecords(Table&& into, const char* records, std::size_t n);
 
+// A line a save has for the user: a file beside the table, named like one
+// of its memo files, that the save left where it is. Given to the handler
+// after the save, outside its locks (to stderr while none is set). Returns
+// the handler it replaces.
+using NoteHandler = std::function<void(const std::string&)>;
+NoteHandler setNoteHandler(NoteHandler handler);
+
 // Settles the saves that a crash stopped in a folder, as their records say
 // (see Table::Impl::writeFiles): a pair switch is finished or undone, the
-// files of saves no writer holds are removed. A file no record names is left
-// where it is. Run on the install root's folders at start. Returns a line for
-// each file it left that looks like a save's (a hidden .stem.dbf.*,
-// .stem.fpt.* and the like) and for each it could not remove, naming it.
+// files of saves no writer holds are removed, and so is an empty record no
+// save holds (it names no file yet). A file no record names is left where it
+// is. Run on the install root's folders at start. Returns a line for each
+// file it left that looks like a save's (a hidden .stem.dbf.*, .stem.fpt.*
+// and the like; one of the names earlier versions of the program gave their
+// saves' files is said to be one, with what the user may do), for each file
+// named like a memo file of a table that a finished switch left, and for each
+// file it could not remove, naming it.
 std::vector<std::string> sweepFolder(const fs::path& dir);
 
 // The first record whose field, trimmed, equals `value` trimmed: the look-up
@@ -360,6 +371,10 @@ void setBeforeReplace(std::function<void(const fs::path&)> hook);
 // then after each rename or removal with its number; a test stops the process
 // there to see what a crash at that point leaves.
 void setReplaceStep(std::function<void(int)> hook);
+// Called before each write a save makes to its files (its record, the new
+// table and memo files); a test stops the process there to see what a crash
+// at that write leaves.
+void setBeforeWrite(std::function<void()> hook);
 // Saves leave files and folders unsynced while set (off by default): for the
 // benchmarks, which time the work and not the disk.
 void skipSyncs(bool skip);

@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 
 #include <algorithm>
@@ -20,8 +21,8 @@ using i128 = __int128;
 // its file is missing.
 std::optional<engine::Table> openOrStop(const fs::path& dir, const std::string& table, std::string& stop)
 {
-    if (const auto found = engine::Table::find(dir, table))
-        return engine::Table::open(*found);
+    if (model::tableThere(dir / table))
+        return engine::Table::open(dir / table);
     stop = stopLine(dir / table);
     return std::nullopt;
 }
@@ -29,7 +30,7 @@ std::optional<engine::Table> openOrStop(const fs::path& dir, const std::string& 
 bool tested(const fs::path& dir, const std::vector<std::string>& tables, std::string& stop)
 {
     for (const std::string& t : tables) {
-        if (!engine::Table::find(dir, t)) {
+        if (!model::tableThere(dir / t)) {
             stop = stopLine(dir / t);
             return false;
         }
@@ -226,7 +227,7 @@ const Decimal& Row::figure(Year year, std::string_view name) const
 
 std::string stopLine(const fs::path& tableWithoutExtension)
 {
-    return tableWithoutExtension.string() + ".dbf 不存在  无法检测";
+    return tableWithoutExtension.string() + ".dbf " + model::missingWord(tableWithoutExtension) + "  无法检测";
 }
 
 Comparison compare(const SourceList& s, const fs::path& thisDir, const fs::path& lastDir)

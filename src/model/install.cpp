@@ -2,11 +2,13 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/globals.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/shipped.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -149,7 +151,13 @@ std::vector<std::string> installShipped()
     if (!left.empty())
         ui::warn("启动时整理表文件夹：" + left);
 
+    // A root in use (a table of data was there before) is told of every
+    // table the start makes; the base tables made empty are remembered.
     Present present;
+    const bool inUse = std::any_of(layouts().begin(), layouts().end(), [&](const TableLayout& l) {
+        return installsAsTable(l.kind) && l.folder == "data" && present.has(engine::root() / l.folder, l.name);
+    });
+    std::vector<fs::path> madeBase, madeEmpty, madeFilled;
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
@@ -159,12 +167,14 @@ std::vector<std::string> installShipped()
         // Built beside its place and renamed in, so that a failed fill leaves
         // no half-made table for the next start to take as installed.
         const fs::path scratch = engine::tempDir() / ("install-" + l.name);
+        bool empty = true;
         {
             engine::Table t = createTable(l, scratch);
             const char* dir = l.kind == TableKind::Control ? "control" : "catalogues";
             for (const auto& [source, bytes] : sourcesOf(dir, l.name))
                 loadTsv(t, source, bytes);
             t.save();
+            empty = t.size() == 0;
         }
         const std::string base = scratch.filename().string();
         for (const char* ext : {".dbf", ".fpt"}) {
@@ -173,7 +183,31 @@ std::vector<std::string> installShipped()
                 fs::rename(from, path.parent_path() / (l.name + ext));
         }
         made.push_back(l.folder + "/" + l.name + ".dbf");
+        if (inUse)
+            (!empty ? madeFilled : l.kind == TableKind::Base ? madeBase : madeEmpty).push_back(path);
     }
+    rememberMadeAfresh(madeBase);
+
+    const auto listed = [](const std::vector<fs::path>& paths) {
+        std::string s;
+        for (const fs::path& p : paths)
+            s += "\n" + p.string() + ".dbf";
+        return s;
+    };
+    std::vector<std::string> said;
+    if (!madeBase.empty())
+        said.push_back("启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
+                       "汇总、校验、过录等程序都按表文件不存在处理：" +
+                       listed(madeBase));
+    if (!madeEmpty.empty())
+        said.push_back("启动时下列表文件不存在，已新建为空表：" + listed(madeEmpty));
+    if (!madeFilled.empty())
+        said.push_back("启动时下列表文件不存在，已按随程序提供的内容重新建立：" + listed(madeFilled));
+    std::string text;
+    for (const std::string& part : said)
+        text += (text.empty() ? "" : "\n\n") + part;
+    if (!text.empty())
+        ui::warn(text);
 
     // Reports, pictures and help pages are copied as they are.
     for (const auto& [rel, bytes] : shippedFiles()) {
@@ -192,6 +226,8 @@ std::vector<std::string> installShipped()
 
 void prepareRoot(const std::filesystem::path& root)
 {
+    // What a save leaves beside a table for the user is said in a box.
+    engine::setNoteHandler([](const std::string& line) { ui::warn(line); });
     engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();

@@ -15,14 +15,18 @@ namespace qv::model {
 // templates) that are missing. Never writes over an existing file.
 // Before that, the saves a crash stopped in data, local and 上年数据 are
 // settled (engine::sweepFolder); the files the sweep leaves are said in one
-// warning (ui::warn), each by name. Returns the paths made, relative to the root.
+// warning (ui::warn), each by name. On a root in use (a table of data was
+// there before) the tables made are then named in another, and the base
+// tables made empty remembered (model/afresh.h); a fresh root gets every
+// table with no word. Returns the paths made, relative to the root.
 std::vector<std::string> installShipped();
 
 // Makes `root` the install root of the run: holds it for this process
 // (engine::holdRoot: RootBusy, before anything is touched, when another
 // program works on it), sets it, creates the missing folders and shipped
-// files, and gives the globals their fresh-start values. What every run
-// does first, with or without windows.
+// files, and gives the globals their fresh-start values. What a save leaves
+// beside a table for the user (engine::setNoteHandler) is said in a box.
+// What every run does first, with or without windows.
 void prepareRoot(const std::filesystem::path& root);
 
 // The install root of a run from the command line (a program or a script run

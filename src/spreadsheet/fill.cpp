@@ -1,6 +1,7 @@
 #include "spreadsheet/fill.h"
 
 #include "engine/paths.h"
+#include "model/afresh.h"
 #include "model/messages.h"
 #include "model/tablelist.h"
 #include "xls/template.h"
@@ -243,8 +244,8 @@ FillResult runFill(const FillJob& job)
             result.skipped.push_back(t.table);
             continue;
         }
-        if (!engine::Table::exists(t.source)) {
-            ui::wait(t.source.string() + ".dbf 不存在，无法传送。", ui::WaitEnd::KeyOrClick);
+        if (!model::tableThere(t.source)) {
+            ui::wait(t.source.string() + ".dbf " + model::missingWord(t.source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t.table);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "spreadsheet/older.h"
 
 #include "engine/paths.h"
+#include "model/afresh.h"
 #include "model/globals.h"
 #include "model/messages.h"
 #include "model/tablelist.h"
@@ -93,8 +94,8 @@ OlderResult fillSummaryTemplatesInXls(const Trash& trash)
             continue;
         }
         const fs::path source = engine::dataDir() / t;
-        if (!engine::Table::exists(source)) {
-            ui::wait(source.string() + ".dbf 不存在，无法传送。", ui::WaitEnd::KeyOrClick);
+        if (!model::tableThere(source)) {
+            ui::wait(source.string() + ".dbf " + model::missingWord(source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "model/progs.h"
@@ -128,7 +129,7 @@ std::string headerTitle(std::string_view code)
 
 std::string missingLine(const fs::path& path, std::string_view table)
 {
-    return path.string() + ".dbf 不存在  无法生成综表" + std::string(table);
+    return path.string() + ".dbf " + model::missingWord(path) + "  无法生成综表" + std::string(table);
 }
 
 // ---- Input and Rec ----
@@ -631,7 +632,7 @@ Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::strin
 {
     Inputs in;
     for (const std::string& t : tables) {
-        if (!engine::Table::exists(model::tablePath(t))) {
+        if (!model::tableThere(model::tablePath(t))) {
             missing.push_back(t);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/progs.h"
 #include "model/readcache.h"
@@ -54,7 +55,7 @@ summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector
 {
     const std::string output = outputOf(m);
     const auto test = [&](const fs::path& path) {
-        const bool there = engine::Table::exists(path);
+        const bool there = model::tableThere(path);
         if (!there)
             lines.push_back(missingInputLine(path, output));
         return there;
@@ -124,7 +125,7 @@ SummaryMember builderMember(std::string_view table, bool national, NationalName 
 
 std::string missingInputLine(const fs::path& path, std::string_view output)
 {
-    return path.string() + ".dbf 不存在  无法生成过录表" + std::string(output);
+    return path.string() + ".dbf " + model::missingWord(path) + "  无法生成过录表" + std::string(output);
 }
 
 std::vector<Unit> units()

@@ -69,15 +69,26 @@ int hiddenFiles(const fs::path& dir)
     return n;
 }
 
-// Runs `save` in a child process that is killed at replacing step `at`.
-// Returns false when the save finished before that step.
-bool killedAt(int at, const std::function<void()>& save)
+// Where a kill stops a save: at a replacing step (from 0), or before one of
+// its writes (from 1).
+enum class At { Step, Write };
+
+// Runs `save` in a child process that is killed at step or write `at`.
+// Returns false when the save finished before it.
+bool killedAt(At where, int at, const std::function<void()>& save)
 {
     test::Child child([&](const test::Child::Pause&) {
-        testing::setReplaceStep([at](int step) {
-            if (step == at)
-                ::kill(::getpid(), SIGKILL);
-        });
+        int writes = 0;
+        if (where == At::Step)
+            testing::setReplaceStep([at](int step) {
+                if (step == at)
+                    ::kill(::getpid(), SIGKILL);
+            });
+        else
+            testing::setBeforeWrite([&writes, at] {
+                if (++writes == at)
+                    ::kill(::getpid(), SIGKILL);
+            });
         save();
     });
     if (child.killed())
@@ -226,19 +237,22 @@ const std::vector<Scenario>& scenarios()
     return list;
 }
 
+// The table of a scenario before its save and after it, the save run whole.
+std::pair<std::vector<std::string>, std::vector<std::string>> beforeAndAfter(const Scenario& s)
+{
+    TempDir dir;
+    s.prepare(dir.path());
+    std::vector<std::string> before = opened(dir.path(), s.table);
+    s.save(dir.path());
+    EXPECT_EQ(hiddenFiles(dir.path()), 0);
+    return {before, opened(dir.path(), s.table)};
+}
+
 TEST(EngineCrash, AKillAtEveryReplacingStepLeavesTheOldTableOrTheNew)
 {
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.what);
-        std::vector<std::string> before, after;
-        {
-            TempDir dir;
-            s.prepare(dir.path());
-            before = opened(dir.path(), s.table);
-            s.save(dir.path());
-            after = opened(dir.path(), s.table);
-            EXPECT_EQ(hiddenFiles(dir.path()), 0);
-        }
+        const auto [before, after] = beforeAndAfter(s);
         ASSERT_NE(before, after);
         bool sawNew = false;
         int at = 0;
@@ -246,7 +260,7 @@ TEST(EngineCrash, AKillAtEveryReplacingStepLeavesTheOldTableOrTheNew)
             SCOPED_TRACE("killed at step " + std::to_string(at));
             TempDir dir;
             s.prepare(dir.path());
-            if (!killedAt(at, [&] { s.save(dir.path()); }))
+            if (!killedAt(At::Step, at, [&] { s.save(dir.path()); }))
                 break;
             const std::vector<std::string> now = opened(dir.path(), s.table);
             EXPECT_TRUE(now == before || now == after);
@@ -282,12 +296,35 @@ TEST(EngineCrash, TheSweepAtStartRemovesWhatAKillLeftAndSettlesAStoppedSwitch)
             SCOPED_TRACE("killed at step " + std::to_string(at));
             TempDir dir;
             s.prepare(dir.path());
-            if (!killedAt(at, [&] { s.save(dir.path()); }))
+            if (!killedAt(At::Step, at, [&] { s.save(dir.path()); }))
                 break;
             sweepFolder(dir.path());
             EXPECT_EQ(hiddenFiles(dir.path()), 0);
             opened(dir.path(), s.table);  // opens
         }
+    }
+}
+
+// Killed before any of its writes, a save leaves nothing the sweep at start
+// calls foreign, and no empty record: what it made is settled without a word.
+TEST(EngineCrash, AKillBeforeAnyWriteOfASaveLeavesNothingTheSweepCallsForeign)
+{
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.what);
+        const auto [before, after] = beforeAndAfter(s);
+        int at = 1;
+        for (;; ++at) {
+            SCOPED_TRACE("killed before write " + std::to_string(at));
+            TempDir dir;
+            s.prepare(dir.path());
+            if (!killedAt(At::Write, at, [&] { s.save(dir.path()); }))
+                break;
+            EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+            EXPECT_EQ(hiddenFiles(dir.path()), 0);
+            const std::vector<std::string> now = opened(dir.path(), s.table);
+            EXPECT_TRUE(now == before || now == after);
+        }
+        EXPECT_GT(at, 3);
     }
 }
 

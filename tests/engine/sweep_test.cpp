@@ -89,11 +89,21 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         const char* name;
         bool folder;
         bool blocksSave;  // the name a save's switch takes
+        const char* says;  // what the line says of it
     };
+    const char* foreign = "不是本系统保存表时留下的，未作处理";
+    // names earlier versions gave the files of a save beside gjj91, with no record
+    const char* temporary = "像是本系统较早的版本保存表 gjj91 时中断留下的临时文件，表 gjj91 没有用到它，未作处理；可以删除它";
+    const char* beforeSwitch = "仍是那次保存前的样子，未作处理；可以删除它";
+    const char* afterSwitch = "那次保存已换上新的表 gjj91，未作处理；若表 gjj91 的备注不对，可先备份它现有的备注文件，"
+                              "再把这个文件改名为 gjj91.fpt";
     const Case cases[] = {
-        {".gjj91.fpt.new", false, false}, {".gjj91.fpt.new", true, false},    {".gjj91.dbf.new", false, false},
-        {".notes.dbf.backup", false, false}, {".mytable.dbf.new", false, false}, {".gjj91.save.Ab12Cd", false, false},
-        {".gjj91.save.Ab12Cd", true, false}, {".gjj91.switch", false, true},    {".gjj91.switch", true, true},
+        {".gjj91.fpt.new", false, false, afterSwitch},   {".gjj91.fpt.new", true, false, foreign},
+        {".gjj91.dbf.new", false, false, beforeSwitch},  {".gjj91.dbf.Ab12Cd", false, false, temporary},
+        {".GJJ91.FPT.x1Y2z3", false, false, temporary},  {".notes.dbf.backup", false, false, foreign},
+        {".mytable.dbf.new", false, false, foreign},     {".gjj91.save.Ab12Cd", false, false, foreign},
+        {".gjj91.save.Ab12Cd", true, false, foreign},    {".gjj91.switch", false, true, foreign},
+        {".gjj91.switch", true, true, foreign},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.folder ? " (a folder)" : ""));
@@ -109,6 +119,7 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         EXPECT_EQ(entries(dir.path()), before);
         ASSERT_EQ(said.size(), 1u) << joined(said);
         EXPECT_NE(said[0].find((dir / c.name).string()), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
 
         // an open reads the table as it stands and changes nothing
         EXPECT_EQ(firstMemo(dir.path()), "备注");
@@ -130,6 +141,123 @@ TEST(EngineSweep, AFileNoSaveRecordedIsLeftWhereItIsAndSaid)
         }
         EXPECT_EQ(firstMemo(dir.path()), "新的备注");
         EXPECT_EQ(entries(dir.path()).at(c.name), before.at(c.name));
+    }
+}
+
+// A save stopped between making its record and writing it, where records
+// cannot be made whole first, leaves it empty: it names no file, and the
+// next settling removes it without a word.
+TEST(EngineSweep, AnEmptyRecordNoSaveHoldsIsRemovedWithoutAWord)
+{
+    enum class By { Sweep, Open, Save };
+    const std::pair<const char*, By> cases[] = {
+        {".gjj91.save.Ab12Cd", By::Sweep}, {".gjj91.save.Ab12Cd", By::Save}, {".gjj91.switch", By::Sweep},
+        {".gjj91.switch", By::Open},       {".gjj91.switch", By::Save},
+    };
+    for (const auto& [name, by] : cases) {
+        SCOPED_TRACE(std::string(name) + " settled by " +
+                     (by == By::Sweep ? "the sweep" : by == By::Open ? "an open" : "a save"));
+        TempDir dir;
+        dbaseTable(dir.path());
+        test::writeFile(dir / name, "");
+        switch (by) {
+        case By::Sweep: EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{}); break;
+        case By::Open: EXPECT_EQ(firstMemo(dir.path()), "备注"); break;
+        case By::Save: {
+            Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+            t[0].setMemo("note", "新的备注");
+            t.save();
+            break;
+        }
+        }
+        EXPECT_FALSE(fs::exists(dir / name));
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(firstMemo(dir.path()), by == By::Save ? "新的备注" : "备注");
+    }
+}
+
+// A save that puts a new memo file in place removes the memo file its table
+// read (the .dbt a dBASE III table leaves for its first .fpt, a memo file of
+// another letter case) and no other: a user's file named like a memo file of
+// the table stays as it is, and is said.
+TEST(EngineSweep, ASaveRemovesOnlyTheMemoFileItsTableUsedAndSaysWhatItLeaves)
+{
+    const auto rebuilt = [](const fs::path& dir) {
+        Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+        t[0].setMemo("note", "新的备注");
+        t[1].setMemo("note", "");
+        t.save();
+    };
+    const auto upperCase = [](const fs::path& dir) {
+        foxTable(dir);
+        fs::rename(dir / "gjj91.dbf", dir / "GJJ91.DBF");
+        fs::rename(dir / "gjj91.fpt", dir / "GJJ91.FPT");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* stray;  // a user's file beside the table, or none
+        const char* used;   // the memo file the save removes, or none
+        std::function<void(const fs::path&)> save;
+        int killedAt = -1;  // the replacing step a kill stops the save at; the sweep then settles it
+    };
+    const Case cases[] = {
+        {"our table rebuilt, a .dbt beside", foxTable, "gjj91.dbt", nullptr, rebuilt},
+        {"our table rebuilt, an upper-case .fpt beside", foxTable, "GJJ91.FPT", nullptr, rebuilt},
+        {"upper-case table rebuilt", upperCase, nullptr, "GJJ91.FPT", rebuilt},
+        {"dBASE III table saved", dbaseTable, nullptr, "gjj91.dbt", rebuilt},
+        {"dBASE III table saved, an upper-case .fpt beside", dbaseTable, "GJJ91.FPT", "gjj91.dbt", rebuilt},
+        {"dBASE III table saved, an upper-case .fpt beside, the switch stopped by a kill", dbaseTable, "GJJ91.FPT",
+         "gjj91.dbt", rebuilt, 2},
+        {"a memo table made over ours, a .dbt beside", foxTable, "gjj91.dbt", nullptr,
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5), M("note")}); }},
+        {"a table without memo made over ours, a .dbt beside", foxTable, "gjj91.dbt", "gjj91.fpt",
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5)}); }},
+        {"a table without memo made over a dBASE III table", dbaseTable, nullptr, "gjj91.dbt",
+         [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5)}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir.path());
+        const std::string strayBytes = "用户自己的备注文件";
+        if (c.stray)
+            test::writeFile(dir / c.stray, strayBytes);
+        ASSERT_TRUE(!c.used || fs::exists(dir / c.used));
+
+        std::vector<std::string> said;
+        const NoteHandler old = setNoteHandler([&said](const std::string& line) { said.push_back(line); });
+        if (c.killedAt < 0) {
+            c.save(dir.path());
+        } else {
+            test::Child child([&](const test::Child::Pause&) {
+                testing::setReplaceStep([at = c.killedAt](int step) {
+                    if (step == at)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                c.save(dir.path());
+            });
+            ASSERT_TRUE(child.killed());
+            ASSERT_TRUE(fs::exists(dir / ".gjj91.switch")) << "the kill was not in the switch";
+            said = sweepFolder(dir.path());
+        }
+        setNoteHandler(old);
+
+        if (c.used)
+            EXPECT_FALSE(fs::exists(dir / c.used)) << c.used;
+        if (c.stray) {
+            EXPECT_EQ(test::readFile(dir / c.stray), strayBytes);
+            ASSERT_EQ(said.size(), 1u) << joined(said);
+            EXPECT_EQ(said[0], "文件 " + (dir / c.stray).string() + " 不是表 " + (dir / "gjj91.dbf").string() +
+                                   " 所用的备注文件，保存该表时未删除它");
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>{});
+        }
+        Table t = Table::open(dir / "gjj91");  // opens with the memo file the save wrote
+        if (t.size() > 0) {
+            EXPECT_EQ(t[0].memo("note"), "新的备注");
+        }
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
     }
 }
 

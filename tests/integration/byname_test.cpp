@@ -86,15 +86,18 @@ protected:
     }
 
     // No display of any kind, nothing of the machine started (no PATH), no
-    // other root, the home in the root.
+    // other root, the home in the root; no runtime folder, as in a run from
+    // cron or a plain ssh login, and the temporary folder in the root.
     static QProcessEnvironment environment(const fs::path& root)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QUENVAR_ROOT"})
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QUENVAR_ROOT", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(v));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
         env.insert(QStringLiteral("PATH"), QString::fromStdString((root / "没有程序").string()));
         env.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
+        fs::create_directories(root / "临时");
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString((root / "临时").string()));
         return env;
     }
 
@@ -182,6 +185,45 @@ TEST_F(ByName, ThePreviewPrintsOfTheTranscriptionsPrintToPdfFiles)
         const std::string text = pdfText(pdf, 1, 1);
         EXPECT_NE(text.find(c.title), std::string::npos) << text;
         EXPECT_NE(text.find(c.figure), std::string::npos) << text;
+    }
+}
+
+// Run without a runtime folder, the command programs write nothing on
+// stderr: no line of Qt's in English.
+TEST_F(ByName, TheCommandProgramsWriteNothingOnStderrWithoutARuntimeFolder)
+{
+    const fs::path at = copyOfRoot("cron");
+    for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {QUENVAR_RUN, {"--list"}}, {QUENVAR_RUN, {"dataclj"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
+        SCOPED_TRACE(std::string(program) + " " + command.front());
+        const Ended e = runOne(program, command, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        EXPECT_EQ(e.err, "");
+    }
+}
+
+// A base table removed from a root in use: the start of a program run by
+// name names it on stderr; a run that reads it says in its log that it was
+// made afresh, and builds nothing from it.
+TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
+{
+    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
+                              "汇总、校验、过录等程序都按表文件不存在处理：\n";
+    for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {QUENVAR_RUN, {"genzall"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
+        SCOPED_TRACE(std::string(program) + " " + command.front());
+        const fs::path at = copyOfRoot(command.front());
+        fs::remove(at / "data" / "gjj212.dbf");
+        const Ended e = runOne(program, command, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        const fs::path gjj212 = at / "data" / "gjj212";
+        EXPECT_NE(e.err.find(named + gjj212.string() + ".dbf"), std::string::npos) << e.err;
+        EXPECT_EQ(e.out.find(named), std::string::npos) << e.out;
+        if (command.front() == "genzall") {
+            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 不存在（启动时已新建为空表）  无法生成综表gjz311"),
+                      std::string::npos)
+                << e.out;
+        }
     }
 }
 

@@ -234,6 +234,32 @@ void collectMessages(std::vector<std::string>& into)
     });
 }
 
+// On a root in use the start says what it found: what stopped saves left,
+// then each table it had to make afresh.
+TEST(Run, OnARootInUseTheStartNamesEachTableItMadeAfresh)
+{
+    test::TempDir root;
+    std::vector<std::string> messages;
+    collectMessages(messages);
+    ASSERT_TRUE(shell::startOn(root.path()));
+    EXPECT_EQ(messages, std::vector<std::string>{});  // a fresh root: no word
+    for (const char* table : {"data/gjj212.dbf", "data/gjz314.dbf", "local/bhgjj.dbf"})
+        fs::remove(root / table);
+    test::writeFile(root / "data" / ".gjj91.dbf.new", "保存中断留下的");
+    ASSERT_TRUE(shell::startOn(root.path()));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "启动时整理表文件夹：\n文件 " + (root / "data" / ".gjj91.dbf.new").string() +
+                               " 像是本系统较早的版本保存表 gjj91 时中断留下的新表文件，表 gjj91 仍是那次保存前的样子，"
+                               "未作处理；可以删除它");
+    EXPECT_EQ(messages[1],
+              "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的汇总、校验、"
+                  "过录等程序都按表文件不存在处理：\n" +
+                  (root / "data" / "gjj212.dbf").string() + "\n\n启动时下列表文件不存在，已新建为空表：\n" +
+                  (root / "data" / "gjz314.dbf").string() + "\n\n启动时下列表文件不存在，已按随程序提供的内容重新建立：\n" +
+                  (root / "local" / "bhgjj.dbf").string());
+    ui::setMessageHandler({});
+}
+
 TEST(Run, CoverLeadsToTheLevelWindowWhoseConfirmationInstallsTheMenu)
 {
     test::TempDir root;

@@ -62,6 +62,12 @@ void addControlLayouts(std::vector<TableLayout>& out)
     // program asks).
     out.push_back(control("sysset", {C("printer", 120), C("portal", 200), C("mailto", 80)}));
 
+    // The tables the start made afresh, empty, on a root in use, as
+    // "data/gjj212" (model/afresh.h); made by the start when it has one.
+    TableLayout afresh = control("xxnewtab", {C("tabpath", 60)});
+    afresh.kind = TableKind::Other;
+    out.push_back(std::move(afresh));
+
     TableLayout log;
     log.name = "xxerr1";
     log.kind = TableKind::Log;
