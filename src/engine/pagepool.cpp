@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHuge = std::size_t(32) << 20;  // blocks asked to be in huge pages
+constexpr std::size_t kFront = 64;                     // before a container's bytes: the block's size
 
 std::size_t rounded(std::size_t n)
 {
@@ -92,21 +94,56 @@ Block grow(Block b, std::size_t n)
     return {static_cast<char*>(q), size};
 }
 
-void give(Block b)
+void give(Block b) noexcept
 {
     if (!b.p)
         return;
-    Pool& pl = pool();
-    {
+    try {
+        Pool& pl = pool();
         const std::lock_guard<std::mutex> hold(pl.lock);
         if (pl.bytes + b.size <= pl.limit) {
-            ::madvise(b.p, b.size, MADV_FREE);
             pl.blocks.push_back(b);
             pl.bytes += b.size;
+            ::madvise(b.p, b.size, MADV_FREE);
             return;
         }
+    } catch (const std::exception&) {
+        // no room to keep it: back to the system
     }
     ::munmap(b.p, b.size);
+}
+
+void* allocate(std::size_t n)
+{
+    if (n < kLeast)
+        return ::operator new(n);
+    if (n > std::size_t(-1) - kFront)
+        throw std::bad_alloc();
+    const Block b = take(n + kFront);
+    *reinterpret_cast<std::size_t*>(b.p) = b.size;
+    return b.p + kFront;
+}
+
+void deallocate(void* p, std::size_t n) noexcept
+{
+    if (!p)
+        return;
+    if (n < kLeast) {
+        ::operator delete(p);
+        return;
+    }
+    char* front = static_cast<char*>(p) - kFront;
+    give({front, *reinterpret_cast<const std::size_t*>(front)});
+}
+
+char* Bytes::room(std::size_t n)
+{
+    if (n > block_.size) {
+        give(block_);
+        block_ = {};
+        block_ = take(n);
+    }
+    return block_.p;
 }
 
 std::size_t kept()

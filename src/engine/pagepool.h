@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace qv::engine::pagepool {
 
@@ -29,9 +30,51 @@ Block take(std::size_t n);
 Block grow(Block b, std::size_t n);
 // Keeps `b` for the next take, or gives it back to the system when the pool
 // holds as much as it keeps (a quarter of the machine's memory).
-void give(Block b);
+void give(Block b) noexcept;
 
 // The bytes of the blocks kept now.
 std::size_t kept();
+
+// n bytes for a container: of kLeast and more a pool block (its size kept in
+// front of the bytes), less from operator new. Aligned for any scalar.
+void* allocate(std::size_t n);
+void deallocate(void* p, std::size_t n) noexcept;
+
+// A standard allocator over the pool, for the containers of a run that hold
+// as much as a table: used again from table to table and run to run.
+template <typename T>
+struct Allocator {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+    Allocator() = default;
+    template <typename U>
+    Allocator(const Allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(pagepool::allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { pagepool::deallocate(p, n * sizeof(T)); }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
+
+// Bytes of the pool for a writer that makes large records of its own; given
+// back when it goes.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes() { give(block_); }
+    // Room for n bytes, uncleared, the former ones not kept.
+    char* room(std::size_t n);
+    char* data() const { return block_.p; }
+
+private:
+    Block block_;
+};
 
 }  // namespace qv::engine::pagepool

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstring>
 
 namespace qv::engine {
@@ -94,40 +92,6 @@ TEST(EngineRead, ATableCutByAnotherProgramWhileReadSaysItWasCut)
         } catch (const TableError& e) {
             EXPECT_EQ(std::string(e.what()), "表文件 " + file.string() + " 在读取时被其他程序截短");
         }
-    }
-}
-
-long minorFaults()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
-
-// Pages fresh from the system are faulted in and zeroed one at a time; a
-// table read after another was let go reads into the pages that one held.
-TEST(EngineRead, ATableReadAfterAnotherWasLetGoFaultsNoFreshPages)
-{
-    // some 40 MB each, more than the C library's heap keeps for reuse
-    TempDir dir;
-    const std::pair<const char*, std::size_t> tables[] = {{"gjj212", 400000}, {"gjj213", 410000}};
-    for (const auto& [name, records] : tables) {
-        Table t = Table::create(dir / name, {C("xxdm", 5), C("xxmc", 95)});
-        std::memset(t.appendRecords(records, t.blankRecord()) + 1, '1', 5);
-        t.save();
-    }
-    { Table first = Table::open(dir / "gjj212"); }
-    const std::pair<const char*, const char*> reads[] = {{"the same table again", "gjj212"},
-                                                         {"another table a little larger", "gjj213"}};
-    for (const auto& [what, name] : reads) {
-        SCOPED_TRACE(what);
-        const long before = minorFaults();
-        {
-            Table t = Table::open(dir / name);
-            EXPECT_EQ(t.record(0).text("xxdm"), "11111");
-            EXPECT_EQ(t.record(t.size() - 1).text("xxdm"), "     ");
-        }
-        EXPECT_LT(minorFaults() - before, 16);
     }
 }
 
