@@ -28,15 +28,19 @@ void adviseHuge(void* p, std::size_t size)
         ::madvise(p, size, MADV_HUGEPAGE);
 }
 
+std::size_t machineMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page)
+                                 : std::size_t(1) << 30;
+}
+
 struct Pool {
     std::mutex lock;
     std::vector<Block> blocks;
     std::size_t bytes = 0;
-    const std::size_t limit = [] {
-        const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-        return pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) / 4
-                                     : std::size_t(256) << 20;
-    }();
+    const std::size_t limit = machineMemory() / 4;  // kept at the most
+    const std::size_t ready = machineMemory() / 8;  // kept as they are; beyond, marked free
 };
 
 Pool& pool()
@@ -104,7 +108,8 @@ void give(Block b) noexcept
         if (pl.bytes + b.size <= pl.limit) {
             pl.blocks.push_back(b);
             pl.bytes += b.size;
-            ::madvise(b.p, b.size, MADV_FREE);
+            if (pl.bytes > pl.ready)
+                ::madvise(b.p, b.size, MADV_FREE);
             return;
         }
     } catch (const std::exception&) {

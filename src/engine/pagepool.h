@@ -4,9 +4,12 @@
 // they are first written, which costs more than reading a table's bytes into
 // them. A block let go keeps its pages and the next large buffer takes them:
 // a run that reads its tables again, or reads one after another was let go,
-// writes into pages already in place. Kept blocks are marked free to the
-// system (MADV_FREE), which takes their pages back when it runs short; a
-// block reused after that faults fresh pages as a new one does.
+// writes into pages already in place. Up to an eighth of the machine's
+// memory is kept as it is; blocks kept beyond that, up to a quarter, are
+// marked free to the system (MADV_FREE), which takes their pages back when it
+// runs short (a block reused after that faults fresh pages as a new one
+// does). Marking costs a walk of the block's pages and, when the pages are
+// written again, a mark on each: less than fresh pages, but not nothing.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +32,7 @@ Block take(std::size_t n);
 // `b` grown to at least n bytes, its bytes kept; `b` is used up.
 Block grow(Block b, std::size_t n);
 // Keeps `b` for the next take, or gives it back to the system when the pool
-// holds as much as it keeps (a quarter of the machine's memory).
+// holds as much as it keeps.
 void give(Block b) noexcept;
 
 // The bytes of the blocks kept now.
