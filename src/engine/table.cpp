@@ -1101,9 +1101,7 @@ void RawBuffer::reserve(std::size_t n)
 {
     if (n <= cap_)
         return;
-    constexpr std::size_t kMapped = std::size_t(32) << 20;
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    if (n < kMapped && !mapped_) {
+    if (n < pagepool::kLeast && !mapped_) {
         char* p = static_cast<char*>(std::realloc(p_, n));
         if (!p)
             throw std::bad_alloc();
@@ -1111,32 +1109,24 @@ void RawBuffer::reserve(std::size_t n)
         cap_ = n;
         return;
     }
-    const std::size_t cap = (n + kHugePage - 1) / kHugePage * kHugePage;
-    void* q;
+    pagepool::Block b;
     if (mapped_) {
-        q = ::mremap(p_, cap_, cap, MREMAP_MAYMOVE);
+        b = pagepool::grow({p_, cap_}, n);
     } else {
-        q = ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (q != MAP_FAILED) {
-            ::madvise(q, cap, MADV_HUGEPAGE);
-            if (size_)
-                std::memcpy(q, p_, size_);
-            std::free(p_);
-        }
+        b = pagepool::take(n);
+        if (size_)
+            std::memcpy(b.p, p_, size_);
+        std::free(p_);
     }
-    if (q == MAP_FAILED)
-        throw std::bad_alloc();
-    if (mapped_)
-        ::madvise(q, cap, MADV_HUGEPAGE);
-    p_ = static_cast<char*>(q);
-    cap_ = cap;
+    p_ = b.p;
+    cap_ = b.size;
     mapped_ = true;
 }
 
 void RawBuffer::release()
 {
     if (mapped_)
-        ::munmap(p_, cap_);
+        pagepool::give({p_, cap_});
     else
         std::free(p_);
     p_ = nullptr;

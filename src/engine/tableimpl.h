@@ -1,6 +1,7 @@
 // Inside of Table, shared by the engine's sources.
 #pragma once
 
+#include "engine/pagepool.h"
 #include "engine/table.h"
 
 #include <cstdlib>
@@ -12,7 +13,7 @@
 namespace qv::engine {
 
 // A growable byte buffer that does not clear what it allocates. Large buffers
-// (whole tables) are mapped directly, in huge pages where the system allows.
+// (whole tables) take their memory from the page pool and give it back.
 class RawBuffer {
 public:
     RawBuffer() = default;

@@ -38,8 +38,7 @@ void coverSheet(bool fresh)
         return;
     }
 
-    engine::Table out = engine::Table::open(output, engine::OpenMode::Exclusive);
-    out.zap();
+    engine::Table out = engine::Table::openEmptied(output);
     if (lv == "1" || lv == "2" || school) {
         const Stamp unit = unitStamp();
         const std::string key = engine::trim(unit.code);

@@ -98,7 +98,7 @@ std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
 
 void writeOutput(const Builder& b, const std::vector<RowName>& names, const Figures& f, const Stamp& stamp)
 {
-    engine::Table out = engine::Table::open(model::tablePath(b.table), engine::OpenMode::Exclusive);
+    engine::Table out = engine::Table::openEmptied(model::tablePath(b.table));
     const int provcode = out.field("provcode"), provname = out.field("provname");
     const int bhname = out.field("bhname"), bh = out.field("bh");
     std::vector<int> cells;  // -1: a text cell, left empty
@@ -106,7 +106,6 @@ void writeOutput(const Builder& b, const std::vector<RowName>& names, const Figu
         const int c = out.field("x" + std::to_string(k));
         cells.push_back(out.structure()[static_cast<std::size_t>(c)].type == engine::FieldType::Char ? -1 : c);
     }
-    out.zap();
     for (int i = 0; i < b.rows; ++i) {
         engine::Record r = out.appendBlank();
         r.setText(bhname, names[static_cast<std::size_t>(i)].bhname);

@@ -1,6 +1,7 @@
 #include "transcription/basetrans.h"
 
 #include "engine/numcell.h"
+#include "engine/pagepool.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -33,6 +34,9 @@ using engine::Decimal;
 using engine::FieldType;
 using engine::Record;
 using engine::Table;
+// The memory of a session's runs, kept for the next session's.
+template <typename T>
+using Reused = std::vector<T, engine::pagepool::Allocator<T>>;
 
 // The tables whose schools get a zero line under every catalogue row, in the
 // order their first rows name a school.
@@ -638,8 +642,8 @@ private:
     std::shared_ptr<const SchoolList> schoolList_;
     std::vector<const School*> list_;
     std::vector<CatalogueRow> rows_;
-    std::vector<Line>& lines_;
-    std::vector<Decimal>& nums_;  // numerics per base line
+    Reused<Line>& lines_;
+    Reused<Decimal>& nums_;  // numerics per base line
     Scratch& scratch_;
     std::vector<Total> totals_;
     std::vector<Decimal> sums_;  // numerics per total
@@ -655,24 +659,15 @@ private:
 // Memory the runs of a session use again, table after table, rather than
 // fresh memory for each.
 struct Listing::Scratch {
-    std::vector<Row> kept;
-    std::vector<std::uint32_t> totalOf;  // per line
-    std::vector<Line> lines;
-    std::vector<Decimal> nums;
-    std::vector<Placed> placed, by;
-    std::unique_ptr<char[]> records;
-    std::size_t capacity = 0;
+    Reused<Row> kept;
+    Reused<std::uint32_t> totalOf;  // per line
+    Reused<Line> lines;
+    Reused<Decimal> nums;
+    Reused<Placed> placed, by;
+    engine::pagepool::Bytes records;
 
     // Room for `bytes` of records, their former bytes not kept.
-    char* recordsOf(std::size_t bytes)
-    {
-        if (bytes > capacity) {
-            records.reset();
-            records.reset(new char[bytes]);
-            capacity = bytes;
-        }
-        return records.get();
-    }
+    char* recordsOf(std::size_t bytes) { return records.room(bytes); }
 };
 
 Listing::Listing(const Template& t, Table& base, Grouping g, bool perMajor, bool transcription, Scratch& scratch)
@@ -823,7 +818,7 @@ void Listing::merge(std::shared_ptr<const SchoolList> list, std::vector<Catalogu
     rows_ = std::move(rows);
     std::string scratch;
     // The base rows (per-major tables: their summary rows only) and their codes.
-    std::vector<Row>& kept = scratch_.kept;
+    Reused<Row>& kept = scratch_.kept;
     kept.clear();
     kept.reserve(base_.size());
     const std::size_t count = base_.size();
@@ -928,7 +923,7 @@ void Listing::total(model::MessageLog& log)
 {
     const auto numerics = static_cast<std::size_t>(t_.numerics);
     PairIndex at(groups_.size(), codes_.size());
-    std::vector<std::uint32_t>& totalOf = scratch_.totalOf;
+    Reused<std::uint32_t>& totalOf = scratch_.totalOf;
     totalOf.resize(lines_.size());
     for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         const Line& m = lines_[i];
@@ -966,7 +961,7 @@ void Listing::total(model::MessageLog& log)
             last = std::max(last, c.offset + c.width);
         }
     constexpr std::size_t kAhead = 8;
-    const std::vector<Row>& kept = scratch_.kept;
+    const Reused<Row>& kept = scratch_.kept;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         if (k + kAhead < kept.size() && first < last) {
             const char* row = base_.rawRecord(kept[k + kAhead].record);
@@ -1083,7 +1078,7 @@ void Listing::tooWide(Table& out, int field, const Decimal& v) const
 
 std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
 {
-    std::vector<Placed>& placed = scratch_.placed;
+    Reused<Placed>& placed = scratch_.placed;
     placed.clear();
     placed.reserve(totals_.size() + (transcription_ ? lines_.size() : 0));
     for (std::uint32_t k = 0; k < totals_.size(); ++k)
@@ -1098,7 +1093,7 @@ std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
     // before), where the ranks are few enough.
     const std::uint64_t buckets = std::uint64_t(groups_.size()) * codes_.size() * 2;
     if (buckets <= (std::uint64_t(1) << 22)) {
-        std::vector<Placed>& by = scratch_.by;
+        Reused<Placed>& by = scratch_.by;
         by.resize(placed.size());
         const auto countOut = [&](std::size_t n, auto key) {
             std::vector<std::uint32_t> at(n + 1, 0);
@@ -1285,7 +1280,7 @@ void run(const BaseRun& run, model::MessageLog& log)
         log.append(std::string(e.what()) + "，未生成过录表");
         return;
     }
-    engine::saveRecords(std::move(out), scratch->records.get(), lines);
+    engine::saveRecords(std::move(out), scratch->records.data(), lines);
 }
 
 }  // namespace

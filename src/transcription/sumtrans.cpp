@@ -241,12 +241,11 @@ void transcribeSummary(const SummaryMember& m, bool fresh)
         return;
     }
     try {
-        engine::Table out = engine::Table::open(model::tablePath(output), engine::OpenMode::Exclusive);
+        engine::Table out = engine::Table::openEmptied(model::tablePath(output));
         const Output o = fieldsOf(out, b);
         const std::vector<summary::RowName> rows =
             summary::rowNames(tableOf(m), catalogueOf(m), b.rows, !m.catalogue.empty());
         const std::vector<SummaryLine> made = summaryLines(m, in, units(), rows, o.widths, lines);
-        out.zap();
         for (const SummaryLine& l : made) {
             engine::Record r = out.appendBlank();
             r.setText(o.provcode, l.provcode);
