@@ -611,7 +611,7 @@ void run(const Member& m)
     for (const std::string& name : sourcesOf(m)) {
         const fs::path path = engine::dataDir() / name;
         if (!model::tableThere(path)) {
-            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
+            log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;
         }

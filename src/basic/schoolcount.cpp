@@ -153,7 +153,7 @@ void report(const Form& form)
     for (const Source& s : sources) {
         const fs::path path = folder / s.name;
         if (!model::tableThere(path)) {
-            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
+            log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;
         }

@@ -101,7 +101,7 @@ std::string fill(std::string_view text, std::initializer_list<Decimal> values)
 
 std::string fileStopLine(const fs::path& path)
 {
-    return path.string() + ".dbf " + model::missingWord(path) + "  无法校验";
+    return model::missingFile(path) + "  无法校验";
 }
 
 std::string indexStopLine(const fs::path& path)

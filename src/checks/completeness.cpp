@@ -139,7 +139,7 @@ void completeness()
     for (std::size_t i = 0; i < n; ++i) {
         const fs::path path = engine::dataDir() / kTables[i].name;
         if (!model::tableThere(path)) {
-            log.append(path.string() + ".dbf " + model::missingWord(path) + "  无法检测");
+            log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;
         }

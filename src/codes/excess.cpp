@@ -108,7 +108,7 @@ bool detectExcessCodes()
     };
     const fs::path codePath = engine::dataDir() / "gjj11";
     if (!model::tableThere(codePath))
-        return stop(codePath.string() + ".dbf " + model::missingWord(codePath) + "  无法校验");
+        return stop(model::missingFile(codePath) + "  无法校验");
     engine::Table gjj11 = engine::Table::open(codePath);
     if (!gjj11.hasField("xxdm"))
         return stop(codePath.string() + ".cdx 无索引 无法校验");
@@ -119,7 +119,7 @@ bool detectExcessCodes()
     for (const ScannedTable& s : scannedTables()) {
         const fs::path p = engine::dataDir() / s.name;
         if (!model::tableThere(p))
-            return stop(p.string() + ".dbf " + model::missingWord(p) + "  无法检测");
+            return stop(model::missingFile(p) + "  无法检测");
         engine::Table t = engine::Table::open(p);
         const int key = t.field(s.keyField);
         const int code = t.field("xxdm");

@@ -227,7 +227,7 @@ const Decimal& Row::figure(Year year, std::string_view name) const
 
 std::string stopLine(const fs::path& tableWithoutExtension)
 {
-    return tableWithoutExtension.string() + ".dbf " + model::missingWord(tableWithoutExtension) + "  无法检测";
+    return model::missingFile(tableWithoutExtension) + "  无法检测";
 }
 
 Comparison compare(const SourceList& s, const fs::path& thisDir, const fs::path& lastDir)

@@ -109,6 +109,11 @@ std::string missingWord(const fs::path& path)
     return "不存在" + afreshNote(path);
 }
 
+std::string missingFile(const fs::path& path)
+{
+    return path.string() + ".dbf " + missingWord(path);
+}
+
 void rememberMadeAfresh(const std::vector<fs::path>& madeEmpty)
 {
     const std::vector<Entry> before = remembered();

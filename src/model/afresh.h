@@ -21,6 +21,9 @@ bool tableThere(const fs::path& path);
 // How a missing-table line says the table is not there: "不存在", and for a
 // table the start made afresh "不存在（启动时已新建为空表）".
 std::string missingWord(const fs::path& path);
+// The file of such a table as the missing-table lines name it:
+// "<path>.dbf 不存在" and the note for a table made afresh.
+std::string missingFile(const fs::path& path);
 // The note alone: "（启动时已新建为空表）" for such a table, else nothing.
 std::string afreshNote(const fs::path& path);
 

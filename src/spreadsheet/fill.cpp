@@ -245,7 +245,7 @@ FillResult runFill(const FillJob& job)
             continue;
         }
         if (!model::tableThere(t.source)) {
-            ui::wait(t.source.string() + ".dbf " + model::missingWord(t.source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
+            ui::wait(model::missingFile(t.source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t.table);
             continue;
         }

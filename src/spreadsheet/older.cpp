@@ -95,7 +95,7 @@ OlderResult fillSummaryTemplatesInXls(const Trash& trash)
         }
         const fs::path source = engine::dataDir() / t;
         if (!model::tableThere(source)) {
-            ui::wait(source.string() + ".dbf " + model::missingWord(source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
+            ui::wait(model::missingFile(source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t);
             continue;
         }

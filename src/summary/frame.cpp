@@ -128,7 +128,7 @@ std::string headerTitle(std::string_view code)
 
 std::string missingLine(const fs::path& path, std::string_view table)
 {
-    return path.string() + ".dbf " + model::missingWord(path) + "  无法生成综表" + std::string(table);
+    return model::missingFile(path) + "  无法生成综表" + std::string(table);
 }
 
 // ---- Input and Rec ----

@@ -125,7 +125,7 @@ SummaryMember builderMember(std::string_view table, bool national, NationalName 
 
 std::string missingInputLine(const fs::path& path, std::string_view output)
 {
-    return path.string() + ".dbf " + model::missingWord(path) + "  无法生成过录表" + std::string(output);
+    return model::missingFile(path) + "  无法生成过录表" + std::string(output);
 }
 
 std::vector<Unit> units()
