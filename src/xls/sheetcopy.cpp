@@ -60,26 +60,24 @@ std::string serialDate(double serial)
 }
 
 // Why a cell cannot go into its field, as the message says it after the
-// cell's place: a text, a date, a time or a formula's text in a numeric
-// column; in any column an error value, a formula without its result or
+// cell's place ("... 第 3 行第 4 列" + why + "，不能装入表 ..."): a text, a
+// date, a time or a formula's text in a numeric column, a number too wide
+// for it; in any column an error value, a formula without its result or
 // with an empty text for it, a number that is not finite.
-struct Refused {
-    std::string why;
-    bool unknown = false;  // a value the file does not tell: a row filter cannot pass over it
-};
+using Refusal = std::optional<std::string>;
 
-Refused notANumber(const std::string& text)
+std::string notANumber(const std::string& text)
 {
-    return {"的内容“" + text + "”不是数值"};
+    return "的内容“" + text + "”不是数值";
 }
 
 // What to do about a formula whose result the file does not tell (short:
 // the load report keeps a line of 254 bytes).
 constexpr const char* kSaveResults = "，请用电子表格程序打开并保存此工作簿";
 
-// Stores a cell; a number that does not fit the field throws, a cell that
-// cannot go into its field leaves the field blank and is returned.
-std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
+// Stores a cell, or tells why it cannot go into its field and leaves the
+// field as it was.
+Refusal storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
     const bool numeric = isNumeric(f.type);
@@ -88,20 +86,19 @@ std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::F
         return std::nullopt;
     case CellValue::Error:
         if (v.text.empty())
-            return Refused{std::string("的公式没有保存计算结果") + kSaveResults, true};
-        return numeric ? notANumber(v.text) : Refused{"的内容“" + v.text + "”是错误值"};
+            return std::string("的公式没有保存计算结果") + kSaveResults;
+        return numeric ? notANumber(v.text) : "的内容“" + v.text + "”是错误值";
     case CellValue::Number:
         if (!std::isfinite(v.number))
-            return Refused{"的数值是无穷大或无效的数"};
+            return "的数值是无穷大或无效的数";
         break;
     case CellValue::Text:
         // an empty text, as programs that do not calculate store every
         // result, cannot be told from a result really empty
         if (v.formula && v.text.empty())
-            return Refused{std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）",
-                           true};
+            return std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）";
         if (v.formula && numeric)
-            return Refused{"的公式结果是文本“" + v.text + "”，不是数值"};
+            return "的公式结果是文本“" + v.text + "”，不是数值";
         break;
     }
     if (numeric) {
@@ -120,8 +117,8 @@ std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::F
         }
         const std::string shown = d.toString(f.decimals);
         if (shown.size() > static_cast<std::size_t>(f.width))
-            throw engine::TableError("数值 " + d.toString() + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
-                                     std::to_string(f.decimals) + " 位）");
+            return "的数值 " + d.toString() + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
+                   std::to_string(f.decimals) + " 位）";
         rec.setNum(field, d);
         return std::nullopt;
     }
@@ -277,10 +274,13 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
 namespace {
 
 std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file, const std::vector<SheetValues>& sheets,
-                         const engine::Condition& cond, Columns columns, std::string_view table)
+                         const RowFilter& take, Columns columns, std::string_view table)
 {
     const std::string shownName = table.empty() ? into.name() : std::string(table);
     const engine::Structure& st = into.structure();
+    std::vector<int> tested;  // the field each test of `take` reads, -1 for none
+    for (const RowTest& t : take)
+        tested.push_back(into.fieldIndex(t.field));
 
     // The rows go through a scratch table of the same structure, so that a
     // value that does not fit leaves the target as it was.
@@ -318,39 +318,48 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
         }
 
         const std::string where = "EXCEL文件 " + file.string() + " 的工作表 " + sheet.name + " 第 ";
+        // Each field's cell that cannot go into it: its column and why.
+        std::vector<std::optional<std::pair<int, std::string>>> refused(st.size());
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
-            // a cell that cannot go into its field refuses the table, unless
-            // its row is not taken (the field-name row, another school's);
-            // a value the file does not tell refuses it in any row, since
-            // the test of the row may read it
-            std::optional<std::pair<int, Refused>> refused, unknown;
+            std::fill(refused.begin(), refused.end(), std::nullopt);
+            int firstRefused = -1;  // the field of the first such cell in column order
             for (const auto& [c, f] : map) {
                 try {
-                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c))) {
-                        if (!refused)
-                            refused.emplace(c, *bad);
-                        if (bad->unknown && !unknown)
-                            unknown.emplace(c, *bad);
+                    if (Refusal why = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c))) {
+                        if (!refused[static_cast<std::size_t>(f)])
+                            refused[static_cast<std::size_t>(f)].emplace(c, std::move(*why));
+                        if (firstRefused < 0)
+                            firstRefused = f;
                     }
                 } catch (const std::exception& e) {
                     throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
                                    shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
                 }
             }
-            if (cond && !cond(rec)) {
-                if (!unknown) {
-                    scratch.setDeleted(rec.index(), true);
-                    continue;
-                }
-                refused = unknown;
+            // A cell that cannot go into its field refuses the table in a
+            // row taken, and in a field a test reads before the row is left
+            // out: what the row is cannot be told without it.
+            bool taken = true;
+            int refuses = -1;
+            for (std::size_t k = 0; k < take.size() && taken && refuses < 0; ++k) {
+                const int f = tested[k];
+                if (f >= 0 && refused[static_cast<std::size_t>(f)])
+                    refuses = f;
+                else
+                    taken = take[k].passes(f >= 0 ? rec.trimmed(f) : std::string());
             }
-            if (refused) {
-                const auto& [c, bad] = *refused;
-                const engine::Field& f = st[static_cast<std::size_t>(
-                    std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second)];
-                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + bad.why + "，不能装入表 " +
+            if (taken && refuses < 0)
+                refuses = firstRefused;
+            if (refuses >= 0) {
+                const auto& [c, why] = *refused[static_cast<std::size_t>(refuses)];
+                const engine::Field& f = st[static_cast<std::size_t>(refuses)];
+                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + why + "，不能装入表 " +
                                shownName + (isNumeric(f.type) ? " 的数值字段 " : " 的字段 ") + f.name + "，此表未装入");
+            }
+            if (!taken) {
+                scratch.setDeleted(rec.index(), true);
+                continue;
             }
             ++kept;
         }
@@ -361,26 +370,26 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
 
 }  // namespace
 
-std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const RowFilter& take,
                             Columns columns)
 {
     try {
         std::vector<SheetValues> first;
         first.push_back(readFirstSheet(file));
-        return appendSheets(into, file, first, cond, columns, {});
+        return appendSheets(into, file, first, take, columns, {});
     } catch (const std::bad_alloc&) {
         throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
     }
 }
 
-std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const RowFilter& take,
                              std::string_view table)
 {
     try {
         const std::vector<SheetValues> sheets = readWorkbook(file);
         if (sheets.empty())
             throw XlsError("EXCEL文件 " + file.string() + " 中没有工作表");
-        return appendSheets(into, file, sheets, cond, Columns::ByPosition, table);
+        return appendSheets(into, file, sheets, take, Columns::ByPosition, table);
     } catch (const std::bad_alloc&) {
         throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
     }

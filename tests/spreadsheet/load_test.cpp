@@ -11,12 +11,14 @@
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
 #include "xls/biff.h"
+#include "xls/error.h"
 #include "xls/workbook.h"
 #include "xls/xlstest.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace qv::spreadsheet::test {
 namespace {
@@ -39,6 +41,61 @@ protected:
     }
 
     static std::vector<std::string> log() { return model::MessageLog().lines(); }
+
+    // The column of a field in the plain file of a table, from 1.
+    static int column(const std::string& table, const std::string& field)
+    {
+        const engine::Structure& fields = model::layout(table).fields;
+        return static_cast<int>(std::find_if(fields.begin(), fields.end(),
+                                             [&](const engine::Field& f) { return f.name == field; }) -
+                                fields.begin()) +
+               1;
+    }
+
+    // The plain file of `table` in the folder as another program writes it:
+    // the field names, then one row per school given (its code and
+    // jurisdiction), 1 in every figure, "T" in logical fields, "11" in the
+    // other texts. `put` may write a cell otherwise: it returns the records
+    // of other programs to add for it, or nullopt for the usual cell.
+    using Put = std::function<std::optional<std::string>(xls::Sheet&, int row, int col)>;
+    fs::path writePlainFile(const std::string& table, const std::vector<std::pair<std::string, std::string>>& schools,
+                            const Put& put = {}) const
+    {
+        const engine::Structure& fields = model::layout(table).fields;
+        xls::Workbook wb;
+        xls::Sheet& sh = wb.addSheet(table);
+        std::string records;
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const engine::Field& f = fields[c];
+            const int col = static_cast<int>(c) + 1;
+            sh.setText(1, col, f.name);
+            for (std::size_t k = 0; k < schools.size(); ++k) {
+                const int row = static_cast<int>(k) + 2;
+                if (std::optional<std::string> other = put ? put(sh, row, col) : std::nullopt)
+                    records += *other;
+                else if (f.name == "xxdm")
+                    sh.setText(row, col, schools[k].first);
+                else if (f.name == "provcode")
+                    sh.setText(row, col, schools[k].second);
+                else if (f.type == engine::FieldType::Numeric)
+                    sh.setNumber(row, col, 1);
+                else if (f.type == engine::FieldType::Logical)
+                    sh.setText(row, col, "T");
+                else
+                    sh.setText(row, col, "11");
+            }
+        }
+        const fs::path file = folder / (table + ".xls");
+        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+        return file;
+    }
+
+    // The message of a cell that refuses its table.
+    static std::string refusal(const fs::path& file, const std::string& table, int row, int col, const std::string& why)
+    {
+        return "EXCEL文件 " + file.string() + " 的工作表 " + table + " 第 " + std::to_string(row) + " 行第 " +
+               std::to_string(col) + " 列" + why + "，此表未装入";
+    }
 
     static std::vector<std::string> codes(const std::string& table)
     {
@@ -216,41 +273,142 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const std::string table = k.table;
-        const engine::Structure fields = model::layout(table).fields;
-        const auto column = [&](const std::string& name) {
-            return static_cast<int>(std::find_if(fields.begin(), fields.end(),
-                                                 [&](const engine::Field& f) { return f.name == name; }) -
-                                    fields.begin()) +
-                   1;
-        };
         empty(table);
         addRows(table, "10009", "11", table == "gjj231" ? 2 : 1);
         const auto before = rowsOf(table);
-        xls::Workbook wb;
-        xls::Sheet& sh = wb.addSheet(table);
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const int col = static_cast<int>(c) + 1;
-            sh.setText(1, col, fields[c].name);
-            for (int row : {2, 3}) {
-                if (fields[c].name == "xxdm")
-                    sh.setText(row, col, row == 2 ? "10001" : "10002");
-                else if (fields[c].type == engine::FieldType::Numeric)
-                    sh.setNumber(row, col, 1);
-                else if (fields[c].type == engine::FieldType::Char)
-                    sh.setText(row, col, "11");
-            }
-        }
-        const std::string records = k.put(sh, 3, column(k.field));
-        const fs::path file = folder / (table + ".xls");
-        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+        const int col = column(table, k.field);
+        const fs::path file =
+            writePlainFile(table, {{"10001", "11"}, {"10002", "11"}}, [&](xls::Sheet& sh, int r, int c) {
+                return r == 3 && c == col ? std::optional<std::string>(k.put(sh, r, c)) : std::nullopt;
+            });
         ASSERT_TRUE(loadAllTables(folder));
         EXPECT_EQ(rowsOf(table), before);  // nothing of that table
         const auto lines = log();
-        const std::string want = "EXCEL文件 " + file.string() + " 的工作表 " + table + " 第 3 行第 " +
-                                 std::to_string(column(k.field)) + " 列" + k.why + "，此表未装入  无法装入";
+        const std::string want = refusal(file, table, 3, col, k.why) + "  无法装入";
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
         fs::remove(file);
     }
+}
+
+// A cell that cannot go into its field refuses its table only in a row the
+// load takes, or in a column that decides which rows it takes: the school
+// code (which also finds the field-name row) and, where the level filter
+// reads it, the jurisdiction. Each window at each level over one file:
+// rows of the current school 10001, of 10002 of the same province and of
+// 20001 of another, one cell of them a formula whose result the file does
+// not tell.
+TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatDecidesTheRows)
+{
+    using xls::biff::Bytes;
+    namespace id = xls::biff::id;
+    const std::string table = "gjj231";
+    const std::vector<std::pair<std::string, std::string>> schools = {
+        {"10001", "11"}, {"10001", "11"}, {"10002", "11"}, {"20001", "13"}};
+    struct Place {
+        const char* what;
+        int row;
+        const char* field;
+    };
+    const std::vector<Place> places = {
+        {"a figure of the current school", 2, "x1"},
+        {"a figure of another school of the province", 4, "x1"},
+        {"a figure of a school of another province", 5, "x1"},
+        {"the code of a school of another province", 5, "xxdm"},
+        {"the jurisdiction of another school of the province", 4, "provcode"},
+        {"the jurisdiction of a school of another province", 5, "provcode"},
+    };
+    enum class Window { LoadAll, LoadChosen, LoadOne };
+    struct Case {
+        const char* level;
+        Window window;
+        std::vector<std::string> taken;  // the codes loaded from a good file
+        const char* refused;             // per place: 'R' the table is refused, '-' loaded
+    };
+    const std::vector<std::string> school = {"10001", "10001"}, province = {"10001", "10001", "10002"},
+                                   all = {"10001", "10001", "10002", "20001"};
+    const std::vector<Case> cases = {
+        {"3", Window::LoadAll, school, "R--R--"},        {"3", Window::LoadChosen, school, "R--R--"},
+        {"3", Window::LoadOne, province, "RR-RRR"},      {"2", Window::LoadAll, province, "RR-RRR"},
+        {"2", Window::LoadChosen, province, "RR-RRR"},   {"2", Window::LoadOne, province, "RR-RRR"},
+        {"1", Window::LoadAll, all, "RRRRRR"},           {"1", Window::LoadChosen, all, "RRRRRR"},
+        {"1", Window::LoadOne, all, "RRRRRR"},
+    };
+    const std::string why = "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿"
+                            "（结果确为空的请删去公式），不能装入表 gjj231 ";
+    // A formula whose result is an empty text, as programs that do not
+    // calculate store every result.
+    const auto emptyResult = [](int row, int col) {
+        Bytes b = Bytes().u16(row - 1).u16(col - 1).u16(15);
+        b.u8(3).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF);
+        b.u16(0).u32(0).u16(0);
+        return xlstest::record(id::Formula, b.s);
+    };
+    const auto load = [&](Window w) {
+        if (w == Window::LoadAll) {
+            EXPECT_TRUE(loadAllTables(folder));  // the other files missing
+            for (const std::string& line : log())
+                if (line.find((folder / (table + ".xls")).string() + " ") != std::string::npos)
+                    return line;
+            return std::string();
+        }
+        try {
+            loadChosenTables({table}, folder, w == Window::LoadOne ? LoadRows::Jurisdiction : LoadRows::LevelOfUse);
+        } catch (const xls::XlsError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    for (const Case& k : cases) {
+        setLevel(k.level, "11", "北京", "10001");
+        const char* const windows[] = {"recxlsqb", "xls1tabn", "xlstodbf"};
+        SCOPED_TRACE(std::string("level ") + k.level + " " + windows[static_cast<int>(k.window)]);
+        empty(table);
+        writePlainFile(table, schools);
+        EXPECT_EQ(load(k.window), "");
+        EXPECT_EQ(codes(table), k.taken);
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            SCOPED_TRACE(places[p].what);
+            empty(table);
+            const int col = column(table, places[p].field);
+            const fs::path file = writePlainFile(table, schools, [&](xls::Sheet&, int r, int c) {
+                return r == places[p].row && c == col ? std::optional<std::string>(emptyResult(r, c)) : std::nullopt;
+            });
+            const std::string said = load(k.window);
+            if (k.refused[p] == 'R') {
+                EXPECT_EQ(said, refusal(file, table, places[p].row, col,
+                                        why + (std::string(places[p].field) == "x1" ? "的数值字段 " : "的字段 ") +
+                                            places[p].field) +
+                                    (k.window == Window::LoadAll ? "  无法装入" : ""));
+                EXPECT_TRUE(codes(table).empty());
+            } else {
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(codes(table), k.taken);
+            }
+        }
+    }
+}
+
+// The case as it was met: at school level, a 231 workbook whose rows of
+// another school hold a formula without its result in x1 (row 11, column
+// 13) loads the school's own nine rows with no line.
+TEST_F(Load, ASchoolLevelLoadPassesOverAFormulaWithoutItsResultInAnotherSchoolsRows)
+{
+    using xls::biff::Bytes;
+    setLevel("3", "63", "青海", "10119");
+    exportBase();  // every file, of the field names alone
+    std::vector<std::pair<std::string, std::string>> schools(9, {"10119", "63"});
+    schools.insert(schools.end(), 9, {"10123", "63"});
+    ASSERT_EQ(column("gjj231", "x1"), 13);
+    writePlainFile("gjj231", schools, [](xls::Sheet&, int r, int c) -> std::optional<std::string> {
+        if (r != 11 || c != 13)
+            return std::nullopt;
+        Bytes b = Bytes().u16(r - 1).u16(c - 1).u16(15);
+        b.u8(3).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).u16(0).u32(0).u16(0);
+        return xlstest::record(xls::biff::id::Formula, b.s);
+    });
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(codes("gjj231"), std::vector<std::string>(9, "10119"));
 }
 
 TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)

@@ -1,6 +1,7 @@
 // Copy of a table to a plain spreadsheet file and append from one.
 #include "engine/paths.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "xlstest.h"
 #include "model/msglog.h"
 #include "support/tempdir.h"
@@ -11,6 +12,9 @@
 #include "xls/workbook.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,13 @@ engine::Table makeTable(const std::filesystem::path& path, std::initializer_list
     }
     t.save();
     return t;
+}
+
+// Row filters: the field-name row left out; the rows of one school.
+const xls::RowFilter kNotHeader = {{"xxdm", [](std::string_view s) { return s != "xxdm"; }}};
+xls::RowFilter schoolOnly(std::string code)
+{
+    return {{"xxdm", [code](std::string_view s) { return s == code; }}};
 }
 
 class SheetCopy : public ::testing::Test {
@@ -165,8 +176,7 @@ TEST_F(SheetCopy, AppendsAnotherProgramsFileByPositionDroppingTheFieldRow)
     const auto file = dir / "gjj11.xls";
     xlstest::python(kXlwtFile, {file.string()});
     engine::Table t = makeTable(dir / "gjj11", {{"99999", "已有", "11", 1, "0", false, "", ""}});
-    const auto notHeader = [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; };
-    EXPECT_EQ(xls::appendFromSheet(t, file, notHeader), 3u);
+    EXPECT_EQ(xls::appendFromSheet(t, file, kNotHeader), 3u);
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].trimmed("xxdm"), "99999");  // rows already there stay
     EXPECT_EQ(t[1].text("xxdm"), "00123");
@@ -184,10 +194,9 @@ TEST_F(SheetCopy, AppendsAnotherProgramsFileByPositionDroppingTheFieldRow)
     EXPECT_FALSE(t[3].logical("ok"));
 
     // Twice: the rows come in twice; a filter on the province.
-    EXPECT_EQ(xls::appendFromSheet(t, file, [&](const engine::Record& r) {
-                  return notHeader(r) && r.trimmed("provcode") == "13";
-              }),
-              1u);
+    xls::RowFilter province13 = kNotHeader;
+    province13.push_back({"provcode", [](std::string_view s) { return s == "13"; }});
+    EXPECT_EQ(xls::appendFromSheet(t, file, province13), 1u);
     EXPECT_EQ(t.size(), 5u);
     EXPECT_EQ(t[4].trimmed("xxdm"), "20003");
 }
@@ -219,8 +228,7 @@ TEST_F(SheetCopy, RoundTripThroughOurOwnFile)
     const auto file = dir / "gjj231.xls";
     xls::copyToSheet(t, file);
     engine::Table back = makeTable(dir / "back", {});
-    EXPECT_EQ(xls::appendFromSheet(back, file, [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; }),
-              2u);
+    EXPECT_EQ(xls::appendFromSheet(back, file, kNotHeader), 2u);
     for (std::size_t i = 0; i < 2; ++i)
         for (const char* f : {"xxdm", "xxmc", "provcode", "x1", "x2", "ok", "day"})
             EXPECT_EQ(back[i].display(back.field(f)), t[i].display(t.field(f))) << f;
@@ -278,12 +286,9 @@ wb.save(sys.argv[1])
                         {file.string()});
         engine::Table t = makeTable(dir / "gjj11", {});
         // the field-name row and rows not taken may hold text
-        EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) {
-                      return r.trimmed("xxdm") == "10001";
-                  }),
-                  1u);
+        EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
         try {
-            xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; });
+            xls::appendFromSheets(t, file, kNotHeader);
             ADD_FAILURE() << "loaded";
         } catch (const xls::XlsError& e) {
             EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 4 列的内容“" +
@@ -295,10 +300,12 @@ wb.save(sys.argv[1])
 
 // Programs that do not calculate store an empty text as the result of every
 // formula: the reader cannot tell it from a result really empty, so such a
-// cell refuses its table in any column and in any row (the row's test may
-// read it), saying what to do. A formula's text refuses a numeric column;
-// results a calculating program stored load as their values.
-TEST_F(SheetCopy, AFormulaWhoseResultTheFileDoesNotTellRefusesTheTableInAnyColumnAndRow)
+// cell refuses its table in any column of a row taken, and in the school
+// code that decides whether a row is taken, saying what to do; in another
+// school's figures it is passed over with its row. A formula's text refuses
+// a numeric column; results a calculating program stored load as their
+// values.
+TEST_F(SheetCopy, AFormulaWhoseResultTheFileDoesNotTellRefusesTheTableInARowTakenOrInTheColumnThatDecides)
 {
     const std::string unknown =
         "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿（结果确为空的请删去公式），不能装入表 gjj11 ";
@@ -330,11 +337,16 @@ wb.save(sys.argv[1])
 )",
                         {file.string()});
         engine::Table t = makeTable(dir / "gjj11", {});
-        for (const engine::Condition& take : std::vector<engine::Condition>{
-                 [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; },
-                 [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }}) {
+        // every row taken, and the school code read in every row
+        for (const bool everyRow : {true, false}) {
+            if (!everyRow && k.col != 1) {
+                EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
+                EXPECT_EQ(t.size(), 1u);
+                EXPECT_EQ(t[0].num("x1"), Decimal(5));
+                continue;
+            }
             try {
-                xls::appendFromSheets(t, file, take);
+                xls::appendFromSheets(t, file, everyRow ? kNotHeader : schoolOnly("10001"));
                 ADD_FAILURE() << "loaded";
             } catch (const xls::XlsError& e) {
                 EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 " +
@@ -366,7 +378,7 @@ wb.save(sys.argv[1])
     const auto file = dir / "calculated.xls";
     test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
     engine::Table t = makeTable(dir / "gjj11", {});
-    EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }), 1u);
+    EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
     EXPECT_EQ(t[0].num("x1"), Decimal(5));
     EXPECT_EQ(t[0].trimmed("xxmc"), "北京大学");
     try {
