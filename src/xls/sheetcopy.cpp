@@ -60,102 +60,181 @@ std::string serialDate(double serial)
 }
 
 // Why a cell cannot go into its field, as the message says it after the
-// cell's place ("... 第 3 行第 4 列" + why + "，不能装入表 ..."): a text, a
-// date, a time or a formula's text in a numeric column, a number too wide
-// for it; in any column an error value, a formula without its result or
-// with an empty text for it, a number that is not finite.
+// cell's place ("... 第 3 行第 4 列" + why + "，不能装入表 ...").
 using Refusal = std::optional<std::string>;
 
-std::string notANumber(const std::string& text)
+std::string quoted(const std::string& text)
 {
-    return "的内容“" + text + "”不是数值";
+    return "“" + text + "”";
 }
 
 // What to do about a formula whose result the file does not tell (short:
 // the load report keeps a line of 254 bytes).
 constexpr const char* kSaveResults = "，请用电子表格程序打开并保存此工作簿";
 
-// Stores a cell, or tells why it cannot go into its field and leaves the
-// field as it was.
+// A logical text as our own copies write it (T, F) and as the platform and
+// spreadsheets spell logical values, in either case.
+std::optional<bool> logicalOfText(std::string_view trimmed)
+{
+    const std::string t = engine::asciiUpper(trimmed);
+    if (t == "T" || t == ".T." || t == "Y" || t == "TRUE")
+        return true;
+    if (t == "F" || t == ".F." || t == "N" || t == "FALSE")
+        return false;
+    return std::nullopt;
+}
+
+// The day of a date text, "YYYYMMDD": eight digits, or year, month and day
+// apart by one of '-', '/', '.' ("2024-05-01", as our copies write dates
+// and the reader gives numbers shown as dates; "2024/5/1"), a time
+// 00:00:00 after it allowed. Nothing for any other text or a day no
+// calendar has.
+std::optional<std::string> dayOfText(std::string_view t)
+{
+    constexpr std::string_view midnight = " 00:00:00";
+    if (t.size() > midnight.size() && t.substr(t.size() - midnight.size()) == midnight)
+        t.remove_suffix(midnight.size());
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto number = [](std::string_view d) { return std::stoi(std::string(d)); };
+    int y = 0, m = 0, d = 0;
+    if (t.size() == 8 && digits(t)) {
+        y = number(t.substr(0, 4));
+        m = number(t.substr(4, 2));
+        d = number(t.substr(6, 2));
+    } else {
+        const std::size_t a = t.find_first_of("-/.");
+        if (a != 4)
+            return std::nullopt;
+        const std::size_t b = t.find(t[a], a + 1);
+        if (b == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view ys = t.substr(0, a), ms = t.substr(a + 1, b - a - 1), ds = t.substr(b + 1);
+        if (!digits(ys) || !digits(ms) || !digits(ds) || ms.size() > 2 || ds.size() > 2)
+            return std::nullopt;
+        y = number(ys);
+        m = number(ms);
+        d = number(ds);
+    }
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+        return std::nullopt;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    return std::string(buf);
+}
+
+// A number for a numeric field: by its shortest text, or written out to the
+// field's decimals where that has an exponent; nothing when neither is a
+// decimal the engine holds.
+std::optional<engine::Decimal> decimalOf(double v, int decimals)
+{
+    char full[400];  // the largest double has 309 digits
+    std::snprintf(full, sizeof full, "%.*f", std::clamp(decimals, 0, 15), v);
+    for (const std::string& text : {numberText(v), std::string(full)}) {
+        try {
+            return engine::Decimal::parse(text);
+        } catch (const std::exception&) {
+            // the next form
+        }
+    }
+    return std::nullopt;
+}
+
+// Stores a cell that holds a value of its field's kind, or tells why it is
+// none and leaves the field as it was. The one place that decides what
+// each kind of field takes of each kind of cell.
 Refusal storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
     const bool numeric = isNumeric(f.type);
+    // Cells no field takes.
     switch (v.kind) {
     case CellValue::Empty:
         return std::nullopt;
     case CellValue::Error:
         if (v.text.empty())
             return std::string("的公式没有保存计算结果") + kSaveResults;
-        return numeric ? notANumber(v.text) : "的内容“" + v.text + "”是错误值";
+        return "的内容" + quoted(v.text) + (numeric ? "不是数值" : "是错误值");
     case CellValue::Number:
         if (!std::isfinite(v.number))
             return "的数值是无穷大或无效的数";
+        if (v.logical && f.type != FieldType::Logical)
+            return "的内容是逻辑值" + quoted(v.number != 0 ? "TRUE" : "FALSE");
         break;
     case CellValue::Text:
         // an empty text, as programs that do not calculate store every
         // result, cannot be told from a result really empty
         if (v.formula && v.text.empty())
             return std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）";
+        if (v.text.find('\0') != std::string::npos)
+            return "的内容含有编码为 0 的空字符";
         if (v.formula && numeric)
-            return "的公式结果是文本“" + v.text + "”，不是数值";
+            return "的公式结果是文本" + quoted(v.text) + "，不是数值";
         break;
     }
+    const bool number = v.kind == CellValue::Number;
+    const std::string text = number ? numberText(v.number) : v.text;
+    const std::string trimmed = engine::trim(text);
     if (numeric) {
-        engine::Decimal d;
-        if (v.kind == CellValue::Number) {
-            d = engine::Decimal::parse(numberText(v.number));
+        std::optional<engine::Decimal> d;
+        if (number) {
+            d = decimalOf(v.number, f.decimals);
         } else {
-            const std::string t = engine::trim(v.text);
-            if (t.empty())
+            if (trimmed.empty())
                 return std::nullopt;
             try {
-                d = engine::Decimal::parse(t);
+                d = engine::Decimal::parse(trimmed);
             } catch (const std::exception&) {
-                return notANumber(v.text);
+                return "的内容" + quoted(v.text) + "不是数值";
             }
         }
-        const std::string shown = d.toString(f.decimals);
-        if (shown.size() > static_cast<std::size_t>(f.width))
-            return "的数值 " + d.toString() + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
+        if (!d || d->toString(f.decimals).size() > static_cast<std::size_t>(f.width))
+            return "的数值 " + (d ? d->toString() : text) + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
                    std::to_string(f.decimals) + " 位）";
-        rec.setNum(field, d);
+        rec.setNum(field, *d);
         return std::nullopt;
     }
-    const std::string text = v.kind == CellValue::Number ? numberText(v.number) : v.text;
     switch (f.type) {
     case FieldType::Logical: {
-        const std::string t = engine::asciiUpper(engine::trim(text));
-        const bool yes = v.kind == CellValue::Number ? v.number != 0
-                                                     : (t == "T" || t == ".T." || t == "TRUE" || t == "Y" ||
-                                                        t == "YES" || t == "1");
-        rec.setLogical(field, yes);
-        break;
+        if (number && v.logical) {
+            rec.setLogical(field, v.number != 0);
+            return std::nullopt;
+        }
+        if (!number && trimmed.empty())
+            return std::nullopt;
+        const std::optional<bool> yes = number ? std::nullopt : logicalOfText(trimmed);
+        if (!yes)
+            return "的内容" + quoted(text) + "不是逻辑值";
+        rec.setLogical(field, *yes);
+        return std::nullopt;
     }
     case FieldType::Date: {
-        if (v.kind == CellValue::Number) {
+        std::optional<std::string> day;
+        if (number) {
             if (v.number >= 0 && v.number < biff::kLastSerialDay + 1)  // else no day a spreadsheet shows
-                rec.setDate(field, serialDate(v.number));
+                day = serialDate(v.number);
         } else {
-            std::string digits;
-            for (char c : text)
-                if (c >= '0' && c <= '9')
-                    digits.push_back(c);
-            if (digits.size() == 8)
-                rec.setDate(field, digits);
+            if (trimmed.empty())
+                return std::nullopt;
+            day = dayOfText(trimmed);
         }
-        break;
+        if (!day)
+            return "的内容" + quoted(text) + "不是日期";
+        rec.setDate(field, *day);
+        return std::nullopt;
     }
     case FieldType::Memo:
         rec.setMemo(field, text);
-        break;
+        return std::nullopt;
     case FieldType::Char:
-        rec.setText(field, text);
-        break;
+        rec.setText(field, text);  // cut to the width: a header workbook's titles stand in the school code
+        return std::nullopt;
     default:
-        break;  // read-only kinds
+        return std::string("的内容不能装入此类字段");  // read-only kinds
     }
-    return std::nullopt;
 }
 
 }  // namespace

@@ -67,17 +67,22 @@ using RowFilter = std::vector<RowTest>;
 
 // Appends the rows of the first sheet of an .xls file (ours or another
 // program's, Excel 5 or later) to `into`, each row as a new record, keeping
-// those `take` takes. Texts go into numeric fields by their value, numbers
-// into character fields in their shortest form. Returns the rows appended;
-// the caller saves the table. A cell that cannot go into its field (in a
-// numeric field a cell that is no number: a text, a date, a time, a
-// formula's text; a number too wide for its field; in any field an error
-// value, a number that is not finite, a formula whose result the file does
-// not tell: none, or an empty text as programs that do not calculate store
-// it) refuses the table when it stands in a row `take` takes or in a field
-// a test of `take` reads before the row is left out: XlsError naming the
-// file, sheet, row, column and field, and what to do about it; XlsError too
-// when the file cannot be read. On error nothing is appended.
+// those `take` takes. Returns the rows appended; the caller saves the
+// table. Each cell goes into its field only as a value of the field's kind:
+// numeric fields a number that fits them or a text of one, character
+// fields a text or a number in its shortest form (cut to the field's
+// width), memo fields the same uncut, logical fields a logical value or a
+// text T, F, Y, N, .T., .F., TRUE or FALSE in either case, date fields a
+// day (a spreadsheet day number, or a text YYYYMMDD or year, month and day
+// apart by '-', '/' or '.'); an empty cell leaves any field blank, and so
+// does a text of blanks a numeric, logical or date field. Any other cell
+// (an error value, a formula whose result the file does not tell or whose
+// text goes into a numeric field, a text holding a NUL, a number too wide
+// for its field, ...) refuses the table when it stands in a row `take`
+// takes or in a field a test of `take` reads before the row is left out:
+// XlsError naming the file, sheet, row, column and field, and what to do
+// about it; XlsError too when the file cannot be read. On error nothing is
+// appended.
 std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const RowFilter& take = {},
                             Columns columns = Columns::ByPosition);
 

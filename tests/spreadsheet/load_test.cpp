@@ -2,6 +2,7 @@
 // base table, the level filter, the load report, the question about schools
 // already there, the chosen-tables load.
 #include "spreadsheet/fixture.h"
+#include "spreadsheet/fill.h"
 #include "spreadsheet/load.h"
 #include "spreadsheet/plain.h"
 
@@ -12,6 +13,7 @@
 #include "support/tempdir.h"
 #include "xls/biff.h"
 #include "xls/error.h"
+#include "xls/template.h"
 #include "xls/workbook.h"
 #include "xls/xlstest.h"
 
@@ -409,6 +411,80 @@ TEST_F(Load, ASchoolLevelLoadPassesOverAFormulaWithoutItsResultInAnotherSchoolsR
     ASSERT_TRUE(loadAllTables(folder));
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(codes("gjj231"), std::vector<std::string>(9, "10119"));
+}
+
+// The cases as they were met: a text in the logical column x2 of a 93
+// workbook, a text of NUL characters in a numeric column of a 231 workbook.
+// Each refuses its table with the cell named; the other tables load.
+TEST_F(Load, ATextThatIsNoLogicalValueOrHoldsANulRefusesItsTable)
+{
+    setLevel("1", "00");
+    addRows("gjj24", "10001", "11", 1);
+    exportBase();
+    empty("gjj24");
+    const auto texts = [](int row, int col, const std::string& text) {
+        return [=](xls::Sheet& sh, int r, int c) -> std::optional<std::string> {
+            if (r != row || c != col)
+                return std::nullopt;
+            sh.setText(r, c, text);
+            return std::string();
+        };
+    };
+    const fs::path f93 = writePlainFile("gjj93", {{"10001", "11"}}, texts(2, column("gjj93", "x2"), "12a4"));
+    const fs::path f231 = writePlainFile("gjj231", {{"10001", "11"}, {"10001", "11"}},
+                                         texts(3, column("gjj231", "x1"), std::string(4, '\0')));
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "",
+                         refusal(f231, "gjj231", 3, 13, "的内容含有编码为 0 的空字符，不能装入表 gjj231 的数值字段 x1") +
+                             "  无法装入",
+                         "",
+                         refusal(f93, "gjj93", 2, 14, "的内容“12a4”不是逻辑值，不能装入表 gjj93 的字段 x2") + "  无法装入",
+                     }));
+    EXPECT_TRUE(codes("gjj231").empty());
+    EXPECT_TRUE(codes("gjj93").empty());
+    EXPECT_EQ(codes("gjj24"), std::vector<std::string>{"10001"});
+}
+
+// The workbooks the header-template fill writes for a school, and the
+// templates themselves, load at school level as they always have: their
+// titles stand in the school-code column, cut to the field, and leave their
+// rows out; only the code table's workbook holds a row of the school (its
+// first four fields on row 7).
+TEST_F(Load, TheHeaderWorkbooksOfASchoolAndTheTemplatesLoadWithoutARefusal)
+{
+    setLevel("3", "11", "北京", "10001");
+    for (const std::string& t : choosableLoadTables())
+        addRows(t, "10001", "11", 1);
+    FillJob job;
+    job.spec = findFillSpec("exceljbt");
+    job.folder = folder;
+    job.school = "10001";
+    job.trash = shell::moveToTrash;
+    job.print = [](xls::TemplateWorkbook&) {};
+    runFill(job);
+    const auto school = rowsOf("gjj11").at(0);
+    const fs::path filled = folder / "filled", templates = folder / "templates";
+    fs::create_directories(filled);
+    fs::create_directories(templates);
+    for (const std::string& t : choosableLoadTables()) {
+        fs::copy_file(folder / ("d" + t + ".xls"), filled / (t + ".xls"));
+        fs::copy_file(engine::helpDir() / ("bt" + t + ".xls"), templates / (t + ".xls"));
+    }
+    for (const fs::path& from : {filled, templates})
+        for (const std::string& t : choosableLoadTables()) {
+            SCOPED_TRACE(from.filename().string() + " " + t);
+            empty(t);
+            EXPECT_NO_THROW(loadChosenTables({t}, from, LoadRows::LevelOfUse));
+            const auto rows = rowsOf(t);
+            if (t != "gjj11" || from == templates) {
+                EXPECT_TRUE(rows.empty());
+                continue;
+            }
+            ASSERT_EQ(rows.size(), 1u);
+            for (std::size_t f = 0; f < 4; ++f)
+                EXPECT_EQ(rows[0][f], school[f]) << f;
+        }
 }
 
 TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)

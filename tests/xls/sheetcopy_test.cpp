@@ -392,6 +392,201 @@ wb.save(sys.argv[1])
     EXPECT_EQ(t.size(), 1u);
 }
 
+// Each kind of field against each kind of cell: what goes in as a value of
+// the field's kind (as our own copies write it, or another program), and
+// what refuses the table naming the cell. Each case is one row of one
+// workbook, loaded alone: every other case then stands in a row not taken.
+TEST_F(SheetCopy, EachKindOfFieldTakesOnlyAValueOfItsKind)
+{
+    using xls::biff::Bytes;
+    namespace id = xls::biff::id;
+    xls::Workbook wb;
+    xls::Sheet& sh = wb.addSheet("gjj11");
+    const auto at = [](int row, int col) { return Bytes().u16(row - 1).u16(col - 1).u16(15); };
+    // Cells: our writer's, and records of other programs (error values,
+    // formula results) returned to be added.
+    using Put = std::function<std::string(int row, int col)>;
+    const auto text = [&](std::string v) -> Put {
+        return [&, v](int r, int c) { sh.setText(r, c, v); return std::string(); };
+    };
+    const auto number = [&](double v) -> Put {
+        return [&, v](int r, int c) { sh.setNumber(r, c, v); return std::string(); };
+    };
+    const auto shown = [&](double v, const char* format) -> Put {
+        return [&, v, format](int r, int c) {
+            xls::Style s;
+            s.format = format;
+            sh.setNumber(r, c, v, wb.style(s));
+            return std::string();
+        };
+    };
+    const auto boolean = [&](bool v) -> Put {
+        return [&, v](int r, int c) { sh.setBool(r, c, v); return std::string(); };
+    };
+    const auto none = [](int, int) { return std::string(); };
+    const auto error = [&](unsigned code) -> Put {
+        return [&, code](int r, int c) { return xlstest::record(id::Boolerr, at(r, c).u8(code).u8(1).s); };
+    };
+    const auto formula = [&](int r, int c, const std::string& result) {
+        Bytes b = at(r, c);
+        b.s += result;
+        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
+        return xlstest::record(id::Formula, b.s);
+    };
+    const auto special = [](unsigned kind, unsigned value) {
+        return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
+    };
+    const auto resultNumber = [&](double v) -> Put {
+        return [&, v](int r, int c) { return formula(r, c, Bytes().f64(v).s); };
+    };
+    const auto resultBoolean = [&](bool v) -> Put {
+        return [&, v](int r, int c) { return formula(r, c, special(1, v ? 1 : 0)); };
+    };
+    const auto resultText = [&](std::u16string v) -> Put {
+        return [&, v](int r, int c) {
+            return formula(r, c, special(0, 0)) + xlstest::record(id::String, Bytes().str16(v).s);
+        };
+    };
+
+    const std::string nul = "的内容含有编码为 0 的空字符";
+    const std::string isTrue = "的内容是逻辑值“TRUE”", isFalse = "的内容是逻辑值“FALSE”";
+    struct Case {
+        const char* field;
+        Put put;
+        std::string stored;  // the field's stored text (a memo's text) after, or
+        std::string why;     // why the cell is refused
+    };
+    const std::vector<Case> cases = {
+        // numeric
+        {"x1", number(5), "5", ""},
+        {"x1", number(-3), "-3", ""},
+        {"x1", text("12"), "12", ""},
+        {"x1", text(" 7 "), "7", ""},
+        {"x1", text(""), "", ""},
+        {"x1", text("   "), "", ""},
+        {"x1", none, "", ""},
+        {"x1", resultNumber(8), "8", ""},
+        {"x1", text("12a4"), "", "的内容“12a4”不是数值"},
+        {"x1", text(std::string(4, '\0')), "", nul},
+        {"x1", text(std::string("66\0" "87", 5)), "", nul},
+        {"x1", boolean(true), "", isTrue},
+        {"x1", resultBoolean(false), "", isFalse},
+        {"x1", number(123456789012), "", "的数值 123456789012 超出字段的宽度 10（小数 0 位）"},
+        {"x1", shown(45413, "yyyy-mm-dd"), "", "的内容“2024-05-01”不是数值"},
+        {"x1", error(0x07), "", "的内容“#DIV/0!”不是数值"},
+        {"x1", resultText(u"5"), "", "的公式结果是文本“5”，不是数值"},
+        {"x2", number(1.25), "1.25", ""},
+        {"x2", text("0.5"), "0.50", ""},
+        {"x2", number(1e-9), "0.00", ""},
+        {"x2", number(123456.78), "", "的数值 123456.78 超出字段的宽度 8（小数 2 位）"},
+        // character
+        {"xxmc", text("北京大学"), "北京大学", ""},
+        {"xxmc", number(10002), "10002", ""},
+        {"xxmc", number(12.5), "12.5", ""},
+        {"xxmc", shown(45413, "yyyy-mm-dd"), "2024-05-01", ""},
+        {"xxmc", resultText(u"算出"), "算出", ""},
+        {"xxmc", text("abc" + std::string(30, ' ')), "abc", ""},
+        {"xxmc", text(std::string(21, 'a')), std::string(20, 'a'), ""},  // cut to the width
+        {"xxmc", text("一二三四五六七八九十壹"), "一二三四五六七八九十", ""},
+        {"xxmc", text(std::string("北京\0大学", 13)), "", nul},
+        {"xxmc", boolean(true), "", isTrue},
+        {"xxmc", error(0x2A), "", "的内容“#N/A”是错误值"},
+        // logical
+        {"ok", boolean(true), "T", ""},
+        {"ok", boolean(false), "F", ""},
+        {"ok", resultBoolean(true), "T", ""},
+        {"ok", text("T"), "T", ""},
+        {"ok", text("f"), "F", ""},
+        {"ok", text(" .T. "), "T", ""},
+        {"ok", text(".f."), "F", ""},
+        {"ok", text("y"), "T", ""},
+        {"ok", text("N"), "F", ""},
+        {"ok", text("true"), "T", ""},
+        {"ok", text("FALSE"), "F", ""},
+        {"ok", text(""), "", ""},
+        {"ok", text(" "), "", ""},
+        {"ok", none, "", ""},
+        {"ok", text("12a4"), "", "的内容“12a4”不是逻辑值"},
+        {"ok", text("YES"), "", "的内容“YES”不是逻辑值"},
+        {"ok", number(1), "", "的内容“1”不是逻辑值"},
+        {"ok", resultText(u"T1"), "", "的内容“T1”不是逻辑值"},
+        {"ok", text(std::string(1, '\0')), "", nul},
+        {"ok", error(0x07), "", "的内容“#DIV/0!”是错误值"},
+        // memo
+        {"note", text("备注"), "备注", ""},
+        {"note", number(5), "5", ""},
+        {"note", text(std::string("a\0b", 3)), "", nul},
+        {"note", boolean(false), "", isFalse},
+        {"note", error(0x17), "", "的内容“#REF!”是错误值"},
+        // date
+        {"day", shown(45413, "yyyy-mm-dd"), "20240501", ""},
+        {"day", shown(45413, "yyyy-mm-dd hh:mm:ss"), "20240501", ""},
+        {"day", number(45413), "20240501", ""},
+        {"day", text("20240501"), "20240501", ""},
+        {"day", text("2024-05-01"), "20240501", ""},
+        {"day", text("2024/5/1"), "20240501", ""},
+        {"day", text("2024.05.01"), "20240501", ""},
+        {"day", text("2024-02-29"), "20240229", ""},
+        {"day", text(""), "", ""},
+        {"day", text("abc"), "", "的内容“abc”不是日期"},
+        {"day", text("2024-13-01"), "", "的内容“2024-13-01”不是日期"},
+        {"day", text("2023-02-29"), "", "的内容“2023-02-29”不是日期"},
+        {"day", text("2024-05/01"), "", "的内容“2024-05/01”不是日期"},
+        {"day", shown(45413.75, "yyyy-mm-dd hh:mm:ss"), "", "的内容“2024-05-01 18:00:00”不是日期"},
+        {"day", shown(0.75, "hh:mm:ss"), "", "的内容“18:00:00”不是日期"},
+        {"day", number(3000000), "", "的内容“3000000”不是日期"},
+        {"day", number(-1), "", "的内容“-1”不是日期"},
+        {"day", boolean(true), "", isTrue},
+        {"day", text(std::string("2024\0" "0501", 9)), "", nul},
+        {"day", error(0x07), "", "的内容“#DIV/0!”是错误值"},
+    };
+    const std::vector<std::string> names = {"xxdm", "xxmc", "provcode", "x1", "x2", "ok", "note", "day"};
+    for (std::size_t c = 0; c < names.size(); ++c)
+        sh.setText(1, static_cast<int>(c) + 1, names[c]);
+    const auto code = [](std::size_t k) { return std::to_string(10000 + k); };
+    const auto column = [&](const std::string& f) {
+        return static_cast<int>(std::find(names.begin(), names.end(), f) - names.begin()) + 1;
+    };
+    std::string records;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const int row = static_cast<int>(k) + 2;
+        sh.setText(row, 1, code(k));
+        records += cases[k].put(row, column(cases[k].field));
+    }
+    const auto file = dir / "gjj11.xls";
+    test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(c.field) + " row " + std::to_string(k + 2));
+        engine::Table t = makeTable(dir / "gjj11", {});
+        if (!c.why.empty()) {
+            try {
+                xls::appendFromSheets(t, file, schoolOnly(code(k)));
+                ADD_FAILURE() << "loaded";
+            } catch (const xls::XlsError& e) {
+                const engine::Field& f = t.structure()[static_cast<std::size_t>(t.field(c.field))];
+                EXPECT_EQ(std::string(e.what()),
+                          "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 " + std::to_string(k + 2) + " 行第 " +
+                              std::to_string(column(c.field)) + " 列" + c.why + "，不能装入表 gjj11 " +
+                              (f.type == engine::FieldType::Numeric ? "的数值字段 " : "的字段 ") + c.field +
+                              "，此表未装入");
+            }
+            EXPECT_EQ(t.size(), 0u);
+            continue;
+        }
+        ASSERT_EQ(xls::appendFromSheets(t, file, schoolOnly(code(k))), 1u);
+        const engine::Record r = t[0];
+        EXPECT_EQ(r.trimmed("xxdm"), code(k));
+        const int f = t.fieldIndex(c.field);
+        const engine::FieldType type = t.structure()[static_cast<std::size_t>(f)].type;
+        const std::string stored = type == engine::FieldType::Memo   ? r.memo(f)
+                                   : type == engine::FieldType::Char ? r.trimmed(f)
+                                                                     : engine::trim(std::string(r.bytes(f)));
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
 }  // namespace
 
 namespace {
