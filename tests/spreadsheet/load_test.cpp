@@ -11,7 +11,6 @@
 #include "model/msglog.h"
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
-#include "xls/biff.h"
 #include "xls/error.h"
 #include "xls/template.h"
 #include "xls/workbook.h"
@@ -205,30 +204,10 @@ TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
 // finite in any column.
 TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowAndColumn)
 {
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
-    // Cell records of other programs at (row, col) from 1.
-    const auto at = [](int row, int col) { return Bytes().u16(row - 1).u16(col - 1).u16(15); };
-    const auto formula = [&](int row, int col, const std::string& result) {
-        Bytes b = at(row, col);
-        b.s += result;
-        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
-        return xlstest::record(id::Formula, b.s);
-    };
-    // A result that is no number: its kind, its value.
-    const auto special = [](unsigned kind, unsigned value) {
-        return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
-    };
-    const auto errorCell = [&](int row, int col, unsigned code) {
-        return xlstest::record(id::Boolerr, at(row, col).u8(code).u8(1).s);
-    };
-
-    // The empty text of a formula's result, as such programs store it.
-    const auto emptyText = [&](xls::Sheet&, int r, int c) { return formula(r, c, special(3, 0)); };
-    const auto textResult = [&](std::u16string_view text) {
-        return [&, text = std::u16string(text)](xls::Sheet&, int r, int c) {
-            return formula(r, c, special(0, 0)) + xlstest::record(id::String, Bytes().str16(text).s);
-        };
+    using namespace xlstest;
+    const auto emptyText = [](xls::Sheet&, int r, int c) { return formulaEmptyText(r, c); };
+    const auto textResult = [](std::u16string_view text) {
+        return [text = std::u16string(text)](xls::Sheet&, int r, int c) { return formulaText(r, c, text); };
     };
     const std::string saveResults = "，请用电子表格程序打开并保存此工作簿";
     const std::string unknown =
@@ -244,13 +223,13 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
     const std::vector<Case> cases = {
         {"a text", "gjj231", "x1", [](xls::Sheet& sh, int r, int c) { sh.setText(r, c, "12a"); return std::string(); },
          "的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1"},
-        {"an error value", "gjj231", "x1", [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
+        {"an error value", "gjj231", "x1", [](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
         {"a formula's error", "gjj231", "x1",
-         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(2, 0x07)); },
+         [](xls::Sheet&, int r, int c) { return formulaError(r, c, 0x07); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
         {"a formula without its result", "gjj231", "x1",
-         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(0, 0)); },
+         [](xls::Sheet&, int r, int c) { return formulaWithoutResult(r, c); },
          "的公式没有保存计算结果" + saveResults + "，不能装入表 gjj231 的数值字段 x1"},
         {"a formula's empty text in a figure", "gjj231", "x1", emptyText, unknown + "gjj231 的数值字段 x1"},
         {"a formula's empty text in the row code", "gjj231", "bh", emptyText, unknown + "gjj231 的字段 bh"},
@@ -268,7 +247,7 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
          [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, std::nan("")); return std::string(); },
          "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
         {"an error value in a character column", "gjj231", "provcode",
-         [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
+         [](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
          "的内容“#N/A”是错误值，不能装入表 gjj231 的字段 provcode"},
     };
     setLevel("1", "00");
@@ -301,8 +280,6 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
 // not tell.
 TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatDecidesTheRows)
 {
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
     const std::string table = "gjj231";
     const std::vector<std::pair<std::string, std::string>> schools = {
         {"10001", "11"}, {"10001", "11"}, {"10002", "11"}, {"20001", "13"}};
@@ -337,14 +314,6 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatD
     };
     const std::string why = "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿"
                             "（结果确为空的请删去公式），不能装入表 gjj231 ";
-    // A formula whose result is an empty text, as programs that do not
-    // calculate store every result.
-    const auto emptyResult = [](int row, int col) {
-        Bytes b = Bytes().u16(row - 1).u16(col - 1).u16(15);
-        b.u8(3).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF);
-        b.u16(0).u32(0).u16(0);
-        return xlstest::record(id::Formula, b.s);
-    };
     const auto load = [&](Window w) {
         if (w == Window::LoadAll) {
             EXPECT_TRUE(loadAllTables(folder));  // the other files missing
@@ -373,7 +342,7 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatD
             empty(table);
             const int col = column(table, places[p].field);
             const fs::path file = writePlainFile(table, schools, [&](xls::Sheet&, int r, int c) {
-                return r == places[p].row && c == col ? std::optional<std::string>(emptyResult(r, c)) : std::nullopt;
+                return r == places[p].row && c == col ? std::optional<std::string>(xlstest::formulaEmptyText(r, c)) : std::nullopt;
             });
             const std::string said = load(k.window);
             if (k.refused[p] == 'R') {
@@ -395,18 +364,13 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatD
 // 13) loads the school's own nine rows with no line.
 TEST_F(Load, ASchoolLevelLoadPassesOverAFormulaWithoutItsResultInAnotherSchoolsRows)
 {
-    using xls::biff::Bytes;
     setLevel("3", "63", "青海", "10119");
     exportBase();  // every file, of the field names alone
     std::vector<std::pair<std::string, std::string>> schools(9, {"10119", "63"});
     schools.insert(schools.end(), 9, {"10123", "63"});
     ASSERT_EQ(column("gjj231", "x1"), 13);
-    writePlainFile("gjj231", schools, [](xls::Sheet&, int r, int c) -> std::optional<std::string> {
-        if (r != 11 || c != 13)
-            return std::nullopt;
-        Bytes b = Bytes().u16(r - 1).u16(c - 1).u16(15);
-        b.u8(3).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).u16(0).u32(0).u16(0);
-        return xlstest::record(xls::biff::id::Formula, b.s);
+    writePlainFile("gjj231", schools, [](xls::Sheet&, int r, int c) {
+        return r == 11 && c == 13 ? std::optional<std::string>(xlstest::formulaEmptyText(r, c)) : std::nullopt;
     });
     ASSERT_TRUE(loadAllTables(folder));
     EXPECT_TRUE(log().empty());

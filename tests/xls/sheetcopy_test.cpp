@@ -5,7 +5,6 @@
 #include "xlstest.h"
 #include "model/msglog.h"
 #include "support/tempdir.h"
-#include "xls/biff.h"
 #include "xls/error.h"
 #include "xls/reader.h"
 #include "xls/sheetcopy.h"
@@ -357,24 +356,12 @@ wb.save(sys.argv[1])
     }
 
     // Results stored by a program that calculates.
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
-    const auto formula = [](int row, int col, const std::string& result) {
-        Bytes b;
-        b.u16(row - 1).u16(col - 1).u16(15);
-        b.s += result;
-        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
-        return xlstest::record(id::Formula, b.s);
-    };
-    const auto text = [&](int row, int col, std::u16string_view v) {
-        return formula(row, col, Bytes().u8(0).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).s) +
-               xlstest::record(id::String, Bytes().str16(v).s);
-    };
     xls::Workbook wb;
     xls::Sheet& sh = wb.addSheet("gjj11");
     sh.setText(1, 1, "10001");
     sh.setText(2, 1, "10002");
-    const std::string records = formula(1, 4, Bytes().f64(5).s) + text(1, 2, u"北京大学") + text(2, 4, u"5");
+    const std::string records =
+        xlstest::formulaNumber(1, 4, 5) + xlstest::formulaText(1, 2, u"北京大学") + xlstest::formulaText(2, 4, u"5");
     const auto file = dir / "calculated.xls";
     test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
     engine::Table t = makeTable(dir / "gjj11", {});
@@ -398,11 +385,8 @@ wb.save(sys.argv[1])
 // workbook, loaded alone: every other case then stands in a row not taken.
 TEST_F(SheetCopy, EachKindOfFieldTakesOnlyAValueOfItsKind)
 {
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
     xls::Workbook wb;
     xls::Sheet& sh = wb.addSheet("gjj11");
-    const auto at = [](int row, int col) { return Bytes().u16(row - 1).u16(col - 1).u16(15); };
     // Cells: our writer's, and records of other programs (error values,
     // formula results) returned to be added.
     using Put = std::function<std::string(int row, int col)>;
@@ -424,28 +408,17 @@ TEST_F(SheetCopy, EachKindOfFieldTakesOnlyAValueOfItsKind)
         return [&, v](int r, int c) { sh.setBool(r, c, v); return std::string(); };
     };
     const auto none = [](int, int) { return std::string(); };
-    const auto error = [&](unsigned code) -> Put {
-        return [&, code](int r, int c) { return xlstest::record(id::Boolerr, at(r, c).u8(code).u8(1).s); };
+    const auto error = [](unsigned code) -> Put {
+        return [code](int r, int c) { return xlstest::errorCell(r, c, code); };
     };
-    const auto formula = [&](int r, int c, const std::string& result) {
-        Bytes b = at(r, c);
-        b.s += result;
-        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
-        return xlstest::record(id::Formula, b.s);
+    const auto resultNumber = [](double v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaNumber(r, c, v); };
     };
-    const auto special = [](unsigned kind, unsigned value) {
-        return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
+    const auto resultBoolean = [](bool v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaLogical(r, c, v); };
     };
-    const auto resultNumber = [&](double v) -> Put {
-        return [&, v](int r, int c) { return formula(r, c, Bytes().f64(v).s); };
-    };
-    const auto resultBoolean = [&](bool v) -> Put {
-        return [&, v](int r, int c) { return formula(r, c, special(1, v ? 1 : 0)); };
-    };
-    const auto resultText = [&](std::u16string v) -> Put {
-        return [&, v](int r, int c) {
-            return formula(r, c, special(0, 0)) + xlstest::record(id::String, Bytes().str16(v).s);
-        };
+    const auto resultText = [](std::u16string v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaText(r, c, v); };
     };
 
     const std::string nul = "的内容含有编码为 0 的空字符";
