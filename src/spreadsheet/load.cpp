@@ -5,7 +5,6 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/msglog.h"
-#include "xls/sheetcopy.h"
 
 #include <algorithm>
 
@@ -28,25 +27,15 @@ std::vector<std::string> choosableLoadTables()
     return v;
 }
 
-engine::Condition loadFilter(LoadRows rows, const Level& level)
+xls::RowFilter loadFilter(LoadRows rows, const Level& level)
 {
-    std::string field;
-    std::string value;
-    if (level.level == "3" && rows == LoadRows::LevelOfUse) {
-        field = "xxdm";
-        value = level.school;
-    } else if (level.level == "3" || level.level == "2") {
-        field = "provcode";
-        value = level.dist;
-    }
-    return [field, value](const engine::Record& r) {
-        if (engine::asciiLower(schoolOf(r)) == "xxdm")
-            return false;  // the field-name row
-        if (field.empty())
-            return true;
-        const int f = r.table().fieldIndex(field);
-        return f >= 0 && r.trimmed(f) == value;
-    };
+    xls::RowFilter take{{"xxdm", [](std::string_view s) { return engine::asciiLower(s) != "xxdm"; }}};
+    const auto equals = [](std::string value) { return [value](std::string_view s) { return s == value; }; };
+    if (level.level == "3" && rows == LoadRows::LevelOfUse)
+        take.push_back({"xxdm", equals(level.school)});
+    else if (level.level == "3" || level.level == "2")
+        take.push_back({"provcode", equals(level.dist)});
+    return take;
 }
 
 std::optional<fs::path> sheetFile(const fs::path& folder, std::string_view table)
@@ -76,7 +65,7 @@ std::set<std::string> schoolsOf(engine::Table& t)
 
 }  // namespace
 
-PendingLoad readForLoad(std::string_view table, const fs::path& file, const engine::Condition& take)
+PendingLoad readForLoad(std::string_view table, const fs::path& file, const xls::RowFilter& take)
 {
     PendingLoad p;
     p.table = std::string(table);
@@ -148,7 +137,7 @@ std::size_t appendPending(const PendingLoad& p, Doubles doubles)
 
 bool loadAllTables(const fs::path& folder)
 {
-    const engine::Condition take = loadFilter(LoadRows::LevelOfUse, readLevel());
+    const xls::RowFilter take = loadFilter(LoadRows::LevelOfUse, readLevel());
     std::vector<std::string> report;
     std::vector<PendingLoad> pending;
     for (const std::string& t : loadTables()) {
@@ -186,7 +175,7 @@ bool loadAllTables(const fs::path& folder)
 ChosenLoad loadChosenTables(const std::vector<std::string>& tables, const fs::path& folder, LoadRows rows)
 {
     ChosenLoad result;
-    const engine::Condition take = loadFilter(rows, readLevel());
+    const xls::RowFilter take = loadFilter(rows, readLevel());
     std::vector<PendingLoad> pending;
     std::string stopMessage;
     for (const std::string& t : tables) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "spreadsheet/common.h"
+#include "xls/sheetcopy.h"
 
 #include <optional>
 #include <set>
@@ -17,12 +18,13 @@ const std::vector<std::string>& loadTables();
 // The 31 of the chosen-tables window: the same without gjj93.
 std::vector<std::string> choosableLoadTables();
 
-// Which rows of a file a load takes besides leaving out the field-name row.
+// Which rows of a file a load takes besides leaving out the field-name row
+// (its school code reads "xxdm").
 enum class LoadRows {
     LevelOfUse,    // school level the current school, province level the jurisdiction, national all
     Jurisdiction,  // school and province level the jurisdiction, national all
 };
-engine::Condition loadFilter(LoadRows rows, const Level& level);
+xls::RowFilter loadFilter(LoadRows rows, const Level& level);
 
 // The file <table>.xls of a folder, found in any letter case; nullopt when
 // there is none.
@@ -38,8 +40,9 @@ struct PendingLoad {
 };
 
 // Reads the rows of `file` that `take` keeps into the scratch table.
-// XlsError naming the file when it cannot be read or a value does not fit.
-PendingLoad readForLoad(std::string_view table, const fs::path& file, const engine::Condition& take);
+// XlsError naming the file when it cannot be read or a cell of a row taken,
+// or one the filter reads, is no value of its field.
+PendingLoad readForLoad(std::string_view table, const fs::path& file, const xls::RowFilter& take);
 
 // What to do with the rows of schools the tables already hold.
 enum class Doubles { AddAll, NewSchoolsOnly, Cancel };

@@ -138,6 +138,15 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+CellValue logicalValue(bool v)
+{
+    CellValue cv;
+    cv.kind = CellValue::Number;
+    cv.number = v ? 1 : 0;
+    cv.logical = true;
+    return cv;
+}
+
 class Parser {
 public:
     Parser(std::string_view stream, const std::string& name)
@@ -469,10 +478,7 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
         case id::Boolerr:
             need(r, 8, broken);
             if (r.data[7] == 0) {
-                CellValue v;
-                v.kind = CellValue::Number;
-                v.number = r.data[6] != 0 ? 1 : 0;
-                put(sv, row, col, std::move(v));
+                put(sv, row, col, logicalValue(r.data[6] != 0));
             } else {
                 error(sv, row, col, errorText(static_cast<unsigned char>(r.data[6])));
             }
@@ -508,10 +514,7 @@ void Parser::sheet(std::size_t from, std::size_t to, SheetValues& sv)
                 error(sv, row, col, {});
                 stringOf.emplace(row, col);
             } else if (r.data[6] == 1) {
-                CellValue v;
-                v.kind = CellValue::Number;
-                v.number = r.data[8] != 0 ? 1 : 0;
-                put(sv, row, col, std::move(v));
+                put(sv, row, col, logicalValue(r.data[8] != 0));
             } else if (r.data[6] == 2) {
                 error(sv, row, col, errorText(static_cast<unsigned char>(r.data[8])));
             } else if (r.data[6] == 3) {

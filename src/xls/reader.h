@@ -24,6 +24,8 @@ struct CellValue {
     // empty text as the result of every formula: such a Text "" cannot be
     // told from a result that is really empty.
     bool formula = false;
+    // A Number that is a logical value (a boolean cell or formula result).
+    bool logical = false;
 };
 
 struct SheetValues {

@@ -60,105 +60,181 @@ std::string serialDate(double serial)
 }
 
 // Why a cell cannot go into its field, as the message says it after the
-// cell's place: a text, a date, a time or a formula's text in a numeric
-// column; in any column an error value, a formula without its result or
-// with an empty text for it, a number that is not finite.
-struct Refused {
-    std::string why;
-    bool unknown = false;  // a value the file does not tell: a row filter cannot pass over it
-};
+// cell's place ("... 第 3 行第 4 列" + why + "，不能装入表 ...").
+using Refusal = std::optional<std::string>;
 
-Refused notANumber(const std::string& text)
+std::string quoted(const std::string& text)
 {
-    return {"的内容“" + text + "”不是数值"};
+    return "“" + text + "”";
 }
 
 // What to do about a formula whose result the file does not tell (short:
 // the load report keeps a line of 254 bytes).
 constexpr const char* kSaveResults = "，请用电子表格程序打开并保存此工作簿";
 
-// Stores a cell; a number that does not fit the field throws, a cell that
-// cannot go into its field leaves the field blank and is returned.
-std::optional<Refused> storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
+// A logical text as our own copies write it (T, F) and as the platform and
+// spreadsheets spell logical values, in either case.
+std::optional<bool> logicalOfText(std::string_view trimmed)
+{
+    const std::string t = engine::asciiUpper(trimmed);
+    if (t == "T" || t == ".T." || t == "Y" || t == "TRUE")
+        return true;
+    if (t == "F" || t == ".F." || t == "N" || t == "FALSE")
+        return false;
+    return std::nullopt;
+}
+
+// The day of a date text, "YYYYMMDD": eight digits, or year, month and day
+// apart by one of '-', '/', '.' ("2024-05-01", as our copies write dates
+// and the reader gives numbers shown as dates; "2024/5/1"), a time
+// 00:00:00 after it allowed. Nothing for any other text or a day no
+// calendar has.
+std::optional<std::string> dayOfText(std::string_view t)
+{
+    constexpr std::string_view midnight = " 00:00:00";
+    if (t.size() > midnight.size() && t.substr(t.size() - midnight.size()) == midnight)
+        t.remove_suffix(midnight.size());
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto number = [](std::string_view d) { return std::stoi(std::string(d)); };
+    int y = 0, m = 0, d = 0;
+    if (t.size() == 8 && digits(t)) {
+        y = number(t.substr(0, 4));
+        m = number(t.substr(4, 2));
+        d = number(t.substr(6, 2));
+    } else {
+        const std::size_t a = t.find_first_of("-/.");
+        if (a != 4)
+            return std::nullopt;
+        const std::size_t b = t.find(t[a], a + 1);
+        if (b == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view ys = t.substr(0, a), ms = t.substr(a + 1, b - a - 1), ds = t.substr(b + 1);
+        if (!digits(ys) || !digits(ms) || !digits(ds) || ms.size() > 2 || ds.size() > 2)
+            return std::nullopt;
+        y = number(ys);
+        m = number(ms);
+        d = number(ds);
+    }
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+        return std::nullopt;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    return std::string(buf);
+}
+
+// A number for a numeric field: by its shortest text, or written out to the
+// field's decimals where that has an exponent; nothing when neither is a
+// decimal the engine holds.
+std::optional<engine::Decimal> decimalOf(double v, int decimals)
+{
+    char full[400];  // the largest double has 309 digits
+    std::snprintf(full, sizeof full, "%.*f", std::clamp(decimals, 0, 15), v);
+    for (const std::string& text : {numberText(v), std::string(full)}) {
+        try {
+            return engine::Decimal::parse(text);
+        } catch (const std::exception&) {
+            // the next form
+        }
+    }
+    return std::nullopt;
+}
+
+// Stores a cell that holds a value of its field's kind, or tells why it is
+// none and leaves the field as it was. The one place that decides what
+// each kind of field takes of each kind of cell.
+Refusal storeCell(engine::Record& rec, int field, const engine::Field& f, const CellValue& v)
 {
     using engine::FieldType;
     const bool numeric = isNumeric(f.type);
+    // Cells no field takes.
     switch (v.kind) {
     case CellValue::Empty:
         return std::nullopt;
     case CellValue::Error:
         if (v.text.empty())
-            return Refused{std::string("的公式没有保存计算结果") + kSaveResults, true};
-        return numeric ? notANumber(v.text) : Refused{"的内容“" + v.text + "”是错误值"};
+            return std::string("的公式没有保存计算结果") + kSaveResults;
+        return "的内容" + quoted(v.text) + (numeric ? "不是数值" : "是错误值");
     case CellValue::Number:
         if (!std::isfinite(v.number))
-            return Refused{"的数值是无穷大或无效的数"};
+            return "的数值是无穷大或无效的数";
+        if (v.logical && f.type != FieldType::Logical)
+            return "的内容是逻辑值" + quoted(v.number != 0 ? "TRUE" : "FALSE");
         break;
     case CellValue::Text:
         // an empty text, as programs that do not calculate store every
         // result, cannot be told from a result really empty
         if (v.formula && v.text.empty())
-            return Refused{std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）",
-                           true};
+            return std::string("的公式保存的结果是空文本，可能未经计算") + kSaveResults + "（结果确为空的请删去公式）";
+        if (v.text.find('\0') != std::string::npos)
+            return "的内容含有编码为 0 的空字符";
         if (v.formula && numeric)
-            return Refused{"的公式结果是文本“" + v.text + "”，不是数值"};
+            return "的公式结果是文本" + quoted(v.text) + "，不是数值";
         break;
     }
+    const bool number = v.kind == CellValue::Number;
+    const std::string text = number ? numberText(v.number) : v.text;
+    const std::string trimmed = engine::trim(text);
     if (numeric) {
-        engine::Decimal d;
-        if (v.kind == CellValue::Number) {
-            d = engine::Decimal::parse(numberText(v.number));
+        std::optional<engine::Decimal> d;
+        if (number) {
+            d = decimalOf(v.number, f.decimals);
         } else {
-            const std::string t = engine::trim(v.text);
-            if (t.empty())
+            if (trimmed.empty())
                 return std::nullopt;
             try {
-                d = engine::Decimal::parse(t);
+                d = engine::Decimal::parse(trimmed);
             } catch (const std::exception&) {
-                return notANumber(v.text);
+                return "的内容" + quoted(v.text) + "不是数值";
             }
         }
-        const std::string shown = d.toString(f.decimals);
-        if (shown.size() > static_cast<std::size_t>(f.width))
-            throw engine::TableError("数值 " + d.toString() + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
-                                     std::to_string(f.decimals) + " 位）");
-        rec.setNum(field, d);
+        if (!d || d->toString(f.decimals).size() > static_cast<std::size_t>(f.width))
+            return "的数值 " + (d ? d->toString() : text) + " 超出字段的宽度 " + std::to_string(f.width) + "（小数 " +
+                   std::to_string(f.decimals) + " 位）";
+        rec.setNum(field, *d);
         return std::nullopt;
     }
-    const std::string text = v.kind == CellValue::Number ? numberText(v.number) : v.text;
     switch (f.type) {
     case FieldType::Logical: {
-        const std::string t = engine::asciiUpper(engine::trim(text));
-        const bool yes = v.kind == CellValue::Number ? v.number != 0
-                                                     : (t == "T" || t == ".T." || t == "TRUE" || t == "Y" ||
-                                                        t == "YES" || t == "1");
-        rec.setLogical(field, yes);
-        break;
+        if (number && v.logical) {
+            rec.setLogical(field, v.number != 0);
+            return std::nullopt;
+        }
+        if (!number && trimmed.empty())
+            return std::nullopt;
+        const std::optional<bool> yes = number ? std::nullopt : logicalOfText(trimmed);
+        if (!yes)
+            return "的内容" + quoted(text) + "不是逻辑值";
+        rec.setLogical(field, *yes);
+        return std::nullopt;
     }
     case FieldType::Date: {
-        if (v.kind == CellValue::Number) {
+        std::optional<std::string> day;
+        if (number) {
             if (v.number >= 0 && v.number < biff::kLastSerialDay + 1)  // else no day a spreadsheet shows
-                rec.setDate(field, serialDate(v.number));
+                day = serialDate(v.number);
         } else {
-            std::string digits;
-            for (char c : text)
-                if (c >= '0' && c <= '9')
-                    digits.push_back(c);
-            if (digits.size() == 8)
-                rec.setDate(field, digits);
+            if (trimmed.empty())
+                return std::nullopt;
+            day = dayOfText(trimmed);
         }
-        break;
+        if (!day)
+            return "的内容" + quoted(text) + "不是日期";
+        rec.setDate(field, *day);
+        return std::nullopt;
     }
     case FieldType::Memo:
         rec.setMemo(field, text);
-        break;
+        return std::nullopt;
     case FieldType::Char:
-        rec.setText(field, text);
-        break;
+        rec.setText(field, text);  // cut to the width: a header workbook's titles stand in the school code
+        return std::nullopt;
     default:
-        break;  // read-only kinds
+        return std::string("的内容不能装入此类字段");  // read-only kinds
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -277,10 +353,13 @@ SheetsWritten copyToSheets(engine::Table& from, const std::filesystem::path& to,
 namespace {
 
 std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file, const std::vector<SheetValues>& sheets,
-                         const engine::Condition& cond, Columns columns, std::string_view table)
+                         const RowFilter& take, Columns columns, std::string_view table)
 {
     const std::string shownName = table.empty() ? into.name() : std::string(table);
     const engine::Structure& st = into.structure();
+    std::vector<int> tested;  // the field each test of `take` reads, -1 for none
+    for (const RowTest& t : take)
+        tested.push_back(into.fieldIndex(t.field));
 
     // The rows go through a scratch table of the same structure, so that a
     // value that does not fit leaves the target as it was.
@@ -318,39 +397,48 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
         }
 
         const std::string where = "EXCEL文件 " + file.string() + " 的工作表 " + sheet.name + " 第 ";
+        // Each field's cell that cannot go into it: its column and why.
+        std::vector<std::optional<std::pair<int, std::string>>> refused(st.size());
         for (int r = firstRow; r <= sheet.rowCount(); ++r) {
             engine::Record rec = scratch.appendBlank();
-            // a cell that cannot go into its field refuses the table, unless
-            // its row is not taken (the field-name row, another school's);
-            // a value the file does not tell refuses it in any row, since
-            // the test of the row may read it
-            std::optional<std::pair<int, Refused>> refused, unknown;
+            std::fill(refused.begin(), refused.end(), std::nullopt);
+            int firstRefused = -1;  // the field of the first such cell in column order
             for (const auto& [c, f] : map) {
                 try {
-                    if (auto bad = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c))) {
-                        if (!refused)
-                            refused.emplace(c, *bad);
-                        if (bad->unknown && !unknown)
-                            unknown.emplace(c, *bad);
+                    if (Refusal why = storeCell(rec, f, st[static_cast<std::size_t>(f)], sheet.at(r, c))) {
+                        if (!refused[static_cast<std::size_t>(f)])
+                            refused[static_cast<std::size_t>(f)].emplace(c, std::move(*why));
+                        if (firstRefused < 0)
+                            firstRefused = f;
                     }
                 } catch (const std::exception& e) {
                     throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列的值不能装入表 " +
                                    shownName + " 的字段 " + st[static_cast<std::size_t>(f)].name + "：" + e.what());
                 }
             }
-            if (cond && !cond(rec)) {
-                if (!unknown) {
-                    scratch.setDeleted(rec.index(), true);
-                    continue;
-                }
-                refused = unknown;
+            // A cell that cannot go into its field refuses the table in a
+            // row taken, and in a field a test reads before the row is left
+            // out: what the row is cannot be told without it.
+            bool taken = true;
+            int refuses = -1;
+            for (std::size_t k = 0; k < take.size() && taken && refuses < 0; ++k) {
+                const int f = tested[k];
+                if (f >= 0 && refused[static_cast<std::size_t>(f)])
+                    refuses = f;
+                else
+                    taken = take[k].passes(f >= 0 ? rec.trimmed(f) : std::string());
             }
-            if (refused) {
-                const auto& [c, bad] = *refused;
-                const engine::Field& f = st[static_cast<std::size_t>(
-                    std::find_if(map.begin(), map.end(), [c = c](const auto& m) { return m.first == c; })->second)];
-                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + bad.why + "，不能装入表 " +
+            if (taken && refuses < 0)
+                refuses = firstRefused;
+            if (refuses >= 0) {
+                const auto& [c, why] = *refused[static_cast<std::size_t>(refuses)];
+                const engine::Field& f = st[static_cast<std::size_t>(refuses)];
+                throw XlsError(where + std::to_string(r) + " 行第 " + std::to_string(c) + " 列" + why + "，不能装入表 " +
                                shownName + (isNumeric(f.type) ? " 的数值字段 " : " 的字段 ") + f.name + "，此表未装入");
+            }
+            if (!taken) {
+                scratch.setDeleted(rec.index(), true);
+                continue;
             }
             ++kept;
         }
@@ -361,26 +449,26 @@ std::size_t appendSheets(engine::Table& into, const std::filesystem::path& file,
 
 }  // namespace
 
-std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const RowFilter& take,
                             Columns columns)
 {
     try {
         std::vector<SheetValues> first;
         first.push_back(readFirstSheet(file));
-        return appendSheets(into, file, first, cond, columns, {});
+        return appendSheets(into, file, first, take, columns, {});
     } catch (const std::bad_alloc&) {
         throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
     }
 }
 
-std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond,
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const RowFilter& take,
                              std::string_view table)
 {
     try {
         const std::vector<SheetValues> sheets = readWorkbook(file);
         if (sheets.empty())
             throw XlsError("EXCEL文件 " + file.string() + " 中没有工作表");
-        return appendSheets(into, file, sheets, cond, Columns::ByPosition, table);
+        return appendSheets(into, file, sheets, take, Columns::ByPosition, table);
     } catch (const std::bad_alloc&) {
         throw XlsError("内存不足，无法读入EXCEL文件 " + file.string());
     }

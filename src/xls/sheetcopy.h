@@ -6,7 +6,9 @@
 #include "engine/table.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::xls {
@@ -54,26 +56,41 @@ enum class Columns {
     ByName,      // row 1 names the fields; columns with other names are passed over
 };
 
+// Which rows of a file an append takes: tests read in order, each on one
+// field's text (trimmed) in the new record; a row is taken when it passes
+// them all and left out at the first it fails. No tests: every row.
+struct RowTest {
+    std::string field;
+    std::function<bool(std::string_view)> passes;
+};
+using RowFilter = std::vector<RowTest>;
+
 // Appends the rows of the first sheet of an .xls file (ours or another
 // program's, Excel 5 or later) to `into`, each row as a new record, keeping
-// those for which `cond` holds on the new record. Texts go into numeric
-// fields by their value, numbers into character fields in their shortest
-// form. Returns the rows appended; the caller saves the table. XlsError
-// naming the file when it cannot be read, when a value does not fit its
-// field and when a row `cond` takes holds a cell that is no number (a text,
-// a date, a time, a formula's text) in a numeric field, or in any field an
-// error value or a number that is not finite; and when any row holds a
-// formula whose result the file does not tell (none, or an empty text as
-// programs that do not calculate store it) (sheet, row and column named,
-// and what to do about it); on error nothing is appended.
-std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
+// those `take` takes. Returns the rows appended; the caller saves the
+// table. Each cell goes into its field only as a value of the field's kind:
+// numeric fields a number that fits them or a text of one, character
+// fields a text or a number in its shortest form (cut to the field's
+// width), memo fields the same uncut, logical fields a logical value or a
+// text T, F, Y, N, .T., .F., TRUE or FALSE in either case, date fields a
+// day (a spreadsheet day number, or a text YYYYMMDD or year, month and day
+// apart by '-', '/' or '.'); an empty cell leaves any field blank, and so
+// does a text of blanks a numeric, logical or date field. Any other cell
+// (an error value, a formula whose result the file does not tell or whose
+// text goes into a numeric field, a text holding a NUL, a number too wide
+// for its field, ...) refuses the table when it stands in a row `take`
+// takes or in a field a test of `take` reads before the row is left out:
+// XlsError naming the file, sheet, row, column and field, and what to do
+// about it; XlsError too when the file cannot be read. On error nothing is
+// appended.
+std::size_t appendFromSheet(engine::Table& into, const std::filesystem::path& file, const RowFilter& take = {},
                             Columns columns = Columns::ByPosition);
 
 // The same over every sheet of the file, by position: a plain copy split
 // over several sheets comes in whole (each sheet's field-name row is a row
-// like the others, for `cond` to drop). `table` names the table in the
+// like the others, for `take` to drop). `table` names the table in the
 // messages when `into` is a scratch copy of it.
-std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const engine::Condition& cond = {},
+std::size_t appendFromSheets(engine::Table& into, const std::filesystem::path& file, const RowFilter& take = {},
                              std::string_view table = {});
 
 }  // namespace qv::xls

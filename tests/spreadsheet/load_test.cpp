@@ -2,6 +2,7 @@
 // base table, the level filter, the load report, the question about schools
 // already there, the chosen-tables load.
 #include "spreadsheet/fixture.h"
+#include "spreadsheet/fill.h"
 #include "spreadsheet/load.h"
 #include "spreadsheet/plain.h"
 
@@ -10,13 +11,15 @@
 #include "model/msglog.h"
 #include "shell/msgwin.h"
 #include "support/tempdir.h"
-#include "xls/biff.h"
+#include "xls/error.h"
+#include "xls/template.h"
 #include "xls/workbook.h"
 #include "xls/xlstest.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace qv::spreadsheet::test {
 namespace {
@@ -39,6 +42,61 @@ protected:
     }
 
     static std::vector<std::string> log() { return model::MessageLog().lines(); }
+
+    // The column of a field in the plain file of a table, from 1.
+    static int column(const std::string& table, const std::string& field)
+    {
+        const engine::Structure& fields = model::layout(table).fields;
+        return static_cast<int>(std::find_if(fields.begin(), fields.end(),
+                                             [&](const engine::Field& f) { return f.name == field; }) -
+                                fields.begin()) +
+               1;
+    }
+
+    // The plain file of `table` in the folder as another program writes it:
+    // the field names, then one row per school given (its code and
+    // jurisdiction), 1 in every figure, "T" in logical fields, "11" in the
+    // other texts. `put` may write a cell otherwise: it returns the records
+    // of other programs to add for it, or nullopt for the usual cell.
+    using Put = std::function<std::optional<std::string>(xls::Sheet&, int row, int col)>;
+    fs::path writePlainFile(const std::string& table, const std::vector<std::pair<std::string, std::string>>& schools,
+                            const Put& put = {}) const
+    {
+        const engine::Structure& fields = model::layout(table).fields;
+        xls::Workbook wb;
+        xls::Sheet& sh = wb.addSheet(table);
+        std::string records;
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const engine::Field& f = fields[c];
+            const int col = static_cast<int>(c) + 1;
+            sh.setText(1, col, f.name);
+            for (std::size_t k = 0; k < schools.size(); ++k) {
+                const int row = static_cast<int>(k) + 2;
+                if (std::optional<std::string> other = put ? put(sh, row, col) : std::nullopt)
+                    records += *other;
+                else if (f.name == "xxdm")
+                    sh.setText(row, col, schools[k].first);
+                else if (f.name == "provcode")
+                    sh.setText(row, col, schools[k].second);
+                else if (f.type == engine::FieldType::Numeric)
+                    sh.setNumber(row, col, 1);
+                else if (f.type == engine::FieldType::Logical)
+                    sh.setText(row, col, "T");
+                else
+                    sh.setText(row, col, "11");
+            }
+        }
+        const fs::path file = folder / (table + ".xls");
+        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+        return file;
+    }
+
+    // The message of a cell that refuses its table.
+    static std::string refusal(const fs::path& file, const std::string& table, int row, int col, const std::string& why)
+    {
+        return "EXCEL文件 " + file.string() + " 的工作表 " + table + " 第 " + std::to_string(row) + " 行第 " +
+               std::to_string(col) + " 列" + why + "，此表未装入";
+    }
 
     static std::vector<std::string> codes(const std::string& table)
     {
@@ -146,30 +204,10 @@ TEST_F(Load, TheReportNamesWhatIsMissingAndTheRestIsLoaded)
 // finite in any column.
 TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowAndColumn)
 {
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
-    // Cell records of other programs at (row, col) from 1.
-    const auto at = [](int row, int col) { return Bytes().u16(row - 1).u16(col - 1).u16(15); };
-    const auto formula = [&](int row, int col, const std::string& result) {
-        Bytes b = at(row, col);
-        b.s += result;
-        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
-        return xlstest::record(id::Formula, b.s);
-    };
-    // A result that is no number: its kind, its value.
-    const auto special = [](unsigned kind, unsigned value) {
-        return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
-    };
-    const auto errorCell = [&](int row, int col, unsigned code) {
-        return xlstest::record(id::Boolerr, at(row, col).u8(code).u8(1).s);
-    };
-
-    // The empty text of a formula's result, as such programs store it.
-    const auto emptyText = [&](xls::Sheet&, int r, int c) { return formula(r, c, special(3, 0)); };
-    const auto textResult = [&](std::u16string_view text) {
-        return [&, text = std::u16string(text)](xls::Sheet&, int r, int c) {
-            return formula(r, c, special(0, 0)) + xlstest::record(id::String, Bytes().str16(text).s);
-        };
+    using namespace xlstest;
+    const auto emptyText = [](xls::Sheet&, int r, int c) { return formulaEmptyText(r, c); };
+    const auto textResult = [](std::u16string_view text) {
+        return [text = std::u16string(text)](xls::Sheet&, int r, int c) { return formulaText(r, c, text); };
     };
     const std::string saveResults = "，请用电子表格程序打开并保存此工作簿";
     const std::string unknown =
@@ -185,13 +223,13 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
     const std::vector<Case> cases = {
         {"a text", "gjj231", "x1", [](xls::Sheet& sh, int r, int c) { sh.setText(r, c, "12a"); return std::string(); },
          "的内容“12a”不是数值，不能装入表 gjj231 的数值字段 x1"},
-        {"an error value", "gjj231", "x1", [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
+        {"an error value", "gjj231", "x1", [](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x07); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
         {"a formula's error", "gjj231", "x1",
-         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(2, 0x07)); },
+         [](xls::Sheet&, int r, int c) { return formulaError(r, c, 0x07); },
          "的内容“#DIV/0!”不是数值，不能装入表 gjj231 的数值字段 x1"},
         {"a formula without its result", "gjj231", "x1",
-         [&](xls::Sheet&, int r, int c) { return formula(r, c, special(0, 0)); },
+         [](xls::Sheet&, int r, int c) { return formulaWithoutResult(r, c); },
          "的公式没有保存计算结果" + saveResults + "，不能装入表 gjj231 的数值字段 x1"},
         {"a formula's empty text in a figure", "gjj231", "x1", emptyText, unknown + "gjj231 的数值字段 x1"},
         {"a formula's empty text in the row code", "gjj231", "bh", emptyText, unknown + "gjj231 的字段 bh"},
@@ -209,48 +247,208 @@ TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesItsTableNamingWorkbookSheetRowA
          [](xls::Sheet& sh, int r, int c) { sh.setNumber(r, c, std::nan("")); return std::string(); },
          "的数值是无穷大或无效的数，不能装入表 gjj231 的数值字段 x1"},
         {"an error value in a character column", "gjj231", "provcode",
-         [&](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
+         [](xls::Sheet&, int r, int c) { return errorCell(r, c, 0x2A); },
          "的内容“#N/A”是错误值，不能装入表 gjj231 的字段 provcode"},
     };
     setLevel("1", "00");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const std::string table = k.table;
-        const engine::Structure fields = model::layout(table).fields;
-        const auto column = [&](const std::string& name) {
-            return static_cast<int>(std::find_if(fields.begin(), fields.end(),
-                                                 [&](const engine::Field& f) { return f.name == name; }) -
-                                    fields.begin()) +
-                   1;
-        };
         empty(table);
         addRows(table, "10009", "11", table == "gjj231" ? 2 : 1);
         const auto before = rowsOf(table);
-        xls::Workbook wb;
-        xls::Sheet& sh = wb.addSheet(table);
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const int col = static_cast<int>(c) + 1;
-            sh.setText(1, col, fields[c].name);
-            for (int row : {2, 3}) {
-                if (fields[c].name == "xxdm")
-                    sh.setText(row, col, row == 2 ? "10001" : "10002");
-                else if (fields[c].type == engine::FieldType::Numeric)
-                    sh.setNumber(row, col, 1);
-                else if (fields[c].type == engine::FieldType::Char)
-                    sh.setText(row, col, "11");
-            }
-        }
-        const std::string records = k.put(sh, 3, column(k.field));
-        const fs::path file = folder / (table + ".xls");
-        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+        const int col = column(table, k.field);
+        const fs::path file =
+            writePlainFile(table, {{"10001", "11"}, {"10002", "11"}}, [&](xls::Sheet& sh, int r, int c) {
+                return r == 3 && c == col ? std::optional<std::string>(k.put(sh, r, c)) : std::nullopt;
+            });
         ASSERT_TRUE(loadAllTables(folder));
         EXPECT_EQ(rowsOf(table), before);  // nothing of that table
         const auto lines = log();
-        const std::string want = "EXCEL文件 " + file.string() + " 的工作表 " + table + " 第 3 行第 " +
-                                 std::to_string(column(k.field)) + " 列" + k.why + "，此表未装入  无法装入";
+        const std::string want = refusal(file, table, 3, col, k.why) + "  无法装入";
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
         fs::remove(file);
     }
+}
+
+// A cell that cannot go into its field refuses its table only in a row the
+// load takes, or in a column that decides which rows it takes: the school
+// code (which also finds the field-name row) and, where the level filter
+// reads it, the jurisdiction. Each window at each level over one file:
+// rows of the current school 10001, of 10002 of the same province and of
+// 20001 of another, one cell of them a formula whose result the file does
+// not tell.
+TEST_F(Load, ACellThatCannotGoIntoItsFieldRefusesOnlyInARowTakenOrInAColumnThatDecidesTheRows)
+{
+    const std::string table = "gjj231";
+    const std::vector<std::pair<std::string, std::string>> schools = {
+        {"10001", "11"}, {"10001", "11"}, {"10002", "11"}, {"20001", "13"}};
+    struct Place {
+        const char* what;
+        int row;
+        const char* field;
+    };
+    const std::vector<Place> places = {
+        {"a figure of the current school", 2, "x1"},
+        {"a figure of another school of the province", 4, "x1"},
+        {"a figure of a school of another province", 5, "x1"},
+        {"the code of a school of another province", 5, "xxdm"},
+        {"the jurisdiction of another school of the province", 4, "provcode"},
+        {"the jurisdiction of a school of another province", 5, "provcode"},
+    };
+    enum class Window { LoadAll, LoadChosen, LoadOne };
+    struct Case {
+        const char* level;
+        Window window;
+        std::vector<std::string> taken;  // the codes loaded from a good file
+        const char* refused;             // per place: 'R' the table is refused, '-' loaded
+    };
+    const std::vector<std::string> school = {"10001", "10001"}, province = {"10001", "10001", "10002"},
+                                   all = {"10001", "10001", "10002", "20001"};
+    const std::vector<Case> cases = {
+        {"3", Window::LoadAll, school, "R--R--"},        {"3", Window::LoadChosen, school, "R--R--"},
+        {"3", Window::LoadOne, province, "RR-RRR"},      {"2", Window::LoadAll, province, "RR-RRR"},
+        {"2", Window::LoadChosen, province, "RR-RRR"},   {"2", Window::LoadOne, province, "RR-RRR"},
+        {"1", Window::LoadAll, all, "RRRRRR"},           {"1", Window::LoadChosen, all, "RRRRRR"},
+        {"1", Window::LoadOne, all, "RRRRRR"},
+    };
+    const std::string why = "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿"
+                            "（结果确为空的请删去公式），不能装入表 gjj231 ";
+    const auto load = [&](Window w) {
+        if (w == Window::LoadAll) {
+            EXPECT_TRUE(loadAllTables(folder));  // the other files missing
+            for (const std::string& line : log())
+                if (line.find((folder / (table + ".xls")).string() + " ") != std::string::npos)
+                    return line;
+            return std::string();
+        }
+        try {
+            loadChosenTables({table}, folder, w == Window::LoadOne ? LoadRows::Jurisdiction : LoadRows::LevelOfUse);
+        } catch (const xls::XlsError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    for (const Case& k : cases) {
+        setLevel(k.level, "11", "北京", "10001");
+        const char* const windows[] = {"recxlsqb", "xls1tabn", "xlstodbf"};
+        SCOPED_TRACE(std::string("level ") + k.level + " " + windows[static_cast<int>(k.window)]);
+        empty(table);
+        writePlainFile(table, schools);
+        EXPECT_EQ(load(k.window), "");
+        EXPECT_EQ(codes(table), k.taken);
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            SCOPED_TRACE(places[p].what);
+            empty(table);
+            const int col = column(table, places[p].field);
+            const fs::path file = writePlainFile(table, schools, [&](xls::Sheet&, int r, int c) {
+                return r == places[p].row && c == col ? std::optional<std::string>(xlstest::formulaEmptyText(r, c)) : std::nullopt;
+            });
+            const std::string said = load(k.window);
+            if (k.refused[p] == 'R') {
+                EXPECT_EQ(said, refusal(file, table, places[p].row, col,
+                                        why + (std::string(places[p].field) == "x1" ? "的数值字段 " : "的字段 ") +
+                                            places[p].field) +
+                                    (k.window == Window::LoadAll ? "  无法装入" : ""));
+                EXPECT_TRUE(codes(table).empty());
+            } else {
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(codes(table), k.taken);
+            }
+        }
+    }
+}
+
+// The case as it was met: at school level, a 231 workbook whose rows of
+// another school hold a formula without its result in x1 (row 11, column
+// 13) loads the school's own nine rows with no line.
+TEST_F(Load, ASchoolLevelLoadPassesOverAFormulaWithoutItsResultInAnotherSchoolsRows)
+{
+    setLevel("3", "63", "青海", "10119");
+    exportBase();  // every file, of the field names alone
+    std::vector<std::pair<std::string, std::string>> schools(9, {"10119", "63"});
+    schools.insert(schools.end(), 9, {"10123", "63"});
+    ASSERT_EQ(column("gjj231", "x1"), 13);
+    writePlainFile("gjj231", schools, [](xls::Sheet&, int r, int c) {
+        return r == 11 && c == 13 ? std::optional<std::string>(xlstest::formulaEmptyText(r, c)) : std::nullopt;
+    });
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(codes("gjj231"), std::vector<std::string>(9, "10119"));
+}
+
+// The cases as they were met: a text in the logical column x2 of a 93
+// workbook, a text of NUL characters in a numeric column of a 231 workbook.
+// Each refuses its table with the cell named; the other tables load.
+TEST_F(Load, ATextThatIsNoLogicalValueOrHoldsANulRefusesItsTable)
+{
+    setLevel("1", "00");
+    addRows("gjj24", "10001", "11", 1);
+    exportBase();
+    empty("gjj24");
+    const auto texts = [](int row, int col, const std::string& text) {
+        return [=](xls::Sheet& sh, int r, int c) -> std::optional<std::string> {
+            if (r != row || c != col)
+                return std::nullopt;
+            sh.setText(r, c, text);
+            return std::string();
+        };
+    };
+    const fs::path f93 = writePlainFile("gjj93", {{"10001", "11"}}, texts(2, column("gjj93", "x2"), "12a4"));
+    const fs::path f231 = writePlainFile("gjj231", {{"10001", "11"}, {"10001", "11"}},
+                                         texts(3, column("gjj231", "x1"), std::string(4, '\0')));
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "",
+                         refusal(f231, "gjj231", 3, 13, "的内容含有编码为 0 的空字符，不能装入表 gjj231 的数值字段 x1") +
+                             "  无法装入",
+                         "",
+                         refusal(f93, "gjj93", 2, 14, "的内容“12a4”不是逻辑值，不能装入表 gjj93 的字段 x2") + "  无法装入",
+                     }));
+    EXPECT_TRUE(codes("gjj231").empty());
+    EXPECT_TRUE(codes("gjj93").empty());
+    EXPECT_EQ(codes("gjj24"), std::vector<std::string>{"10001"});
+}
+
+// The workbooks the header-template fill writes for a school, and the
+// templates themselves, load at school level as they always have: their
+// titles stand in the school-code column, cut to the field, and leave their
+// rows out; only the code table's workbook holds a row of the school (its
+// first four fields on row 7).
+TEST_F(Load, TheHeaderWorkbooksOfASchoolAndTheTemplatesLoadWithoutARefusal)
+{
+    setLevel("3", "11", "北京", "10001");
+    for (const std::string& t : choosableLoadTables())
+        addRows(t, "10001", "11", 1);
+    FillJob job;
+    job.spec = findFillSpec("exceljbt");
+    job.folder = folder;
+    job.school = "10001";
+    job.trash = shell::moveToTrash;
+    job.print = [](xls::TemplateWorkbook&) {};
+    runFill(job);
+    const auto school = rowsOf("gjj11").at(0);
+    const fs::path filled = folder / "filled", templates = folder / "templates";
+    fs::create_directories(filled);
+    fs::create_directories(templates);
+    for (const std::string& t : choosableLoadTables()) {
+        fs::copy_file(folder / ("d" + t + ".xls"), filled / (t + ".xls"));
+        fs::copy_file(engine::helpDir() / ("bt" + t + ".xls"), templates / (t + ".xls"));
+    }
+    for (const fs::path& from : {filled, templates})
+        for (const std::string& t : choosableLoadTables()) {
+            SCOPED_TRACE(from.filename().string() + " " + t);
+            empty(t);
+            EXPECT_NO_THROW(loadChosenTables({t}, from, LoadRows::LevelOfUse));
+            const auto rows = rowsOf(t);
+            if (t != "gjj11" || from == templates) {
+                EXPECT_TRUE(rows.empty());
+                continue;
+            }
+            ASSERT_EQ(rows.size(), 1u);
+            for (std::size_t f = 0; f < 4; ++f)
+                EXPECT_EQ(rows[0][f], school[f]) << f;
+        }
 }
 
 TEST_F(Load, ASchoolAlreadyThereIsAddedOnlyWhenTheUserSaysSo)

@@ -15,14 +15,15 @@ using xls::biff::Bytes;
 using xlstest::record;
 namespace id = xls::biff::id;
 
-// A cell as the reader gives it: "n <value>", "t <text>" or "e <error>".
+// A cell as the reader gives it: "n <value>", "l <logical value>", "t <text>"
+// or "e <error>".
 std::string shown(const xls::CellValue& v)
 {
     if (v.kind == xls::CellValue::Text)
         return "t " + v.text;
     if (v.kind == xls::CellValue::Number) {
         char b[40];
-        std::snprintf(b, sizeof b, "n %.10g", v.number);
+        std::snprintf(b, sizeof b, "%s %.10g", v.logical ? "l" : "n", v.number);
         return b;
     }
     if (v.kind == xls::CellValue::Error)
@@ -73,8 +74,8 @@ TEST(Reader, NumbersShownAsDatesOrTimesAreReadAsText)
     const xls::SheetValues v = xls::readFirstSheet(file);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(shown(v.at(static_cast<int>(i) + 1, 1)), cases[i].want) << cases[i].format << " " << cases[i].value;
-    EXPECT_EQ(shown(v.at(1, 2)), "n 1");
-    EXPECT_EQ(shown(v.at(2, 2)), "n 0");
+    EXPECT_EQ(shown(v.at(1, 2)), "l 1");
+    EXPECT_EQ(shown(v.at(2, 2)), "l 0");
     EXPECT_EQ(shown(xls::readFirstSheet(file1904).at(1, 1)), "t 2028-05-02");
 }
 
@@ -125,7 +126,7 @@ TEST(Reader, CellRecordsOfOtherPrograms)
     const xls::SheetValues v = xls::readFirstSheet(file);
     EXPECT_EQ(shown(v.at(2, 1)), "n 3.25");
     EXPECT_EQ(shown(v.at(2, 2)), "t 结果");
-    EXPECT_EQ(shown(v.at(2, 3)), "n 1");
+    EXPECT_EQ(shown(v.at(2, 3)), "l 1");
     EXPECT_EQ(shown(v.at(2, 4)), "e #DIV/0!");
     EXPECT_TRUE(v.at(2, 5).text == xls::biff::utf8(longText)) << v.at(2, 5).text.size();
     EXPECT_EQ(shown(v.at(3, 1)), "t 标签");

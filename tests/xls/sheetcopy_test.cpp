@@ -1,16 +1,19 @@
 // Copy of a table to a plain spreadsheet file and append from one.
 #include "engine/paths.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "xlstest.h"
 #include "model/msglog.h"
 #include "support/tempdir.h"
-#include "xls/biff.h"
 #include "xls/error.h"
 #include "xls/reader.h"
 #include "xls/sheetcopy.h"
 #include "xls/workbook.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -53,6 +56,13 @@ engine::Table makeTable(const std::filesystem::path& path, std::initializer_list
     }
     t.save();
     return t;
+}
+
+// Row filters: the field-name row left out; the rows of one school.
+const xls::RowFilter kNotHeader = {{"xxdm", [](std::string_view s) { return s != "xxdm"; }}};
+xls::RowFilter schoolOnly(std::string code)
+{
+    return {{"xxdm", [code](std::string_view s) { return s == code; }}};
 }
 
 class SheetCopy : public ::testing::Test {
@@ -165,8 +175,7 @@ TEST_F(SheetCopy, AppendsAnotherProgramsFileByPositionDroppingTheFieldRow)
     const auto file = dir / "gjj11.xls";
     xlstest::python(kXlwtFile, {file.string()});
     engine::Table t = makeTable(dir / "gjj11", {{"99999", "已有", "11", 1, "0", false, "", ""}});
-    const auto notHeader = [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; };
-    EXPECT_EQ(xls::appendFromSheet(t, file, notHeader), 3u);
+    EXPECT_EQ(xls::appendFromSheet(t, file, kNotHeader), 3u);
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].trimmed("xxdm"), "99999");  // rows already there stay
     EXPECT_EQ(t[1].text("xxdm"), "00123");
@@ -184,10 +193,9 @@ TEST_F(SheetCopy, AppendsAnotherProgramsFileByPositionDroppingTheFieldRow)
     EXPECT_FALSE(t[3].logical("ok"));
 
     // Twice: the rows come in twice; a filter on the province.
-    EXPECT_EQ(xls::appendFromSheet(t, file, [&](const engine::Record& r) {
-                  return notHeader(r) && r.trimmed("provcode") == "13";
-              }),
-              1u);
+    xls::RowFilter province13 = kNotHeader;
+    province13.push_back({"provcode", [](std::string_view s) { return s == "13"; }});
+    EXPECT_EQ(xls::appendFromSheet(t, file, province13), 1u);
     EXPECT_EQ(t.size(), 5u);
     EXPECT_EQ(t[4].trimmed("xxdm"), "20003");
 }
@@ -219,8 +227,7 @@ TEST_F(SheetCopy, RoundTripThroughOurOwnFile)
     const auto file = dir / "gjj231.xls";
     xls::copyToSheet(t, file);
     engine::Table back = makeTable(dir / "back", {});
-    EXPECT_EQ(xls::appendFromSheet(back, file, [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; }),
-              2u);
+    EXPECT_EQ(xls::appendFromSheet(back, file, kNotHeader), 2u);
     for (std::size_t i = 0; i < 2; ++i)
         for (const char* f : {"xxdm", "xxmc", "provcode", "x1", "x2", "ok", "day"})
             EXPECT_EQ(back[i].display(back.field(f)), t[i].display(t.field(f))) << f;
@@ -278,12 +285,9 @@ wb.save(sys.argv[1])
                         {file.string()});
         engine::Table t = makeTable(dir / "gjj11", {});
         // the field-name row and rows not taken may hold text
-        EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) {
-                      return r.trimmed("xxdm") == "10001";
-                  }),
-                  1u);
+        EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
         try {
-            xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; });
+            xls::appendFromSheets(t, file, kNotHeader);
             ADD_FAILURE() << "loaded";
         } catch (const xls::XlsError& e) {
             EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 4 列的内容“" +
@@ -295,10 +299,12 @@ wb.save(sys.argv[1])
 
 // Programs that do not calculate store an empty text as the result of every
 // formula: the reader cannot tell it from a result really empty, so such a
-// cell refuses its table in any column and in any row (the row's test may
-// read it), saying what to do. A formula's text refuses a numeric column;
-// results a calculating program stored load as their values.
-TEST_F(SheetCopy, AFormulaWhoseResultTheFileDoesNotTellRefusesTheTableInAnyColumnAndRow)
+// cell refuses its table in any column of a row taken, and in the school
+// code that decides whether a row is taken, saying what to do; in another
+// school's figures it is passed over with its row. A formula's text refuses
+// a numeric column; results a calculating program stored load as their
+// values.
+TEST_F(SheetCopy, AFormulaWhoseResultTheFileDoesNotTellRefusesTheTableInARowTakenOrInTheColumnThatDecides)
 {
     const std::string unknown =
         "的公式保存的结果是空文本，可能未经计算，请用电子表格程序打开并保存此工作簿（结果确为空的请删去公式），不能装入表 gjj11 ";
@@ -330,11 +336,16 @@ wb.save(sys.argv[1])
 )",
                         {file.string()});
         engine::Table t = makeTable(dir / "gjj11", {});
-        for (const engine::Condition& take : std::vector<engine::Condition>{
-                 [](const engine::Record& r) { return r.trimmed("xxdm") != "xxdm"; },
-                 [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }}) {
+        // every row taken, and the school code read in every row
+        for (const bool everyRow : {true, false}) {
+            if (!everyRow && k.col != 1) {
+                EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
+                EXPECT_EQ(t.size(), 1u);
+                EXPECT_EQ(t[0].num("x1"), Decimal(5));
+                continue;
+            }
             try {
-                xls::appendFromSheets(t, file, take);
+                xls::appendFromSheets(t, file, everyRow ? kNotHeader : schoolOnly("10001"));
                 ADD_FAILURE() << "loaded";
             } catch (const xls::XlsError& e) {
                 EXPECT_EQ(std::string(e.what()), "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 3 行第 " +
@@ -345,28 +356,16 @@ wb.save(sys.argv[1])
     }
 
     // Results stored by a program that calculates.
-    using xls::biff::Bytes;
-    namespace id = xls::biff::id;
-    const auto formula = [](int row, int col, const std::string& result) {
-        Bytes b;
-        b.u16(row - 1).u16(col - 1).u16(15);
-        b.s += result;
-        b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
-        return xlstest::record(id::Formula, b.s);
-    };
-    const auto text = [&](int row, int col, std::u16string_view v) {
-        return formula(row, col, Bytes().u8(0).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).s) +
-               xlstest::record(id::String, Bytes().str16(v).s);
-    };
     xls::Workbook wb;
     xls::Sheet& sh = wb.addSheet("gjj11");
     sh.setText(1, 1, "10001");
     sh.setText(2, 1, "10002");
-    const std::string records = formula(1, 4, Bytes().f64(5).s) + text(1, 2, u"北京大学") + text(2, 4, u"5");
+    const std::string records =
+        xlstest::formulaNumber(1, 4, 5) + xlstest::formulaText(1, 2, u"北京大学") + xlstest::formulaText(2, 4, u"5");
     const auto file = dir / "calculated.xls";
     test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
     engine::Table t = makeTable(dir / "gjj11", {});
-    EXPECT_EQ(xls::appendFromSheets(t, file, [](const engine::Record& r) { return r.trimmed("xxdm") == "10001"; }), 1u);
+    EXPECT_EQ(xls::appendFromSheets(t, file, schoolOnly("10001")), 1u);
     EXPECT_EQ(t[0].num("x1"), Decimal(5));
     EXPECT_EQ(t[0].trimmed("xxmc"), "北京大学");
     try {
@@ -378,6 +377,187 @@ wb.save(sys.argv[1])
                                              "gjj11 的数值字段 x1，此表未装入");
     }
     EXPECT_EQ(t.size(), 1u);
+}
+
+// Each kind of field against each kind of cell: what goes in as a value of
+// the field's kind (as our own copies write it, or another program), and
+// what refuses the table naming the cell. Each case is one row of one
+// workbook, loaded alone: every other case then stands in a row not taken.
+TEST_F(SheetCopy, EachKindOfFieldTakesOnlyAValueOfItsKind)
+{
+    xls::Workbook wb;
+    xls::Sheet& sh = wb.addSheet("gjj11");
+    // Cells: our writer's, and records of other programs (error values,
+    // formula results) returned to be added.
+    using Put = std::function<std::string(int row, int col)>;
+    const auto text = [&](std::string v) -> Put {
+        return [&, v](int r, int c) { sh.setText(r, c, v); return std::string(); };
+    };
+    const auto number = [&](double v) -> Put {
+        return [&, v](int r, int c) { sh.setNumber(r, c, v); return std::string(); };
+    };
+    const auto shown = [&](double v, const char* format) -> Put {
+        return [&, v, format](int r, int c) {
+            xls::Style s;
+            s.format = format;
+            sh.setNumber(r, c, v, wb.style(s));
+            return std::string();
+        };
+    };
+    const auto boolean = [&](bool v) -> Put {
+        return [&, v](int r, int c) { sh.setBool(r, c, v); return std::string(); };
+    };
+    const auto none = [](int, int) { return std::string(); };
+    const auto error = [](unsigned code) -> Put {
+        return [code](int r, int c) { return xlstest::errorCell(r, c, code); };
+    };
+    const auto resultNumber = [](double v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaNumber(r, c, v); };
+    };
+    const auto resultBoolean = [](bool v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaLogical(r, c, v); };
+    };
+    const auto resultText = [](std::u16string v) -> Put {
+        return [v](int r, int c) { return xlstest::formulaText(r, c, v); };
+    };
+
+    const std::string nul = "的内容含有编码为 0 的空字符";
+    const std::string isTrue = "的内容是逻辑值“TRUE”", isFalse = "的内容是逻辑值“FALSE”";
+    struct Case {
+        const char* field;
+        Put put;
+        std::string stored;  // the field's stored text (a memo's text) after, or
+        std::string why;     // why the cell is refused
+    };
+    const std::vector<Case> cases = {
+        // numeric
+        {"x1", number(5), "5", ""},
+        {"x1", number(-3), "-3", ""},
+        {"x1", text("12"), "12", ""},
+        {"x1", text(" 7 "), "7", ""},
+        {"x1", text(""), "", ""},
+        {"x1", text("   "), "", ""},
+        {"x1", none, "", ""},
+        {"x1", resultNumber(8), "8", ""},
+        {"x1", text("12a4"), "", "的内容“12a4”不是数值"},
+        {"x1", text(std::string(4, '\0')), "", nul},
+        {"x1", text(std::string("66\0" "87", 5)), "", nul},
+        {"x1", boolean(true), "", isTrue},
+        {"x1", resultBoolean(false), "", isFalse},
+        {"x1", number(123456789012), "", "的数值 123456789012 超出字段的宽度 10（小数 0 位）"},
+        {"x1", shown(45413, "yyyy-mm-dd"), "", "的内容“2024-05-01”不是数值"},
+        {"x1", error(0x07), "", "的内容“#DIV/0!”不是数值"},
+        {"x1", resultText(u"5"), "", "的公式结果是文本“5”，不是数值"},
+        {"x2", number(1.25), "1.25", ""},
+        {"x2", text("0.5"), "0.50", ""},
+        {"x2", number(1e-9), "0.00", ""},
+        {"x2", number(123456.78), "", "的数值 123456.78 超出字段的宽度 8（小数 2 位）"},
+        // character
+        {"xxmc", text("北京大学"), "北京大学", ""},
+        {"xxmc", number(10002), "10002", ""},
+        {"xxmc", number(12.5), "12.5", ""},
+        {"xxmc", shown(45413, "yyyy-mm-dd"), "2024-05-01", ""},
+        {"xxmc", resultText(u"算出"), "算出", ""},
+        {"xxmc", text("abc" + std::string(30, ' ')), "abc", ""},
+        {"xxmc", text(std::string(21, 'a')), std::string(20, 'a'), ""},  // cut to the width
+        {"xxmc", text("一二三四五六七八九十壹"), "一二三四五六七八九十", ""},
+        {"xxmc", text(std::string("北京\0大学", 13)), "", nul},
+        {"xxmc", boolean(true), "", isTrue},
+        {"xxmc", error(0x2A), "", "的内容“#N/A”是错误值"},
+        // logical
+        {"ok", boolean(true), "T", ""},
+        {"ok", boolean(false), "F", ""},
+        {"ok", resultBoolean(true), "T", ""},
+        {"ok", text("T"), "T", ""},
+        {"ok", text("f"), "F", ""},
+        {"ok", text(" .T. "), "T", ""},
+        {"ok", text(".f."), "F", ""},
+        {"ok", text("y"), "T", ""},
+        {"ok", text("N"), "F", ""},
+        {"ok", text("true"), "T", ""},
+        {"ok", text("FALSE"), "F", ""},
+        {"ok", text(""), "", ""},
+        {"ok", text(" "), "", ""},
+        {"ok", none, "", ""},
+        {"ok", text("12a4"), "", "的内容“12a4”不是逻辑值"},
+        {"ok", text("YES"), "", "的内容“YES”不是逻辑值"},
+        {"ok", number(1), "", "的内容“1”不是逻辑值"},
+        {"ok", resultText(u"T1"), "", "的内容“T1”不是逻辑值"},
+        {"ok", text(std::string(1, '\0')), "", nul},
+        {"ok", error(0x07), "", "的内容“#DIV/0!”是错误值"},
+        // memo
+        {"note", text("备注"), "备注", ""},
+        {"note", number(5), "5", ""},
+        {"note", text(std::string("a\0b", 3)), "", nul},
+        {"note", boolean(false), "", isFalse},
+        {"note", error(0x17), "", "的内容“#REF!”是错误值"},
+        // date
+        {"day", shown(45413, "yyyy-mm-dd"), "20240501", ""},
+        {"day", shown(45413, "yyyy-mm-dd hh:mm:ss"), "20240501", ""},
+        {"day", number(45413), "20240501", ""},
+        {"day", text("20240501"), "20240501", ""},
+        {"day", text("2024-05-01"), "20240501", ""},
+        {"day", text("2024/5/1"), "20240501", ""},
+        {"day", text("2024.05.01"), "20240501", ""},
+        {"day", text("2024-02-29"), "20240229", ""},
+        {"day", text(""), "", ""},
+        {"day", text("abc"), "", "的内容“abc”不是日期"},
+        {"day", text("2024-13-01"), "", "的内容“2024-13-01”不是日期"},
+        {"day", text("2023-02-29"), "", "的内容“2023-02-29”不是日期"},
+        {"day", text("2024-05/01"), "", "的内容“2024-05/01”不是日期"},
+        {"day", shown(45413.75, "yyyy-mm-dd hh:mm:ss"), "", "的内容“2024-05-01 18:00:00”不是日期"},
+        {"day", shown(0.75, "hh:mm:ss"), "", "的内容“18:00:00”不是日期"},
+        {"day", number(3000000), "", "的内容“3000000”不是日期"},
+        {"day", number(-1), "", "的内容“-1”不是日期"},
+        {"day", boolean(true), "", isTrue},
+        {"day", text(std::string("2024\0" "0501", 9)), "", nul},
+        {"day", error(0x07), "", "的内容“#DIV/0!”是错误值"},
+    };
+    const std::vector<std::string> names = {"xxdm", "xxmc", "provcode", "x1", "x2", "ok", "note", "day"};
+    for (std::size_t c = 0; c < names.size(); ++c)
+        sh.setText(1, static_cast<int>(c) + 1, names[c]);
+    const auto code = [](std::size_t k) { return std::to_string(10000 + k); };
+    const auto column = [&](const std::string& f) {
+        return static_cast<int>(std::find(names.begin(), names.end(), f) - names.begin()) + 1;
+    };
+    std::string records;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const int row = static_cast<int>(k) + 2;
+        sh.setText(row, 1, code(k));
+        records += cases[k].put(row, column(cases[k].field));
+    }
+    const auto file = dir / "gjj11.xls";
+    test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(c.field) + " row " + std::to_string(k + 2));
+        engine::Table t = makeTable(dir / "gjj11", {});
+        if (!c.why.empty()) {
+            try {
+                xls::appendFromSheets(t, file, schoolOnly(code(k)));
+                ADD_FAILURE() << "loaded";
+            } catch (const xls::XlsError& e) {
+                const engine::Field& f = t.structure()[static_cast<std::size_t>(t.field(c.field))];
+                EXPECT_EQ(std::string(e.what()),
+                          "EXCEL文件 " + file.string() + " 的工作表 gjj11 第 " + std::to_string(k + 2) + " 行第 " +
+                              std::to_string(column(c.field)) + " 列" + c.why + "，不能装入表 gjj11 " +
+                              (f.type == engine::FieldType::Numeric ? "的数值字段 " : "的字段 ") + c.field +
+                              "，此表未装入");
+            }
+            EXPECT_EQ(t.size(), 0u);
+            continue;
+        }
+        ASSERT_EQ(xls::appendFromSheets(t, file, schoolOnly(code(k))), 1u);
+        const engine::Record r = t[0];
+        EXPECT_EQ(r.trimmed("xxdm"), code(k));
+        const int f = t.fieldIndex(c.field);
+        const engine::FieldType type = t.structure()[static_cast<std::size_t>(f)].type;
+        const std::string stored = type == engine::FieldType::Memo   ? r.memo(f)
+                                   : type == engine::FieldType::Char ? r.trimmed(f)
+                                                                     : engine::trim(std::string(r.bytes(f)));
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 }  // namespace

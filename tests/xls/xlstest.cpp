@@ -120,4 +120,64 @@ std::string record(std::uint16_t id, const std::string& data)
     return xls::biff::Bytes().u16(id).u16(static_cast<unsigned>(data.size())).s + data;
 }
 
+namespace {
+
+using xls::biff::Bytes;
+
+Bytes cellAt(int row, int col)
+{
+    return Bytes().u16(static_cast<unsigned>(row - 1)).u16(static_cast<unsigned>(col - 1)).u16(15);
+}
+
+std::string formula(int row, int col, const std::string& result)
+{
+    Bytes b = cellAt(row, col);
+    b.s += result;
+    b.u16(0).u32(0).u16(0);  // flags, cache, an empty expression
+    return record(xls::biff::id::Formula, b.s);
+}
+
+// A result that is no number: its kind, its value.
+std::string special(unsigned kind, unsigned value)
+{
+    return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).s;
+}
+
+}  // namespace
+
+std::string errorCell(int row, int col, unsigned code)
+{
+    return record(xls::biff::id::Boolerr, cellAt(row, col).u8(code).u8(1).s);
+}
+
+std::string formulaNumber(int row, int col, double v)
+{
+    return formula(row, col, Bytes().f64(v).s);
+}
+
+std::string formulaLogical(int row, int col, bool v)
+{
+    return formula(row, col, special(1, v ? 1 : 0));
+}
+
+std::string formulaError(int row, int col, unsigned code)
+{
+    return formula(row, col, special(2, code));
+}
+
+std::string formulaText(int row, int col, std::u16string_view text)
+{
+    return formulaWithoutResult(row, col) + record(xls::biff::id::String, Bytes().str16(text).s);
+}
+
+std::string formulaEmptyText(int row, int col)
+{
+    return formula(row, col, special(3, 0));
+}
+
+std::string formulaWithoutResult(int row, int col)
+{
+    return formula(row, col, special(0, 0));
+}
+
 }  // namespace qv::xlstest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::xlstest {
@@ -36,5 +37,18 @@ std::string withRecords(const std::string& xlsBytes, const std::string& records)
 
 // One record, its header included.
 std::string record(std::uint16_t id, const std::string& data);
+
+// Cell records of other programs at (row, col), from 1, in the default
+// format, for withRecords(): an error value (BOOLERR with its code); a
+// formula by its last result: a number, a logical value, an error value,
+// its text (in the STRING record after it), an empty text as programs that
+// do not calculate store every result, or none (no STRING after it).
+std::string errorCell(int row, int col, unsigned code);
+std::string formulaNumber(int row, int col, double v);
+std::string formulaLogical(int row, int col, bool v);
+std::string formulaError(int row, int col, unsigned code);
+std::string formulaText(int row, int col, std::u16string_view text);
+std::string formulaEmptyText(int row, int col);
+std::string formulaWithoutResult(int row, int col);
 
 }  // namespace qv::xlstest
