@@ -196,8 +196,8 @@ std::vector<std::string> installShipped()
     };
     std::vector<std::string> said;
     if (!madeBase.empty())
-        said.push_back("启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
-                       "汇总、校验、过录等程序都按表文件不存在处理：" +
+        said.push_back("启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                       "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：" +
                        listed(madeBase));
     if (!madeEmpty.empty())
         said.push_back("启动时下列表文件不存在，已新建为空表：" + listed(madeEmpty));

@@ -42,6 +42,11 @@ fs::path tableFile(const fs::path& folder, std::string_view name)
     return folder / (std::string(name) + ".dbf");
 }
 
+std::string missingFile(const fs::path& path)
+{
+    return path.string() + ".dbf 不存在";
+}
+
 std::string missingFileNotice(const fs::path& file, const fs::path& folder)
 {
     return file.string() + " 不存在，请将其拷贝到 " + folder.string() + " 文件夹后再做置换。";

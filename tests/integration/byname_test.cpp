@@ -203,12 +203,11 @@ TEST_F(ByName, TheCommandProgramsWriteNothingOnStderrWithoutARuntimeFolder)
 }
 
 // A base table removed from a root in use: the start of a program run by
-// name names it on stderr; a run that reads it says in its log that it was
-// made afresh, and builds nothing from it.
+// name names it on stderr; a summary run builds from it, saying so in its log.
 TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
 {
-    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
-                              "汇总、校验、过录等程序都按表文件不存在处理：\n";
+    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                              "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：\n";
     for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
              {QUENVAR_RUN, {"genzall"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
         SCOPED_TRACE(std::string(program) + " " + command.front());
@@ -220,9 +219,10 @@ TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
         EXPECT_NE(e.err.find(named + gjj212.string() + ".dbf"), std::string::npos) << e.err;
         EXPECT_EQ(e.out.find(named), std::string::npos) << e.out;
         if (command.front() == "genzall") {
-            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 不存在（启动时已新建为空表）  无法生成综表gjz311"),
+            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表gjz311 按空表生成"),
                       std::string::npos)
                 << e.out;
+            EXPECT_EQ(e.out.find("不存在  无法生成综表"), std::string::npos) << e.out;
         }
     }
 }
