@@ -44,7 +44,9 @@ fs::path tableFile(const fs::path& folder, std::string_view name)
 
 std::string missingFile(const fs::path& path)
 {
-    return path.string() + ".dbf 不存在";
+    const std::string file = path.string() + ".dbf";
+    std::error_code ec;
+    return file + (fs::is_directory(file, ec) ? " 是文件夹，不是表文件" : " 不存在");
 }
 
 std::string missingFileNotice(const fs::path& file, const fs::path& folder)

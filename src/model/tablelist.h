@@ -23,7 +23,8 @@ std::vector<std::string> tableList(const fs::path& listFolder, std::string_view 
 fs::path tableFile(const fs::path& folder, std::string_view name);
 
 // The file of a table (`path` without extension) as the lines of a run that
-// misses it name it: "<path>.dbf 不存在".
+// misses it name it: "<path>.dbf 不存在", or "<path>.dbf 是文件夹，不是表文件"
+// where a folder stands in its place.
 std::string missingFile(const fs::path& path);
 
 // "<file> 不存在，请将其拷贝到 <folder> 文件夹后再做置换。"

@@ -227,6 +227,30 @@ TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
     }
 }
 
+// A folder where a shipped table belongs: the start of a program run by name
+// names it on stderr and goes on; the run that needs the table names the
+// folder in its log; nothing is left in temp.
+TEST_F(ByName, TheStartNamesOnStderrAFolderWhereATableBelongs)
+{
+    const fs::path at = copyOfRoot("folder");
+    const fs::path folder = at / "data" / "gjz134.dbf";
+    fs::remove(folder);
+    fs::create_directory(folder);
+    for (int run = 0; run < 2; ++run) {
+        const Ended e = runOne(QUENVAR_RUN, {"genzall"}, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        EXPECT_EQ(e.err, "【信息窗口】启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                         "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                             folder.string() + "\n");
+        if (run == 0) {  // the log is printed when the run changed it
+            EXPECT_NE(e.out.find(folder.string() + " 是文件夹，不是表文件  无法生成综表gjz134"), std::string::npos)
+                << e.out;
+        }
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_TRUE(fs::is_empty(at / "temp"));
+    }
+}
+
 TEST_F(ByName, ASecondProcessOnTheRootThisOneHoldsIsRefused)
 {
     // This process started on the test's root and holds it.

@@ -260,6 +260,30 @@ TEST(Run, OnARootInUseTheStartNamesEachTableItMadeAfresh)
     ui::setMessageHandler({});
 }
 
+// A folder where a shipped table belongs: the window program's start names
+// it in a box and goes on to its windows, the folder left as it is and
+// nothing left in temp.
+TEST(Run, TheStartNamesAFolderWhereATableBelongsAndGoesOn)
+{
+    test::TempDir root;
+    std::vector<std::string> messages;
+    collectMessages(messages);
+    ASSERT_TRUE(shell::startOn(root.path()));
+    fs::remove(root / "data/gjz134.dbf");
+    fs::create_directory(root / "data/gjz134.dbf");
+    ASSERT_TRUE(shell::startOn(root.path()));
+    EXPECT_EQ(messages, std::vector<std::string>{"启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                                                 "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                                                 (root / "data/gjz134.dbf").string()});
+    EXPECT_TRUE(fs::is_directory(root / "data/gjz134.dbf"));
+    EXPECT_TRUE(fs::is_empty(root / "temp"));
+    shell::MainWindow* mw = shell::startWindows();
+    EXPECT_TRUE(mw->isVisible());
+    shell::closeAllDialogs();
+    delete mw;
+    ui::setMessageHandler({});
+}
+
 TEST(Run, CoverLeadsToTheLevelWindowWhoseConfirmationInstallsTheMenu)
 {
     test::TempDir root;
