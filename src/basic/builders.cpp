@@ -5,9 +5,9 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <array>
@@ -610,7 +610,7 @@ void run(const Member& m)
     std::map<std::string, std::vector<BaseRow>> rows;
     for (const std::string& name : sourcesOf(m)) {
         const fs::path path = engine::dataDir() / name;
-        if (!model::tableThere(path)) {
+        if (!engine::Table::exists(path)) {
             log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;

@@ -7,8 +7,8 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 
 #include <map>
 #include <set>
@@ -138,7 +138,7 @@ void report(const Form& form)
     log.start(30, "数 据 查 漏 报 告");
     log.spacer();
     const fs::path folder = form.folder();
-    if (!model::tableThere(folder / "gjj231")) {
+    if (!engine::Table::exists(folder / "gjj231")) {
         log.save();
         return;
     }
@@ -152,7 +152,7 @@ void report(const Form& form)
     std::map<std::string, Entry> schools;
     for (const Source& s : sources) {
         const fs::path path = folder / s.name;
-        if (!model::tableThere(path)) {
+        if (!engine::Table::exists(path)) {
             log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;

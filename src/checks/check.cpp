@@ -3,11 +3,11 @@
 #include "engine/numcell.h"
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
-#include "model/readcache.h"
 #include "model/progs.h"
+#include "model/readcache.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <array>
@@ -125,7 +125,7 @@ std::shared_ptr<Source> Source::open(const fs::path& dir, std::string_view name,
                                      std::string* stop)
 {
     const fs::path base = dir / std::string(name);
-    if (!model::tableThere(base)) {
+    if (!engine::Table::exists(base)) {
         if (stop)
             *stop = fileStopLine(base);
         return nullptr;

@@ -7,8 +7,8 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,7 +138,7 @@ void completeness()
     std::vector<std::vector<KeyRow>> rows(n);
     for (std::size_t i = 0; i < n; ++i) {
         const fs::path path = engine::dataDir() / kTables[i].name;
-        if (!model::tableThere(path)) {
+        if (!engine::Table::exists(path)) {
             log.append(model::missingFile(path) + "  无法检测");
             log.save();
             return;

@@ -4,10 +4,10 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <map>
@@ -107,7 +107,7 @@ bool detectExcessCodes()
         return false;
     };
     const fs::path codePath = engine::dataDir() / "gjj11";
-    if (!model::tableThere(codePath))
+    if (!engine::Table::exists(codePath))
         return stop(model::missingFile(codePath) + "  无法校验");
     engine::Table gjj11 = engine::Table::open(codePath);
     if (!gjj11.hasField("xxdm"))
@@ -118,7 +118,7 @@ bool detectExcessCodes()
     std::set<std::string> seen;
     for (const ScannedTable& s : scannedTables()) {
         const fs::path p = engine::dataDir() / s.name;
-        if (!model::tableThere(p))
+        if (!engine::Table::exists(p))
             return stop(model::missingFile(p) + "  无法检测");
         engine::Table t = engine::Table::open(p);
         const int key = t.field(s.keyField);

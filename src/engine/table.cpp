@@ -436,26 +436,10 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
 // open that finds ".stem.switch" and by the sweep at start; a file that no
 // record names is left where it is.
 
-// Who a file is: a copy put in its place, or the file changed, is another.
-struct FileId {
-    std::uint64_t ino = 0, size = 0;
-    std::int64_t sec = 0, nsec = 0;
-    bool operator==(const FileId&) const = default;
-};
-
 FileId idOf(const struct stat& st)
 {
     return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
-
-// A regular file's identity; none for anything else.
-std::optional<FileId> regularFile(const fs::path& p)
-{
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return idOf(st);
 }
 
 struct SaveRecord {
@@ -837,7 +821,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
     } else if (present(memoTemp)) {
         // stopped in its switch: finished when the table in place and the new
         // memo file are the ones the save wrote
-        if (regularFile(dir / rec->table) != rec->newTable || regularFile(memoTemp) != rec->newMemo) {
+        if (fileId(dir / rec->table) != rec->newTable || fileId(memoTemp) != rec->newMemo) {
             out.notes.push_back("表文件 " + (dir / rec->table).string() + " 在保存中断后已被替换，保存留下的 " +
                                 memoTemp.string() + " 未作处理");
             if (name == marker.filename().string()) {
@@ -1043,6 +1027,14 @@ void tell(const std::string& line)
 }
 
 }  // namespace
+
+std::optional<FileId> fileId(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return idOf(st);
+}
 
 std::string systemErrorText(int err)
 {
@@ -1869,7 +1861,7 @@ std::string leftoverLine(const fs::path& dir, const std::string& name)
         }
     }
     const bool earlierName = suffix == "new" || isSuffix(suffix);
-    if (stem.empty() || !earlierName || !regularFile(file) || !Table::find(dir, stem))
+    if (stem.empty() || !earlierName || !fileId(file) || !Table::find(dir, stem))
         return notOurs(file);
     const std::string earlier = "文件 " + file.string() + " 像是本系统较早的版本保存表 " + stem + " 时中断留下的";
     if (suffix != "new")

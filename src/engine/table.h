@@ -41,6 +41,17 @@ public:
 // The Chinese text of a system error number (errno).
 std::string systemErrorText(int err);
 
+// Who a file is: its inode, size and modification time (to the nanosecond).
+// A copy put in its place, or the file changed, is another.
+struct FileId {
+    std::uint64_t ino = 0, size = 0;
+    std::int64_t sec = 0, nsec = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The identity of a regular file (a link is not followed); none for
+// anything else or nothing.
+std::optional<FileId> fileId(const fs::path& path);
+
 enum class FieldType : char {
     Char = 'C',
     Numeric = 'N',

@@ -3,8 +3,8 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +21,7 @@ using i128 = __int128;
 // its file is missing.
 std::optional<engine::Table> openOrStop(const fs::path& dir, const std::string& table, std::string& stop)
 {
-    if (model::tableThere(dir / table))
+    if (engine::Table::exists(dir / table))
         return engine::Table::open(dir / table);
     stop = stopLine(dir / table);
     return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<engine::Table> openOrStop(const fs::path& dir, const std::string& 
 bool tested(const fs::path& dir, const std::vector<std::string>& tables, std::string& stop)
 {
     for (const std::string& t : tables) {
-        if (!model::tableThere(dir / t)) {
+        if (!engine::Table::exists(dir / t)) {
             stop = stopLine(dir / t);
             return false;
         }

@@ -6,7 +6,10 @@
 #include "model/layout.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace qv::model {
 
@@ -15,130 +18,131 @@ namespace {
 constexpr const char* kList = "xxnewtab";
 
 // A remembered table: its folder under the root and its name, lower case
-// ("data", "gjj212").
+// ("data", "gjj212"), and the identity of the file the start made; none in
+// a list written before identities were kept.
 struct Entry {
     std::string folder, name;
+    std::optional<engine::FileId> id;
     bool operator==(const Entry&) const = default;
     bool operator<(const Entry& o) const { return folder != o.folder ? folder < o.folder : name < o.name; }
 };
 
-struct Remembered {
-    fs::path root;
-    std::vector<Entry> entries;
-};
-
-std::optional<Remembered>& cache()
+std::string idText(const engine::FileId& id)
 {
-    static std::optional<Remembered> r;
-    return r;
+    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
+           std::to_string(id.nsec);
 }
 
-std::vector<Entry> readList()
+std::optional<engine::FileId> parseId(const std::string& text)
 {
-    std::vector<Entry> out;
-    const fs::path list = tablePath(kList);
-    if (!engine::Table::exists(list))
+    engine::FileId id;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %c", &id.ino, &id.size, &id.sec,
+                    &id.nsec, &rest) != 4)
+        return std::nullopt;
+    return id;
+}
+
+// The table file of an entry as it is now, in any letter case.
+std::optional<fs::path> fileOf(const Entry& e)
+{
+    return engine::Table::find(engine::root() / e.folder, e.name);
+}
+
+std::optional<engine::FileId> idOf(const Entry& e)
+{
+    const std::optional<fs::path> file = fileOf(e);
+    return file ? engine::fileId(*file) : std::nullopt;
+}
+
+struct List {
+    std::vector<Entry> entries;
+    bool withIds = false;             // the list has the field of the identities
+    std::optional<engine::FileId> own;  // the list's own file
+};
+
+List readList()
+{
+    List out;
+    const std::optional<fs::path> file = engine::Table::find(engine::localDir(), kList);
+    if (!file)
         return out;
-    engine::Table t = engine::Table::open(list);
-    const int f = t.field("tabpath");
+    out.own = engine::fileId(*file);
+    engine::Table t = engine::Table::open(*file);
+    const int path = t.field("tabpath");
+    const int id = t.fieldIndex("fileid");
+    out.withIds = id >= 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t.record(i).deleted())
+        const engine::Record r = t.record(i);
+        if (r.deleted())
             continue;
-        const std::string p = engine::asciiLower(t.record(i).trimmed(f));
+        const std::string p = engine::asciiLower(r.trimmed(path));
         const std::size_t slash = p.find('/');
-        if (slash != std::string::npos && slash > 0 && slash + 1 < p.size())
-            out.push_back({p.substr(0, slash), p.substr(slash + 1)});
+        if (slash == std::string::npos || slash == 0 || slash + 1 >= p.size())
+            continue;
+        out.entries.push_back({p.substr(0, slash), p.substr(slash + 1), id >= 0 ? parseId(r.trimmed(id)) : std::nullopt});
     }
     return out;
 }
 
-const std::vector<Entry>& remembered()
+// Whether a time of one identity is later than that of another.
+bool later(const engine::FileId& a, const engine::FileId& b)
 {
-    std::optional<Remembered>& c = cache();
-    if (!c || c->root != engine::root())
-        c = Remembered{engine::root(), readList()};
-    return c->entries;
-}
-
-fs::path pathOf(const Entry& e)
-{
-    return engine::root() / e.folder / e.name;
-}
-
-// The remembered entry that `path` names.
-const Entry* entryOf(const fs::path& path)
-{
-    const std::vector<Entry>& all = remembered();
-    if (all.empty())
-        return nullptr;
-    std::string name = engine::asciiLower(path.filename().string());
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dbf") == 0)
-        name.resize(name.size() - 4);
-    for (const Entry& e : all) {
-        std::error_code ec;
-        if (e.name == name && fs::equivalent(path.parent_path(), engine::root() / e.folder, ec))
-            return &e;
-    }
-    return nullptr;
-}
-
-bool holdsNoRecord(const fs::path& path)
-{
-    return engine::TableStream::open(path).size() == 0;
-}
-
-bool madeAfreshAndEmpty(const fs::path& path)
-{
-    return entryOf(path) && holdsNoRecord(path);
+    return a.sec != b.sec ? a.sec > b.sec : a.nsec > b.nsec;
 }
 
 }  // namespace
 
-bool tableThere(const fs::path& path)
+bool madeAfresh(const fs::path& path)
 {
-    return engine::Table::exists(path) && !madeAfreshAndEmpty(path);
+    std::string name = engine::asciiLower(path.filename().string());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dbf") == 0)
+        name.resize(name.size() - 4);
+    for (const Entry& e : readList().entries) {
+        std::error_code ec;
+        if (e.id && e.name == name && fs::equivalent(path.parent_path(), engine::root() / e.folder, ec))
+            return idOf(e) == e.id;
+    }
+    return false;
 }
 
-std::string afreshNote(const fs::path& path)
+void rememberMadeAfresh(const std::vector<fs::path>& made)
 {
-    return engine::Table::exists(path) && madeAfreshAndEmpty(path) ? "（启动时已新建为空表）" : "";
-}
-
-std::string missingWord(const fs::path& path)
-{
-    return "不存在" + afreshNote(path);
-}
-
-std::string missingFile(const fs::path& path)
-{
-    return path.string() + ".dbf " + missingWord(path);
-}
-
-void rememberMadeAfresh(const std::vector<fs::path>& madeEmpty)
-{
-    const std::vector<Entry> before = remembered();
+    const List before = readList();
     std::vector<Entry> now;
-    for (const Entry& e : before)
-        if (engine::Table::exists(pathOf(e)) && holdsNoRecord(pathOf(e)))
-            now.push_back(e);
-    for (const fs::path& p : madeEmpty) {
+    for (const Entry& e : before.entries) {
+        const std::optional<engine::FileId> id = idOf(e);
+        if (!id)
+            continue;
+        if (e.id ? *id == *e.id : before.own && !later(*id, *before.own))
+            now.push_back({e.folder, e.name, id});
+    }
+    for (const fs::path& p : made) {
         std::error_code ec;
         const fs::path rel = fs::relative(p, engine::root(), ec);
         if (ec || rel.empty() || !rel.has_parent_path())
             continue;
-        now.push_back({engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string())});
+        Entry e{engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string()), {}};
+        e.id = idOf(e);
+        if (!e.id)
+            continue;
+        std::erase_if(now, [&](const Entry& o) { return o.folder == e.folder && o.name == e.name; });
+        now.push_back(std::move(e));
     }
     std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::vector<Entry> old = before;
+    std::vector<Entry> old = before.entries;
     std::sort(old.begin(), old.end());
-    if (now == old)
+    if (now == old && (before.withIds || !before.own))
+        return;
+    if (now.empty() && !before.own)
         return;
     engine::Table list = createTable(layout(kList), tablePath(kList));
-    for (const Entry& e : now)
-        list.appendBlank().setText("tabpath", e.folder + "/" + e.name);
+    for (const Entry& e : now) {
+        engine::Record r = list.appendBlank();
+        r.setText("tabpath", e.folder + "/" + e.name);
+        r.setText("fileid", idText(*e.id));
+    }
     list.save();
-    cache() = Remembered{engine::root(), now};
 }
 
 }  // namespace qv::model

@@ -130,6 +130,78 @@ private:
     std::map<fs::path, std::set<std::string>> byDir_;
 };
 
+// The files a table installs into its place: the table file, and the memo
+// file of a table with memo fields.
+std::vector<std::string> installedExtensions(const TableLayout& l)
+{
+    const bool memo = std::any_of(l.fields.begin(), l.fields.end(),
+                                  [](const engine::Field& f) { return f.type == engine::FieldType::Memo; });
+    return memo ? std::vector<std::string>{".fpt", ".dbf"} : std::vector<std::string>{".dbf"};
+}
+
+// The folders that stand where the files of the table at `path` belong.
+std::vector<fs::path> foldersInPlace(const TableLayout& l, const fs::path& path)
+{
+    std::vector<fs::path> out;
+    for (const std::string& ext : installedExtensions(l)) {
+        const fs::path p = path.string() + ext;
+        std::error_code ec;
+        if (fs::is_directory(p, ec))
+            out.push_back(p);
+    }
+    return out;
+}
+
+// The scratch files of one table's install in temp: removed when the install
+// stops before it has put them in place.
+class Scratch {
+public:
+    explicit Scratch(fs::path base) : base_(std::move(base)) {}
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch()
+    {
+        for (const char* ext : {".dbf", ".fpt"}) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(file(ext), ec)))
+                fs::remove(file(ext), ec);
+        }
+    }
+    const fs::path& base() const { return base_; }
+    fs::path file(std::string_view ext) const { return base_.string() + std::string(ext); }
+
+private:
+    fs::path base_;
+};
+
+// Makes the table of `l` at `path` (without extension) with its shipped
+// records: built in temp and renamed into place, the memo file first, so that
+// a failed fill leaves no half-made table for the next start to take as
+// installed, and nothing in temp. Whether the table holds no record.
+bool install(const TableLayout& l, const fs::path& path)
+{
+    const Scratch scratch(engine::tempDir() / ("install-" + l.name));
+    bool empty = true;
+    {
+        engine::Table t = createTable(l, scratch.base());
+        const char* dir = l.kind == TableKind::Control ? "control" : "catalogues";
+        for (const auto& [source, bytes] : sourcesOf(dir, l.name))
+            loadTsv(t, source, bytes);
+        t.save();
+        empty = t.size() == 0;
+    }
+    for (const std::string& ext : installedExtensions(l)) {
+        const fs::path from = scratch.file(ext), to = path.string() + ext;
+        std::error_code ec;
+        if (!fs::exists(from, ec))
+            continue;
+        fs::rename(from, to, ec);
+        if (ec)
+            throw engine::TableError("无法建立表文件 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
+    }
+    return empty;
+}
+
 }  // namespace
 
 std::vector<std::string> installShipped()
@@ -157,52 +229,45 @@ std::vector<std::string> installShipped()
     const bool inUse = std::any_of(layouts().begin(), layouts().end(), [&](const TableLayout& l) {
         return installsAsTable(l.kind) && l.folder == "data" && present.has(engine::root() / l.folder, l.name);
     });
-    std::vector<fs::path> madeBase, madeEmpty, madeFilled;
+    std::vector<fs::path> madeBase, madeEmpty, madeFilled, folders;
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
         const fs::path path = engine::root() / l.folder / l.name;
         if (present.has(path.parent_path(), l.name))
             continue;
-        // Built beside its place and renamed in, so that a failed fill leaves
-        // no half-made table for the next start to take as installed.
-        const fs::path scratch = engine::tempDir() / ("install-" + l.name);
-        bool empty = true;
-        {
-            engine::Table t = createTable(l, scratch);
-            const char* dir = l.kind == TableKind::Control ? "control" : "catalogues";
-            for (const auto& [source, bytes] : sourcesOf(dir, l.name))
-                loadTsv(t, source, bytes);
-            t.save();
-            empty = t.size() == 0;
+        // A folder where the table or its memo file belongs is left as it is.
+        const std::vector<fs::path> blocking = foldersInPlace(l, path);
+        if (!blocking.empty()) {
+            folders.insert(folders.end(), blocking.begin(), blocking.end());
+            continue;
         }
-        const std::string base = scratch.filename().string();
-        for (const char* ext : {".dbf", ".fpt"}) {
-            const fs::path from = scratch.parent_path() / (base + ext);
-            if (fs::exists(from))
-                fs::rename(from, path.parent_path() / (l.name + ext));
-        }
+        const bool empty = install(l, path);
         made.push_back(l.folder + "/" + l.name + ".dbf");
         if (inUse)
             (!empty ? madeFilled : l.kind == TableKind::Base ? madeBase : madeEmpty).push_back(path);
     }
     rememberMadeAfresh(madeBase);
 
-    const auto listed = [](const std::vector<fs::path>& paths) {
+    const auto listed = [](const std::vector<fs::path>& paths, const char* ext) {
         std::string s;
         for (const fs::path& p : paths)
-            s += "\n" + p.string() + ".dbf";
+            s += "\n" + p.string() + ext;
         return s;
     };
     std::vector<std::string> said;
     if (!madeBase.empty())
-        said.push_back("启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
-                       "汇总、校验、过录等程序都按表文件不存在处理：" +
-                       listed(madeBase));
+        said.push_back("启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                       "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：" +
+                       listed(madeBase, ".dbf"));
     if (!madeEmpty.empty())
-        said.push_back("启动时下列表文件不存在，已新建为空表：" + listed(madeEmpty));
+        said.push_back("启动时下列表文件不存在，已新建为空表：" + listed(madeEmpty, ".dbf"));
     if (!madeFilled.empty())
-        said.push_back("启动时下列表文件不存在，已按随程序提供的内容重新建立：" + listed(madeFilled));
+        said.push_back("启动时下列表文件不存在，已按随程序提供的内容重新建立：" + listed(madeFilled, ".dbf"));
+    if (!folders.empty())
+        said.push_back("启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；将这些文件夹移走或改名后再启动，"
+                       "即可建立这些表：" +
+                       listed(folders, ""));
     std::string text;
     for (const std::string& part : said)
         text += (text.empty() ? "" : "\n\n") + part;

@@ -42,6 +42,13 @@ fs::path tableFile(const fs::path& folder, std::string_view name)
     return folder / (std::string(name) + ".dbf");
 }
 
+std::string missingFile(const fs::path& path)
+{
+    const std::string file = path.string() + ".dbf";
+    std::error_code ec;
+    return file + (fs::is_directory(file, ec) ? " 是文件夹，不是表文件" : " 不存在");
+}
+
 std::string missingFileNotice(const fs::path& file, const fs::path& folder)
 {
     return file.string() + " 不存在，请将其拷贝到 " + folder.string() + " 文件夹后再做置换。";

@@ -22,6 +22,11 @@ std::vector<std::string> tableList(const fs::path& listFolder, std::string_view 
 // when there is none.
 fs::path tableFile(const fs::path& folder, std::string_view name);
 
+// The file of a table (`path` without extension) as the lines of a run that
+// misses it name it: "<path>.dbf 不存在", or "<path>.dbf 是文件夹，不是表文件"
+// where a folder stands in its place.
+std::string missingFile(const fs::path& path);
+
 // "<file> 不存在，请将其拷贝到 <folder> 文件夹后再做置换。"
 std::string missingFileNotice(const fs::path& file, const fs::path& folder);
 

@@ -2,7 +2,6 @@
 
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "model/progs.h"
@@ -150,7 +149,7 @@ void buildDisciplineTable(std::string_view table, bool freshLog)
                                    [](const CatalogueRow& r) { return r.key.substr(0, 2) == "  "; }),
                     catalogue.end());
     const auto basePath = model::tablePath(name);
-    if (!found || !model::tableThere(basePath))
+    if (!found || !engine::Table::exists(basePath))
         return;
     const std::string school = schoolToPrint();
     engine::Table base = engine::Table::open(basePath);

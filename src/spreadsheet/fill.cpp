@@ -1,7 +1,6 @@
 #include "spreadsheet/fill.h"
 
 #include "engine/paths.h"
-#include "model/afresh.h"
 #include "model/messages.h"
 #include "model/tablelist.h"
 #include "xls/template.h"
@@ -244,7 +243,7 @@ FillResult runFill(const FillJob& job)
             result.skipped.push_back(t.table);
             continue;
         }
-        if (!model::tableThere(t.source)) {
+        if (!engine::Table::exists(t.source)) {
             ui::wait(model::missingFile(t.source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t.table);
             continue;

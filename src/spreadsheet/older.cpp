@@ -1,7 +1,6 @@
 #include "spreadsheet/older.h"
 
 #include "engine/paths.h"
-#include "model/afresh.h"
 #include "model/globals.h"
 #include "model/messages.h"
 #include "model/tablelist.h"
@@ -94,7 +93,7 @@ OlderResult fillSummaryTemplatesInXls(const Trash& trash)
             continue;
         }
         const fs::path source = engine::dataDir() / t;
-        if (!model::tableThere(source)) {
+        if (!engine::Table::exists(source)) {
             ui::wait(model::missingFile(source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t);
             continue;

@@ -1,7 +1,6 @@
 #include "spreadsheet/plain.h"
 
 #include "engine/paths.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/tablelist.h"
@@ -95,8 +94,8 @@ PlainResult copyPlain(const PlainJob& job)
     const int perSheet = job.rowsPerSheet > 0 ? job.rowsPerSheet : xls::kPlainSheetRows;
     std::vector<std::string> splitNotes;
     for (const PlainItem& i : items) {
-        if (!model::tableThere(i.source)) {
-            result.missing.push_back(i.source.string() + ".dbf" + model::afreshNote(i.source));
+        if (!engine::Table::exists(i.source)) {
+            result.missing.push_back(i.source.string() + ".dbf");
             continue;
         }
         const fs::path file = target(i);

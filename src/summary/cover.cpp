@@ -4,7 +4,6 @@
 
 #include "engine/paths.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 
 #include <array>
@@ -29,10 +28,9 @@ void coverSheet(bool fresh)
     const fs::path codes = model::tablePath(school ? "gjj11" : "prov_cod");
     const fs::path output = model::tablePath(table);
     std::vector<std::string> lines;
-    if (!model::tableThere(codes))
-        lines.push_back(missingLine(codes, table));
-    if (!engine::Table::exists(output))
-        lines.push_back(missingLine(output, table));
+    for (const fs::path& p : {codes, output})
+        if (!engine::Table::exists(p))
+            lines.push_back(missingLine(p, table));
     if (!lines.empty()) {
         writeLog(fresh, table, lines);
         return;

@@ -8,6 +8,7 @@
 #include "model/msglog.h"
 #include "model/progs.h"
 #include "model/readcache.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,6 +130,11 @@ std::string headerTitle(std::string_view code)
 std::string missingLine(const fs::path& path, std::string_view table)
 {
     return model::missingFile(path) + "  无法生成综表" + std::string(table);
+}
+
+std::string afreshLine(const fs::path& path, std::string_view table)
+{
+    return path.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表" + std::string(table) + " 按空表生成";
 }
 
 // ---- Input and Rec ----
@@ -631,7 +637,7 @@ Inputs loadInputs(const std::vector<std::string>& tables, std::vector<std::strin
 {
     Inputs in;
     for (const std::string& t : tables) {
-        if (!model::tableThere(model::tablePath(t))) {
+        if (!engine::Table::exists(model::tablePath(t))) {
             missing.push_back(t);
             continue;
         }
@@ -1104,17 +1110,27 @@ void build(const Builder& b, bool fresh)
         return;
     }
 
+    // A base table the start made afresh is read as the empty table it is;
+    // the output built from it says so.
+    for (const std::string& t : inputTables(b))
+        if (const auto it = in.find(t); it != in.end() && it->second->size() == 0 && model::madeAfresh(model::tablePath(t)))
+            lines.push_back(afreshLine(model::tablePath(t), b.table));
+
     Figures f;
+    const auto log = [&] {
+        lines.insert(lines.end(), f.lines.begin(), f.lines.end());
+        writeLog(fresh, headerCode, lines);
+    };
     try {
         const bool inOrder = b.catalogue.empty() && l.key == model::RowKey::Bh3;
         const std::vector<RowName> names = rowNames(b.table, catalogueName, b.rows, inOrder);
         f = compute(b, in);
         writeOutput(b, names, f, unitStamp());
     } catch (...) {
-        writeLog(fresh, headerCode, f.lines);
+        log();
         throw;
     }
-    writeLog(fresh, headerCode, f.lines);
+    log();
 }
 
 bool oneOf(std::string_view code, std::initializer_list<std::string_view> codes)

@@ -53,6 +53,10 @@ inline constexpr int kHeaderBlanks = 45;
 std::string headerTitle(std::string_view code);
 // The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>".
 std::string missingLine(const fs::path& path, std::string_view table);
+// The line of an input the start made afresh that holds no record, from
+// which the table is built as from any empty table:
+// "<path>.dbf 是启动时新建的空表（原表文件不存在），综表<table> 按空表生成".
+std::string afreshLine(const fs::path& path, std::string_view table);
 
 // The groups of xxjbz (sponsorOf below).
 enum class Sponsor { Harnel, OtherCentral, LocalEducation, LocalOther, Private, None };

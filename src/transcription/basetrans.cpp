@@ -5,7 +5,6 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
@@ -1215,8 +1214,8 @@ std::vector<std::string> missingInputs(const BaseRun& run, Grouping g)
     }
     std::vector<std::string> missing;
     for (const auto& [shown, path] : inputs)
-        if (!model::tableThere(path))
-            missing.push_back(shown + " " + model::missingWord(path) + "，不能生成正确表!.");
+        if (!engine::Table::exists(path))
+            missing.push_back(shown + " 不存在，不能生成正确表!.");
     return missing;
 }
 

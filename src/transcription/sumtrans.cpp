@@ -3,10 +3,10 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "engine/text.h"
-#include "model/afresh.h"
 #include "model/layout.h"
 #include "model/progs.h"
 #include "model/readcache.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -55,7 +55,7 @@ summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector
 {
     const std::string output = outputOf(m);
     const auto test = [&](const fs::path& path) {
-        const bool there = model::tableThere(path);
+        const bool there = engine::Table::exists(path);
         if (!there)
             lines.push_back(missingInputLine(path, output));
         return there;

@@ -1,17 +1,24 @@
 // A base table removed from a root in use is made again, empty, by the next
-// start, which names it; the runs that read it take it for the missing file
-// it stands for, and leave their outputs as they were, until it holds records
-// again.
+// start, which names it. Every run then takes it for the empty table it is,
+// as it takes any empty table; the summary builders build from it and say
+// in their log that they did. A table whose file is no longer the one the
+// start made is an ordinary table.
 #include "fixture.h"
 
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/afresh.h"
 #include "model/install.h"
+#include "model/level.h"
 #include "model/readcache.h"
+#include "shell/control.h"
+#include "shell/msgwin.h"
+#include "spreadsheet/fill.h"
+#include "spreadsheet/plain.h"
 #include "support/rows.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace qv::test {
@@ -26,12 +33,19 @@ protected:
         IntegrationTest::SetUp();
         schools.add({{"xxdm", "11001"}, {"xxmc", "甲大学"}, {"provcode", "11"}, {"provname", "北京市"},
                      {"bxlx", "11"}, {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "教育部"}, {"xz", "4"}});
+        // a research institute: no row of 212 to key
+        schools.add({{"xxdm", "80001"}, {"xxmc", "乙研究所"}, {"provcode", "11"}, {"provname", "北京市"},
+                     {"bxlx", "31"}, {"xzlb", "01"}, {"xxjbz", "360"}, {"xxjbzname", "教育部"}, {"xz", "4"}});
         keyGjj212();
         appendRow("gjj231", schools.row("11001", "bh", "01"), {{1, 23}});
-        // the outputs of the runs below, made from the keyed rows
-        for (const progs::Args& run : runs())
-            progs::run(std::get<std::string>(run.front()), progs::Args(run.begin() + 1, run.end()));
+        appendRow("gjj261", schools.row("11001", "bh", "01"), {{1, 7}});
+        Fields land = schools.row("11001", "bh", "100");
+        land["x1"] = "校本部";
+        appendRow("gjj921", land, {{2, 3}});
+        // the outputs of the summary runs, made from the keyed rows
+        progs::run("genzall");
         messages.clear();
+        keyed = files();
     }
 
     void keyGjj212()
@@ -41,36 +55,6 @@ protected:
         appendRow("gjj212", row, {{1, 5}, {2, 3}});
     }
 
-    // Each program that reads gjj212, with its arguments, and the end of its
-    // missing-table line; `named`: how the line names the table, when not by
-    // its path.
-    struct Reader {
-        progs::Args run;
-        std::string lineEnd;
-        std::string named = {};
-    };
-    static std::vector<Reader> readers()
-    {
-        using namespace std::string_literals;
-        return {
-            {{"genzall"s}, "  无法生成综表gjz311"},
-            {{"gengjz314"s}, "  无法生成综表gjz314"},
-            {{"chkgjj212"s, true, true}, "  无法校验"},
-            {{"chkgjint"s}, "  无法检测"},
-            {{"gglgjz311"s, false}, "  无法生成过录表glgjz311"},
-            {{"gglgjjal"s, false, "\\Quenvar\\data\\gjj212.dbf"s, "\\Quenvar\\local\\glgjj212.dbf"s, true, false},
-             "，不能生成正确表!.",
-             "\\Quenvar\\data\\gjj212.dbf"},
-        };
-    }
-    static std::vector<progs::Args> runs()
-    {
-        std::vector<progs::Args> out;
-        for (const Reader& r : readers())
-            out.push_back(r.run);
-        return out;
-    }
-
     // The start again, as at the next start of a program.
     void restart()
     {
@@ -78,85 +62,299 @@ protected:
         model::installShipped();
     }
 
-    // Every table file of data and local but the message log, by name.
-    std::map<std::string, std::string> tables() const
+    // Every file a run may read or write (the message log and the list of
+    // the tables made afresh aside), by its path under the root.
+    std::map<std::string, std::string> files() const
     {
         std::map<std::string, std::string> out;
-        for (const fs::path& dir : {engine::dataDir(), engine::localDir()})
-            for (const auto& e : fs::directory_iterator(dir))
-                if (e.path().filename().string().rfind("xxerr1", 0) != 0)
-                    out[fs::relative(e.path(), root.path()).string()] = readFile(e.path());
+        for (const char* dir : {"data", "local", "上年数据", "xls"})
+            for (const auto& e : fs::recursive_directory_iterator(root / dir))
+                if (e.is_regular_file()) {
+                    const std::string name = e.path().filename().string();
+                    if (name.rfind("xxerr1", 0) != 0 && name.rfind("xxnewtab", 0) != 0)
+                        out[fs::relative(e.path(), root.path()).string()] = readFile(e.path());
+                }
         return out;
     }
 
-    fs::path gjj212() const { return engine::dataDir() / "gjj212"; }
+    // Puts the files back as they were, but `kept` as it is now.
+    void putBack(const std::map<std::string, std::string>& was, const std::string& kept = {})
+    {
+        const std::map<std::string, std::string> now = files();
+        for (const auto& [rel, bytes] : now)
+            if (rel != kept && !was.count(rel))
+                fs::remove(root / rel);
+        for (const auto& [rel, bytes] : was)
+            if (rel != kept && (!now.count(rel) || now.at(rel) != bytes))
+                writeFile(root / rel, bytes);
+    }
+
+    fs::path pathOf(const std::string& table) const { return engine::dataDir() / table; }
+
+    // The table's file replaced by a copy of it, as `cp` puts a file back.
+    void copyBack(const std::string& table)
+    {
+        const fs::path file = pathOf(table).string() + ".dbf";
+        const std::string bytes = readFile(file);
+        fs::remove(file);
+        writeFile(file, bytes);
+    }
 
     Schools schools;
+    std::map<std::string, std::string> keyed;
 };
+
+// What a run gave: its log, the boxes and waits it showed, the files after it.
+struct Given {
+    std::vector<std::string> log, said;
+    std::map<std::string, std::string> files;
+};
+
+// The lines of one list that the other lacks, each marked with its side.
+std::string difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::string out;
+    for (const std::string& l : a)
+        if (std::find(b.begin(), b.end(), l) == b.end())
+            out += "\n- " + l;
+    for (const std::string& l : b)
+        if (std::find(a.begin(), a.end(), l) == a.end())
+            out += "\n+ " + l;
+    return out;
+}
 
 TEST_F(Afresh, TheStartNamesTheBaseTableItMadeAfreshOnARootInUse)
 {
-    fs::remove(gjj212().string() + ".dbf");
+    fs::remove(pathOf("gjj212").string() + ".dbf");
     restart();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
-                           "汇总、校验、过录等程序都按表文件不存在处理：\n" +
-                               gjj212().string() + ".dbf");
-    EXPECT_TRUE(engine::Table::exists(gjj212()));
-    EXPECT_FALSE(model::tableThere(gjj212()));
+    EXPECT_EQ(messages[0], "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                           "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：\n" +
+                               pathOf("gjj212").string() + ".dbf");
+    EXPECT_TRUE(engine::Table::exists(pathOf("gjj212")));
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
+    EXPECT_FALSE(model::madeAfresh(pathOf("gjj231")));
 
     // the next start makes nothing and says nothing; the table is still the one it made
     restart();
     EXPECT_EQ(messages, std::vector<std::string>{});
-    EXPECT_FALSE(model::tableThere(gjj212()));
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
 }
 
-TEST_F(Afresh, TheRunsThatReadABaseTableMadeAfreshLeaveTheirOutputsAndSaySo)
+// Each run that reads a base table, over the table made afresh and then over
+// the same empty table made ordinary (put back by a copy): both give the
+// same files, boxes and log, but for the line of each summary table built
+// from the table made afresh; no run takes it for a missing table.
+TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
 {
-    fs::remove(gjj212().string() + ".dbf");
-    restart();
-    const std::map<std::string, std::string> before = tables();
-    for (const Reader& r : readers()) {
-        const std::string& name = std::get<std::string>(r.run.front());
-        SCOPED_TRACE(name);
-        {
+    using namespace std::string_literals;
+    const auto program = [](progs::Args run) {
+        return [run] {
             model::ReadSession session;
-            progs::run(name, progs::Args(r.run.begin() + 1, r.run.end()));
-        }
-        const std::string line =
-            (r.named.empty() ? gjj212().string() + ".dbf" : r.named) + " 不存在（启动时已新建为空表）" + r.lineEnd;
-        const std::vector<std::string> lines = log();
-        const bool said = std::any_of(lines.begin(), lines.end(),
-                                      [&](const std::string& l) { return engine::trimRight(l) == line; });
-        EXPECT_TRUE(said) << line << "\n" << ::testing::PrintToString(lines);
-        EXPECT_EQ(tables(), before);
+            progs::run(std::get<std::string>(run.front()), progs::Args(run.begin() + 1, run.end()));
+        };
+    };
+    const auto exportFill = [] {
+        spreadsheet::FillJob job;
+        job.spec = spreadsheet::findFillSpec("exceljbt");
+        job.folder = engine::xlsDir();
+        job.school = "11001";
+        job.trash = shell::moveToTrash;
+        spreadsheet::runFill(job);
+    };
+    const auto exportPlain = [] {
+        model::recordLevelChoice(model::readLevel());
+        spreadsheet::PlainJob job;
+        job.spec = spreadsheet::findPlainSpec("excelallj");
+        job.folder = engine::xlsDir();
+        job.rows = spreadsheet::recordedLevelFilter();
+        job.trash = shell::moveToTrash;
+        spreadsheet::copyPlain(job);
+    };
+    const auto oneSchool = [] {
+        shell::setControl("flag1", {{"level1", "3"}, {"xxdm", "80001"}});
+        shell::setControl("xxdm1", {{"chkxxdm", "80001"}});
+    };
+    const auto lastYear = [] {
+        for (const auto& e : fs::directory_iterator(engine::dataDir()))
+            fs::copy_file(e.path(), engine::lastYearDir() / e.path().filename(), fs::copy_options::overwrite_existing);
+    };
+    const std::vector<std::string> built212 = {"gjz131", "gjz132", "gjz133", "gjz134", "gjz135",
+                                               "gjz311", "gjz312", "gjz313", "gjz314", "gjz315"};
+    struct Case {
+        std::string name, table;
+        std::function<void()> run;
+        std::vector<std::string> built;    // the summary tables built from the table
+        std::function<void()> before = {};  // set up before the table is removed
+        bool noLine = false;                // the log holds its header alone
+    };
+    const std::vector<Case> cases = {
+        {"genzall", "gjj212", program({"genzall"s}), built212},
+        {"genzallqg", "gjj212", program({"genzallqg"s}), built212},
+        {"gengjz314", "gjj212", program({"gengjz314"s}), {"gjz314"}},
+        {"genzall 921", "gjj921", program({"genzall"s}), {"gjz921"}},
+        {"chkgjj212", "gjj212", program({"chkgjj212"s, true, true})},
+        {"chkgjj212 one school", "gjj212", program({"chkgjj212"s, true, false}), {}, oneSchool, true},
+        {"fullcheck", "gjj212", program({"fullcheck"s})},
+        {"chkgjint", "gjj212", program({"chkgjint"s})},
+        {"chkgjddm", "gjj921", program({"chkgjddm"s})},
+        {"chkgxhis", "gjj261", program({"chkgxhis"s}), {}, lastYear},
+        {"exceljbt", "gjj212", exportFill},
+        {"excelallj", "gjj212", exportPlain},
+        {"gglgjz311", "gjj212", program({"gglgjz311"s, false})},
+        {"gglgjjal", "gjj212",
+         program({"gglgjjal"s, false, "\\Quenvar\\data\\gjj212.dbf"s, "\\Quenvar\\local\\glgjj212.dbf"s, true, false})},
+        {"gengxjbqk", "gjj231", program({"gengxjbqk"s})},
+        {"datacl", "gjj231", program({"datacl"s})},
+        {"genfkdy212", "gjj212", program({"genfkdy212"s, true})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        const fs::path table = pathOf(c.table);
+        fs::remove(table.string() + ".dbf");
+        restart();
+        ASSERT_TRUE(model::madeAfresh(table));
+        const std::map<std::string, std::string> start = files();
+        const auto give = [&] {
+            messages.clear();
+            waits.clear();
+            seedLog({});
+            c.run();
+            Given g{log(), messages, files()};
+            g.said.insert(g.said.end(), waits.begin(), waits.end());
+            return g;
+        };
+        const Given afresh = give();
+        putBack(start, "data/" + c.table + ".dbf");
+        copyBack(c.table);
+        ASSERT_FALSE(model::madeAfresh(table));
+        const Given ordinary = give();
+
+        std::vector<std::string> lines;
+        for (const std::string& t : c.built)
+            lines.push_back(table.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表" + t + " 按空表生成");
+        std::vector<std::string> noted, rest;
+        for (const std::string& l : afresh.log)
+            (l.find("是启动时新建的空表") != std::string::npos ? noted : rest).push_back(engine::trimRight(l));
+        EXPECT_EQ(noted, lines);
+        EXPECT_TRUE(rest == ordinary.log) << difference(rest, ordinary.log);
+        EXPECT_TRUE(afresh.said == ordinary.said) << difference(afresh.said, ordinary.said);
+        EXPECT_TRUE(afresh.files == ordinary.files);
+        for (const std::string& l : afresh.log)
+            EXPECT_EQ(l.find(table.string() + ".dbf 不存在"), std::string::npos) << l;
+        if (c.noLine)
+            EXPECT_EQ(afresh.log.size(), 1u) << ::testing::PrintToString(afresh.log);
+
+        putBack(keyed);
+        shell::setControl("flag1", {{"level1", "1"}, {"dist1", "00"}, {"distna1", "全国"}});
+        restart();
     }
 }
 
-TEST_F(Afresh, ABaseTableMadeAfreshIsATableLikeAnyOtherOnceItHoldsRecords)
+// A table made afresh whose file is no longer the one the start made is an
+// ordinary table: the builders say nothing of it, and the next start forgets it.
+TEST_F(Afresh, ATablePutBackOrSavedIsAnOrdinaryTable)
 {
-    const std::map<std::string, std::string> built = tables();
-    fs::remove(gjj212().string() + ".dbf");
-    restart();
-    keyGjj212();
-    EXPECT_TRUE(model::tableThere(gjj212()));
-    progs::run("gengjz314");
-    const std::vector<std::string> lines = log();
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.find("不存在") != std::string::npos; }))
-        << ::testing::PrintToString(lines);
-    EXPECT_EQ(tables().at("data/gjz314.dbf"), built.at("data/gjz314.dbf"));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const fs::path table = pathOf("gjj212");
+    for (const Case& c : std::vector<Case>{
+             {"put back by a copy", [&] { copyBack("gjj212"); }},
+             {"saved empty",
+              [&] {
+                  engine::Table t = engine::Table::open(table, engine::OpenMode::Exclusive);
+                  t.zap();
+                  t.save();
+              }},
+             {"keyed", [&] { keyGjj212(); }},
+             {"replaced by a table of another letter case",
+              [&] {
+                  const std::string bytes = readFile(table.string() + ".dbf");
+                  fs::remove(table.string() + ".dbf");
+                  writeFile(engine::dataDir() / "GJJ212.DBF", bytes);
+              }},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::remove(table.string() + ".dbf");
+        restart();
+        ASSERT_TRUE(model::madeAfresh(table));
+        c.change();
+        EXPECT_FALSE(model::madeAfresh(table));
+        progs::run("gengjz314");
+        for (const std::string& l : log())
+            EXPECT_EQ(l.find("启动时新建"), std::string::npos) << l;
+        restart();
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        EXPECT_FALSE(model::madeAfresh(table));
+        fs::remove(engine::dataDir() / "GJJ212.DBF");
+        putBack(keyed);
+    }
+}
 
-    // the next start forgets it: emptied again it is an empty table, no missing one
+// A listed table damaged after the start made it never stops a start: the
+// start tells by the file's identity that it is not the one it made, and
+// opens none of them. Only the runs that read it stop, as over any damaged
+// table.
+TEST_F(Afresh, ADamagedTableTheStartMadeNeverStopsAStart)
+{
+    const fs::path table = pathOf("gjj212");
+    for (const bool windows : {false, true}) {
+        SCOPED_TRACE(windows ? "the window program's start" : "a start");
+        fs::remove(table.string() + ".dbf");
+        restart();
+        ASSERT_TRUE(model::madeAfresh(table));
+        fs::resize_file(table.string() + ".dbf", 100);
+        messages.clear();
+        if (windows)
+            EXPECT_TRUE(shell::startOn(root.path()));
+        else
+            EXPECT_NO_THROW(model::installShipped());
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        EXPECT_FALSE(model::madeAfresh(table));
+        try {
+            progs::run("chkgjj212", true, true);
+            ADD_FAILURE() << "a run read the damaged table";
+        } catch (const engine::TableError& e) {
+            EXPECT_NE(std::string(e.what()).find(table.string() + ".dbf 不是有效的表文件"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// A list written before identities were kept (only tabpath) stops no start:
+// a table not newer than the list is still taken for the one the start made,
+// one saved since, or gone, is forgotten; the list is then kept with identities.
+TEST_F(Afresh, AListWithoutIdentitiesNeitherStopsAStartNorMisleadsARun)
+{
+    for (const char* t : {"gjj212", "gjj213"})
+        fs::remove(pathOf(t).string() + ".dbf");
     restart();
-    EXPECT_EQ(messages, std::vector<std::string>{});
     {
-        engine::Table t = engine::Table::open(gjj212(), engine::OpenMode::Exclusive);
-        t.zap();
+        engine::Table list = engine::Table::create(engine::localDir() / "xxnewtab", {engine::C("tabpath", 60)});
+        for (const char* t : {"data/gjj212", "data/gjj213", "data/gjj214", "data/gjj99"})
+            list.appendBlank().setText("tabpath", t);
+        list.save();
+    }
+    {
+        engine::Table t = engine::Table::open(pathOf("gjj213"), engine::OpenMode::Exclusive);
+        t.appendBlank();
         t.save();
     }
-    EXPECT_TRUE(model::tableThere(gjj212()));
-    EXPECT_EQ(model::missingWord(gjj212()), "不存在");
+    fs::remove(pathOf("gjj214").string() + ".dbf");
+    EXPECT_NO_THROW(restart());
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
+    EXPECT_FALSE(model::madeAfresh(pathOf("gjj213")));
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj214")));  // made again by this start
+    engine::Table list = engine::Table::open(engine::localDir() / "xxnewtab");
+    ASSERT_TRUE(list.hasField("fileid"));
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        listed.push_back(list.record(i).trimmed("tabpath"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"data/gjj212", "data/gjj214"}));
 }
 
 // A fresh root gets every table with no word, and remembers none.
@@ -166,7 +364,7 @@ TEST_F(Afresh, AFreshRootGetsEveryTableWithNoWord)
     engine::setRoot(fresh.path());
     model::installShipped();
     EXPECT_EQ(messages, std::vector<std::string>{});
-    EXPECT_TRUE(model::tableThere(engine::dataDir() / "gjj212"));
+    EXPECT_FALSE(model::madeAfresh(engine::dataDir() / "gjj212"));
     EXPECT_FALSE(engine::Table::exists(engine::localDir() / "xxnewtab"));
     engine::setRoot(root.path());
 }

@@ -203,12 +203,11 @@ TEST_F(ByName, TheCommandProgramsWriteNothingOnStderrWithoutARuntimeFolder)
 }
 
 // A base table removed from a root in use: the start of a program run by
-// name names it on stderr; a run that reads it says in its log that it was
-// made afresh, and builds nothing from it.
+// name names it on stderr; a summary run builds from it, saying so in its log.
 TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
 {
-    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的"
-                              "汇总、校验、过录等程序都按表文件不存在处理：\n";
+    const std::string named = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                              "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：\n";
     for (const auto& [program, command] : std::vector<std::pair<const char*, std::vector<std::string>>>{
              {QUENVAR_RUN, {"genzall"}}, {QUENVAR_SCRIPTS, {"datazt"}}}) {
         SCOPED_TRACE(std::string(program) + " " + command.front());
@@ -220,10 +219,35 @@ TEST_F(ByName, TheStartNamesOnStderrABaseTableItMadeAfresh)
         EXPECT_NE(e.err.find(named + gjj212.string() + ".dbf"), std::string::npos) << e.err;
         EXPECT_EQ(e.out.find(named), std::string::npos) << e.out;
         if (command.front() == "genzall") {
-            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 不存在（启动时已新建为空表）  无法生成综表gjz311"),
+            EXPECT_NE(e.out.find(gjj212.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表gjz311 按空表生成"),
                       std::string::npos)
                 << e.out;
+            EXPECT_EQ(e.out.find("不存在  无法生成综表"), std::string::npos) << e.out;
         }
+    }
+}
+
+// A folder where a shipped table belongs: the start of a program run by name
+// names it on stderr and goes on; the run that needs the table names the
+// folder in its log; nothing is left in temp.
+TEST_F(ByName, TheStartNamesOnStderrAFolderWhereATableBelongs)
+{
+    const fs::path at = copyOfRoot("folder");
+    const fs::path folder = at / "data" / "gjz134.dbf";
+    fs::remove(folder);
+    fs::create_directory(folder);
+    for (int run = 0; run < 2; ++run) {
+        const Ended e = runOne(QUENVAR_RUN, {"genzall"}, at);
+        EXPECT_EQ(e.code, 0) << e.out << e.err;
+        EXPECT_EQ(e.err, "【信息窗口】启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                         "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                             folder.string() + "\n");
+        if (run == 0) {  // the log is printed when the run changed it
+            EXPECT_NE(e.out.find(folder.string() + " 是文件夹，不是表文件  无法生成综表gjz134"), std::string::npos)
+                << e.out;
+        }
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_TRUE(fs::is_empty(at / "temp"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 #include "model/progs.h"
 #include "model/readcache.h"
 #include "support/tempdir.h"
@@ -210,6 +211,88 @@ TEST_F(RootTest, AStartLeavesTheFilesNoSaveRecordedAndSaysSo)
         engine::Table t = engine::Table::open(d / "gjj91");
         EXPECT_EQ(t[0].memo("note"), "备注");
     }
+}
+
+// A folder where a shipped table or its memo file belongs: every start names
+// it as such and goes on, leaving the folder as it is and nothing in temp;
+// the table is not made, and a run that misses it names the folder.
+TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* table;   // folder/name
+        const char* folder;  // the file whose place the folder takes
+    };
+    model::installShipped();
+    for (const Case& c : std::vector<Case>{
+             {"data/gjz134", "data/gjz134.dbf"},  // a summary table
+             {"data/gjj212", "data/gjj212.dbf"},  // a base table
+             {"data/gjj91", "data/gjj91.fpt"},    // the memo file of a base table
+             {"local/bhgjj", "local/bhgjj.dbf"},  // a catalogue filled with shipped rows
+         }) {
+        SCOPED_TRACE(c.folder);
+        const fs::path table = dir.path() / c.table;
+        for (const char* ext : {".dbf", ".fpt"})
+            fs::remove(table.string() + ext);
+        const fs::path folder = dir.path() / c.folder;
+        fs::create_directory(folder);
+        test::writeFile(folder / "用户的文件.txt", "用户的");
+        for (int start = 0; start < 2; ++start) {
+            std::vector<std::string> said;
+            auto old = ui::setMessageHandler([&](const ui::Message& m) {
+                said.push_back(m.text);
+                return ui::Answer::Ok;
+            });
+            EXPECT_NO_THROW(model::installShipped());
+            ui::setMessageHandler(old);
+            EXPECT_EQ(said, std::vector<std::string>{"启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                                                     "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                                                     folder.string()});
+            EXPECT_TRUE(fs::is_directory(folder));
+            EXPECT_EQ(test::readFile(folder / "用户的文件.txt"), "用户的");
+            EXPECT_FALSE(engine::Table::exists(table));
+            EXPECT_TRUE(fs::is_empty(engine::tempDir()));
+        }
+        // the line of a run that misses the table
+        EXPECT_EQ(model::missingFile(table), folder.extension() == ".dbf" ? folder.string() + " 是文件夹，不是表文件"
+                                                                          : table.string() + ".dbf 不存在");
+        fs::remove_all(folder);
+        model::installShipped();
+        EXPECT_TRUE(engine::Table::exists(table));
+    }
+}
+
+// A table whose fill or save fails stops the start with its error, and leaves
+// nothing in temp; the next start makes it.
+TEST_F(RootTest, AnInstallThatFailsLeavesNothingInTemp)
+{
+    namespace fs = std::filesystem;
+    auto old = ui::setMessageHandler([](const ui::Message&) { return ui::Answer::Ok; });
+    for (const int failing : {1, 2, 30, 80}) {
+        SCOPED_TRACE(failing);
+        test::TempDir at;
+        engine::setRoot(at.path());
+        int saves = 0;
+        fs::path failed;
+        engine::testing::setBeforeReplace([&](const fs::path& p) {
+            if (p.parent_path() == engine::tempDir() && ++saves == failing) {
+                failed = p;
+                throw engine::TableError("磁盘已满");
+            }
+        });
+        EXPECT_THROW(model::installShipped(), engine::TableError);
+        engine::testing::setBeforeReplace({});
+        ASSERT_FALSE(failed.empty());
+        EXPECT_TRUE(fs::is_empty(engine::tempDir()));
+        const std::string name = failed.stem().string().substr(std::string("install-").size());
+        const model::TableLayout& l = model::layout(name);
+        EXPECT_FALSE(engine::Table::exists(at.path() / l.folder / l.name));
+        model::installShipped();
+        EXPECT_TRUE(engine::Table::exists(at.path() / l.folder / l.name));
+        EXPECT_TRUE(fs::is_empty(engine::tempDir()));
+    }
+    ui::setMessageHandler(old);
+    engine::setRoot(dir.path());
 }
 
 // Another program cuts a table the session holds: the run reads on what it

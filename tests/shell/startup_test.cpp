@@ -252,11 +252,35 @@ TEST(Run, OnARootInUseTheStartNamesEachTableItMadeAfresh)
                                " 像是本系统较早的版本保存表 gjj91 时中断留下的新表文件，表 gjj91 仍是那次保存前的样子，"
                                "未作处理；可以删除它");
     EXPECT_EQ(messages[1],
-              "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，读这些表的汇总、校验、"
-                  "过录等程序都按表文件不存在处理：\n" +
+              "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+              "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：\n" +
                   (root / "data" / "gjj212.dbf").string() + "\n\n启动时下列表文件不存在，已新建为空表：\n" +
                   (root / "data" / "gjz314.dbf").string() + "\n\n启动时下列表文件不存在，已按随程序提供的内容重新建立：\n" +
                   (root / "local" / "bhgjj.dbf").string());
+    ui::setMessageHandler({});
+}
+
+// A folder where a shipped table belongs: the window program's start names
+// it in a box and goes on to its windows, the folder left as it is and
+// nothing left in temp.
+TEST(Run, TheStartNamesAFolderWhereATableBelongsAndGoesOn)
+{
+    test::TempDir root;
+    std::vector<std::string> messages;
+    collectMessages(messages);
+    ASSERT_TRUE(shell::startOn(root.path()));
+    fs::remove(root / "data/gjz134.dbf");
+    fs::create_directory(root / "data/gjz134.dbf");
+    ASSERT_TRUE(shell::startOn(root.path()));
+    EXPECT_EQ(messages, std::vector<std::string>{"启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                                                 "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                                                 (root / "data/gjz134.dbf").string()});
+    EXPECT_TRUE(fs::is_directory(root / "data/gjz134.dbf"));
+    EXPECT_TRUE(fs::is_empty(root / "temp"));
+    shell::MainWindow* mw = shell::startWindows();
+    EXPECT_TRUE(mw->isVisible());
+    shell::closeAllDialogs();
+    delete mw;
     ui::setMessageHandler({});
 }
 
