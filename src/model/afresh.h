@@ -1,10 +1,10 @@
 // Base tables the start made afresh, empty, on an install root in use (one
 // that held tables in data before): remembered in local/xxnewtab with the
-// identity of the file the start made (device, inode, size, modification
-// time), so that a summary builder reading such a table while it holds no
-// record can say that its output was built from it. Every run takes such a
-// table for the empty table it is; a table whose file is no longer the one
-// the start made (put back, received, loaded, saved) is an ordinary table.
+// identity of the file the start made (inode, size, modification time), so
+// that a summary builder reading such a table while it holds no record can
+// say that its output was built from it. Every run takes such a table for
+// the empty table it is; a table whose file is no longer the one the start
+// made (put back, received, loaded, saved) is an ordinary table.
 #pragma once
 
 #include <filesystem>
