@@ -151,17 +151,19 @@ private:
         return w;
     }
 
-    // The row columns: the shown columns before the first that holds a
-    // figure (none when no column does).
+    // The row columns: the shown columns of those the grid names, else
+    // those before the first that holds a figure (none when no column does).
     std::size_t rowColumns(const std::vector<int>& shown) const
     {
-        int firstFigure = -1;
-        for (const GridCell& c : g_.cells)
-            if (c.figure && (firstFigure < 0 || c.col < firstFigure))
-                firstFigure = c.col;
-        if (firstFigure < 0)
-            return 0;
-        return static_cast<std::size_t>(std::lower_bound(shown.begin(), shown.end(), firstFigure) - shown.begin());
+        int end = g_.rowColumns;
+        if (end < 0) {
+            for (const GridCell& c : g_.cells)
+                if (c.figure && (end < 0 || c.col < end))
+                    end = c.col;
+            if (end < 0)
+                return 0;
+        }
+        return static_cast<std::size_t>(std::lower_bound(shown.begin(), shown.end(), end) - shown.begin());
     }
 
     void splitColumns(const std::vector<int>& shown, double pageWidth)

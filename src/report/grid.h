@@ -4,8 +4,8 @@
 // and a word too long for its cell, is shrunk to it instead; a word that
 // would shrink too far is broken). A sheet that would shrink too far to fit
 // the page prints its figure columns in parts, each on a sheet of its own
-// beside the row columns (the leading columns that hold no figure), as the
-// forms do; a label over the border of two parts is drawn in both. Parts
+// beside the row columns (the leading columns the grid names, else those
+// that hold no figure), as the forms do; a label over the border of two parts is drawn in both. Parts
 // stand centred on the page. Rows go on over as many pages as they need,
 // broken as the forms break theirs, with the heading rows on top of each.
 #pragma once
@@ -38,6 +38,9 @@ struct Grid {
     std::vector<double> rowHeights;    // points, the least height; 0: hidden
     std::vector<GridCell> cells;       // a place inside another's range is not drawn
     int headingRows = 0;               // the leading rows, repeated on every page
+    // The leading columns printed beside each part of a wide sheet; -1:
+    // those before the first column that holds a figure.
+    int rowColumns = -1;
 };
 
 // Prints a grid as runReport() prints a layout. Returns the pages sent.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace qv::report {
 
@@ -339,26 +341,108 @@ struct Units {
 
 Units unitsOf(QPagedPaintDevice& device) { return {device.logicalDpiX() / 25.4}; }
 
-// Draws `text` in `r`, shrinking the font until every line fits.
-void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
+// The size `text` (its lines broken at "\n") is drawn at in `r` in the font
+// `f`: its own when it fits, else the size every line just fits at, by
+// kFitShrink smaller, but not below kLeastPoints where it fits at that.
+double fittedPoints(const QPaintDevice* device, const QRectF& r, const QString& text, const QFont& f)
 {
     const QStringList lines = text.split('\n');
-    QFontMetricsF fm(f, p.device());
+    const QFontMetricsF fm(f, device);
     double wide = 0;
     for (const QString& l : lines)
         wide = std::max(wide, fm.horizontalAdvance(l));
     const double tall = fm.height() * lines.size();
-    const double avail = std::max(1.0, r.width());
     double scale = 1.0;
-    if (wide > avail)
-        scale = avail / wide;
+    if (wide > std::max(1.0, r.width()))
+        scale = std::max(1.0, r.width()) / wide;
     if (tall * scale > r.height())
         scale = r.height() / tall;
-    if (scale < 1.0) {
-        f.setPointSizeF(std::max(2.0, f.pointSizeF() * scale * kFitShrink));
-    }
+    if (scale >= 1.0)
+        return f.pointSizeF();
+    const double exact = f.pointSizeF() * scale;
+    return std::max(2.0, exact >= kLeastPoints ? std::max(kLeastPoints, exact * kFitShrink) : exact * kFitShrink);
+}
+
+// Draws `text` in `r`, shrinking the font until every line fits.
+void fitText(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
+{
+    f.setPointSizeF(fittedPoints(p.device(), r, text, f));
     p.setFont(f);
     drawText(p, r, flags, text);
+}
+
+bool opensPhrase(QChar c) { return QStringLiteral("（《「『【〔〈“‘([{").contains(c); }
+bool closesPhrase(QChar c) { return QStringLiteral("，。、；：？！）》」』】〕〉”’…·,.;:?!)]}%").contains(c); }
+bool wide(QChar c) { return c.unicode() >= 0x2E80; }
+
+// A text broken into two lines where it may break (between wide
+// characters, after a blank; never before a closing mark nor after an
+// opening one), at the break that leaves the wider of its lines narrowest;
+// both lines keep its leading blanks. Nothing when it cannot break.
+std::optional<std::pair<QString, QString>> brokenInTwo(const QString& text, const QFontMetricsF& fm)
+{
+    qsizetype indent = 0;
+    while (indent < text.size() && text[indent] == ' ')
+        ++indent;
+    const QString lead = text.left(indent);
+    std::optional<std::pair<QString, QString>> best;
+    double narrowest = 0;
+    for (qsizetype i = indent + 1; i < text.size(); ++i) {
+        const QChar before = text[i - 1], after = text[i];
+        const bool may = after != ' ' && !after.isLowSurrogate() && !closesPhrase(after) && !opensPhrase(before) &&
+                         (before == ' ' || wide(before) || wide(after));
+        if (!may)
+            continue;
+        QString first = text.left(i), second = lead + text.mid(i);
+        while (first.endsWith(' '))
+            first.chop(1);
+        if (first.size() <= indent)
+            continue;
+        const double w = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        if (!best || w < narrowest) {
+            best = std::pair{first, second};
+            narrowest = w;
+        }
+    }
+    return best;
+}
+
+// The width (device units of `fm`) a text takes in the fewest lines it may
+// take, up to `lines` (1 or 2).
+double widthIn(const QString& text, const QFontMetricsF& fm, int lines)
+{
+    const double one = fm.horizontalAdvance(text);
+    if (lines < 2)
+        return one;
+    const auto two = brokenInTwo(text, fm);
+    return two ? std::min(one, std::max(fm.horizontalAdvance(two->first), fm.horizontalAdvance(two->second))) : one;
+}
+
+// Draws `text` in `r` on two lines, each in its half of `r`, when on one
+// line it would shrink below kLeastPoints and it breaks into lines that
+// fit at that: at the size its wider line fits at, no larger than the font
+// nor than two lines stand in `r` at, and never below kLeastPoints. False,
+// drawing nothing, when it stays on one line.
+bool fitTwoLines(QPainter& p, const QRectF& r, const QString& text, QFont f, int flags)
+{
+    if (fittedPoints(p.device(), r, text, f) >= kLeastPoints)
+        return false;
+    const QFontMetricsF fm(f, p.device());
+    const auto two = brokenInTwo(text, fm);
+    if (!two)
+        return false;
+    const double wider = std::max(fm.horizontalAdvance(two->first), fm.horizontalAdvance(two->second));
+    const double across = wider <= r.width() ? f.pointSizeF() : f.pointSizeF() * r.width() / wider;
+    if (across < kLeastPoints)
+        return false;
+    const double tall = f.pointSizeF() * r.height() / (2 * fm.height());
+    f.setPointSizeF(std::max(kLeastPoints, std::min({across * (across < f.pointSizeF() ? kFitShrink : 1.0), tall,
+                                                     f.pointSizeF()})));
+    p.setFont(f);
+    const double half = r.height() / 2;
+    drawText(p, QRectF(r.left(), r.top(), r.width(), half), flags, two->first);
+    drawText(p, QRectF(r.left(), r.top() + half, r.width(), half), flags, two->second);
+    return true;
 }
 
 // Draws `text` word-wrapped from the top left of `r`, shrinking the font
@@ -471,7 +555,8 @@ public:
             }
             y += titleH;
             for (const LayoutLine& line : l_.headings) {
-                drawLine(p, u, line, y, headLine, head, sheet, xs.front(), xs.back());
+                const auto [x0, x1] = headingEdges(p, u, line, head, sheet, xs);
+                drawLine(p, u, line, y, headLine, head, sheet, x0, x1);
                 y += headLine;
             }
         }
@@ -539,7 +624,8 @@ public:
                 const QRectF inner = r.adjusted(u(kPad), 0, -u(kPad), 0);
                 const int flags = alignFlags(s_.align[c]) | Qt::AlignVCenter;
                 if (fm.horizontalAdvance(text) > inner.width()) {
-                    fitText(p, inner, text, body, flags);
+                    if (s_.align[c] == Align::Right || !fitTwoLines(p, inner, text, body, flags))
+                        fitText(p, inner, text, body, flags);
                     p.setFont(body);
                 } else {
                     drawText(p, inner, flags, text);
@@ -604,7 +690,8 @@ private:
         std::vector<double> widths;
         for (const auto& c : l_.columns)
             widths.push_back(c.width);
-        const std::vector<double> least = leastWidths();
+        const std::vector<double> oneLine = leastWidths(1);
+        std::optional<std::vector<double>> twoLines;  // measured when a part needs them
         // Column c may start a part when no caption label spans c-1 and c.
         std::vector<bool> opens(n + 1, true);
         for (const LayoutCaption& c : l_.caption)
@@ -617,12 +704,6 @@ private:
                 part.cols.push_back(c);
             for (std::size_t c = first; c < end; ++c)
                 part.cols.push_back(c);
-            std::vector<double> partWidths, partLeast;
-            for (std::size_t c : part.cols) {
-                partWidths.push_back(l_.columns[c].width);
-                partLeast.push_back(least[c]);
-            }
-            part.xs = centredEdges(fittedWidths(partWidths, partLeast, width_), width_, 1.0);
             // Labels clipped to the part's columns, counted within it.
             for (const LayoutCaption& c : l_.caption) {
                 int from = -1, count = 0;
@@ -637,13 +718,90 @@ private:
                 if (from >= 0)
                     part.caption.push_back({c.row, from, c.rowSpan, count, c.text});
             }
+            std::vector<double> partWidths, partLeast;
+            for (std::size_t c : part.cols) {
+                partWidths.push_back(l_.columns[c].width);
+                partLeast.push_back(oneLine[c]);
+            }
+            headLeast(part, partLeast);
+            // Names too long for the page on one line take two.
+            double sum = 0;
+            for (double w : partLeast)
+                sum += w;
+            if (sum > width_) {
+                if (!twoLines)
+                    twoLines = leastWidths(2);
+                for (std::size_t k = 0; k < part.cols.size(); ++k)
+                    partLeast[k] = (*twoLines)[part.cols[k]];
+                headLeast(part, partLeast);
+            }
+            part.xs = centredEdges(fittedLabels(part, partWidths, partLeast), width_, 1.0);
             parts_.push_back(std::move(part));
         }
     }
 
+    // The width (mm) a head text needs in its box to be drawn no smaller
+    // than kLeastPoints: its widest line fitted to the box, and `pad` on
+    // each side.
+    double headWidth(const std::string& text, double pad) const
+    {
+        const QFontMetricsF fm(reportFont(bodyFontFamily(), l_.headFontSize), &measuringDevice());
+        const double ratio = std::min(1.0, kLeastPoints / (l_.headFontSize * kFitShrink));
+        double wide = 0;
+        for (const QString& line : q(text).split('\n'))
+            wide = std::max(wide, fm.horizontalAdvance(line));
+        return wide > 0 ? wide / (kMeasureDpi / 25.4) * ratio + 2 * pad : 0;
+    }
+
+    // Widens the least widths of a part's columns to their heads: the
+    // numbering line and the caption labels over one column.
+    void headLeast(const Part& part, std::vector<double>& least) const
+    {
+        for (std::size_t k = 0; k < part.cols.size(); ++k)
+            least[k] = std::max(least[k], headWidth(l_.columns[part.cols[k]].head, 0));
+        for (const LayoutCaption& c : part.caption)
+            if (c.colSpan == 1)
+                least[static_cast<std::size_t>(c.col)] =
+                    std::max(least[static_cast<std::size_t>(c.col)], headWidth(c.text, kPad));
+    }
+
+    // The part's columns fitted to the page, each caption label over
+    // several columns as wide as its text needs: those that lack it take
+    // the columns under them wider together, as far as the page holds.
+    std::vector<double> fittedLabels(const Part& part, const std::vector<double>& widths,
+                                     std::vector<double> least) const
+    {
+        std::vector<double> fitted = fittedWidths(widths, least, width_);
+        for (int round = 0; round < 8; ++round) {
+            bool widened = false;
+            for (const LayoutCaption& c : part.caption) {
+                if (c.colSpan < 2)
+                    continue;
+                const double need = headWidth(c.text, kPad);
+                double have = 0;
+                for (int k = c.col; k < c.col + c.colSpan; ++k)
+                    have += fitted[static_cast<std::size_t>(k)];
+                if (have >= need - 1e-9 || have <= 0)
+                    continue;
+                for (int k = c.col; k < c.col + c.colSpan; ++k)
+                    least[static_cast<std::size_t>(k)] = std::max(
+                        least[static_cast<std::size_t>(k)], fitted[static_cast<std::size_t>(k)] * need / have);
+                widened = true;
+            }
+            double sum = 0;
+            for (double w : least)
+                sum += w;
+            if (!widened || sum > width_)
+                break;
+            fitted = fittedWidths(widths, least, width_);
+        }
+        return fitted;
+    }
+
     // The width (mm) each column needs for its widest text, fitted to it,
-    // to be drawn no smaller than kLeastPoints.
-    std::vector<double> leastWidths() const
+    // to be drawn no smaller than kLeastPoints, in up to `lines` lines (the
+    // text columns; figures take one).
+    std::vector<double> leastWidths(int lines) const
     {
         const QFontMetricsF fm(reportFont(bodyFontFamily(), l_.fontSize), &measuringDevice());
         const double ratio = std::min(1.0, kLeastPoints / (l_.fontSize * kFitShrink));
@@ -651,7 +809,7 @@ private:
         for (const auto& row : s_.rows)
             for (std::size_t c = 0; c < row.size(); ++c)
                 if (!row[c].empty())
-                    least[c] = std::max(least[c], fm.horizontalAdvance(q(row[c])));
+                    least[c] = std::max(least[c], widthIn(q(row[c]), fm, s_.align[c] == Align::Right ? 1 : lines));
         for (double& w : least)
             if (w > 0)
                 w = w / (kMeasureDpi / 25.4) * ratio + 2 * kPad;
@@ -679,6 +837,28 @@ private:
             return Qt::AlignRight;
         }
         return Qt::AlignLeft;
+    }
+
+    // Where a heading line stands (mm): over the grid, or from its left
+    // edge to the page's when its texts are wider than the grid, or across
+    // the page.
+    std::pair<double, double> headingEdges(QPainter& p, const Units& u, const LayoutLine& line, const QFont& f,
+                                           int page, const std::vector<double>& xs) const
+    {
+        const QFontMetricsF fm(f, p.device());
+        double wide = 0;
+        int texts = 0;
+        for (const std::string* part : {&line.left, &line.center, &line.right})
+            if (!part->empty()) {
+                wide += fm.horizontalAdvance(q(expand(*part, s_.values, page + 1, pages_))) / u.perMm;
+                ++texts;
+            }
+        wide += std::max(0, texts - 1) * 2 * kGap;
+        if (wide <= xs.back() - xs.front())
+            return {xs.front(), xs.back()};
+        if (wide <= width_ - xs.front())
+            return {xs.front(), width_};
+        return {0, width_};
     }
 
     void drawLine(QPainter& p, const Units& u, const LayoutLine& line, double y, double h, const QFont& f, int page,

@@ -61,7 +61,8 @@ int runReports(const std::vector<std::string>& layoutNames, const Output& out);
 int pageCount(const std::string& layoutName);
 
 // The least size of a text the prints draw, in points: a column of a table
-// is made as wide as its widest text needs for it.
+// is made as wide as its widest text and its heads need for it; where the
+// page cannot hold that, the names take two lines first.
 constexpr double kLeastPoints = 6;
 
 // What reads badly on the pages of a layout over its print table as it is

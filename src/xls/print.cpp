@@ -8,6 +8,7 @@
 #include "xls/workbook.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::xls {
 
@@ -17,25 +18,29 @@ namespace {
 // program measures them; row heights are points.
 constexpr double kPointsPerCharacter = 5.6;
 
-// The rows above the first that the filler writes into a table's template:
-// its heading. The table is read from the workbook's name (its template
-// bt<table>.xls, or a filled d<table>.xls, dgl<table>.xls); a workbook of
-// another name has none.
-int headingRows(const TemplateWorkbook& wb)
+// The description of the table a workbook is filled from, read from its
+// name (its template bt<table>.xls, or a filled d<table>.xls, dgl<table>.xls);
+// none for a workbook of another name.
+std::optional<TemplateDescription> describedTable(const TemplateWorkbook& wb)
 {
     const std::string stem = engine::asciiLower(std::filesystem::path(wb.name()).stem().string());
     const std::vector<std::string> tables = templateTables();
     for (const std::string prefix : {"bt", "dgl", "d"}) {
         const std::string table = stem.substr(std::min(prefix.size(), stem.size()));
-        if (stem.rfind(prefix, 0) != 0 || !std::binary_search(tables.begin(), tables.end(), table))
-            continue;
-        const TemplateDescription d = templateDescription(table);
-        int first = d.maps.empty() ? catalogueStartRow(table) : kMaxRows;
-        for (const CellMap& m : d.maps)
-            first = std::min(first, m.row);
-        return first - 1;
+        if (stem.rfind(prefix, 0) == 0 && std::binary_search(tables.begin(), tables.end(), table))
+            return templateDescription(table);
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The rows above the first that the filler writes into a table's template:
+// its heading.
+int headingRows(const TemplateDescription& d)
+{
+    int first = d.maps.empty() ? catalogueStartRow(d.table) : kMaxRows;
+    for (const CellMap& m : d.maps)
+        first = std::min(first, m.row);
+    return first - 1;
 }
 
 // The first sheet as the report writer prints it.
@@ -44,7 +49,10 @@ report::Grid gridOf(const TemplateWorkbook& wb)
     const SheetView v = wb.view();
     report::Grid g;
     g.title = std::filesystem::path(wb.name()).stem().string();
-    g.headingRows = headingRows(wb);
+    if (const std::optional<TemplateDescription> d = describedTable(wb)) {
+        g.headingRows = headingRows(*d);
+        g.rowColumns = templateRowColumns(*d);
+    }
     for (int c = 1; c <= v.lastColumn; ++c)
         g.columnWidths.push_back(v.columnWidth(c) * kPointsPerCharacter);
     for (int r = 1; r <= v.lastRow; ++r)

@@ -223,6 +223,18 @@ std::vector<int> gridColumns(const model::TableLayout& l, const std::vector<int>
 
 }  // namespace
 
+int templateRowColumns(const TemplateDescription& d)
+{
+    if (!d.maps.empty())
+        return 0;
+    const model::TableLayout& l = model::layout(d.table);
+    const std::vector<int> cols = fieldColumns(l, d);
+    int last = 0;
+    for (const model::Column& c : l.rowColumns)
+        last = std::max(last, columnOfField(l, cols, c.field));
+    return last;
+}
+
 std::string buildTemplate(const TemplateDescription& d)
 {
     const model::TableLayout& l = model::layout(d.table);

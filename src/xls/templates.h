@@ -60,6 +60,11 @@ TemplateDescription parseTemplateDescription(std::string_view table, std::string
 // The template workbook made from a description and the table's layout.
 std::string buildTemplate(const TemplateDescription& d);
 
+// How many columns from A of a table's template hold its row columns (the
+// row names and numbers, printed beside each part of a wide sheet); 0 for
+// a template written by cell maps.
+int templateRowColumns(const TemplateDescription& d);
+
 // The path of help/bt<table>.xls of the install root; the file is made from
 // its description when it is missing (never over an existing one).
 std::filesystem::path ensureTemplate(std::string_view table);

@@ -7,6 +7,7 @@
 #include "support/heads.h"
 #include "support/rows.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -83,13 +84,14 @@ TEST_F(LayoutTest, EveryNamedLayoutPrintsOverAnEmptyAndAFilledPrintTable)
     EXPECT_EQ(names.size(), 188u);
 }
 
-// A print table as a national run fills it: `rows` rows, codes as wide as
-// their fields, names of up to 40 bytes, figures of up to `digits` whole
-// digits (a school's forms eight, the summaries nine).
-void fillNational(const std::string& path, int rows)
+// A print table filled as a national run fills it: `rows` rows, codes and
+// names as wide as their fields, figures of up to `digits` whole digits (0:
+// a national run's, a school's forms eight, the summaries nine).
+void fillNational(const std::string& path, int rows, int digits = 0)
 {
     const bool totals = path.find("gjz") != std::string::npos || path.find("jbqk") != std::string::npos;
-    const int digits = totals ? 9 : 8;
+    if (digits == 0)
+        digits = totals ? 9 : 8;
     if (!engine::Table::exists(engine::resolve(path)))  // a print table its program makes
         model::createTable(model::layout(fs::path(path).filename().string()), engine::resolve(path)).save();
     engine::Table t = engine::Table::open(engine::resolve(path), engine::OpenMode::Exclusive);
@@ -97,34 +99,92 @@ void fillNational(const std::string& path, int rows)
         t, rows, nationalText, [digits](const engine::Field& field) { return nationalFigure(field, digits); });
 }
 
-// Every layout of reports/ over print tables of national size: no text over
-// another (the title clear of the form number), nothing beyond the page,
-// nothing smaller than 6 points.
-TEST_F(LayoutTest, EveryLayoutReadsCleanlyOverNationalFigures)
+// Every layout of reports/ over print tables filled to their fields' full
+// width (names of double-byte characters to the last byte), with the
+// figures of a national run and with a school's few small ones: no text
+// over another (the title clear of the form number), nothing beyond the
+// page, nothing smaller than 6 points, the heads included.
+TEST_F(LayoutTest, EveryLayoutReadsCleanlyWithItsFieldsFull)
 {
     report::installGeneratedLayouts();
-    std::set<std::string> filled;
-    std::vector<std::string> faults;
-    int layouts = 0;
-    for (const auto& e : fs::directory_iterator(engine::reportsDir())) {
-        if (e.path().extension() != ".qvr")
-            continue;
-        const std::string name = e.path().stem().string();
-        const report::ReportLayout l = report::loadLayout(name);
-        if (filled.insert(l.table).second)
-            fillNational(l.table, 60);
-        for (const report::ExtraTable& a : l.also)
-            if (filled.insert(a.path).second)
-                fillNational(a.path, 1);
-        for (const std::string& f : report::layoutFaults(name, 6))
-            faults.push_back(f);
-        ++layouts;
+    const struct {
+        const char* figures;
+        int rows, digits;
+    } cases[] = {{"全国", 60, 0}, {"学校", 12, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.figures);
+        std::set<std::string> filled;
+        std::vector<std::string> faults;
+        int layouts = 0;
+        for (const auto& e : fs::directory_iterator(engine::reportsDir())) {
+            if (e.path().extension() != ".qvr")
+                continue;
+            const std::string name = e.path().stem().string();
+            const report::ReportLayout l = report::loadLayout(name);
+            if (filled.insert(l.table).second)
+                fillNational(l.table, c.rows, c.digits);
+            for (const report::ExtraTable& a : l.also)
+                if (filled.insert(a.path).second)
+                    fillNational(a.path, 1, c.digits);
+            for (const std::string& f : report::layoutFaults(name, 6))
+                faults.push_back(f);
+            ++layouts;
+        }
+        EXPECT_GE(layouts, 188);
+        std::string shown;
+        for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
+            shown += faults[i] + "\n";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
     }
-    EXPECT_GE(layouts, 188);
-    std::string shown;
-    for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
-        shown += faults[i] + "\n";
-    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
+}
+
+// A school's rows of a per-major table with own names that fill their
+// 60-byte fields, among small figures and among figures of eight digits,
+// as its forms print them: each name whole (on two lines where one would
+// need less than 6 points), and the heads and figures no smaller than 6
+// points.
+TEST_F(LayoutTest, OwnNamesThatFillTheirFieldsPrintWholeBesideHeadsOf6Points)
+{
+    const std::string pool = "计算机科学与技术软件工程网络安全人工智能数据科学大数据应用物联网电子信息通信控制自动化机械设计制造";
+    const auto name = [&](int n) {  // 30 characters, from the n-th of the pool on
+        const QString all = QString::fromStdString(pool);
+        QString s;
+        for (int i = 0; i < 30; ++i)
+            s += all[(n + i) % all.size()];
+        return s.toStdString();
+    };
+    for (const char* figure : {"47", "98765432"})
+        for (const char* table : {"gjj211", "gjj212", "gjj213", "gjj214", "gjj25"}) {
+            SCOPED_TRACE(std::string(table) + " " + figure);
+            {
+                engine::Table t = model::openTable(table, engine::OpenMode::Exclusive);
+                t.zap();
+                t.save();
+            }
+            std::vector<std::string> names;
+            for (int row = 0; row < 8; ++row) {
+                Values v{{"zydm", "0809" + std::to_string(10 + row)}};
+                for (const model::Column& c : model::layout(table).values)
+                    v[c.field] = figure;
+                for (const char* field : {"zydmname1", "zydmname2"}) {
+                    names.push_back(name(static_cast<int>(names.size()) * 7));
+                    v[field] = names.back();
+                }
+                if (model::openTable(table).hasField("nz"))
+                    v["nz"] = "4";
+                addRow(table, "10001", v);
+            }
+            const printing::Job job{printing::JobKind::OneSchool, table};
+            const fs::path pdf = root / (std::string(table) + ".pdf");
+            printing::runJob(job, {report::Destination::Pdf, 0, 0, pdf});
+            for (const std::string& layout : printing::layoutsOf(job))
+                EXPECT_EQ(report::layoutFaults(layout, 6), std::vector<std::string>{}) << layout;
+            std::string text = drawnText(pdf);
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+            text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+            for (const std::string& n : names)
+                EXPECT_TRUE(has(text, n)) << n << "\n" << text;
+        }
 }
 
 // A major's code as wide as its field, of digits and a wide letter or of

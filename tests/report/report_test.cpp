@@ -170,8 +170,9 @@ TEST_F(ReportTest, PdfHoldsTitleCaptionsRowsAndFiguresInOrder)
     EXPECT_EQ(women.substr(women.find("02") + 2).find_first_of("123456789"), std::string::npos) << women;
 }
 
-// The layout check names what reads badly on a page: a text cut by the box
-// it is drawn in (a heading wider than the grid under it), one too small.
+// The layout check names what reads badly on a page: a text beyond it (a
+// heading wider than the page), one too small. A heading wider than the grid
+// under it runs on over the page, whole.
 TEST_F(ReportTest, LayoutFaultsNameTextsCutOrTooSmall)
 {
     makeTable({{"普通本科", "01", 4321, "12.50"}});
@@ -183,10 +184,16 @@ TEST_F(ReportTest, LayoutFaultsNameTextsCutOrTooSmall)
     EXPECT_NE(small.front().find("”只有 9.00 磅"), std::string::npos) << small.front();
 
     std::string heading;
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < 21; ++i)  // 42 characters of 9 points: 133 mm over a grid of 122
         heading += "说明";
     writeLayout("ptest", std::string(kLayout) + "heading " + heading + "\n");
-    EXPECT_EQ(report::layoutFaults("ptest", 6), (std::vector<std::string>{"ptest 第1页：“" + heading + "”显示不全"}));
+    EXPECT_EQ(report::layoutFaults("ptest", 6), std::vector<std::string>{});
+    report::runReport("ptest", Destination::Pdf, 0, 0, pdf("wide"));
+    EXPECT_NE(pdfText(pdf("wide"), 0, 0, Text::Drawn).find(heading), std::string::npos);
+    for (int i = 21; i < 32; ++i)  // 203 mm on a page of 190
+        heading += "说明";
+    writeLayout("ptest", std::string(kLayout) + "heading " + heading + "\n");
+    EXPECT_EQ(report::layoutFaults("ptest", 6), (std::vector<std::string>{"ptest 第1页：“" + heading + "”超出页面"}));
 }
 
 // Characters that the CJK fonts draw with the glyph of a radical or of a

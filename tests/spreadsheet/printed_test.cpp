@@ -6,12 +6,14 @@
 
 #include "engine/text.h"
 #include "shell/msgwin.h"
+#include "support/pdftext.h"
 #include "support/rows.h"
 #include "xls/desktop.h"
 #include "xls/template.h"
 #include "xls/templates.h"
 #include "xls/workbook.h"
 
+#include <map>
 #include <set>
 
 namespace qv::spreadsheet::test {
@@ -126,6 +128,76 @@ TEST_F(Printed, EveryWorkbookOfThePrintingWindowsReadsCleanly)
     }
     EXPECT_EQ(printed.size(), tables);
     EXPECT_GE(tables, 110u);
+    std::string shown;
+    for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
+        shown += faults[i] + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << shown;
+}
+
+// The numbers ("甲", "乙" ...) that a table's template writes over its row
+// columns; none for a template written by cell maps.
+std::vector<std::string> rowColumnNumbers(const std::string& table)
+{
+    const xls::TemplateDescription d = xls::templateDescription(table);
+    std::vector<std::string> out;
+    if (!d.maps.empty())
+        return out;
+    const model::TableLayout& l = model::layout(table);
+    for (const model::Column& c : l.rowColumns)
+        for (std::size_t f = 0; f < l.fields.size(); ++f)
+            if (l.fields[f].name == c.field && static_cast<int>(f) + 1 >= d.firstField && !c.header.empty())
+                out.push_back(c.header);
+    return out;
+}
+
+// Every page of every workbook that the printing windows print, of the
+// school's base tables and of the summary tables, with their rows and
+// without any, stands beside the row columns of its table: a sheet too wide
+// for its page repeats them beside each part of its figures.
+TEST_F(Printed, EveryPartOfEveryWorkbookPrintStandsBesideItsRowColumns)
+{
+    std::vector<std::string> faults;
+    int workbooks = 0, parted = 0;
+    for (const bool withRows : {true, false})
+        for (const char* window : {"excljbtp", "exclzbtp"}) {
+            const FillSpec& spec = *findFillSpec(window);
+            const bool base = spec.family == Family::Base;
+            setLevel(base ? "3" : "1", base ? "11" : "00", base ? "北京" : "全国", base ? "10002" : "");
+            for (const FillTable& t : fillTables(spec)) {
+                if (withRows) {
+                    fillNational(t.source, "10002", base ? 8 : 9);
+                } else {
+                    engine::Table table = engine::Table::open(t.source, engine::OpenMode::Exclusive);
+                    table.zap();
+                    table.save();
+                }
+            }
+            FillJob job;
+            job.spec = &spec;
+            job.folder = folder / (std::string(window) + (withRows ? "" : "-空"));
+            fs::create_directories(job.folder);
+            job.school = "10002";
+            job.trash = shell::moveToTrash;
+            job.print = [&](xls::TemplateWorkbook& wb) {
+                const std::string stem = fs::path(wb.name()).stem().string();
+                const fs::path pdf = job.folder / (stem + ".pdf");
+                const int pages = xls::printWorkbook(wb, 1, 0, pdf);
+                std::map<int, std::set<std::string>> words;
+                for (const qv::test::PdfWord& w : qv::test::pdfWords(pdf))
+                    words[w.page].insert(w.text);
+                for (int page = 1; page <= pages; ++page)
+                    for (const std::string& number : rowColumnNumbers(stem.substr(1)))
+                        if (!words[page].count(number))
+                            faults.push_back(pdf.filename().string() + (withRows ? "" : "（无数据）") + " 第 " +
+                                             std::to_string(page) + " 页没有“" + number + "”栏");
+                ++workbooks;
+                if (!withRows && pages > 1)
+                    ++parted;
+            };
+            EXPECT_TRUE(runFill(job).skipped.empty()) << window;
+        }
+    EXPECT_GE(workbooks, 220);
+    EXPECT_GT(parted, 0);  // wide sheets without rows print in parts too
     std::string shown;
     for (std::size_t i = 0; i < faults.size() && i < 40; ++i)
         shown += faults[i] + "\n";

@@ -33,8 +33,10 @@ std::string nationalText(const engine::Field& field)
     if (field.width <= 8)
         return std::string(static_cast<std::size_t>(field.width), '7');
     std::string name;
-    for (int w = 0; w + 2 <= std::min(field.width, 40); w += 2)
+    for (int w = 0; w + 2 <= field.width; w += 2)
         name += "测";
+    if (field.width % 2)
+        name += "W";
     return name;
 }
 

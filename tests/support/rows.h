@@ -19,7 +19,8 @@ using Fields = std::map<std::string, std::string>;
 void appendRow(const std::string& table, const Fields& text, const Cells& cells);
 
 // Values as a national run writes them: a text as wide as its field (a
-// code of sevens up to eight places, else a name of up to 40 bytes); a
+// code of sevens up to eight places, else a name of double-byte characters
+// to its last byte, an odd one a letter); a
 // figure of up to `digits` whole digits (a school's forms eight, the
 // summaries nine) and its decimals, as its field holds it.
 std::string nationalText(const engine::Field& field);
