@@ -1762,11 +1762,23 @@ void TableStream::load(std::size_t first, std::size_t n)
 {
     Table::Impl& d = TableAccess::impl(window_);
     readRecords(d, headerLen_, first, n);
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
     for (std::size_t i = 0; i < n; ++i) {
-        const char flag = d.rec(i)[0];
-        if (flag != ' ' && flag != '*')
+        char* r = d.rec(i);
+        if (r[0] != ' ' && r[0] != '*')
             throw TableError("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
                              " 条记录的删除标志无效");
+        if (!std::memchr(r, 0, len)) [[likely]]
+            continue;
+        for (std::size_t f = 0; f < d.fields.size(); ++f) {
+            const FieldType t = d.fields[f].type;
+            if (t != FieldType::Char && t != FieldType::Logical && t != FieldType::Date)
+                continue;
+            char* p = r + d.offsets[f];
+            const std::size_t w = static_cast<std::size_t>(d.fields[f].width);
+            if (nulsIn(t, std::string_view(p, w)) == Nuls::Padding)
+                std::replace(p, p + w, '\0', ' ');
+        }
     }
     if (d.hasMemo)
         checkMemoPointers(d, d.memoPath.string(), first);
@@ -2631,6 +2643,65 @@ Decimal leadingNumber(const std::string& text)
 
 }  // namespace
 
+Nuls nulsIn(FieldType type, std::string_view bytes)
+{
+    if (bytes.find('\0') == std::string_view::npos)
+        return Nuls::None;
+    const auto padding = [](char c) { return c == '\0' || c == ' '; };
+    switch (type) {
+    case FieldType::Char:
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        // the value ends with its last byte that is neither NUL nor blank
+        std::size_t end = bytes.size();
+        while (end > 0 && padding(bytes[end - 1]))
+            --end;
+        return bytes.substr(0, end).find('\0') == std::string_view::npos ? Nuls::Padding : Nuls::Misplaced;
+    }
+    case FieldType::Logical:
+    case FieldType::Date:
+        return std::all_of(bytes.begin(), bytes.end(), padding) ? Nuls::Padding : Nuls::Misplaced;
+    default:
+        return Nuls::None;
+    }
+}
+
+namespace {
+
+std::string valueName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Char: return "文字";
+    case FieldType::Logical: return "逻辑值";
+    case FieldType::Date: return "日期";
+    case FieldType::Memo: return "备注文字";
+    default: return "数值";
+    }
+}
+
+[[noreturn]] void misplacedNuls(const Record& from, int field)
+{
+    const Table::Impl& d = TableAccess::impl(from.table());
+    throw TableError("表 " + d.tableName + " 第 " + std::to_string(from.index() + 1) + " 条记录的字段 " +
+                     d.fields[static_cast<std::size_t>(field)].name + " 含有零字节（NUL），不是" +
+                     valueName(d.fields[static_cast<std::size_t>(field)].type));
+}
+
+// The stored bytes of a field of characters or a date, NULs that pad it as
+// blanks.
+std::string withoutNuls(const Record& from, int field)
+{
+    std::string b(from.bytes(field));
+    if (b.find('\0') == std::string::npos)
+        return b;
+    if (nulsIn(from.table().structure()[static_cast<std::size_t>(field)].type, b) == Nuls::Misplaced)
+        misplacedNuls(from, field);
+    std::replace(b.begin(), b.end(), '\0', ' ');
+    return b;
+}
+
+}  // namespace
+
 RowCopier::RowCopier(const Table& to, const Table& from)
 {
     const Structure& ts = to.structure();
@@ -2641,7 +2712,9 @@ RowCopier::RowCopier(const Table& to, const Table& from)
         const Field& a = ts[static_cast<std::size_t>(k)];
         const Field& b = from.structure()[static_cast<std::size_t>(j)];
         const bool raw = a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.type != FieldType::Memo;
-        steps_.push_back({k, j, raw, raw && (a.type == FieldType::Numeric || a.type == FieldType::Float)});
+        const bool digits = a.type == FieldType::Numeric || a.type == FieldType::Float;
+        const bool nuls = digits || a.type == FieldType::Char || a.type == FieldType::Logical || a.type == FieldType::Date;
+        steps_.push_back({k, j, raw, raw && nuls, raw && digits});
     }
 }
 
@@ -2659,11 +2732,16 @@ void RowCopier::copy(Record& to, const Record& from) const
             const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
             char* dst = dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)];
             const std::size_t w = static_cast<std::size_t>(a.width);
-            if (s.digits && std::memchr(src, 0, w)) [[unlikely]] {
-                if (std::all_of(src, src + w, [](char c) { return c == '\0' || c == ' '; }))
-                    std::memset(dst, ' ', w);
-                else
+            if (s.nuls && std::memchr(src, 0, w)) [[unlikely]] {
+                const std::string_view v(src, w);
+                if (nulsIn(a.type, v) == Nuls::Misplaced)
+                    misplacedNuls(from, s.from);
+                if (s.digits && v.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
                     to.setNum(s.to, from.num(s.from));
+                } else {
+                    std::memcpy(dst, src, w);
+                    std::replace(dst, dst + w, '\0', ' ');
+                }
                 continue;
             }
             std::memcpy(dst, src, w);
@@ -2674,17 +2752,23 @@ void RowCopier::copy(Record& to, const Record& from) const
                           b.type == FieldType::Double;
         if (aNum && bNum)
             to.setNum(s.to, from.num(s.from));
-        else if (a.type == FieldType::Memo && b.type == FieldType::Memo)
-            dt.setMemoText(to.index(), s.to, df.memoText(from.index(), s.from));
+        else if (a.type == FieldType::Memo && b.type == FieldType::Memo) {
+            std::string text = df.memoText(from.index(), s.from);
+            if (text.find('\0') != std::string::npos) [[unlikely]] {
+                if (nulsIn(FieldType::Char, text) == Nuls::Misplaced)
+                    misplacedNuls(from, s.from);
+                std::erase(text, '\0');
+            }
+            dt.setMemoText(to.index(), s.to, std::move(text));
+        }
         else if (a.type == FieldType::Logical && b.type == FieldType::Logical)
             to.setLogical(s.to, from.logical(s.from));
         else if (a.type == FieldType::Char && (b.type == FieldType::Char || b.type == FieldType::Date)) {
             // bytewise: the stored bytes are kept, valid GBK or not, and a
             // cut never splits a character
-            const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
-            to.setBytes(s.to, std::string_view(src, static_cast<std::size_t>(b.width)));
+            to.setBytes(s.to, withoutNuls(from, s.from));
         } else if (a.type == FieldType::Date && (b.type == FieldType::Date || b.type == FieldType::Char))
-            to.setDate(s.to, from.trimmed(s.from).substr(0, 8));
+            to.setDate(s.to, trim(fromGbk(withoutNuls(from, s.from))).substr(0, 8));
         else if (a.type == FieldType::Char)
             to.setText(s.to, from.display(s.from));
         else if (a.type == FieldType::Memo)
