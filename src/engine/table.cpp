@@ -429,8 +429,9 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
 // runs, naming the files it writes: ".stem.dbf.XXXXXX" and, with a memo file,
 // ".stem.fpt.XXXXXX" (the record's own suffix). Before a switch that puts a
 // rebuilt memo file in place (see Table::Impl::writeFiles) the record adds
-// who the two new files are and the memo file the switch removes, and is put
-// in place again as ".stem.switch"; it goes last. A record appears whole or
+// who the two new files are, the memo file the switch removes and who
+// stem.fpt is (none, or the memo file the table read), and is put in place
+// again as ".stem.switch"; it goes last. A record appears whole or
 // not at all (see placeRecord).
 // A record no save holds is settled by the next save of its table, by an
 // open that finds ".stem.switch" and by the sweep at start; a file that no
@@ -467,6 +468,11 @@ struct SaveRecord {
     // With `switching`: the memo file the table read before, which the switch
     // removes (none when it was stem.fpt, which the new one replaces).
     std::string oldMemo;
+    // With `switching`: who stem.fpt was when the switch began (none when no
+    // such file was there); another file of that name the switch does not
+    // replace. Not known in the records of earlier versions.
+    bool fptKnown = false;
+    std::optional<FileId> fpt;
 };
 
 constexpr std::string_view kRecordMark = "quenvar save 1\n";
@@ -493,6 +499,10 @@ std::string recordText(const SaveRecord& r)
                  " " + std::to_string(id->nsec) + "\n";
     if (r.switching && !r.oldMemo.empty())
         s += "oldmemo " + r.oldMemo + "\n";
+    if (r.switching && r.fptKnown)
+        s += r.fpt ? "fpt " + std::to_string(r.fpt->ino) + " " + std::to_string(r.fpt->size) + " " +
+                         std::to_string(r.fpt->sec) + " " + std::to_string(r.fpt->nsec) + "\n"
+                   : std::string("fpt none\n");
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -532,6 +542,15 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
             ids.push_back(id);
         } else if (line.substr(0, 8) == "oldmemo ") {
             r.oldMemo = std::string(line.substr(8));
+        } else if (line == "fpt none") {
+            r.fptKnown = true;
+        } else if (line.substr(0, 4) == "fpt ") {
+            FileId id;
+            if (std::sscanf(std::string(line.substr(4)).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64,
+                            &id.ino, &id.size, &id.sec, &id.nsec) != 4)
+                return std::nullopt;
+            r.fptKnown = true;
+            r.fpt = id;
         } else {
             return std::nullopt;
         }
@@ -542,7 +561,8 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
     if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".dbf") != 0 ||
         r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)) ||
         !(r.oldMemo.empty() || (!ids.empty() && (oldMemo == stem + ".fpt" || oldMemo == stem + ".dbt") &&
-                                r.oldMemo.find('/') == std::string::npos)))
+                                r.oldMemo.find('/') == std::string::npos)) ||
+        (r.fptKnown && ids.empty()))
         return std::nullopt;
     r.switching = !ids.empty();
     if (r.switching) {
@@ -738,15 +758,28 @@ std::vector<fs::path> memoLike(const fs::path& dir, const std::string& stem)
     return out;
 }
 
+// The line of a save that does not replace a user's file named as the memo
+// file its table is to have.
+std::string userMemo(const fs::path& file, const fs::path& table)
+{
+    return "文件 " + file.string() + " 不是表 " + table.string() + " 所用的备注文件，表的新备注文件要用这个名字；" +
+           "为不覆盖该文件，表未保存，请先移走该文件";
+}
+
 // Puts a switched table's new memo file `staged` in place as stem.fpt. The
-// memo file the table read before (`used`, a name in `dir`; none when it was
-// stem.fpt itself) goes first, while the record still marks the switch as
-// unfinished; another file named like a memo file of the table is left where
-// it is and said in `notes`.
-void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::string& used,
+// memo file the table read before (the record's `oldMemo`, a name in `dir`;
+// none when it was stem.fpt itself) goes first, while the record still marks
+// the switch as unfinished; another file named like a memo file of the table
+// is left where it is and said in `notes`. A stem.fpt that is not the one
+// the record found when the switch began is no file of the table's: it stays,
+// and the switch stays unfinished (thrown).
+void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const SaveRecord& rec,
                const fs::path& table, const std::function<void()>& step, std::vector<std::string>& notes)
 {
     const std::string fpt = stem + ".fpt";
+    const std::string& used = rec.oldMemo;
+    if (rec.fptKnown && present(dir / fpt) && (!rec.fpt || regularFile(dir / fpt) != rec.fpt))
+        throw TableError(userMemo(dir / fpt, table));
     if (!used.empty() && used != fpt && present(dir / used)) {
         removeFile(dir / used);
         step();
@@ -847,7 +880,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
             }
             return;
         }
-        placeMemo(dir, stem, memoTemp, rec->oldMemo, dir / rec->table, [] {}, out.notes);
+        placeMemo(dir, stem, memoTemp, *rec, dir / rec->table, [] {}, out.notes);
     }
     if (whole && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         out.notes.push_back(sysError("无法删除文件 " + file.string()));
@@ -1314,7 +1347,10 @@ void Table::Impl::writeFilesOf(bool fresh)
     //   of the new table file over the old table; then the memo file the old
     //   table read goes, the new one becomes stem.fpt and the record goes
     //   (any other file named like a memo file of the table stays, and is
-    //   said). Until the switch the old pair stands untouched. Settling the
+    //   said). A stem.fpt the table did not read is a user's: the save is
+    //   refused before the switch, and a switch finished later leaves one
+    //   put there since unfinished. Until the switch the old pair stands
+    //   untouched. Settling the
     //   record of a save that stopped (see settleRecord) removes the new
     //   files when the new table file is still there, and else finishes the
     //   switch.
@@ -1508,6 +1544,11 @@ void Table::Impl::writeFilesOf(bool fresh)
         if (const std::optional<fs::path> m = memoOf(*old))
             usedMemo = m->filename().string();
     }
+    // a file of the name the new memo file takes that the table did not read
+    // is a user's, and is never replaced
+    const fs::path fpt = dir / (tableName + ".fpt");
+    if (staged && present(fpt) && usedMemo != fpt.filename().string())
+        throw TableError(userMemo(fpt, path));
     std::vector<std::string> notes;
     int steps = 0;
     const auto step = [&steps] {
@@ -1560,6 +1601,8 @@ void Table::Impl::writeFilesOf(bool fresh)
         r.newMemo = idOf(st);
         if (usedMemo != tableName + ".fpt")
             r.oldMemo = usedMemo;
+        r.fptKnown = true;
+        r.fpt = regularFile(fpt);
         log.switchTo(marker);
         step();
         syncDir(dir);
@@ -1568,7 +1611,7 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         log.keep();
         step();
-        placeMemo(dir, tableName, memoTmp->path, r.oldMemo, path, step, notes);
+        placeMemo(dir, tableName, memoTmp->path, r, path, step, notes);
     } else {
         if (memoTmp) {
             memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());

@@ -835,6 +835,42 @@ TEST_F(HostileTest, ANameThatIsNotGbkIsKeptByteForByteAndASecondReceiveOverwrite
     }
 }
 
+// Beside our gjj91 kept as a dBASE III table (gjj91.dbf and gjj91.dbt), a
+// user's own gjj91.fpt is the name the table's new memo file would take: a
+// receive that would give the table its memo file refuses the table with a
+// line naming that file, and leaves it, our table and its .dbt as they were.
+TEST_F(HostileTest, AReceiveNeverReplacesAUsersFileOfTheNameOfTheTablesNewMemoFile)
+{
+    std::vector<FieldSpec> specs;
+    for (const engine::Field& f : model::layout("gjj91").fields)
+        specs.push_back({engine::asciiUpper(f.name), static_cast<char>(f.type),
+                         f.type == engine::FieldType::Memo ? 10 : f.width, f.decimals});
+    std::vector<std::uint32_t> pointers;
+    const std::string dbt = dbtFile({}, pointers);
+    const std::string dbf = dbfFile(0x83, specs, {});
+    const std::string user = "用户自己的备注文件";
+    const std::vector<std::pair<std::string, std::function<void()>>> receives = {
+        {"the base merge", [&] { receive("gjj91"); }},
+        {"the unconditional receive",
+         [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); }},
+    };
+    for (const auto& [what, run] : receives) {
+        SCOPED_TRACE(what);
+        fs::remove(engine::dataDir() / "gjj91.fpt");
+        writeFile(engine::dataDir() / "gjj91.dbf", dbf);
+        writeFile(engine::dataDir() / "gjj91.dbt", dbt);
+        writeFile(engine::dataDir() / "gjj91.fpt", user);
+        incoming(folder, "gjj91", {b});
+        run();
+        EXPECT_TRUE(logHas("        文件 " + (engine::dataDir() / "gjj91.fpt").string() + " 不是表 " +
+                           (engine::dataDir() / "gjj91.dbf").string() +
+                           " 所用的备注文件，表的新备注文件要用这个名字；为不覆盖该文件，表未保存，请先移走该文件"));
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.fpt"), user);
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.dbf"), dbf);
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.dbt"), dbt);
+    }
+}
+
 TEST_F(HostileTest, RepeatedReceivesOfMemoRowsLeaveTheMemoFileItsSize)
 {
     incoming(folder, "gjj91", {a, b});
