@@ -486,6 +486,21 @@ std::uint64_t fnv1a(std::string_view s)
     return h;
 }
 
+std::string idText(const FileId& id)
+{
+    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
+           std::to_string(id.nsec);
+}
+
+std::optional<FileId> parseId(std::string_view text)
+{
+    FileId id;
+    if (std::sscanf(std::string(text).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64, &id.ino, &id.size,
+                    &id.sec, &id.nsec) != 4)
+        return std::nullopt;
+    return id;
+}
+
 std::string recordText(const SaveRecord& r)
 {
     std::string s(kRecordMark);
@@ -495,14 +510,11 @@ std::string recordText(const SaveRecord& r)
         s += "memo\n";
     if (r.switching)
         for (const FileId* id : {&r.newTable, &r.newMemo})
-            s += "file " + std::to_string(id->ino) + " " + std::to_string(id->size) + " " + std::to_string(id->sec) +
-                 " " + std::to_string(id->nsec) + "\n";
+            s += "file " + idText(*id) + "\n";
     if (r.switching && !r.oldMemo.empty())
         s += "oldmemo " + r.oldMemo + "\n";
     if (r.switching && r.fptKnown)
-        s += r.fpt ? "fpt " + std::to_string(r.fpt->ino) + " " + std::to_string(r.fpt->size) + " " +
-                         std::to_string(r.fpt->sec) + " " + std::to_string(r.fpt->nsec) + "\n"
-                   : std::string("fpt none\n");
+        s += "fpt " + (r.fpt ? idText(*r.fpt) : std::string("none")) + "\n";
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -535,22 +547,19 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
         } else if (line == "memo") {
             r.memo = true;
         } else if (line.substr(0, 5) == "file ") {
-            FileId id;
-            if (std::sscanf(std::string(line.substr(5)).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64,
-                            &id.ino, &id.size, &id.sec, &id.nsec) != 4)
+            const std::optional<FileId> id = parseId(line.substr(5));
+            if (!id)
                 return std::nullopt;
-            ids.push_back(id);
+            ids.push_back(*id);
         } else if (line.substr(0, 8) == "oldmemo ") {
             r.oldMemo = std::string(line.substr(8));
         } else if (line == "fpt none") {
             r.fptKnown = true;
         } else if (line.substr(0, 4) == "fpt ") {
-            FileId id;
-            if (std::sscanf(std::string(line.substr(4)).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64,
-                            &id.ino, &id.size, &id.sec, &id.nsec) != 4)
+            r.fpt = parseId(line.substr(4));
+            if (!r.fpt)
                 return std::nullopt;
             r.fptKnown = true;
-            r.fpt = id;
         } else {
             return std::nullopt;
         }
