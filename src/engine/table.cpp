@@ -2039,6 +2039,25 @@ Table Table::openBytes(const std::string& name, std::string_view dbf, std::strin
     return Table(std::move(d));
 }
 
+Field storedField(Field f)
+{
+    f.name = asciiLower(trim(f.name));
+    switch (f.type) {
+    case FieldType::Char: f.decimals = 0; break;
+    case FieldType::Logical: f.width = 1; f.decimals = 0; break;
+    case FieldType::Date: f.width = 8; f.decimals = 0; break;
+    case FieldType::Memo: f.width = 4; f.decimals = 0; break;
+    case FieldType::Integer: f.width = 4; f.decimals = 0; break;
+    case FieldType::Currency: f.width = 8; f.decimals = 0; break;
+    case FieldType::DateTime: f.width = 8; f.decimals = 0; break;
+    case FieldType::Double: f.width = 8; break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::NullFlags: break;
+    }
+    return f;
+}
+
 std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure& fields, OpenMode mode)
 {
     const std::string name = lowerStem(path);
@@ -2051,9 +2070,8 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
     int offset = 1;
     for (const Field& f0 : fields) {
         StoredField sf;
-        sf.field = f0;
-        Field& f = sf.field;
-        f.name = asciiLower(trim(f.name));
+        sf.field = storedField(f0);
+        const Field& f = sf.field;
         const std::string where = "字段 " + f.name;
         if (f.name.empty() || gbkWidth(f.name) > 10)
             fail(where + " 的名字为空或超过 10 个字节");
@@ -2064,7 +2082,6 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
         case FieldType::Char:
             if (f.width < 1 || f.width > 254)
                 fail(where + " 的宽度无效");
-            f.decimals = 0;
             break;
         case FieldType::Numeric:
         case FieldType::Float:
@@ -2072,14 +2089,8 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
                 (f.decimals > 0 && f.decimals > f.width - 2))
                 fail(where + " 的宽度或小数位数无效");
             break;
-        case FieldType::Logical: f.width = 1; f.decimals = 0; break;
-        case FieldType::Date: f.width = 8; f.decimals = 0; break;
-        case FieldType::Memo: f.width = 4; f.decimals = 0; break;
-        case FieldType::Integer: f.width = 4; f.decimals = 0; break;
-        case FieldType::Currency: f.width = 8; f.decimals = 0; break;
-        case FieldType::DateTime: f.width = 8; f.decimals = 0; break;
-        case FieldType::Double: f.width = 8; break;
         case FieldType::NullFlags: fail(where + " 的类型无效"); break;
+        default: break;
         }
         sf.offset = offset;
         offset += f.width;

@@ -77,6 +77,11 @@ enum class Nuls {
 };
 Nuls nulsIn(FieldType type, std::string_view bytes);
 
+// A field as a table file of ours stores it: the name in lower case, the
+// width and decimals its type fixes (L 1, D 8, M 4, I 4 ...), no decimals
+// but in numbers.
+Field storedField(Field f);
+
 // Helpers to write structures tersely: C("xxdm", 5), N("x1", 8), N("x2", 10, 2).
 Field C(std::string name, int width);
 Field N(std::string name, int width, int decimals = 0);
