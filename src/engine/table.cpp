@@ -2788,6 +2788,8 @@ void RowCopier::copy(Record& to, const Record& from) const
     dt.checkRecord(to.index());
     df.checkRecord(from.index());
     dt.touch(to.index());
+    // most records hold no NUL: their fields are not looked at for one
+    const bool nuls = std::memchr(df.rec(from.index()), 0, static_cast<std::size_t>(df.recLen)) != nullptr;
     for (const Step& s : steps_) {
         const Field& a = dt.fields[static_cast<std::size_t>(s.to)];
         const Field& b = df.fields[static_cast<std::size_t>(s.from)];
@@ -2795,7 +2797,7 @@ void RowCopier::copy(Record& to, const Record& from) const
             const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
             char* dst = dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)];
             const std::size_t w = static_cast<std::size_t>(a.width);
-            if (s.nuls && std::memchr(src, 0, w)) [[unlikely]] {
+            if (nuls && s.nuls && std::memchr(src, 0, w)) [[unlikely]] {
                 const std::string_view v(src, w);
                 if (nulsIn(a.type, v) == Nuls::Misplaced)
                     misplacedNuls(from, s.from);

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -128,7 +129,11 @@ RowFit::RowFit(const engine::Table& local, const engine::Table& incoming, const 
         const Kind k = kindOf(f.type);
         if (k == Kind::Other || k != kindOf(g.type))
             continue;
-        checks_.push_back({j, f, g.type, f.type == FieldType::Char && g.type == FieldType::Char && g.width > f.width});
+        const Check c{j, f, g.type, f.type == FieldType::Char && g.type == FieldType::Char && g.width > f.width};
+        if (k == Kind::Text)
+            texts_.push_back(c);
+        if (k != Kind::Text || c.wider)
+            checks_.push_back(c);
     }
 }
 
@@ -163,14 +168,18 @@ std::string badValue(const std::string& name, FieldType type, std::string_view r
 
 std::string RowFit::problem(const engine::Record& row) const
 {
+    const engine::Table& t = row.table();
+    if (std::memchr(t.rawRecord(row.index()), 0, static_cast<std::size_t>(t.recordLength())))
+        for (const Check& c : texts_)
+            if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
+                return p;
     for (const Check& c : checks_) {
-        const std::string_view raw = row.bytes(c.from);
         switch (kindOf(c.type)) {
         case Kind::Text:
         case Kind::Logical:
         case Kind::Date:
-            if (c.type != FieldType::Char || raw.find('\0') != std::string_view::npos)
-                if (std::string p = badValue(c.to.name, c.type, raw); !p.empty())
+            if (c.type != FieldType::Char)
+                if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
                     return p;
             if (c.wider) {
                 const std::string v = engine::trimRight(row.text(c.from));
@@ -192,6 +201,7 @@ std::string RowFit::problem(const engine::Record& row) const
         try {
             v = row.num(c.from);
         } catch (const engine::TableError&) {
+            const std::string_view raw = row.bytes(c.from);
             if (raw.find('\0') != std::string::npos)
                 return "字段 " + c.to.name + " 的内容含有零字节（NUL），不是数值";
             return "字段 " + c.to.name + " 的内容“" + engine::trim(engine::fromGbk(raw)) + "”不是数值";

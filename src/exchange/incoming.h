@@ -53,7 +53,8 @@ private:
         engine::FieldType type;  // of the incoming field
         bool wider;  // text wider than ours
     };
-    std::vector<Check> checks_;
+    std::vector<Check> checks_;  // numbers, logicals, dates, memo texts, texts wider than ours
+    std::vector<Check> texts_;   // every text, read for NULs when the record holds one
 };
 
 // The most schools one exchange file may bring (the survey has some 3,000):
