@@ -570,7 +570,7 @@ bool taken(const BaseRow& r, const std::vector<std::string>& rows, const std::st
 Table emptied(const model::TableLayout& l)
 {
     const fs::path path = model::tablePath(l.name);
-    Table t = Table::exists(path) ? Table::open(path, engine::OpenMode::Exclusive) : model::createTable(l, path);
+    Table t = Table::exists(path) ? model::openOutput(path) : model::createTable(l, path);
     t.zap();
     t.save();
     return t;

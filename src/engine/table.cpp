@@ -429,8 +429,9 @@ std::string readAt(int fd, std::uint64_t at, std::size_t n, const std::string& f
 // runs, naming the files it writes: ".stem.dbf.XXXXXX" and, with a memo file,
 // ".stem.fpt.XXXXXX" (the record's own suffix). Before a switch that puts a
 // rebuilt memo file in place (see Table::Impl::writeFiles) the record adds
-// who the two new files are and the memo file the switch removes, and is put
-// in place again as ".stem.switch"; it goes last. A record appears whole or
+// who the two new files are, the memo file the switch removes and who
+// stem.fpt is (none, or the memo file the table read), and is put in place
+// again as ".stem.switch"; it goes last. A record appears whole or
 // not at all (see placeRecord).
 // A record no save holds is settled by the next save of its table, by an
 // open that finds ".stem.switch" and by the sweep at start; a file that no
@@ -451,6 +452,11 @@ struct SaveRecord {
     // With `switching`: the memo file the table read before, which the switch
     // removes (none when it was stem.fpt, which the new one replaces).
     std::string oldMemo;
+    // With `switching`: who stem.fpt was when the switch began (none when no
+    // such file was there); another file of that name the switch does not
+    // replace. Not known in the records of earlier versions.
+    bool fptKnown = false;
+    std::optional<FileId> fpt;
 };
 
 constexpr std::string_view kRecordMark = "quenvar save 1\n";
@@ -464,6 +470,21 @@ std::uint64_t fnv1a(std::string_view s)
     return h;
 }
 
+std::string idText(const FileId& id)
+{
+    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
+           std::to_string(id.nsec);
+}
+
+std::optional<FileId> parseId(std::string_view text)
+{
+    FileId id;
+    if (std::sscanf(std::string(text).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64, &id.ino, &id.size,
+                    &id.sec, &id.nsec) != 4)
+        return std::nullopt;
+    return id;
+}
+
 std::string recordText(const SaveRecord& r)
 {
     std::string s(kRecordMark);
@@ -473,10 +494,11 @@ std::string recordText(const SaveRecord& r)
         s += "memo\n";
     if (r.switching)
         for (const FileId* id : {&r.newTable, &r.newMemo})
-            s += "file " + std::to_string(id->ino) + " " + std::to_string(id->size) + " " + std::to_string(id->sec) +
-                 " " + std::to_string(id->nsec) + "\n";
+            s += "file " + idText(*id) + "\n";
     if (r.switching && !r.oldMemo.empty())
         s += "oldmemo " + r.oldMemo + "\n";
+    if (r.switching && r.fptKnown)
+        s += "fpt " + (r.fpt ? idText(*r.fpt) : std::string("none")) + "\n";
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -509,13 +531,19 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
         } else if (line == "memo") {
             r.memo = true;
         } else if (line.substr(0, 5) == "file ") {
-            FileId id;
-            if (std::sscanf(std::string(line.substr(5)).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64,
-                            &id.ino, &id.size, &id.sec, &id.nsec) != 4)
+            const std::optional<FileId> id = parseId(line.substr(5));
+            if (!id)
                 return std::nullopt;
-            ids.push_back(id);
+            ids.push_back(*id);
         } else if (line.substr(0, 8) == "oldmemo ") {
             r.oldMemo = std::string(line.substr(8));
+        } else if (line == "fpt none") {
+            r.fptKnown = true;
+        } else if (line.substr(0, 4) == "fpt ") {
+            r.fpt = parseId(line.substr(4));
+            if (!r.fpt)
+                return std::nullopt;
+            r.fptKnown = true;
         } else {
             return std::nullopt;
         }
@@ -526,7 +554,8 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
     if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".dbf") != 0 ||
         r.table.find('/') != std::string::npos || !isSuffix(r.suffix) || !(ids.empty() || (ids.size() == 2 && r.memo)) ||
         !(r.oldMemo.empty() || (!ids.empty() && (oldMemo == stem + ".fpt" || oldMemo == stem + ".dbt") &&
-                                r.oldMemo.find('/') == std::string::npos)))
+                                r.oldMemo.find('/') == std::string::npos)) ||
+        (r.fptKnown && ids.empty()))
         return std::nullopt;
     r.switching = !ids.empty();
     if (r.switching) {
@@ -722,15 +751,28 @@ std::vector<fs::path> memoLike(const fs::path& dir, const std::string& stem)
     return out;
 }
 
+// The line of a save that does not replace a user's file named as the memo
+// file its table is to have.
+std::string userMemo(const fs::path& file, const fs::path& table)
+{
+    return "文件 " + file.string() + " 不是表 " + table.string() + " 所用的备注文件，表的新备注文件要用这个名字；" +
+           "为不覆盖该文件，表未保存，请先移走该文件";
+}
+
 // Puts a switched table's new memo file `staged` in place as stem.fpt. The
-// memo file the table read before (`used`, a name in `dir`; none when it was
-// stem.fpt itself) goes first, while the record still marks the switch as
-// unfinished; another file named like a memo file of the table is left where
-// it is and said in `notes`.
-void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const std::string& used,
+// memo file the table read before (the record's `oldMemo`, a name in `dir`;
+// none when it was stem.fpt itself) goes first, while the record still marks
+// the switch as unfinished; another file named like a memo file of the table
+// is left where it is and said in `notes`. A stem.fpt that is not the one
+// the record found when the switch began is no file of the table's: it stays,
+// and the switch stays unfinished (thrown).
+void placeMemo(const fs::path& dir, const std::string& stem, const fs::path& staged, const SaveRecord& rec,
                const fs::path& table, const std::function<void()>& step, std::vector<std::string>& notes)
 {
     const std::string fpt = stem + ".fpt";
+    const std::string& used = rec.oldMemo;
+    if (rec.fptKnown && present(dir / fpt) && (!rec.fpt || fileId(dir / fpt) != rec.fpt))
+        throw TableError(userMemo(dir / fpt, table));
     if (!used.empty() && used != fpt && present(dir / used)) {
         removeFile(dir / used);
         step();
@@ -831,7 +873,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
             }
             return;
         }
-        placeMemo(dir, stem, memoTemp, rec->oldMemo, dir / rec->table, [] {}, out.notes);
+        placeMemo(dir, stem, memoTemp, *rec, dir / rec->table, [] {}, out.notes);
     }
     if (whole && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         out.notes.push_back(sysError("无法删除文件 " + file.string()));
@@ -1306,7 +1348,10 @@ void Table::Impl::writeFilesOf(bool fresh)
     //   of the new table file over the old table; then the memo file the old
     //   table read goes, the new one becomes stem.fpt and the record goes
     //   (any other file named like a memo file of the table stays, and is
-    //   said). Until the switch the old pair stands untouched. Settling the
+    //   said). A stem.fpt the table did not read is a user's: the save is
+    //   refused before the switch, and a switch finished later leaves one
+    //   put there since unfinished. Until the switch the old pair stands
+    //   untouched. Settling the
     //   record of a save that stopped (see settleRecord) removes the new
     //   files when the new table file is still there, and else finishes the
     //   switch.
@@ -1500,6 +1545,11 @@ void Table::Impl::writeFilesOf(bool fresh)
         if (const std::optional<fs::path> m = memoOf(*old))
             usedMemo = m->filename().string();
     }
+    // a file of the name the new memo file takes that the table did not read
+    // is a user's, and is never replaced
+    const fs::path fpt = dir / (tableName + ".fpt");
+    if (staged && present(fpt) && usedMemo != fpt.filename().string())
+        throw TableError(userMemo(fpt, path));
     std::vector<std::string> notes;
     int steps = 0;
     const auto step = [&steps] {
@@ -1552,6 +1602,8 @@ void Table::Impl::writeFilesOf(bool fresh)
         r.newMemo = idOf(st);
         if (usedMemo != tableName + ".fpt")
             r.oldMemo = usedMemo;
+        r.fptKnown = true;
+        r.fpt = fileId(fpt);
         log.switchTo(marker);
         step();
         syncDir(dir);
@@ -1560,7 +1612,7 @@ void Table::Impl::writeFilesOf(bool fresh)
         adopt();
         log.keep();
         step();
-        placeMemo(dir, tableName, memoTmp->path, r.oldMemo, path, step, notes);
+        placeMemo(dir, tableName, memoTmp->path, r, path, step, notes);
     } else {
         if (memoTmp) {
             memoTmp->moveTo(memoTarget, "无法替换备注文件 " + memoTarget.string());
@@ -1754,11 +1806,23 @@ void TableStream::load(std::size_t first, std::size_t n)
 {
     Table::Impl& d = TableAccess::impl(window_);
     readRecords(d, headerLen_, first, n);
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
     for (std::size_t i = 0; i < n; ++i) {
-        const char flag = d.rec(i)[0];
-        if (flag != ' ' && flag != '*')
+        char* r = d.rec(i);
+        if (r[0] != ' ' && r[0] != '*')
             throw TableError("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
                              " 条记录的删除标志无效");
+        if (!std::memchr(r, 0, len)) [[likely]]
+            continue;
+        for (std::size_t f = 0; f < d.fields.size(); ++f) {
+            const FieldType t = d.fields[f].type;
+            if (t != FieldType::Char && t != FieldType::Logical && t != FieldType::Date)
+                continue;
+            char* p = r + d.offsets[f];
+            const std::size_t w = static_cast<std::size_t>(d.fields[f].width);
+            if (nulsIn(t, std::string_view(p, w)) == Nuls::Padding)
+                std::replace(p, p + w, '\0', ' ');
+        }
     }
     if (d.hasMemo)
         checkMemoPointers(d, d.memoPath.string(), first);
@@ -1967,6 +2031,25 @@ Table Table::openBytes(const std::string& name, std::string_view dbf, std::strin
     return Table(std::move(d));
 }
 
+Field storedField(Field f)
+{
+    f.name = asciiLower(trim(f.name));
+    switch (f.type) {
+    case FieldType::Char: f.decimals = 0; break;
+    case FieldType::Logical: f.width = 1; f.decimals = 0; break;
+    case FieldType::Date: f.width = 8; f.decimals = 0; break;
+    case FieldType::Memo: f.width = 4; f.decimals = 0; break;
+    case FieldType::Integer: f.width = 4; f.decimals = 0; break;
+    case FieldType::Currency: f.width = 8; f.decimals = 0; break;
+    case FieldType::DateTime: f.width = 8; f.decimals = 0; break;
+    case FieldType::Double: f.width = 8; break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::NullFlags: break;
+    }
+    return f;
+}
+
 std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure& fields, OpenMode mode)
 {
     const std::string name = lowerStem(path);
@@ -1979,9 +2062,8 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
     int offset = 1;
     for (const Field& f0 : fields) {
         StoredField sf;
-        sf.field = f0;
-        Field& f = sf.field;
-        f.name = asciiLower(trim(f.name));
+        sf.field = storedField(f0);
+        const Field& f = sf.field;
         const std::string where = "字段 " + f.name;
         if (f.name.empty() || gbkWidth(f.name) > 10)
             fail(where + " 的名字为空或超过 10 个字节");
@@ -1992,7 +2074,6 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
         case FieldType::Char:
             if (f.width < 1 || f.width > 254)
                 fail(where + " 的宽度无效");
-            f.decimals = 0;
             break;
         case FieldType::Numeric:
         case FieldType::Float:
@@ -2000,14 +2081,8 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
                 (f.decimals > 0 && f.decimals > f.width - 2))
                 fail(where + " 的宽度或小数位数无效");
             break;
-        case FieldType::Logical: f.width = 1; f.decimals = 0; break;
-        case FieldType::Date: f.width = 8; f.decimals = 0; break;
-        case FieldType::Memo: f.width = 4; f.decimals = 0; break;
-        case FieldType::Integer: f.width = 4; f.decimals = 0; break;
-        case FieldType::Currency: f.width = 8; f.decimals = 0; break;
-        case FieldType::DateTime: f.width = 8; f.decimals = 0; break;
-        case FieldType::Double: f.width = 8; break;
         case FieldType::NullFlags: fail(where + " 的类型无效"); break;
+        default: break;
         }
         sf.offset = offset;
         offset += f.width;
@@ -2623,6 +2698,65 @@ Decimal leadingNumber(const std::string& text)
 
 }  // namespace
 
+Nuls nulsIn(FieldType type, std::string_view bytes)
+{
+    if (bytes.find('\0') == std::string_view::npos)
+        return Nuls::None;
+    const auto padding = [](char c) { return c == '\0' || c == ' '; };
+    switch (type) {
+    case FieldType::Char:
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        // the value ends with its last byte that is neither NUL nor blank
+        std::size_t end = bytes.size();
+        while (end > 0 && padding(bytes[end - 1]))
+            --end;
+        return bytes.substr(0, end).find('\0') == std::string_view::npos ? Nuls::Padding : Nuls::Misplaced;
+    }
+    case FieldType::Logical:
+    case FieldType::Date:
+        return std::all_of(bytes.begin(), bytes.end(), padding) ? Nuls::Padding : Nuls::Misplaced;
+    default:
+        return Nuls::None;
+    }
+}
+
+namespace {
+
+std::string valueName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Char: return "文字";
+    case FieldType::Logical: return "逻辑值";
+    case FieldType::Date: return "日期";
+    case FieldType::Memo: return "备注文字";
+    default: return "数值";
+    }
+}
+
+[[noreturn]] void misplacedNuls(const Record& from, int field)
+{
+    const Table::Impl& d = TableAccess::impl(from.table());
+    throw TableError("表 " + d.tableName + " 第 " + std::to_string(from.index() + 1) + " 条记录的字段 " +
+                     d.fields[static_cast<std::size_t>(field)].name + " 含有零字节（NUL），不是" +
+                     valueName(d.fields[static_cast<std::size_t>(field)].type));
+}
+
+// The stored bytes of a field of characters or a date, NULs that pad it as
+// blanks.
+std::string withoutNuls(const Record& from, int field)
+{
+    std::string b(from.bytes(field));
+    if (b.find('\0') == std::string::npos)
+        return b;
+    if (nulsIn(from.table().structure()[static_cast<std::size_t>(field)].type, b) == Nuls::Misplaced)
+        misplacedNuls(from, field);
+    std::replace(b.begin(), b.end(), '\0', ' ');
+    return b;
+}
+
+}  // namespace
+
 RowCopier::RowCopier(const Table& to, const Table& from)
 {
     const Structure& ts = to.structure();
@@ -2633,7 +2767,9 @@ RowCopier::RowCopier(const Table& to, const Table& from)
         const Field& a = ts[static_cast<std::size_t>(k)];
         const Field& b = from.structure()[static_cast<std::size_t>(j)];
         const bool raw = a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.type != FieldType::Memo;
-        steps_.push_back({k, j, raw, raw && (a.type == FieldType::Numeric || a.type == FieldType::Float)});
+        const bool digits = a.type == FieldType::Numeric || a.type == FieldType::Float;
+        const bool nuls = digits || a.type == FieldType::Char || a.type == FieldType::Logical || a.type == FieldType::Date;
+        steps_.push_back({k, j, raw, raw && nuls, raw && digits});
     }
 }
 
@@ -2644,6 +2780,8 @@ void RowCopier::copy(Record& to, const Record& from) const
     dt.checkRecord(to.index());
     df.checkRecord(from.index());
     dt.touch(to.index());
+    // most records hold no NUL: their fields are not looked at for one
+    const bool nuls = std::memchr(df.rec(from.index()), 0, static_cast<std::size_t>(df.recLen)) != nullptr;
     for (const Step& s : steps_) {
         const Field& a = dt.fields[static_cast<std::size_t>(s.to)];
         const Field& b = df.fields[static_cast<std::size_t>(s.from)];
@@ -2651,11 +2789,16 @@ void RowCopier::copy(Record& to, const Record& from) const
             const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
             char* dst = dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)];
             const std::size_t w = static_cast<std::size_t>(a.width);
-            if (s.digits && std::memchr(src, 0, w)) [[unlikely]] {
-                if (std::all_of(src, src + w, [](char c) { return c == '\0' || c == ' '; }))
-                    std::memset(dst, ' ', w);
-                else
+            if (nuls && s.nuls && std::memchr(src, 0, w)) [[unlikely]] {
+                const std::string_view v(src, w);
+                if (nulsIn(a.type, v) == Nuls::Misplaced)
+                    misplacedNuls(from, s.from);
+                if (s.digits && v.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
                     to.setNum(s.to, from.num(s.from));
+                } else {
+                    std::memcpy(dst, src, w);
+                    std::replace(dst, dst + w, '\0', ' ');
+                }
                 continue;
             }
             std::memcpy(dst, src, w);
@@ -2666,17 +2809,23 @@ void RowCopier::copy(Record& to, const Record& from) const
                           b.type == FieldType::Double;
         if (aNum && bNum)
             to.setNum(s.to, from.num(s.from));
-        else if (a.type == FieldType::Memo && b.type == FieldType::Memo)
-            dt.setMemoText(to.index(), s.to, df.memoText(from.index(), s.from));
+        else if (a.type == FieldType::Memo && b.type == FieldType::Memo) {
+            std::string text = df.memoText(from.index(), s.from);
+            if (text.find('\0') != std::string::npos) [[unlikely]] {
+                if (nulsIn(FieldType::Char, text) == Nuls::Misplaced)
+                    misplacedNuls(from, s.from);
+                std::erase(text, '\0');
+            }
+            dt.setMemoText(to.index(), s.to, std::move(text));
+        }
         else if (a.type == FieldType::Logical && b.type == FieldType::Logical)
             to.setLogical(s.to, from.logical(s.from));
         else if (a.type == FieldType::Char && (b.type == FieldType::Char || b.type == FieldType::Date)) {
             // bytewise: the stored bytes are kept, valid GBK or not, and a
             // cut never splits a character
-            const char* src = df.rec(from.index()) + df.offsets[static_cast<std::size_t>(s.from)];
-            to.setBytes(s.to, std::string_view(src, static_cast<std::size_t>(b.width)));
+            to.setBytes(s.to, withoutNuls(from, s.from));
         } else if (a.type == FieldType::Date && (b.type == FieldType::Date || b.type == FieldType::Char))
-            to.setDate(s.to, from.trimmed(s.from).substr(0, 8));
+            to.setDate(s.to, trim(fromGbk(withoutNuls(from, s.from))).substr(0, 8));
         else if (a.type == FieldType::Char)
             to.setText(s.to, from.display(s.from));
         else if (a.type == FieldType::Memo)

@@ -75,6 +75,24 @@ struct Field {
 
 using Structure = std::vector<Field>;
 
+// NUL bytes in a field of another writer's table, which some leave where we
+// write blanks. Fields of characters (C), digits (N, F), logicals (L) and
+// dates (D) have the rule; the others are binary by format and hold none
+// (the text of a memo has the rule of characters).
+enum class Nuls {
+    None,     // no NUL byte
+    Padding,  // NULs alone, or behind a text or a number (C, N, F), blanks
+              // among them: blanks to us
+    Misplaced,  // NULs before or inside a text or number, beside a logical
+                // value or a date's digits: no value of the field's type
+};
+Nuls nulsIn(FieldType type, std::string_view bytes);
+
+// A field as a table file of ours stores it: the name in lower case, the
+// width and decimals its type fixes (L 1, D 8, M 4, I 4 ...), no decimals
+// but in numbers.
+Field storedField(Field f);
+
 // Helpers to write structures tersely: C("xxdm", 5), N("x1", 8), N("x2", 10, 2).
 Field C(std::string name, int width);
 Field N(std::string name, int width, int decimals = 0);
@@ -247,7 +265,10 @@ private:
 // header is tested on open as Table::open tests it, each window's memo
 // pointers as the window is read; memo texts are read from the memo file
 // when they are asked for. A record whose deleted flag is neither blank nor
-// '*' makes the file damaged.
+// '*' makes the file damaged. NULs that pad a field of characters, a logical
+// or a date (Nuls::Padding) are read as the blanks they stand for, so that
+// codes, names and values compare as stored; misplaced ones are left for the
+// reader to refuse, and fields of digits as they are (a copy writes them).
 class TableStream {
 public:
     static constexpr std::size_t kWindowBytes = 4u << 20;

@@ -166,10 +166,10 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
 Table writeNew(Table t);
 
 // Copies field values between tables of different layouts, field by field by
-// name. A field of digits (N, F) of the same layout goes byte for byte, but
-// for NUL bytes, which some writers leave where we write blanks: NULs and
-// blanks alone are stored as blanks (an empty number), a number followed by
-// NULs as we write it; NULs elsewhere make no number (TableError naming the
+// name. A field of the same layout goes byte for byte, but for NUL bytes,
+// which some writers leave where we write blanks (see nulsIn): as padding
+// they are stored as blanks, a number before them as we write it, and a memo
+// text loses them; misplaced ones make no value (TableError naming the
 // table, the record and the field).
 class RowCopier {
 public:
@@ -181,6 +181,7 @@ private:
         int to;
         int from;
         bool raw;
+        bool nuls;    // raw, of a type with the rule of NULs
         bool digits;  // raw, of type N or F
     };
     std::vector<Step> steps_;

@@ -164,9 +164,15 @@ std::string n10(std::size_t n)
     return std::string(s.size() < 10 ? 10 - s.size() : 0, ' ') + s;
 }
 
+std::string readable(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
 std::string stored(const engine::Record& r, int field)
 {
-    return r.text(field);
+    return readable(r.text(field));
 }
 
 std::optional<std::string_view> asciiCodeOf(const engine::Record& r, int xxdm)
@@ -175,13 +181,14 @@ std::optional<std::string_view> asciiCodeOf(const engine::Record& r, int xxdm)
     if (r.table().structure()[static_cast<std::size_t>(xxdm)].type != engine::FieldType::Char)
         return std::nullopt;
     const std::string_view p = r.bytes(xxdm);
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
     std::size_t b = 0, e = p.size();
-    while (b < e && p[b] == ' ')
+    while (b < e && blank(p[b]))
         ++b;
-    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+    while (e > b && blank(p[e - 1]))
         --e;
     for (std::size_t k = b; k < e; ++k)
-        if (static_cast<unsigned char>(p[k]) >= 0x80)
+        if (static_cast<unsigned char>(p[k]) >= 0x80 || p[k] == '\0')
             return std::nullopt;
     return p.substr(b, e - b);
 }
@@ -190,21 +197,21 @@ std::string codeOf(const engine::Record& r, int xxdm)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return std::string(*code);
-    return r.trimmed(xxdm);
+    return trim(readable(r.text(xxdm)));
 }
 
 bool codeIs(const engine::Record& r, int xxdm, std::string_view value)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return *code == value;
-    return r.trimmed(xxdm) == value;
+    return codeOf(r, xxdm) == value;
 }
 
 bool codeIn(const engine::Record& r, int xxdm, const CodeSet& codes)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return codes.contains(*code);
-    return codes.contains(r.trimmed(xxdm));
+    return codes.contains(codeOf(r, xxdm));
 }
 
 std::string sponsorOf(const engine::Record& r, int xxjbz)

@@ -94,10 +94,15 @@ private:
 // A count right-aligned in ten places.
 std::string n10(std::size_t n);
 
-// The text of a field as stored, blanks kept (UTF-8).
+// A text of an incoming row for a line of a report: the NUL bytes a row
+// still holds where they make no value (see engine::nulsIn) shown as blanks.
+std::string readable(std::string text);
+
+// The text of a field as stored, blanks kept (UTF-8), readable.
 std::string stored(const engine::Record& r, int field);
 
-// A code field of a row without surrounding blanks (xxdm, a key field).
+// A code field of a row without surrounding blanks (xxdm, a key field); a
+// NUL byte reads as a blank, so that a code of NULs alone is no code.
 std::string codeOf(const engine::Record& r, int xxdm);
 // The same as stored, when it is plain ASCII in a character field (codes
 // are); nullopt otherwise (then read it with codeOf).

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -125,29 +126,82 @@ RowFit::RowFit(const engine::Table& local, const engine::Table& incoming, const 
         if (j < 0)
             continue;
         const engine::Field& g = incoming.structure()[static_cast<std::size_t>(j)];
-        const bool number = kindOf(f.type) == Kind::Number;
-        const bool wider = f.type == FieldType::Char && g.type == FieldType::Char && g.width > f.width;
-        if (number || wider)
-            checks_.push_back({j, f, number, wider});
+        const Kind k = kindOf(f.type);
+        if (k == Kind::Other || k != kindOf(g.type))
+            continue;
+        const Check c{j, f, g.type, f.type == FieldType::Char && g.type == FieldType::Char && g.width > f.width};
+        if (k == Kind::Text)
+            texts_.push_back(c);
+        if (k != Kind::Text || c.wider)
+            checks_.push_back(c);
     }
 }
 
+namespace {
+
+// What is wrong with the stored bytes of an incoming field of characters, a
+// logical or a date ("" when nothing): NULs that pad it are blanks.
+std::string badValue(const std::string& name, FieldType type, std::string_view raw)
+{
+    const bool misplaced = engine::nulsIn(type, raw) == engine::Nuls::Misplaced;
+    const auto shown = [&] { return "“" + engine::trim(engine::fromGbk(raw)) + "”"; };
+    switch (type) {
+    case FieldType::Char:
+        return misplaced ? "字段 " + name + " 的内容在文字之前或之中含有零字节（NUL）" : std::string();
+    case FieldType::Logical:
+        if (misplaced || raw.find_first_not_of(std::string_view("TtFfYyNn? \0", 11)) != std::string_view::npos)
+            return "字段 " + name + " 的内容" + shown() + "不是逻辑值";
+        return {};
+    case FieldType::Date:
+        if (misplaced)
+            return "字段 " + name + " 的内容含有零字节（NUL），不是日期";
+        if (raw.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos ||
+            (raw.size() == 8 && raw.find_first_not_of("0123456789") == std::string_view::npos))
+            return {};
+        return "字段 " + name + " 的内容" + shown() + "不是日期";
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
 std::string RowFit::problem(const engine::Record& row) const
 {
+    const engine::Table& t = row.table();
+    if (std::memchr(t.rawRecord(row.index()), 0, static_cast<std::size_t>(t.recordLength())))
+        for (const Check& c : texts_)
+            if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
+                return p;
     for (const Check& c : checks_) {
-        if (c.wider) {
-            const std::string v = engine::trimRight(row.text(c.from));
-            if (engine::gbkWidth(v) > c.to.width)
-                return "字段 " + c.to.name + " 的内容“" + v + "”超过本机宽度 " + std::to_string(c.to.width);
+        switch (kindOf(c.type)) {
+        case Kind::Text:
+        case Kind::Logical:
+        case Kind::Date:
+            if (c.type != FieldType::Char)
+                if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
+                    return p;
+            if (c.wider) {
+                const std::string v = engine::trimRight(row.text(c.from));
+                if (engine::gbkWidth(v) > c.to.width)
+                    return "字段 " + c.to.name + " 的内容“" + v + "”超过本机宽度 " + std::to_string(c.to.width);
+            }
             continue;
+        case Kind::Memo:
+            if (const std::string text = row.memo(c.from);
+                text.find('\0') != std::string::npos &&
+                engine::nulsIn(FieldType::Char, text) == engine::Nuls::Misplaced)
+                return "字段 " + c.to.name + " 的备注在文字之前或之中含有零字节（NUL）";
+            continue;
+        case Kind::Number:
+        case Kind::Other:
+            break;
         }
         engine::Decimal v;
         try {
             v = row.num(c.from);
         } catch (const engine::TableError&) {
-            const engine::Table& t = row.table();
-            const std::string raw(t.rawRecord(row.index()) + t.fieldOffset(c.from),
-                                  static_cast<std::size_t>(t.structure()[static_cast<std::size_t>(c.from)].width));
+            const std::string_view raw = row.bytes(c.from);
             if (raw.find('\0') != std::string::npos)
                 return "字段 " + c.to.name + " 的内容含有零字节（NUL），不是数值";
             return "字段 " + c.to.name + " 的内容“" + engine::trim(engine::fromGbk(raw)) + "”不是数值";

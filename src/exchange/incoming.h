@@ -35,7 +35,11 @@ Incoming openIncoming(const fs::path& folder, std::string_view name, const engin
                       const StructureRule& rule);
 
 // Whether the values of an incoming row fit our fields unchanged: numbers
-// that are numbers and fit width and decimals, texts that fit the width.
+// that are numbers and fit width and decimals, texts that fit the width and
+// hold no NUL byte before or inside them (engine::nulsIn; NULs behind them
+// are blanks), logicals that are T, F, Y, N, ? or blank in either case,
+// dates of eight digits or blank, memo texts without a NUL byte before or
+// inside them.
 class RowFit {
 public:
     RowFit(const engine::Table& local, const engine::Table& incoming, const std::vector<std::string>& only = {});
@@ -46,10 +50,11 @@ private:
     struct Check {
         int from;
         engine::Field to;
-        bool number;
+        engine::FieldType type;  // of the incoming field
         bool wider;  // text wider than ours
     };
-    std::vector<Check> checks_;
+    std::vector<Check> checks_;  // numbers, logicals, dates, memo texts, texts wider than ours
+    std::vector<Check> texts_;   // every text, read for NULs when the record holds one
 };
 
 // The most schools one exchange file may bring (the survey has some 3,000):

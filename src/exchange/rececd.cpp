@@ -232,7 +232,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         const std::string n(src.record(i).bytes(sName));
         return spec.trimNames ? engine::trimLeft(n) : n;
     };
-    auto shown = [](const std::string& gbk) { return engine::fromGbk(gbk); };
+    auto shown = [](const std::string& gbk) { return readable(engine::fromGbk(gbk)); };
     std::set<std::string> distinct;
     for (const Code& c : accepted)
         distinct.insert(c.code);

@@ -163,9 +163,8 @@ bool runFullListing(const FullListing& l)
     writeComparisonTable(cmp, comparisonTablePath());
     const std::vector<ListingRow> rows = listingRows(l, cmp);
 
-    engine::Table t = model::openTable("sndz", engine::OpenMode::Exclusive);
-    if (!l.appends)
-        t.zap();
+    engine::Table t = model::openOutput(model::tablePath("sndz"),
+                                        l.appends ? model::OutputRecords::Kept : model::OutputRecords::Emptied);
     const int number = t.field("编号"), code = t.field("学校代码"), name = t.field("学校名称"),
               content = t.field("内容"), last = t.field("上年"), now = t.field("本年"), difference = t.field("差"),
               rate = t.field("增长率");

@@ -143,6 +143,45 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
     return engine::Table::open(p, mode);
 }
 
+namespace {
+
+std::string described(const engine::Field& f)
+{
+    std::string s = f.name + " " + std::string(1, static_cast<char>(f.type)) + "(" + std::to_string(f.width);
+    if (f.decimals > 0)
+        s += "," + std::to_string(f.decimals);
+    return s + ")";
+}
+
+}  // namespace
+
+engine::Table openOutput(const fs::path& path, OutputRecords records)
+{
+    std::string name = engine::asciiLower(path.filename().string());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dbf") == 0)
+        name.resize(name.size() - 4);
+    const TableLayout& l = layout(name);
+    engine::Table t = records == OutputRecords::Emptied ? engine::Table::openEmptied(path)
+                                                        : engine::Table::open(path, engine::OpenMode::Exclusive);
+    const engine::Structure& have = t.structure();
+    for (std::size_t k = 0; k < std::max(have.size(), l.fields.size()); ++k) {
+        std::string differs;
+        if (k >= have.size()) {
+            differs = "只有 " + std::to_string(have.size()) + " 个字段，缺少字段 " + described(engine::storedField(l.fields[k]));
+        } else if (k >= l.fields.size()) {
+            differs = "有 " + std::to_string(have.size()) + " 个字段，多出字段 " + described(have[k]);
+        } else if (const engine::Field want = engine::storedField(l.fields[k]);
+                   have[k].name != want.name || have[k].type != want.type || have[k].width != want.width ||
+                   have[k].decimals != want.decimals) {
+            differs = "第 " + std::to_string(k + 1) + " 个字段是 " + described(have[k]) + "，应是 " + described(want);
+        }
+        if (!differs.empty())
+            throw engine::TableError("表文件 " + t.path().string() + " 的字段不是表 " + l.name + " 的结构（" + differs +
+                                     "），未写入该表");
+    }
+    return t;
+}
+
 void markInGjj93(std::string_view field)
 {
     const fs::path path = tablePath("gjj93");

@@ -131,6 +131,16 @@ engine::Table createTable(std::string_view name);  // at tablePath(name)
 // Opens a table of the install root by name (shared unless told otherwise).
 engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::OpenMode::Shared);
 
+// An output a program writes into the table file already there (a summary,
+// transcription, print or work table), opened exclusively with its records
+// left unread (Emptied, as engine::Table::openEmptied, for a writer that
+// replaces them all) or read (Kept). Its fields must be those of the layout
+// of its name, as createTable makes them: the same names, types, widths and
+// decimals in the same order. A file of other fields is refused (TableError
+// naming it and the first field that differs), and nothing is written to it.
+enum class OutputRecords { Emptied, Kept };
+engine::Table openOutput(const fs::path& path, OutputRecords records = OutputRecords::Emptied);
+
 // Sets a logical field of the first record of data/gjj93 to true, the
 // installation's check flags (x2 the full check has been run, x3 the
 // comparison with last year's data); nothing when the table is missing or

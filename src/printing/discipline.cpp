@@ -138,8 +138,7 @@ void buildDisciplineTable(std::string_view table, bool freshLog)
     if (freshLog)
         model::startReport(45, name + "->生成分科数据");
 
-    engine::Table out = engine::Table::open(model::tablePath(name + "fk"), engine::OpenMode::Exclusive);
-    out.zap();
+    engine::Table out = model::openOutput(model::tablePath(name + "fk"));
     out.save();
 
     bool found = false;

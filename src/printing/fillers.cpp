@@ -23,8 +23,7 @@ engine::Table openPath(std::string_view surveyPath, engine::OpenMode mode = engi
 // Empties the print table and fills it; written once, whole.
 void refill(std::string_view printTable, const std::function<void(engine::Table&)>& fill)
 {
-    engine::Table p = openPath(printTable, engine::OpenMode::Exclusive);
-    p.zap();
+    engine::Table p = model::openOutput(engine::resolve(printTable));
     fill(p);
     p.save();
 }

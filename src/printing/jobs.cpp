@@ -53,8 +53,7 @@ void blankFill(const std::string& t)
         genpremp(p, t);
         if (t == "gjz12") {
             // The blank form prints an empty cover sheet.
-            engine::Table cover = engine::Table::open(engine::resolve(inLocal("pgjz11")), engine::OpenMode::Exclusive);
-            cover.zap();
+            engine::Table cover = model::openOutput(engine::resolve(inLocal("pgjz11")));
             cover.save();
         }
     }

@@ -99,8 +99,7 @@ bool printTranscription(Family family, std::string_view transcription, std::stri
         pick = [key, s](const engine::Record& r) { return startsWith(r.trimmed(key), s.key); };
     }
     {
-        engine::Table p = engine::Table::open(engine::resolve(printTable), engine::OpenMode::Exclusive);
-        p.zap();
+        engine::Table p = model::openOutput(engine::resolve(printTable));
         engine::appendFrom(p, gl, pick);
         p.save();
     }

@@ -7,6 +7,7 @@
 #include "model/messages.h"
 #include "model/msglog.h"
 #include "model/readcache.h"
+#include "model/layout.h"
 #include "model/progs.h"
 #include "report/jobs.h"
 #include "report/layoutfile.h"
@@ -57,8 +58,7 @@ private:
 // Empties a table the command itself clears (delete every row and pack).
 void emptyTable(const std::string& surveyPath)
 {
-    engine::Table t = engine::Table::open(engine::resolve(surveyPath), engine::OpenMode::Exclusive);
-    t.zap();
+    engine::Table t = model::openOutput(engine::resolve(surveyPath));
     t.save();
 }
 

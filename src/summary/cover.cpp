@@ -36,7 +36,7 @@ void coverSheet(bool fresh)
         return;
     }
 
-    engine::Table out = engine::Table::openEmptied(output);
+    engine::Table out = model::openOutput(output);
     if (lv == "1" || lv == "2" || school) {
         const Stamp unit = unitStamp();
         const std::string key = engine::trim(unit.code);

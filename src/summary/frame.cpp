@@ -99,7 +99,7 @@ std::vector<std::pair<std::string, std::function<const Builder&()>>>& registry()
 
 void writeOutput(const Builder& b, const std::vector<RowName>& names, const Figures& f, const Stamp& stamp)
 {
-    engine::Table out = engine::Table::openEmptied(model::tablePath(b.table));
+    engine::Table out = model::openOutput(model::tablePath(b.table));
     const int provcode = out.field("provcode"), provname = out.field("provname");
     const int bhname = out.field("bhname"), bh = out.field("bh");
     std::vector<int> cells;  // -1: a text cell, left empty

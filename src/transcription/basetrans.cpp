@@ -1258,7 +1258,7 @@ void run(const BaseRun& run, model::MessageLog& log)
     if (!missing.empty())
         return;
 
-    Table out = Table::openEmptied(engine::resolve(run.output));
+    Table out = model::openOutput(engine::resolve(run.output));
     const Template t = readTemplate(out);
     // The base table, the school sources and the catalogues are read once
     // for the session's runs.

@@ -241,7 +241,7 @@ void transcribeSummary(const SummaryMember& m, bool fresh)
         return;
     }
     try {
-        engine::Table out = engine::Table::openEmptied(model::tablePath(output));
+        engine::Table out = model::openOutput(model::tablePath(output));
         const Output o = fieldsOf(out, b);
         const std::vector<summary::RowName> rows =
             summary::rowNames(tableOf(m), catalogueOf(m), b.rows, !m.catalogue.empty());

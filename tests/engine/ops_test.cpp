@@ -2,6 +2,7 @@
 #include "engine/table.h"
 #include "dbfbytes.h"
 #include "engine/text.h"
+#include "support/python.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -269,42 +270,73 @@ TEST(EngineOps, AppendBlankAndAssignByName)
     EXPECT_EQ(onDisk(dir / "other.dbf")[0].display(1), "5.0");
 }
 
-// NUL bytes in fields of digits of another writer's table, as some leave an
-// empty number or the end of one: every copy into a table of ours stores
-// NULs alone as blanks and a number before NULs as we write numbers, so that
-// our fields of digits hold digits, blanks, signs and points only; NULs
-// before the digits are no number.
-TEST(EngineOps, NulBytesInFieldsOfDigitsAreStoredAsNumbersAreWritten)
+// NUL bytes in the fields of another writer's table, as some leave them
+// where we write blanks: every copy into a table of ours stores NULs alone as
+// a blank field and NULs behind a text or a number as the blanks they stand
+// for (a number as we write it, a memo text without them), so that our fields
+// of characters, digits, logicals and dates hold no NUL and other readers read
+// the table; NULs before or inside a value make none. A stream reads the NULs
+// that pad a text, a logical or a date as blanks.
+TEST(EngineOps, NulBytesOfAnotherWriterAreStoredAsWeStoreEachKindOfField)
 {
     TempDir dir;
-    const std::vector<test::FieldSpec> fields = {{"XXDM", 'C', 5}, {"X1", 'N', 10}, {"X2", 'N', 8, 2}, {"X3", 'F', 6, 1}};
-    const std::string nul(10, '\0');
-    const std::vector<std::string> records = {
-        " 10001"s + nul + "    1.50" + std::string(6, '\0'),
-        " 10002"s + "12" + std::string(8, '\0') + "    " + std::string(4, '\0') + " 2.5\0\0"s,
-        " 10003"s + "   7" + std::string(6, '\0') + "    0.25" + "   1.0",
+    const std::vector<test::FieldSpec> fields = {{"XXDM", 'C', 5}, {"NAME", 'C', 8}, {"X1", 'N', 10}, {"X2", 'N', 8, 2},
+                                                 {"X3", 'F', 6, 1}, {"OK", 'L', 1},   {"RQ", 'D', 8},  {"NOTE", 'M', 4}};
+    struct Row {
+        std::string xxdm, name, x1, x2, x3, ok, rq, note;  // stored bytes; note the memo text
     };
-    test::writeFile(dir / "theirs.dbf", test::dbfFile(0x03, fields, records));
-    const Field x3{"x3", FieldType::Float, 6, 1};
-    const Structure ours = {C("xxdm", 5), N("x1", 10), N("x2", 8, 2), x3};
-    const Structure wider = {C("xxdm", 5), N("x1", 10), C("note", 3), N("x2", 8, 2), x3};
+    const auto nul = [](std::size_t n) { return std::string(n, '\0'); };
+    const std::vector<Row> rows = {
+        {"10001", toGbk("甲") + nul(6), nul(10), "    1.50", nul(6), nul(1), nul(8), toGbk("备注") + nul(2)},
+        {"10002", nul(8), "12" + nul(8), "    " + nul(4), " 2.5" + nul(2), "T", "20250901", toGbk("说明")},
+        {"10003", toGbk("乙大学") + "  ", "   7" + nul(6), "    0.25", "   1.0", " ", "        ", ""},
+    };
+    // theirs.dbf with its memo file, and plain.dbf: the same without the memo
+    const auto writeTheirs = [&](const std::vector<Row>& rs) {
+        std::vector<std::string> memos;
+        for (const Row& r : rs)
+            if (!r.note.empty())
+                memos.push_back(r.note);
+        std::vector<std::uint32_t> pointers;
+        test::writeFile(dir / "theirs.fpt", test::fptFile(64, memos, pointers));
+        std::vector<std::string> records, plain;
+        std::size_t m = 0;
+        for (const Row& r : rs) {
+            plain.push_back(" " + r.xxdm + r.name + r.x1 + r.x2 + r.x3 + r.ok + r.rq);
+            records.push_back(plain.back() + test::le32(r.note.empty() ? 0 : pointers[m++]));
+        }
+        test::writeFile(dir / "theirs.dbf", test::dbfFile(0x30, fields, records, 0x7A, 0x02));
+        test::writeFile(dir / "plain.dbf",
+                        test::dbfFile(0x30, {fields.begin(), fields.end() - 1}, plain, 0x7A));
+    };
+    writeTheirs(rows);
 
+    const Field x3{"x3", FieldType::Float, 6, 1};
+    const Structure plain = {C("xxdm", 5), C("name", 8), N("x1", 10), N("x2", 8, 2), x3, L("ok"), D("rq")};
+    Structure ours = plain;
+    ours.push_back(M("note"));
+    const Structure wider = {C("xxdm", 5), C("name", 8), N("x1", 10), C("other", 3), N("x2", 8, 2),
+                             x3,           L("ok"),      D("rq"),     M("note")};
+    const Structure otherWidths = {C("xxdm", 5), C("name", 10), N("x1", 10), N("x2", 8, 2), x3, L("ok"), D("rq"), M("note")};
     struct Path {
         const char* what;
         std::function<fs::path(Table& from)> copy;  // the file of ours written
+        bool memo = true;  // from theirs.dbf, else from plain.dbf
     };
-    const auto appendInto = [&](const std::string& name, const Structure& fields) {
-        return [&, name, fields](Table& from) {
-            Table t = Table::create(dir / name, fields);
+    const auto appendInto = [&](const std::string& name, const Structure& s) {
+        return [&, name, s](Table& from) {
+            Table t = Table::create(dir / name, s);
             appendFrom(t, from);
             t.save();
             return dir / (name + ".dbf");
         };
     };
     const std::vector<Path> paths = {
-        {"appendFrom, same layout", appendInto("a", ours)},
+        {"appendFrom, same layout (whole records)", appendInto("a", plain), false},
         {"appendFrom, another layout", appendInto("b", wider)},
+        {"appendFrom, other widths", appendInto("g", otherWidths)},
         {"copyTo", [&](Table& from) { copyTo(from, dir / "c"); return dir / "c.dbf"; }},
+        {"copyTo (whole records)", [&](Table& from) { copyTo(from, dir / "h"); return dir / "h.dbf"; }, false},
         {"sortTo",
          [&](Table& from) {
              sortTo(from, dir / "d", [](const Record& r) { return r.text("xxdm"); });
@@ -326,35 +358,106 @@ TEST(EngineOps, NulBytesInFieldsOfDigitsAreStoredAsNumbersAreWritten)
              return dir / "f.dbf";
          }},
     };
+    // A number as Record::setNum writes it into that field.
+    const auto written = [](const Table& t, std::string_view field, const char* value) {
+        const Field& f = t.structure()[static_cast<std::size_t>(t.field(field))];
+        const std::string v = Decimal::parse(value).toString(f.decimals);
+        return std::string(static_cast<std::size_t>(f.width) - v.size(), ' ') + v;
+    };
+    const char* const reader = R"(
+import sys
+from dbfread import DBF
+for r in DBF(sys.argv[1], encoding='gbk'):
+    print('|'.join(str(r[k]) for k in ('NAME', 'X1', 'X2', 'X3', 'OK', 'RQ', 'NOTE') if k in r))
+)";
     for (const Path& p : paths) {
         SCOPED_TRACE(p.what);
-        Table from = Table::open(dir / "theirs");
-        Table t = onDisk(p.copy(from));
+        Table from = Table::open(dir / (p.memo ? "theirs" : "plain"));
+        const fs::path file = p.copy(from);
+        Table t = Table::open(file);
         ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(t[0].trimmed("name"), "甲");
+        EXPECT_TRUE(t[1].blank(t.field("name")));
+        EXPECT_EQ(t[2].trimmed("name"), "乙大学");
         EXPECT_TRUE(t[0].blank(t.field("x1")));
-        EXPECT_TRUE(t[0].blank(t.field("x3")));
-        EXPECT_EQ(t[0].bytes(t.field("x2")), "    1.50");
-        EXPECT_EQ(t[1].bytes(t.field("x1")), "        12");
+        EXPECT_EQ(t[1].bytes(t.field("x1")), written(t, "x1", "12"));
+        EXPECT_EQ(t[2].bytes(t.field("x1")), written(t, "x1", "7"));
+        EXPECT_EQ(t[0].bytes(t.field("x2")), written(t, "x2", "1.50"));
         EXPECT_TRUE(t[1].blank(t.field("x2")));
-        EXPECT_EQ(t[1].bytes(t.field("x3")), "   2.5");
-        EXPECT_EQ(t[2].bytes(t.field("x1")), "         7");
+        EXPECT_TRUE(t[0].blank(t.field("x3")));
+        EXPECT_EQ(t[1].bytes(t.field("x3")), written(t, "x3", "2.5"));
+        EXPECT_EQ(t[0].bytes(t.field("ok")), " ");
+        EXPECT_EQ(t[1].bytes(t.field("ok")), "T");
+        EXPECT_EQ(t[0].bytes(t.field("rq")), "        ");
+        EXPECT_EQ(t[1].bytes(t.field("rq")), "20250901");
+        if (p.memo) {
+            EXPECT_EQ(t[0].memo("note"), "备注");
+            EXPECT_EQ(t[1].memo("note"), "说明");
+            EXPECT_EQ(t[2].memo("note"), "");
+        }
         for (std::size_t i = 0; i < t.size(); ++i)
             for (int f = 0; f < static_cast<int>(t.structure().size()); ++f) {
                 const Field& field = t.structure()[static_cast<std::size_t>(f)];
-                if (field.type != FieldType::Numeric && field.type != FieldType::Float)
-                    continue;
-                const std::string_view v(t.rawRecord(i) + t.fieldOffset(f), static_cast<std::size_t>(field.width));
-                EXPECT_EQ(v.find_first_not_of("0123456789 +-."), std::string_view::npos) << i << " " << field.name;
+                EXPECT_EQ(nulsIn(field.type, t[i].bytes(f)), Nuls::None) << "record " << i + 1 << " " << field.name;
+                if (field.type == FieldType::Numeric || field.type == FieldType::Float) {
+                    EXPECT_EQ(t[i].bytes(f).find_first_not_of("0123456789 +-."), std::string_view::npos)
+                        << i << " " << field.name;
+                }
             }
+        EXPECT_EQ(test::runPython(reader, {file.string()}),
+                  p.memo ? "甲|None|1.5|None|None|None|备注\n"
+                           "|12|None|2.5|True|2025-09-01|说明\n"
+                           "乙大学|7|0.25|1.0|None|None|None\n"
+                         : "甲|None|1.5|None|None|None\n"
+                           "|12|None|2.5|True|2025-09-01\n"
+                           "乙大学|7|0.25|1.0|None|None\n");
     }
 
-    // NULs before the digits
-    test::writeFile(dir / "theirs.dbf",
-                    test::dbfFile(0x03, fields, {" 10004"s + std::string(8, '\0') + " 7" + "    1.50" + "   1.0"}));
-    for (const Path& p : paths) {
-        SCOPED_TRACE(p.what);
-        Table from = Table::open(dir / "theirs");
-        EXPECT_THROW(p.copy(from), TableError);
+    // a stream reads the NULs that pad a text, a logical or a date as blanks,
+    // and leaves those of numbers to the copy
+    {
+        TableStream s = TableStream::open(dir / "theirs");
+        std::vector<std::string> seen;
+        s.scan([&](const Record& r, std::size_t) {
+            seen.push_back(std::string(r.bytes(1)) + "|" + std::string(r.bytes(2)) + "|" + std::string(r.bytes(5)) + "|" +
+                           std::string(r.bytes(6)));
+        });
+        EXPECT_EQ(seen, (Strings{toGbk("甲") + "      |" + nul(10) + "| |        ",
+                                 "        |12" + nul(8) + "|T|20250901",
+                                 toGbk("乙大学") + "  |   7" + nul(6) + "| |        "}));
+    }
+
+    // NULs before or inside a value, of each kind that can hold them
+    struct Misplaced {
+        const char* what;
+        std::function<void(Row&)> edit;
+        bool memo = false;  // in the memo text: only the copies of memo texts see it
+    };
+    const Misplaced misplaced[] = {
+        {"a text", [&](Row& r) { r.name = nul(1) + toGbk("甲") + nul(5); }},
+        {"inside a text", [&](Row& r) { r.name = toGbk("甲") + nul(1) + "a" + nul(4); }},
+        {"a number", [&](Row& r) { r.x1 = "  " + nul(7) + "7"; }},
+        {"a date", [&](Row& r) { r.rq = "2025" + nul(4); }},
+        {"a memo text", [&](Row& r) { r.note = nul(2) + toGbk("备注"); }, true},
+    };
+    for (const Misplaced& m : misplaced) {
+        std::vector<Row> bad = {rows[2]};
+        m.edit(bad[0]);
+        writeTheirs(bad);
+        {
+            TableStream s = TableStream::open(dir / "theirs");
+            s.scan([&](const Record& r, std::size_t) {
+                EXPECT_EQ(r.bytes(1), bad[0].name) << m.what;
+                EXPECT_EQ(r.bytes(6), bad[0].rq) << m.what;
+            });
+        }
+        for (const Path& p : paths) {
+            if (m.memo && !p.memo)
+                continue;
+            SCOPED_TRACE(std::string(m.what) + ", " + p.what);
+            Table from = Table::open(dir / (p.memo ? "theirs" : "plain"));
+            EXPECT_THROW(p.copy(from), TableError);
+        }
     }
 }
 

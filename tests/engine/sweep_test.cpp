@@ -261,6 +261,121 @@ TEST(EngineSweep, ASaveRemovesOnlyTheMemoFileItsTableUsedAndSaysWhatItLeaves)
     }
 }
 
+// A user's file of the name the new memo file of a table takes (gjj91.fpt
+// beside a dBASE III gjj91 and its .dbt, beside a table without memo, or
+// alone) is never replaced: every save that would give the table a new memo
+// file there is refused with a line naming it, and leaves the table, its memo
+// file and the user's file as they were. One put there while a stopped
+// switch waits is not replaced by the settling either: the switch stays
+// unfinished, said, until the file is moved away.
+TEST(EngineSweep, ASaveNeverReplacesAFileOfItsNewMemoFilesNameThatItsTableDidNotRead)
+{
+    const auto rebuilt = [](const fs::path& dir) {
+        Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+        t[0].setMemo("note", "新的备注");
+        t.save();
+    };
+    const auto plainTable = [](const fs::path& dir) { Table::create(dir / "gjj91", {C("xxdm", 5)}); };
+    const Structure withMemo = {C("xxdm", 5), M("note")};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // the table beside the user's file, if any
+        std::function<void(const fs::path&)> save;
+    };
+    const Case cases[] = {
+        {"a dBASE III table saved", dbaseTable, rebuilt},
+        {"a dBASE III table committed while buffering", dbaseTable,
+         [](const fs::path& dir) {
+             Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+             t.setBuffering(true);
+             t[0].setMemo("note", "新的备注");
+             t.commit();
+         }},
+        {"a dBASE III table saved with records streamed in", dbaseTable,
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "in");
+             {
+                 Table in = Table::create(dir / "in" / "gjj91", withMemo);
+                 Record r = in.appendBlank();
+                 r.setText("xxdm", "10003");
+                 r.setMemo("note", "新的备注");
+                 in.save();
+             }
+             TableStream s = TableStream::open(dir / "in" / "gjj91");
+             saveAppending(Table::open(dir / "gjj91", OpenMode::Exclusive), s, {{0, s.size()}},
+                           [](const Record&, std::size_t, std::size_t) { return true; });
+         }},
+        {"a dBASE III table refilled from records of its own", dbaseTable,
+         [](const fs::path& dir) {
+             Table t = Table::open(dir / "gjj91", OpenMode::Exclusive);
+             t[0].setMemo("note", "新的备注");
+             const std::string records(t.rawRecord(0), 2 * static_cast<std::size_t>(t.recordLength()));
+             saveRecords(std::move(t), records.data(), 2);
+         }},
+        {"a memo table made over a dBASE III table", dbaseTable,
+         [&](const fs::path& dir) { Table::create(dir / "gjj91", withMemo); }},
+        {"a memo table made over a table without memo", plainTable,
+         [&](const fs::path& dir) { Table::create(dir / "gjj91", withMemo); }},
+        {"a memo table made where there is no table", [](const fs::path&) {},
+         [&](const fs::path& dir) { Table::create(dir / "gjj91", withMemo); }},
+        {"a memo table copied where there is no table", [](const fs::path&) {},
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "in");
+             Table from = Table::create(dir / "in" / "gjj91", withMemo);
+             from.appendBlank().setMemo("note", "新的备注");
+             from.save();
+             copyTo(from, dir / "gjj91");
+         }},
+    };
+    const std::string user = "用户自己的备注文件";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir.path());
+        test::writeFile(dir / "gjj91.fpt", user);
+        const auto before = entries(dir.path());
+        try {
+            c.save(dir.path());
+            ADD_FAILURE() << "saved";
+        } catch (const TableError& e) {
+            EXPECT_EQ(std::string(e.what()), "文件 " + (dir / "gjj91.fpt").string() + " 不是表 " +
+                                                 (dir / "gjj91.dbf").string() +
+                                                 " 所用的备注文件，表的新备注文件要用这个名字；为不覆盖该文件，表未保存，"
+                                                 "请先移走该文件");
+        }
+        fs::remove_all(dir / "in");
+        EXPECT_EQ(entries(dir.path()), before);
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+        if (fs::exists(dir / "gjj91.dbt")) {
+            EXPECT_EQ(firstMemo(dir.path()), "备注");
+        }
+    }
+
+    // killed in the switch of a dBASE III table's save; then the user's file
+    // is put there
+    TempDir dir;
+    dbaseTable(dir.path());
+    killedSave(dir.path(), 2);
+    ASSERT_TRUE(fs::exists(dir / ".gjj91.switch")) << "the kill was not in the switch";
+    test::writeFile(dir / "gjj91.fpt", user);
+    const std::string line = "文件 " + (dir / "gjj91.fpt").string() + " 不是表 " + (dir / "gjj91.dbf").string() +
+                             " 所用的备注文件，表的新备注文件要用这个名字；为不覆盖该文件，表未保存，请先移走该文件";
+    for (int start = 0; start < 2; ++start)
+        EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{line});
+    EXPECT_EQ(test::readFile(dir / "gjj91.fpt"), user);
+    try {
+        Table::open(dir / "gjj91");
+        ADD_FAILURE() << "opened";
+    } catch (const TableError& e) {
+        EXPECT_EQ(std::string(e.what()), line);
+    }
+    fs::rename(dir / "gjj91.fpt", dir / "mine.fpt");
+    EXPECT_EQ(sweepFolder(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(firstMemo(dir.path()), "新的备注");
+    EXPECT_FALSE(fs::exists(dir / "gjj91.dbt"));
+    EXPECT_EQ(test::readFile(dir / "mine.fpt"), user);
+}
+
 TEST(EngineSweep, AStoppedSwitchIsLeftWhenTheOldPairWasPutBack)
 {
     // killed after the new table file took the old one's place, before its

@@ -8,6 +8,7 @@
 #include "exchange/incoming.h"
 #include "exchange/receive.h"
 #include "model/progs.h"
+#include "support/python.h"
 
 #include <cstdio>
 #include <fstream>
@@ -462,6 +463,184 @@ TEST_F(HostileTest, EveryReceiveOfNumbersStoresNulsAsBlanksAndNeverTheNulBytes)
     }
 }
 
+// NUL bytes in the fields of an exchange file other than numbers, as some
+// writers leave them where we write blanks: every receive program stores NULs
+// alone as a blank field and NULs behind a text as the blanks they stand for
+// (a memo text without them), so that a name padded so is the same name;
+// NULs before or inside a text or a memo text refuse the school with a line,
+// as a logical that is no logical value does; a row whose code is NULs alone
+// is a row without a code. No field of ours, no memo text and no line of the
+// log holds a NUL byte, and another reader reads our tables.
+TEST_F(HostileTest, EveryReceiveStoresNulsThatPadAFieldAsBlanksAndRefusesASchoolWithNulsElsewhere)
+{
+    struct Case {
+        std::string program;
+        std::vector<std::string> tables;  // those of gjj11, gjj231 and gjj93 it receives
+        char kind = '1';                  // first digit of the codes
+        std::string sponsor = "911";
+        bool append = false;              // the unconditional receive
+        bool rowsWithoutCode = false;     // appended
+    };
+    std::vector<Case> cases;
+    for (const exchange::CodeMergeSpec& m : exchange::codeMerges())
+        cases.push_back({m.name, {"gjj11"}, m.name == "rececd_ncg" ? '5' : m.name == "rececd_nt8" ? '8' : '1'});
+    for (const exchange::BaseMergeSpec& m : exchange::baseMerges()) {
+        if (m.order.empty()) {
+            cases.push_back({m.name, {"gjj231"}});
+            cases.push_back({m.name, {"gjj93"}});
+        } else {
+            cases.push_back({m.name, {"gjj231", "gjj93"}, m.name == "recej_nt8" ? '8' : '1'});
+        }
+    }
+    for (const exchange::AppendSpec& m : exchange::appendReceives())
+        cases.push_back({m.name, {"gjj11", "gjj231", "gjj93"}, '1',
+                         m.rows == exchange::AppendSpec::Rows::PrivateRegular ? "999" : "911", true,
+                         m.rows == exchange::AppendSpec::Rows::All});
+    ASSERT_EQ(cases.size(), 18u);
+
+    const auto nuls = [](std::size_t n) { return std::string(n, '\0'); };
+    const auto padded = [&](const std::string& table, const std::string& field, const std::string& text) {
+        const std::string g = engine::toGbk(text);
+        return g + nuls(static_cast<std::size_t>(width(table, field)) - g.size());
+    };
+    // Another copy of record `from` of a table file, its code NULs alone.
+    const auto withoutCode = [&](const std::string& table, std::size_t from) {
+        {
+            engine::Table t = engine::Table::open(folder / table, engine::OpenMode::Exclusive);
+            t.appendBlank().assignByName(t.record(from));
+            t.save();
+        }
+        patch(folder / (table + ".dbf"), live(table, folder) - 1, "xxdm", nuls(5));
+    };
+    // Overwrites two bytes of a memo text in the memo file, `at` bytes into it.
+    const auto patchMemo = [&](const std::string& table, const std::string& text, std::size_t at) {
+        std::string b = bytes(folder / (table + ".fpt"));
+        const std::size_t found = b.find(engine::toGbk(text));
+        ASSERT_NE(found, std::string::npos);
+        b.replace(found + at, 2, nuls(2));
+        writeFile(folder / (table + ".fpt"), b);
+    };
+    const char* const reader = R"(
+import sys
+from dbfread import DBF
+for f in sys.argv[1:]:
+    print(len(DBF(f, encoding='gbk', load=True)))
+)";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.program + " " + k.tables.front());
+        const School c{std::string(1, k.kind) + "0003", "丙大学", "11", "11", k.sponsor};
+        const School d{std::string(1, k.kind) + "0004", "丁大学", "11", "11", k.sponsor};
+        const School e{std::string(1, k.kind) + "0005", "戊大学", "11", "11", k.sponsor};
+        for (const char* t : {"gjj11", "gjj231", "gjj93"})
+            for (const std::string& code : {c.code, d.code, e.code, std::string()})
+                deleteCode(t, code);
+        for (const School& s : {c, d, e})
+            addSchool(s);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& t : exchange::choiceTables())
+            engine::Table::create(folder / t, model::layout(t).fields).save();
+
+        // gjj11: c's name padded with NULs, d's tbr led by one, a row of NULs for a code
+        {
+            engine::Table ours = model::openTable("gjj11");
+            engine::copyTo(ours, folder / "gjj11", [&](const engine::Record& r) {
+                const std::string code = r.trimmed("xxdm");
+                return code == c.code || code == d.code;
+            });
+        }
+        patch(folder / "gjj11.dbf", 0, "xxmc", padded("gjj11", "xxmc", c.name));
+        patch(folder / "gjj11.dbf", 1, "tbr", nuls(1) + engine::toGbk("填表人"));
+        withoutCode("gjj11", 0);
+        // gjj231: c's total row named with NULs behind, a row of c's whose bh
+        // is NULs alone, one of d's whose bh begins with a NUL
+        incoming(folder, "gjj231", {c, d, e});
+        patch(folder / "gjj231.dbf", 0, "bhname", padded("gjj231", "bhname", "总计"));
+        patch(folder / "gjj231.dbf", 1, "bh", nuls(2));
+        patch(folder / "gjj231.dbf", 4, "bh", nuls(1));
+        withoutCode("gjj231", 0);
+        // gjj93: c's x2 a NUL, its memo text ended by NULs; d's memo text led
+        // by them; e's x3 no logical value
+        incoming(folder, "gjj93", {c, d, e});
+        patch(folder / "gjj93.dbf", 0, "x2", nuls(1));
+        patch(folder / "gjj93.dbf", 2, "x3", "x");
+        withoutCode("gjj93", 0);
+        patchMemo("gjj93", "说明" + c.code + "：多行\n备注", 18);
+        patchMemo("gjj93", "说明" + d.code + "：多行\n备注", 0);
+
+        clearLog();
+        if (exchange::baseMerges().back().name == k.program)
+            shell::setControl("xxflag1", {{"sendtab", k.tables.front()}});
+        progs::run(k.program, folder.string());
+
+        const auto l = log();
+        const auto told = [&](const std::string& what) {
+            return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(what) != std::string::npos; });
+        };
+        for (const std::string& line : l)
+            EXPECT_EQ(line.find('\0'), std::string::npos) << line;
+        std::vector<std::string> files;
+        for (const char* table : {"gjj11", "gjj231", "gjj93"}) {
+            engine::Table t = engine::Table::open(engine::dataDir() / table);
+            files.push_back(t.path().string());
+            for (std::size_t i = 0; i < t.size(); ++i)
+                for (int f = 0; f < static_cast<int>(t.structure().size()); ++f) {
+                    const engine::Field& field = t.structure()[static_cast<std::size_t>(f)];
+                    EXPECT_EQ(engine::nulsIn(field.type, t.record(i).bytes(f)), engine::Nuls::None)
+                        << table << " record " << i + 1 << " " << field.name;
+                    if (field.type == engine::FieldType::Memo) {
+                        EXPECT_EQ(t.record(i).memo(f).find('\0'), std::string::npos) << table << " record " << i + 1;
+                    }
+                }
+        }
+        runPython(reader, files);
+        const auto has = [&](const std::string& t) { return std::find(k.tables.begin(), k.tables.end(), t) != k.tables.end(); };
+        const auto withoutCodes = [&](const std::string& t) { return rowsOf(t, "").size(); };
+        if (has("gjj11")) {
+            engine::Table t = model::openTable("gjj11");
+            std::size_t rows = 0;
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                engine::Record r = t.record(i);
+                if (r.trimmed("xxdm") == c.code) {
+                    ++rows;
+                    EXPECT_EQ(r.bytes(t.field("xxmc")), engine::fitGbk(engine::toGbk(c.name), width("gjj11", "xxmc")));
+                } else if (r.trimmed("xxdm") == d.code) {
+                    EXPECT_EQ(r.trimmed("tbr"), "填表人" + d.code);
+                }
+            }
+            EXPECT_EQ(rows, k.append ? 2u : 1u);  // ours, and the one appended
+            EXPECT_FALSE(told("可能重代码==>"));
+            EXPECT_TRUE(told("字段 tbr 的内容在文字之前或之中含有零字节（NUL）"));
+            EXPECT_EQ(withoutCodes("gjj11"), k.rowsWithoutCode ? 1u : 0u);
+        }
+        if (has("gjj231")) {
+            const std::vector<std::string> rows = rowsOf("gjj231", c.code);
+            ASSERT_EQ(rows.size(), 3u);
+            engine::Table t = model::openTable("gjj231");
+            const std::optional<std::size_t> first = engine::firstRow(t, "xxdm", c.code);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(t.record(*first).trimmed("bhname"), "总计");
+            EXPECT_EQ(t.record(*first + 1).trimmed("bh"), "");
+            EXPECT_EQ(rowsOf("gjj231", d.code).size(), 0u);
+            EXPECT_EQ(rowsOf("gjj231", e.code).size(), 3u);
+            EXPECT_TRUE(told("字段 bh 的内容在文字之前或之中含有零字节（NUL）"));
+            EXPECT_EQ(withoutCodes("gjj231"), k.rowsWithoutCode ? 1u : 0u);
+        }
+        if (has("gjj93")) {
+            engine::Table t = model::openTable("gjj93");
+            const std::optional<std::size_t> row = engine::firstRow(t, "xxdm", c.code);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(t.record(*row).bytes(t.field("x2")), " ");
+            EXPECT_EQ(t.record(*row).memo("x1"), "说明" + c.code + "：多行\n备");
+            EXPECT_EQ(rowsOf("gjj93", d.code).size(), 0u);
+            EXPECT_EQ(rowsOf("gjj93", e.code).size(), 0u);
+            EXPECT_TRUE(told("字段 x1 的备注在文字之前或之中含有零字节（NUL）"));
+            EXPECT_TRUE(told("字段 x3 的内容“x”不是逻辑值"));
+            EXPECT_EQ(withoutCodes("gjj93"), k.rowsWithoutCode ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(HostileTest, ASchoolWhoseRowsDoNotFitIsRefusedWholeAndTheOthersAreReceived)
 {
     const std::vector<std::string> before = rowsOf("gjj231", "10001");
@@ -653,6 +832,42 @@ TEST_F(HostileTest, ANameThatIsNotGbkIsKeptByteForByteAndASecondReceiveOverwrite
             EXPECT_NE(std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("已覆盖==>代码(10003)", 0) == 0; }),
                       l.end());
         }
+    }
+}
+
+// Beside our gjj91 kept as a dBASE III table (gjj91.dbf and gjj91.dbt), a
+// user's own gjj91.fpt is the name the table's new memo file would take: a
+// receive that would give the table its memo file refuses the table with a
+// line naming that file, and leaves it, our table and its .dbt as they were.
+TEST_F(HostileTest, AReceiveNeverReplacesAUsersFileOfTheNameOfTheTablesNewMemoFile)
+{
+    std::vector<FieldSpec> specs;
+    for (const engine::Field& f : model::layout("gjj91").fields)
+        specs.push_back({engine::asciiUpper(f.name), static_cast<char>(f.type),
+                         f.type == engine::FieldType::Memo ? 10 : f.width, f.decimals});
+    std::vector<std::uint32_t> pointers;
+    const std::string dbt = dbtFile({}, pointers);
+    const std::string dbf = dbfFile(0x83, specs, {});
+    const std::string user = "用户自己的备注文件";
+    const std::vector<std::pair<std::string, std::function<void()>>> receives = {
+        {"the base merge", [&] { receive("gjj91"); }},
+        {"the unconditional receive",
+         [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); }},
+    };
+    for (const auto& [what, run] : receives) {
+        SCOPED_TRACE(what);
+        fs::remove(engine::dataDir() / "gjj91.fpt");
+        writeFile(engine::dataDir() / "gjj91.dbf", dbf);
+        writeFile(engine::dataDir() / "gjj91.dbt", dbt);
+        writeFile(engine::dataDir() / "gjj91.fpt", user);
+        incoming(folder, "gjj91", {b});
+        run();
+        EXPECT_TRUE(logHas("        文件 " + (engine::dataDir() / "gjj91.fpt").string() + " 不是表 " +
+                           (engine::dataDir() / "gjj91.dbf").string() +
+                           " 所用的备注文件，表的新备注文件要用这个名字；为不覆盖该文件，表未保存，请先移走该文件"));
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.fpt"), user);
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.dbf"), dbf);
+        EXPECT_EQ(bytes(engine::dataDir() / "gjj91.dbt"), dbt);
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -160,6 +162,81 @@ TEST_F(RootTest, InstallMakesTreeAndTablesOnceAndNeverOverwrites)
     const std::string before = bytesOf(log);
     EXPECT_TRUE(model::installShipped().empty());
     EXPECT_EQ(bytesOf(log), before);
+}
+
+// An output is opened to be written only while its fields are those of its
+// layout: every table the installer makes, and every table made from a
+// layout, opens; a table of other fields (another table's file in its place,
+// a field of another name, type, width or decimals, one field more or less,
+// two in another order) is refused naming the file and the first field that
+// differs, and the file stays as it was.
+TEST_F(RootTest, AnOutputIsOpenedOnlyWhileItsFieldsAreThoseOfItsLayout)
+{
+    model::installShipped();
+    for (const auto& l : model::layouts()) {
+        SCOPED_TRACE(l.name);
+        const auto installed = dir.path() / l.folder / l.name;
+        if (engine::Table::exists(installed)) {
+            EXPECT_NO_THROW(model::openOutput(installed));
+        }
+        const auto made = dir.path() / "temp" / l.name;
+        model::createTable(l, made);
+        EXPECT_NO_THROW(model::openOutput(made, model::OutputRecords::Kept));
+    }
+
+    const auto gjz134 = dir.path() / "data" / "gjz134";
+    const engine::Structure ours = model::layout("gjz134").fields;
+    const auto edited = [&](const std::function<void(engine::Structure&)>& edit) {
+        engine::Structure s = ours;
+        edit(s);
+        return s;
+    };
+    const auto at = [&](const char* name) {
+        return static_cast<std::size_t>(std::find_if(ours.begin(), ours.end(), [&](const engine::Field& f) { return f.name == name; }) -
+                                        ours.begin());
+    };
+    struct Case {
+        const char* what;
+        engine::Structure fields;
+        std::string differs;
+    };
+    const std::vector<Case> cases = {
+        {"the fields of gjj231", model::layout("gjj231").fields, "第 1 个字段是 xxdm C(5)，应是 provcode C(5)"},
+        {"a field of another name", edited([&](engine::Structure& s) { s[at("x3")].name = "y3"; }),
+         "第 7 个字段是 y3 N(12)，应是 x3 N(12)"},
+        {"a field of another type", edited([&](engine::Structure& s) { s[at("x3")].type = engine::FieldType::Float; }),
+         "第 7 个字段是 x3 F(12)，应是 x3 N(12)"},
+        {"a field of another width", edited([&](engine::Structure& s) { s[at("x3")].width = 10; }),
+         "第 7 个字段是 x3 N(10)，应是 x3 N(12)"},
+        {"a field with decimals", edited([&](engine::Structure& s) { s[at("x3")].decimals = 2; }),
+         "第 7 个字段是 x3 N(12,2)，应是 x3 N(12)"},
+        {"a field less", edited([&](engine::Structure& s) { s.pop_back(); }),
+         "只有 " + std::to_string(ours.size() - 1) + " 个字段，缺少字段 x7 N(12)"},
+        {"a field more", edited([&](engine::Structure& s) { s.push_back(engine::C("note", 8)); }),
+         "有 " + std::to_string(ours.size() + 1) + " 个字段，多出字段 note C(8)"},
+        {"two fields in another order", edited([&](engine::Structure& s) { std::swap(s[at("x3")], s[at("x4")]); }),
+         "第 7 个字段是 x4 N(12)，应是 x3 N(12)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            engine::Table t = engine::Table::create(gjz134, c.fields);
+            t.appendBlank();
+            t.save();
+        }
+        const std::string before = bytesOf(dir.path() / "data" / "gjz134.dbf");
+        for (const auto records : {model::OutputRecords::Emptied, model::OutputRecords::Kept}) {
+            try {
+                engine::Table out = model::openOutput(gjz134, records);
+                out.save();
+                ADD_FAILURE() << "opened";
+            } catch (const engine::TableError& e) {
+                EXPECT_EQ(std::string(e.what()), "表文件 " + (dir.path() / "data" / "gjz134.dbf").string() +
+                                                     " 的字段不是表 gjz134 的结构（" + c.differs + "），未写入该表");
+            }
+            EXPECT_EQ(bytesOf(dir.path() / "data" / "gjz134.dbf"), before);
+        }
+    }
 }
 
 // A start beside hidden files that only look like a save's leftovers: a

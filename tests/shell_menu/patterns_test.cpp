@@ -4,6 +4,7 @@
 
 #include "engine/paths.h"
 #include "engine/table.h"
+#include "model/layout.h"
 #include "report/error.h"
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
@@ -190,7 +191,7 @@ TEST_F(PatternTest, ReportWithAMissingPreparationSaysSoAndPrintsNothing)
 TEST_F(PatternTest, ReportEmptiesTheTableItClearsItself)
 {
     {
-        engine::Table t = engine::Table::create(engine::localDir() / "pgjz11", {engine::C("bh", 2)});
+        engine::Table t = model::createTable("pgjz11");
         t.appendBlank().setText(0, "01");
         t.save();
     }

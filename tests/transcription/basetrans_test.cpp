@@ -6,6 +6,7 @@
 #include "model/progs.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qv::transcription::test {
 namespace {
@@ -89,18 +90,36 @@ TEST_F(FixedRows, TranscriptionAndOverlayUnderEachGrouping)
     }
 }
 
-TEST_F(FixedRows, AFieldOfAnotherTypeTakesItsValueThroughTheRecord)
+// An output table whose fields are not those of its layout is refused,
+// naming it, and stays as it was: it is never written in another layout.
+TEST_F(FixedRows, AnOutputOfAnotherLayoutIsRefusedAndStaysAsItWas)
 {
-    // x2 a four-byte integer in the output table.
-    engine::Structure fields = model::openTable("glgjj36").structure();
-    for (engine::Field& f : fields)
-        if (f.name == "x2")
-            f = engine::I("x2");
-    engine::Table::create(model::tablePath("glgjj36"), fields);
-    transcribe("gjj36", true);
-    EXPECT_EQ(lines("gjj36"), kFixedCases[0].transcription);
-    engine::Table out = model::openTable("glgjj36");
-    EXPECT_EQ(out.structure()[static_cast<std::size_t>(out.field("x2"))].type, engine::FieldType::Integer);
+    const std::pair<const char*, std::function<void(engine::Field&)>> cases[] = {
+        {"x2 a four-byte integer", [](engine::Field& f) { f = f.name == "x2" ? engine::I("x2") : f; }},
+        {"x1 of three digits", [](engine::Field& f) { f.width = f.name == "x1" ? 3 : f.width; }},
+    };
+    for (const auto& [what, edit] : cases) {
+        SCOPED_TRACE(what);
+        engine::Structure fields = model::layout("glgjj36").fields;
+        for (engine::Field& f : fields)
+            edit(f);
+        {
+            engine::Table t = engine::Table::create(model::tablePath("glgjj36"), fields);
+            t.appendBlank().setText("bhname", "上次的行");
+            t.save();
+        }
+        const fs::path file = engine::localDir() / "glgjj36.dbf";
+        const std::string before = qv::test::readFile(file);
+        try {
+            transcribe("gjj36", true);
+            ADD_FAILURE() << "written";
+        } catch (const engine::TableError& e) {
+            EXPECT_NE(std::string(e.what()).find("表文件 " + file.string() + " 的字段不是表 glgjj36 的结构"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(qv::test::readFile(file), before);
+    }
 }
 
 TEST_F(FixedRows, LinesCarryTheUnitAndTheHeaderOfTheLowestSchool)
@@ -230,24 +249,18 @@ TEST_F(FixedRows, ALabelCutAtTheFieldsWidthKeepsWholeCharacters)
 TEST_F(FixedRows, ATotalTooWideForTheTableIsSaidAndTheTableStaysAsItWas)
 {
     transcribe("gjj36", false);
-    // A table whose first cell holds three digits: 1130 does not fit.
-    engine::Structure narrow = model::layout("glgjj36").fields;
-    for (engine::Field& f : narrow)
-        if (f.name == "x1")
-            f.width = 3;
-    {
-        engine::Table t = engine::Table::create(model::tablePath("glgjj36"), narrow);
-        t.appendBlank().setText("bhname", "上次的行");
-        t.save();
-    }
+    const fs::path file = engine::localDir() / "glgjj36.dbf";
+    const std::string before = qv::test::readFile(file);
+    // 101 more rows of 甲's of ten digits each: the total of row 01 takes
+    // thirteen digits, one more than the table's twelve.
+    for (int i = 0; i < 101; ++i)
+        row("gjj36", kA, "01", "专任教师（甲）", {{1, 9999999999LL}});
     transcribe("gjj36", false);
-    engine::Table t = model::openTable("glgjj36");
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t.record(0).trimmed("bhname"), "上次的行");
+    EXPECT_EQ(qv::test::readFile(file), before);
     const Lines l = log();
     ASSERT_EQ(l.size(), 2u);
     EXPECT_NE(l[1].find("glgjj36"), std::string::npos) << l[1];
-    EXPECT_NE(l[1].find("1130"), std::string::npos) << l[1];
+    EXPECT_NE(l[1].find("1010000001029"), std::string::npos) << l[1];
 }
 
 TEST_F(FixedRows, AppendingUnderTheCallersHeader)
