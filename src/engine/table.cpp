@@ -470,21 +470,6 @@ std::uint64_t fnv1a(std::string_view s)
     return h;
 }
 
-std::string idText(const FileId& id)
-{
-    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
-           std::to_string(id.nsec);
-}
-
-std::optional<FileId> parseId(std::string_view text)
-{
-    FileId id;
-    if (std::sscanf(std::string(text).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64, &id.ino, &id.size,
-                    &id.sec, &id.nsec) != 4)
-        return std::nullopt;
-    return id;
-}
-
 std::string recordText(const SaveRecord& r)
 {
     std::string s(kRecordMark);
@@ -494,11 +479,11 @@ std::string recordText(const SaveRecord& r)
         s += "memo\n";
     if (r.switching)
         for (const FileId* id : {&r.newTable, &r.newMemo})
-            s += "file " + idText(*id) + "\n";
+            s += "file " + fileIdText(*id) + "\n";
     if (r.switching && !r.oldMemo.empty())
         s += "oldmemo " + r.oldMemo + "\n";
     if (r.switching && r.fptKnown)
-        s += "fpt " + (r.fpt ? idText(*r.fpt) : std::string("none")) + "\n";
+        s += "fpt " + (r.fpt ? fileIdText(*r.fpt) : std::string("none")) + "\n";
     s += "end " + std::to_string(fnv1a(s)) + "\n";
     return s;
 }
@@ -531,7 +516,7 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
         } else if (line == "memo") {
             r.memo = true;
         } else if (line.substr(0, 5) == "file ") {
-            const std::optional<FileId> id = parseId(line.substr(5));
+            const std::optional<FileId> id = parseFileId(line.substr(5));
             if (!id)
                 return std::nullopt;
             ids.push_back(*id);
@@ -540,7 +525,7 @@ std::optional<SaveRecord> parseRecord(std::string_view s)
         } else if (line == "fpt none") {
             r.fptKnown = true;
         } else if (line.substr(0, 4) == "fpt ") {
-            r.fpt = parseId(line.substr(4));
+            r.fpt = parseFileId(line.substr(4));
             if (!r.fpt)
                 return std::nullopt;
             r.fptKnown = true;
@@ -1076,6 +1061,22 @@ std::optional<FileId> fileId(const fs::path& path)
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return idOf(st);
+}
+
+std::string fileIdText(const FileId& id)
+{
+    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
+           std::to_string(id.nsec);
+}
+
+std::optional<FileId> parseFileId(std::string_view text)
+{
+    FileId id;
+    char rest = 0;
+    if (std::sscanf(std::string(text).c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %c", &id.ino,
+                    &id.size, &id.sec, &id.nsec, &rest) != 4)
+        return std::nullopt;
+    return id;
 }
 
 std::string systemErrorText(int err)

@@ -51,6 +51,10 @@ struct FileId {
 // The identity of a regular file (a link is not followed); none for
 // anything else or nothing.
 std::optional<FileId> fileId(const fs::path& path);
+// An identity as a line of text stores it, "ino size sec nsec", and back;
+// none for any other text.
+std::string fileIdText(const FileId& id);
+std::optional<FileId> parseFileId(std::string_view text);
 
 enum class FieldType : char {
     Char = 'C',

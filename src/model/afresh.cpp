@@ -6,8 +6,6 @@
 #include "model/layout.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -26,22 +24,6 @@ struct Entry {
     bool operator==(const Entry&) const = default;
     bool operator<(const Entry& o) const { return folder != o.folder ? folder < o.folder : name < o.name; }
 };
-
-std::string idText(const engine::FileId& id)
-{
-    return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
-           std::to_string(id.nsec);
-}
-
-std::optional<engine::FileId> parseId(const std::string& text)
-{
-    engine::FileId id;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %c", &id.ino, &id.size, &id.sec,
-                    &id.nsec, &rest) != 4)
-        return std::nullopt;
-    return id;
-}
 
 // The table file of an entry as it is now, in any letter case.
 std::optional<fs::path> fileOf(const Entry& e)
@@ -80,7 +62,8 @@ List readList()
         const std::size_t slash = p.find('/');
         if (slash == std::string::npos || slash == 0 || slash + 1 >= p.size())
             continue;
-        out.entries.push_back({p.substr(0, slash), p.substr(slash + 1), id >= 0 ? parseId(r.trimmed(id)) : std::nullopt});
+        out.entries.push_back(
+            {p.substr(0, slash), p.substr(slash + 1), id >= 0 ? engine::parseFileId(r.trimmed(id)) : std::nullopt});
     }
     return out;
 }
@@ -140,7 +123,7 @@ void rememberMadeAfresh(const std::vector<fs::path>& made)
     for (const Entry& e : now) {
         engine::Record r = list.appendBlank();
         r.setText("tabpath", e.folder + "/" + e.name);
-        r.setText("fileid", idText(*e.id));
+        r.setText("fileid", engine::fileIdText(*e.id));
     }
     list.save();
 }
