@@ -139,15 +139,23 @@ std::vector<std::string> installedExtensions(const TableLayout& l)
     return memo ? std::vector<std::string>{".fpt", ".dbf"} : std::vector<std::string>{".dbf"};
 }
 
-// The folders that stand where the files of the table at `path` belong.
-std::vector<fs::path> foldersInPlace(const TableLayout& l, const fs::path& path)
+// What stands where the files of the missing table at `path` belong: a
+// folder in the place of either, or a file in the place of its memo file,
+// which the table did not write and a new one would replace.
+struct InPlace {
+    std::vector<fs::path> folders, memos;
+};
+InPlace inPlaceOf(const TableLayout& l, const fs::path& path)
 {
-    std::vector<fs::path> out;
+    InPlace out;
     for (const std::string& ext : installedExtensions(l)) {
         const fs::path p = path.string() + ext;
         std::error_code ec;
-        if (fs::is_directory(p, ec))
-            out.push_back(p);
+        const fs::file_status st = fs::symlink_status(p, ec);
+        if (fs::is_directory(st))
+            out.folders.push_back(p);
+        else if (ext == ".fpt" && fs::exists(st))
+            out.memos.push_back(p);
     }
     return out;
 }
@@ -229,17 +237,18 @@ std::vector<std::string> installShipped()
     const bool inUse = std::any_of(layouts().begin(), layouts().end(), [&](const TableLayout& l) {
         return installsAsTable(l.kind) && l.folder == "data" && present.has(engine::root() / l.folder, l.name);
     });
-    std::vector<fs::path> madeBase, madeEmpty, madeFilled, folders;
+    std::vector<fs::path> madeBase, madeEmpty, madeFilled, folders, memos;
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
         const fs::path path = engine::root() / l.folder / l.name;
         if (present.has(path.parent_path(), l.name))
             continue;
-        // A folder where the table or its memo file belongs is left as it is.
-        const std::vector<fs::path> blocking = foldersInPlace(l, path);
-        if (!blocking.empty()) {
-            folders.insert(folders.end(), blocking.begin(), blocking.end());
+        // A folder or a file where the table's files belong is left as it is.
+        const InPlace blocking = inPlaceOf(l, path);
+        if (!blocking.folders.empty() || !blocking.memos.empty()) {
+            folders.insert(folders.end(), blocking.folders.begin(), blocking.folders.end());
+            memos.insert(memos.end(), blocking.memos.begin(), blocking.memos.end());
             continue;
         }
         const bool empty = install(l, path);
@@ -268,6 +277,10 @@ std::vector<std::string> installShipped()
         said.push_back("启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；将这些文件夹移走或改名后再启动，"
                        "即可建立这些表：" +
                        listed(folders, ""));
+    if (!memos.empty())
+        said.push_back("启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，这些表未能建立，文件未作改动；"
+                       "将这些文件移走或改名后再启动，即可建立这些表：" +
+                       listed(memos, ""));
     std::string text;
     for (const std::string& part : said)
         text += (text.empty() ? "" : "\n\n") + part;

@@ -339,6 +339,38 @@ TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn
     }
 }
 
+// A file where the memo file of a missing table belongs (a memo file left
+// when its table file went): the start does not make the table over it,
+// names the file and goes on; once the file is moved away the table is made.
+TEST_F(RootTest, AFileWhereAMissingTablesMemoFileBelongsIsKeptAndNamed)
+{
+    namespace fs = std::filesystem;
+    model::installShipped();
+    const fs::path table = dir.path() / "data" / "gjj91";
+    fs::remove(table.string() + ".dbf");
+    const fs::path memo = table.string() + ".fpt";
+    test::writeFile(memo, "用户的备注");
+    for (int start = 0; start < 2; ++start) {
+        std::vector<std::string> said;
+        auto old = ui::setMessageHandler([&](const ui::Message& m) {
+            said.push_back(m.text);
+            return ui::Answer::Ok;
+        });
+        EXPECT_NO_THROW(model::installShipped());
+        ui::setMessageHandler(old);
+        EXPECT_EQ(said, std::vector<std::string>{"启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，"
+                                                 "这些表未能建立，文件未作改动；将这些文件移走或改名后再启动，即可建立这些表：\n" +
+                                                 memo.string()});
+        EXPECT_EQ(test::readFile(memo), "用户的备注");
+        EXPECT_FALSE(engine::Table::exists(table));
+        EXPECT_TRUE(fs::is_empty(engine::tempDir()));
+    }
+    fs::rename(memo, dir.path() / "gjj91.fpt.用户");
+    model::installShipped();
+    EXPECT_TRUE(engine::Table::exists(table));
+    EXPECT_EQ(test::readFile(dir.path() / "gjj91.fpt.用户"), "用户的备注");
+}
+
 // A table whose fill or save fails stops the start with its error, and leaves
 // nothing in temp; the next start makes it.
 TEST_F(RootTest, AnInstallThatFailsLeavesNothingInTemp)
