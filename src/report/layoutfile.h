@@ -30,11 +30,14 @@
 //   item LABEL | TEXT [| LINES]   a line of a record form, drawn on the first
 //                                 page under the headings: a boxed label and its
 //                                 text ({field} as in headings), LINES lines tall
-//                                 (default 1; taller boxes wrap their text)
+//                                 (default 1; taller boxes wrap their text, and
+//                                 what does not fit at 6 points runs on over
+//                                 pages of its own after the table's)
 //   itemwidth 60                  width of the label boxes, millimetres
 //
 // A layout needs columns, items or both; one with items only is a record form
-// of the print table's first record and has one page.
+// of the print table's first record and has one page, and one more for each
+// page a long text runs on over.
 // In heading, pageheader and pagefooter texts {field} is the field of the print
 // table's first record (trimmed), {alias.field} that of an `also` table,
 // {page} the page number and {pages} the number of pages.

@@ -12,6 +12,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -445,19 +447,49 @@ bool fitTwoLines(QPainter& p, const QRectF& r, const QString& text, QFont f, int
     return true;
 }
 
-// Draws `text` word-wrapped from the top left of `r`, shrinking the font
-// until it fits.
-void fitWrapped(QPainter& p, const QRectF& r, const QString& text, QFont f)
+constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The size `text` word-wrapped in a box of `box` (device units of the
+// measuring device) is drawn at: the font's own when it fits, else smaller
+// by steps until it does, but not below `least`; nothing when it does not
+// fit at that.
+std::optional<double> wrappedPoints(const QSizeF& box, const QString& text, QFont f, double least)
 {
-    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    for (int i = 0; i < 12; ++i) {
-        const QFontMetricsF fm(f, p.device());
-        if (fm.boundingRect(r, flags, text).height() <= r.height() || f.pointSizeF() <= 4)
-            break;
-        f.setPointSizeF(std::max(4.0, f.pointSizeF() * 0.85));
+    const QRectF r(QPointF(0, 0), box);
+    for (;;) {
+        const QRectF drawn = QFontMetricsF(f, &measuringDevice()).boundingRect(r, kWrapFlags, text);
+        if (drawn.height() <= r.height() && drawn.width() <= r.width())
+            return f.pointSizeF();
+        if (f.pointSizeF() <= least)
+            return std::nullopt;
+        f.setPointSizeF(std::max(least, f.pointSizeF() * 0.85));
     }
-    p.setFont(f);
-    drawText(p, r, flags, text);
+}
+
+// The lines of `text` wrapped to `width` (device units of the measuring
+// device) in the font `f`, as drawText wraps it ("\r" a blank, "\n" a line
+// end), but a word wider than the line broken where it reaches the end;
+// the blanks that end a line left out.
+std::vector<QString> wrappedLines(const QString& text, const QFont& f, double width)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(s, f, &measuringDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<QString> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = s.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace()))
+            piece.chop(1);
+        lines.push_back(piece);
+    }
+    layout.endLayout();
+    return lines;
 }
 
 class TableDocument : public Document {
@@ -489,15 +521,16 @@ public:
         }
         firstTop_ = itemsTop_ + items + (items > 0 ? kGap : 0);
         otherTop_ = l_.titleEveryPage ? itemsTop_ : top;
-        const double bottom = height_ - footer - (footer > 0 ? kGap : 0);
-        firstRows_ = std::max(1, static_cast<int>(std::floor((bottom - firstTop_ - grid_) / l_.rowHeight + 1e-6)));
-        otherRows_ = std::max(1, static_cast<int>(std::floor((bottom - otherTop_ - grid_) / l_.rowHeight + 1e-6)));
+        bottom_ = height_ - footer - (footer > 0 ? kGap : 0);
+        firstRows_ = std::max(1, static_cast<int>(std::floor((bottom_ - firstTop_ - grid_) / l_.rowHeight + 1e-6)));
+        otherRows_ = std::max(1, static_cast<int>(std::floor((bottom_ - otherTop_ - grid_) / l_.rowHeight + 1e-6)));
         // Record-form lines print a zero blank where the layout says so.
         itemValues_ = s_.values;
         if (l_.zeroBlank)
             for (const std::string& z : s_.zeros)
                 itemValues_[z].clear();
         paginate(l_.columns.empty() ? 0 : static_cast<int>(s_.rows.size()));
+        flowItems();
     }
 
     QPageLayout pageLayout() const override
@@ -513,9 +546,11 @@ public:
 
     void paintPage(QPainter& p, QPagedPaintDevice& device, int sheet) const override
     {
-        // A sheet shows one part of the columns of one page of lines.
+        // A sheet shows one part of the columns of one page of lines; the
+        // sheets after the table's run on the memos too long for their boxes.
         const int parts = static_cast<int>(parts_.size());
-        const Part& part = parts_[static_cast<std::size_t>(sheet % parts)];
+        const bool further = sheet >= gridSheets_;
+        const Part& part = parts_[further ? 0 : static_cast<std::size_t>(sheet % parts)];
         const std::vector<double>& xs = part.xs;
         const int page = sheet / parts;
         const Units u = unitsOf(device);
@@ -560,24 +595,31 @@ public:
                 y += headLine;
             }
         }
+        if (further) {
+            // The item on a page of its own, its box down to the foot.
+            const auto& [index, share] = further_[static_cast<std::size_t>(sheet - gridSheets_)];
+            const QRectF inner = itemBoxes(p, u, l_.items[index], otherTop_, furtherRows_ * l_.rowHeight, head);
+            memoLines(p, u, memos_.at(index), share, inner.adjusted(0, u(kPad), 0, -u(kPad)), body);
+            return footerLines(p, u, head, sheet);
+        }
         if (sheet == 0 && !l_.items.empty()) {
             double iy = itemsTop_;
-            const double labelW = std::min(l_.itemWidth, (itemRight_ - itemLeft_) / 2);
-            for (const LayoutItem& item : l_.items) {
+            for (std::size_t i = 0; i < l_.items.size(); ++i) {
+                const LayoutItem& item = l_.items[i];
                 const double h = item.lines * l_.rowHeight;
-                const QRectF label = u.rect(itemLeft_, iy, labelW, h);
-                const QRectF value = u.rect(itemLeft_ + labelW, iy, itemRight_ - itemLeft_ - labelW, h);
-                p.drawRect(label);
-                p.drawRect(value);
-                fitText(p, label.adjusted(u(kPad), 0, -u(kPad), 0), q(item.label), head,
-                        Qt::AlignLeft | Qt::AlignVCenter);
+                const QRectF inner = itemBoxes(p, u, item, iy, h, head);
                 const QString text = q(expand(item.text, itemValues_, 1, pages_));
                 if (!text.isEmpty()) {
-                    const QRectF inner = value.adjusted(u(kPad), 0, -u(kPad), 0);
-                    if (item.lines > 1)
-                        fitWrapped(p, inner.adjusted(0, u(kPad), 0, -u(kPad)), text, body);
-                    else
+                    if (item.lines == 1) {
                         fitText(p, inner, text, body, Qt::AlignLeft | Qt::AlignVCenter);
+                    } else if (const Memo& m = memos_.at(i); m.lines.empty()) {
+                        QFont f = body;
+                        f.setPointSizeF(m.points);
+                        p.setFont(f);
+                        drawText(p, inner.adjusted(0, u(kPad), 0, -u(kPad)), kWrapFlags, text);
+                    } else {
+                        memoLines(p, u, m, 0, inner.adjusted(0, u(kPad), 0, -u(kPad)), body);
+                    }
                 }
                 iy += h;
             }
@@ -638,6 +680,90 @@ public:
     }
 
 private:
+    // How an item of several lines (a memo) is drawn: word-wrapped in its
+    // box at `points`; or, where it does not fit there at kLeastPoints, in
+    // `lines` of that size, `starts` the first line in the form's box and
+    // on each further page.
+    struct Memo {
+        double points = 0;
+        std::vector<QString> lines;
+        std::vector<int> starts;
+        double pitch = 0, lineHeight = 0;  // mm
+    };
+
+    double labelWidth() const { return std::min(l_.itemWidth, (itemRight_ - itemLeft_) / 2); }
+
+    // Draws the boxes of an item from `top`, `height` tall, and its label;
+    // returns the inside of its text's box (device units).
+    QRectF itemBoxes(QPainter& p, const Units& u, const LayoutItem& item, double top, double height,
+                     const QFont& head) const
+    {
+        const double labelW = labelWidth();
+        const QRectF label = u.rect(itemLeft_, top, labelW, height);
+        const QRectF value = u.rect(itemLeft_ + labelW, top, itemRight_ - itemLeft_ - labelW, height);
+        p.drawRect(label);
+        p.drawRect(value);
+        fitText(p, label.adjusted(u(kPad), 0, -u(kPad), 0), q(item.label), head, Qt::AlignLeft | Qt::AlignVCenter);
+        return value.adjusted(u(kPad), 0, -u(kPad), 0);
+    }
+
+    // Draws the lines of page `page` (0: the form's box) of a memo, one
+    // under the other from the top of `r`.
+    static void memoLines(QPainter& p, const Units& u, const Memo& m, std::size_t page, const QRectF& r, QFont f)
+    {
+        f.setPointSizeF(m.points);
+        p.setFont(f);
+        const int first = m.starts[page];
+        const int last = page + 1 < m.starts.size() ? m.starts[page + 1] : static_cast<int>(m.lines.size());
+        for (int i = first; i < last; ++i)
+            drawText(p, QRectF(r.left(), r.top() + u((i - first) * m.pitch), r.width(), u(m.lineHeight)),
+                     Qt::AlignLeft | Qt::AlignTop, m.lines[static_cast<std::size_t>(i)]);
+    }
+
+    // The memos of the record form: each drawn at the size that fits its
+    // box, not below kLeastPoints; what does not fit at that runs on over
+    // pages of their own after the table's, each the item alone, its box
+    // down to the foot of the page.
+    void flowItems()
+    {
+        constexpr double perMm = kMeasureDpi / 25.4;
+        const double width = itemRight_ - itemLeft_ - labelWidth() - 2 * kPad;
+        const QFont body = reportFont(bodyFontFamily(), l_.fontSize);
+        const double least = std::min(l_.fontSize, kLeastPoints);
+        furtherRows_ = std::max(1, static_cast<int>(std::floor((bottom_ - otherTop_) / l_.rowHeight + 1e-6)));
+        for (std::size_t i = 0; i < l_.items.size(); ++i) {
+            const LayoutItem& item = l_.items[i];
+            if (item.lines < 2)
+                continue;
+            const QString text = q(expand(item.text, itemValues_, 1, pages_));
+            const double tall = item.lines * l_.rowHeight - 2 * kPad;
+            Memo& m = memos_[i];
+            if (const auto points = wrappedPoints(QSizeF(width * perMm, tall * perMm), text, body, least)) {
+                m.points = *points;
+                continue;
+            }
+            QFont f = body;
+            f.setPointSizeF(least);
+            const QFontMetricsF fm(f, &measuringDevice());
+            m.points = least;
+            m.pitch = fm.lineSpacing() / perMm;
+            m.lineHeight = fm.height() / perMm;
+            m.lines = wrappedLines(text, f, width * perMm);
+            while (!m.lines.empty() && m.lines.back().trimmed().isEmpty())
+                m.lines.pop_back();
+            const auto holds = [&](double boxHeight) {
+                return std::max(1, static_cast<int>(std::floor((boxHeight - m.lineHeight) / m.pitch + 1e-9)) + 1);
+            };
+            const int further = holds(furtherRows_ * l_.rowHeight - 2 * kPad);
+            m.starts = {0};
+            for (int at = holds(tall); at < static_cast<int>(m.lines.size()); at += further) {
+                m.starts.push_back(at);
+                further_.push_back({i, m.starts.size() - 1});
+            }
+        }
+        pages_ += static_cast<int>(further_.size());
+    }
+
     bool blankLine(int row) const
     {
         const auto& cells = s_.rows[static_cast<std::size_t>(row)];
@@ -662,7 +788,8 @@ private:
             names, written, [this](int, std::size_t page) { return page == 0 ? firstRows_ : otherRows_; }, least);
         starts_ = b.starts;
         heights_ = b.heights;
-        pages_ = static_cast<int>(starts_.size() * parts_.size());
+        gridSheets_ = static_cast<int>(starts_.size() * parts_.size());
+        pages_ = gridSheets_;
     }
 
     // The columns of a sheet: the row columns (the text columns before the
@@ -885,7 +1012,10 @@ private:
     int titleLines_ = 0;
     double itemsTop_ = 0, itemLeft_ = 0, itemRight_ = 0;
     double firstTop_ = 0, otherTop_ = 0, grid_ = 0;
-    int firstRows_ = 1, otherRows_ = 1, pages_ = 1;
+    double bottom_ = 0;
+    int firstRows_ = 1, otherRows_ = 1, furtherRows_ = 1, gridSheets_ = 1, pages_ = 1;
+    std::map<std::size_t, Memo> memos_;                         // by item
+    std::vector<std::pair<std::size_t, std::size_t>> further_;  // the pages after the table's: item, page of it
     std::vector<int> starts_{0};
     std::vector<double> heights_{1.0};  // by page, of its lines
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace qv::test {
@@ -224,6 +225,114 @@ TEST_F(LayoutTest, WideCodesPrintWholeOnEveryPerMajorForm)
         }
     }
     EXPECT_EQ(layouts, 28);  // five of 211, 212 and 25 each, seven of 213, six of 214
+}
+
+std::string withoutBlanks(std::string s)
+{
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\f'; }),
+            s.end());
+    return s;
+}
+
+// The memo of each record form that prints one (91's history, 93's
+// explanation), on every layout with such an item: a history of 22
+// characters, the longest that fits its box, one character more, 20,000
+// characters, and a run of letters and figures without a break. Each prints
+// no smaller than 6 points with nothing over another, every character in
+// order; what its box cannot hold at that runs on over further pages of the
+// layout, each headed as the form with the item's label, numbered on.
+TEST_F(LayoutTest, MemosPrintWholeAt6PointsOrMoreOverAsManyPagesAsTheyNeed)
+{
+    struct Memo {
+        std::string table;  // print table
+        report::LayoutItem item;
+    };
+    std::map<std::string, Memo> memos;
+    for (const model::TableLayout* p : model::layoutsOf(model::TableKind::Print))
+        for (const std::string& name : p->reports)
+            for (const report::LayoutItem& item : report::loadLayout(name).items)
+                if (item.lines > 1)
+                    memos[name] = {p->name, item};
+    std::vector<std::string> names;
+    for (const auto& [name, m] : memos)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"epgjj91", "epgjj93", "pgjj91x", "pgjj93"}));
+
+    std::string run;
+    for (int i = 0; i < 12000; ++i)
+        run += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[i * 7 % 62];
+    for (const auto& [name, m] : memos) {
+        SCOPED_TRACE(name);
+        const std::string field = m.item.text.substr(1, m.item.text.size() - 2);  // "{x34}"
+        ASSERT_EQ("{" + field + "}", m.item.text);
+        const auto fill = [&](const std::string& text) {
+            {
+                engine::Table t = model::openTable(m.table, engine::OpenMode::Exclusive);
+                t.zap();
+                engine::Record r = t.appendBlank();
+                r.setText("xxdm", "10001");
+                r.setText("xxmc", "甲大学");
+                r.setMemo(field, text);
+                t.save();
+            }
+            return report::pageCount(name);
+        };
+        int fits = 22, over = 20000;  // the longest history on one page, and one that is not
+        ASSERT_EQ(fill(schoolHistory(fits)), 1);
+        ASSERT_GT(fill(schoolHistory(over)), 1);
+        while (over - fits > 1) {
+            const int mid = (fits + over) / 2;
+            (fill(schoolHistory(mid)) == 1 ? fits : over) = mid;
+        }
+        const report::ReportLayout l = report::loadLayout(name);
+        const std::string head = withoutBlanks(l.form + l.title + "学校名称：甲大学学校代码：10001");
+        const struct {
+            std::string text;
+            int pages;  // 0: more than one
+        } cases[] = {{schoolHistory(22), 1},
+                     {schoolHistory(fits), 1},
+                     {schoolHistory(fits + 1), 2},
+                     {schoolHistory(20000), 0},
+                     {run, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(QString::fromStdString(c.text).size()) + " characters");
+            const int pages = fill(c.text);
+            if (c.pages > 0)
+                EXPECT_EQ(pages, c.pages);
+            else
+                EXPECT_GT(pages, 1);
+            EXPECT_EQ(report::layoutFaults(name, 6), std::vector<std::string>{});
+            const fs::path pdf = root / (name + ".pdf");
+            EXPECT_EQ(report::runReport(name, report::Destination::Pdf, 0, 0, pdf), pages);
+            ASSERT_EQ(pdfPages(pdf), pages);
+            // Every page: the form's head, the item's label, its share of the
+            // text, the page's number.
+            std::string printed;
+            for (int page = 1; page <= pages; ++page) {
+                const std::string text = withoutBlanks(drawnText(pdf, page));
+                const std::string foot = "第" + std::to_string(page) + "页";
+                EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 200);
+                const std::size_t label = text.find(withoutBlanks(m.item.label), head.size());
+                ASSERT_NE(label, std::string::npos) << page;
+                ASSERT_TRUE(text.size() >= foot.size() &&
+                            text.compare(text.size() - foot.size(), foot.size(), foot) == 0)
+                    << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+                const std::size_t from = label + withoutBlanks(m.item.label).size();
+                printed += text.substr(from, text.size() - foot.size() - from);
+            }
+            EXPECT_EQ(printed, withoutBlanks(c.text));
+            if (c.pages == 0) {
+                // A range of the further pages prints them as they stand in the whole.
+                const fs::path part = root / (name + "-2.pdf");
+                EXPECT_EQ(report::runReport(name, report::Destination::Pdf, 2, pages, part), pages - 1);
+                EXPECT_EQ(drawnText(part), drawnText(pdf).substr(drawnText(pdf, 1).size()));
+            }
+        }
+        // A text that fits is drawn whole at the size of the form's texts.
+        fill(schoolHistory(22));
+        const std::vector<std::string> small = report::layoutFaults(name, 9.5);
+        EXPECT_NE(std::find(small.begin(), small.end(), name + " 第1页：“" + schoolHistory(22) + "”只有 9.00 磅"), small.end());
+    }
 }
 
 // The labels of a caption block standing over grid column `col`, each with

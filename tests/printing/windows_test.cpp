@@ -2,10 +2,12 @@
 // one school's chosen base tables, blank forms, and pages of a per-major
 // table; driven by clicks and keys as a person uses them.
 #include "fixture.h"
+#include "support/rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPrintPreviewWidget>
 
 namespace qv::test {
 namespace {
@@ -158,6 +160,34 @@ TEST_F(ListWindowTest, PreviewsFollowOneAnother)
     pick(w, {"gjj24"});
     alt(w, Qt::Key_Y);
     EXPECT_EQ(shown, (std::vector<std::string>{"预览 pgjj24"}));
+}
+
+// A history and an explanation too long for their boxes: the previews of
+// 91 and 93 show all their pages.
+TEST_F(ListWindowTest, PreviewsShowEveryPageOfALongMemo)
+{
+    addRow("gjj91", "10001", {{"x34", schoolHistory(12000)}});
+    addRow("gjj93", "10001", {{"x1", schoolHistory(12000)}});
+    activate(main.get());
+    report::setCapture({});
+    std::vector<std::pair<std::string, int>> shown;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        shown.push_back({qobject_cast<QWidget*>(dialog)->windowTitle().toStdString(),
+                         dialog->findChild<QPrintPreviewWidget*>()->pageCount()});
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    QWidget* w = openBy("预览打印报表 > 基表打印 > 一所学校选定基表打印", "prj1tabn");
+    pick(w, {"gjj91", "gjj93"});
+    alt(w, Qt::Key_Y);
+    const int history = report::pageCount("pgjj91x"), explanation = report::pageCount("pgjj93");
+    EXPECT_GE(history, 3);
+    EXPECT_GE(explanation, 3);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{
+                         {"预览 pgjj91", 1}, {"预览 pgjj91x", history}, {"预览 pgjj93", explanation}}));
+    EXPECT_FALSE(isOpen("prj1tabn"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+        << "the main window has not the keyboard";
 }
 
 TEST_F(ListWindowTest, BlankBaseFormsFromTheRowCatalogue)

@@ -797,6 +797,72 @@ TEST_F(ReportTest, RecordFormLinesShowTheFirstRecord)
     EXPECT_THROW(report::runReport("pbad", Destination::Pdf, 0, 0, pdf("bad")), ReportError);
 }
 
+// Memos of a form above its table: one that fits stays in its box; each
+// too long for its box at 6 points fills it and runs on, in the order of
+// the items, over pages of its own after the table's, numbered on.
+TEST_F(ReportTest, MemosTooLongForTheirBoxesRunOnAfterTheTable)
+{
+    const auto repeated = [](const char* ch, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += ch;
+        return s;
+    };
+    {
+        engine::Table t = engine::Table::create(
+            engine::localDir() / "pmemo",
+            {engine::C("bhname", 30), engine::N("x1", 8), engine::M("m1"), engine::M("m2"), engine::M("m3")});
+        for (int i = 1; i <= 80; ++i) {
+            engine::Record r = t.appendBlank();
+            r.setText("bhname", "行" + std::to_string(i));
+            r.setNum("x1", engine::Decimal(i));
+            if (i == 1) {
+                r.setMemo("m1", repeated("甲", 3000));
+                r.setMemo("m2", repeated("乙", 3000));
+                r.setMemo("m3", "丙丙");
+            }
+        }
+        t.save();
+    }
+    writeLayout("pmemo", "table local/pmemo\ntitle 说明\npagefooter | 第 {page} 页 |\nitem 第一 | {m1} | 4\n"
+                         "item 第二 | {m2} | 4\nitem 第三 | {m3} | 2\ncolumn bhname 40\ncolumn x1 20\n");
+    const int pages = report::pageCount("pmemo");
+    EXPECT_EQ(report::layoutFaults("pmemo", 6), std::vector<std::string>{});
+    EXPECT_EQ(report::runReport("pmemo", Destination::Pdf, 0, 0, pdf("memo")), pages);
+    ASSERT_EQ(pdfPages(pdf("memo")), pages);
+    const auto count = [](const std::string& text, const std::string& word) {
+        int n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+            ++n;
+        return n;
+    };
+    // By page: the memos it holds, whether it holds lines of the table.
+    std::vector<std::string> held;
+    int rows = 0, a = 0, b = 0;
+    for (int p = 1; p <= pages; ++p) {
+        const std::string text = pdfText(pdf("memo"), p, p, Text::Drawn);
+        EXPECT_TRUE(inOrder(text, {"说明", "第 " + std::to_string(p) + " 页"})) << p;
+        std::string marks = count(text, "行") > 0 ? "表" : "";
+        for (const char* ch : {"甲", "乙", "丙"})
+            marks += count(text, ch) > 0 ? ch : "";
+        held.push_back(marks);
+        rows += count(text, "行");
+        a += count(text, "甲");
+        b += count(text, "乙");
+    }
+    EXPECT_EQ(rows, 80);
+    EXPECT_EQ(a, 3000);
+    EXPECT_EQ(b, 3000);
+    ASSERT_GE(held.size(), 5u);
+    EXPECT_EQ(held[0], "表甲乙丙");
+    EXPECT_EQ(held[1], "表");
+    const auto further = std::find_if(held.begin() + 1, held.end(), [](const std::string& m) { return m != "表"; });
+    const auto second = std::find(further, held.end(), "乙");
+    EXPECT_TRUE(further != second && second != held.end()) << testing::PrintToString(held);
+    EXPECT_TRUE(std::all_of(further, second, [](const std::string& m) { return m == "甲"; }));
+    EXPECT_TRUE(std::all_of(second, held.end(), [](const std::string& m) { return m == "乙"; }));
+}
+
 // A printer choice naming a PDF file: every print-out becomes a new file of
 // the print folder, wherever the chosen file is; a page range names its
 // pages; a second print-out of a job never replaces the first; the notice

@@ -49,6 +49,30 @@ engine::Decimal nationalFigure(const engine::Field& field, int digits)
     return engine::Decimal::parse(v);
 }
 
+std::string schoolHistory(int n)
+{
+    const char* const events[] = {"由原交通大学、复旦大学等校的有关系科合并组建", "更名为华东理工大学",
+                                   "被国务院确定为全国重点大学", "成为首批博士学位授予单位",
+                                   "获批建设国家重点实验室3个（化学工程联合国家重点实验室等）",
+                                   "新建奉贤校区，占地面积约1.2平方公里",
+                                   "开设Chemical Engineering and Technology国际合作办学项目"};
+    std::string out;
+    int count = 0;
+    for (int k = 0; count < n; ++k) {
+        const std::string sentence =
+            std::to_string(1952 + k % 70) + "年，学校" + events[k % 7] + (k % 5 == 4 ? "。\r\n" : "；");
+        for (std::size_t i = 0; i < sentence.size() && count < n;) {
+            std::size_t end = i + 1;  // one character of UTF-8
+            while (end < sentence.size() && (static_cast<unsigned char>(sentence[end]) & 0xC0) == 0x80)
+                ++end;
+            out += sentence.substr(i, end - i);
+            count += sentence[i] != '\r' && sentence[i] != '\n';
+            i = end;
+        }
+    }
+    return out;
+}
+
 void fillRecord(engine::Record& r, const std::function<std::string(const engine::Field&)>& text,
                 const std::function<engine::Decimal(const engine::Field&)>& number)
 {

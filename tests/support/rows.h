@@ -25,6 +25,9 @@ void appendRow(const std::string& table, const Fields& text, const Cells& cells)
 // summaries nine) and its decimals, as its field holds it.
 std::string nationalText(const engine::Field& field);
 engine::Decimal nationalFigure(const engine::Field& field, int digits);
+// A school's history of `n` characters as the entry form keeps it: years,
+// events, figures and a Latin name, paragraphs ended by CR LF (not counted).
+std::string schoolHistory(int n);
 // Writes every field of a record by its kind: texts from `text`, figures
 // from `number`, memos "沿革文字"; the others stay as they are.
 void fillRecord(engine::Record& r, const std::function<std::string(const engine::Field&)>& text,
