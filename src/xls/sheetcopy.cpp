@@ -126,21 +126,23 @@ std::optional<std::string> dayOfText(std::string_view t)
     return std::string(buf);
 }
 
-// A number for a numeric field: by its shortest text, or written out to the
-// field's decimals where that has an exponent; nothing when neither is a
-// decimal the engine holds.
-std::optional<engine::Decimal> decimalOf(double v, int decimals)
+// A number for a numeric field: by its shortest text `shortest`, or written
+// out to the field's decimals where that has an exponent; nothing when
+// neither is a decimal the engine holds.
+std::optional<engine::Decimal> decimalOf(const std::string& shortest, double v, int decimals)
 {
+    try {
+        return engine::Decimal::parse(shortest);
+    } catch (const std::exception&) {
+        // written out
+    }
     char full[400];  // the largest double has 309 digits
     std::snprintf(full, sizeof full, "%.*f", std::clamp(decimals, 0, 15), v);
-    for (const std::string& text : {numberText(v), std::string(full)}) {
-        try {
-            return engine::Decimal::parse(text);
-        } catch (const std::exception&) {
-            // the next form
-        }
+    try {
+        return engine::Decimal::parse(full);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // Stores a cell that holds a value of its field's kind, or tells why it is
@@ -181,7 +183,7 @@ Refusal storeCell(engine::Record& rec, int field, const engine::Field& f, const 
     if (numeric) {
         std::optional<engine::Decimal> d;
         if (number) {
-            d = decimalOf(v.number, f.decimals);
+            d = decimalOf(text, v.number, f.decimals);
         } else {
             if (trimmed.empty())
                 return std::nullopt;
