@@ -600,7 +600,17 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // A refused figure keeps the cursor in its cell, to be keyed again.
     auto* m = dynamic_cast<GridModel*>(model());
     const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
-    QTableView::closeEditor(editor, refused.isValid() || hint == QAbstractItemDelegate::SubmitModelCache
+    // Tab (or Backtab) in the editor of the grid's last (first) cell, where
+    // there is no cell to go on to: the edit is kept and the keyboard goes
+    // on to the next control, as Tab does from a cell without an editor.
+    bool tabbedOut = false;
+    if (!refused.isValid() &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
+        const QModelIndex to = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                                          Qt::NoModifier);
+        tabbedOut = !to.isValid() || to == currentIndex();
+    }
+    QTableView::closeEditor(editor, refused.isValid() || tabbedOut || hint == QAbstractItemDelegate::SubmitModelCache
                                         ? QAbstractItemDelegate::NoHint
                                         : hint);
     if (QWidget* now = window()->focusWidget(); keyboard && (!now || now == editor || !now->isVisible()))
@@ -616,6 +626,8 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     }
     if (enter)
         moveOn();  // Enter keeps the value and moves on
+    else if (tabbedOut && keyboard)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);  // as Tab without an edit
 }
 
 // ---- the form ----
