@@ -477,6 +477,11 @@ public:
         // Options and check boxes get theirs round the text (PE_FrameFocusRect).
         if (el == CE_PushButton && (opt->state & State_HasFocus))
             frame(p, opt->rect);
+        // A box of many lines (a history, a listing), not a grid or a list:
+        // those show their current cell.
+        if (el == CE_ShapedFrame && (opt->state & State_HasFocus) && qobject_cast<const QAbstractScrollArea*>(w) &&
+            !qobject_cast<const QAbstractItemView*>(w))
+            frame(p, opt->rect);
     }
 
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,

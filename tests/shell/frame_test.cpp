@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -254,21 +255,25 @@ TEST_F(FrameTest, AWideWindowTakesTheScreenItNeedsAndNoMore)
 }
 
 // Where the keyboard is shows: Tab from control to control, the one it
-// reaches has a frame in a strong colour, a picture button too.
+// reaches has a frame in a strong colour, a box of many lines and a picture
+// button too.
 TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
 {
     auto* d = new shell::Dialog("testfocus", "测试");
     auto* first = new QLineEdit(d);
     auto* edit = new QLineEdit(d);
+    auto* lines = new QPlainTextEdit(QStringLiteral("本校创建于1952年。"), d);
+    lines->setTabChangesFocus(true);
     d->body()->addWidget(first);
     d->body()->addWidget(edit);
+    d->body()->addWidget(lines);
     QPushButton* text = d->addButton("确定[Y]", [] {});
     QPushButton* pictureButton = d->addPictureButton("确定.gif", [] {});
     activate(d);
     first->setFocus(Qt::TabFocusReason);
     flush();
     ASSERT_EQ(QApplication::focusWidget(), first);
-    const std::vector<QWidget*> controls{edit, text, pictureButton};
+    const std::vector<QWidget*> controls{edit, lines, text, pictureButton};
     std::vector<QImage> unfocused;
     for (QWidget* w : controls)
         unfocused.push_back(w->grab().toImage());
