@@ -526,6 +526,32 @@ void showFocusFrames()
     QApplication::setStyle(new FocusStyle(QApplication::style()->name()));
 }
 
+// ---- the room on the screen ----
+
+ScreenRoom screenRoom(const QWidget* window)
+{
+    ScreenRoom room;
+    if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        room.area = s->availableGeometry();
+    if (QWindow* handle = window->windowHandle())
+        room.frame = handle->frameMargins();
+    if (room.frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        room.frame = QMargins(6, 28, 6, 6);  // not framed yet: a frame of the usual size
+    return room;
+}
+
+QPoint ScreenRoom::place(QSize size, QRect over) const
+{
+    const QRect on = over.isValid() ? over.intersected(area) : area;
+    // move() places the frame's corner.
+    QPoint at = (on.isValid() ? on : area).center() - QPoint(size.width() / 2, size.height() / 2);
+    const int right = area.right() + 1 - frame.left() - frame.right() - size.width();
+    const int bottom = area.bottom() + 1 - frame.top() - frame.bottom() - size.height();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), right)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), bottom)));
+    return at;
+}
+
 std::vector<Dialog*> openDialogs()
 {
     std::vector<Dialog*> out;
@@ -743,37 +769,20 @@ void Dialog::centre()
     // of many columns shows as many as the screen has room for.
     if (const int wide = sizeHint().width(); wide > width())
         resize(wide, height());
-    QRect area;
+    QRect over;
     if (MainWindow* mw = MainWindow::instance(); mw && mw->isVisible())
-        area = mw->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
+        over = mw->frameGeometry();
     // The whole window on the screen, its frame too: a window wider or
     // taller than the screen is made to fit (its grids scroll).
-    QRect screen;
-    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        screen = s->availableGeometry();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        frame = QMargins(6, 28, 6, 6);  // not framed yet: a frame of the usual size
-    if (screen.isValid()) {
-        const int w = std::min(width(), screen.width() - frame.left() - frame.right());
-        const int h = std::min(height(), screen.height() - frame.top() - frame.bottom());
-        if (w != width() || h != height())
-            resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-        area = area.isValid() ? area.intersected(screen) : screen;
-    }
-    if (!area.isValid())
+    const ScreenRoom room = screenRoom(this);
+    if (!room.area.isValid())
         return;
-    // move() places the frame's corner.
-    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
-    if (screen.isValid()) {
-        const int right = screen.right() + 1 - frame.left() - frame.right() - width();
-        const int bottom = screen.bottom() + 1 - frame.top() - frame.bottom() - height();
-        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), right)));
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), bottom)));
-    }
-    move(at);
+    const QSize fits = room.fits();
+    const int w = std::min(width(), fits.width());
+    const int h = std::min(height(), fits.height());
+    if (w != width() || h != height())
+        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+    move(room.place(size(), over));
 }
 
 void Dialog::setBackground(std::string_view pictureName)

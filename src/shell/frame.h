@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QMargins>
+#include <QRect>
 #include <QPixmap>
 #include <QIcon>
 #include <QString>
@@ -88,6 +90,22 @@ void watchKeyboard();
 // with or without a caption, options, text boxes, lists, grid cells): the
 // application's style draws it from then on. Once; the main window calls it.
 void showFocusFrames();
+
+// ---- the room a window has on its screen ----
+
+// The free area of the screen a window opens on and the frame the window
+// manager puts round it (one of the usual size while the window is not
+// framed yet): a window fits when it and its frame lie inside the area.
+struct ScreenRoom {
+    QRect area;
+    QMargins frame;
+    // The largest window (its frame left out) that fits.
+    QSize fits() const { return area.size().shrunkBy(frame); }
+    // Where a window of `size` is placed, its frame inside the area, as near
+    // as it goes to centred on `over` (the area when invalid).
+    QPoint place(QSize size, QRect over = {}) const;
+};
+ScreenRoom screenRoom(const QWidget* window);
 
 // ---- the dialog frame ----
 
