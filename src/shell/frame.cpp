@@ -27,6 +27,7 @@
 #include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -340,6 +341,26 @@ bool isTextBox(const QLineEdit* box)
     for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
         if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w))
             return false;
+    return true;
+}
+
+// True when Tab (Backtab) from the current cell of a grid finds no cell
+// after (before) it to go to: the grid lets the keyboard go on to the next
+// control then, instead of starting over at its first (last) cell.
+bool noCellBeyond(const QTableView* grid, bool forward)
+{
+    const QAbstractItemModel* m = grid->model();
+    const QModelIndex at = grid->currentIndex();
+    if (!m || !at.isValid())
+        return false;
+    const int rows = m->rowCount(at.parent());
+    const int columns = m->columnCount(at.parent());
+    const int step = forward ? 1 : -1;
+    for (int i = at.row() * columns + at.column() + step; i >= 0 && i < rows * columns; i += step) {
+        const int r = i / columns, c = i % columns;
+        if (!grid->isRowHidden(r) && !grid->isColumnHidden(c) && (m->index(r, c, at.parent()).flags() & Qt::ItemIsEnabled))
+            return false;
+    }
     return true;
 }
 
@@ -730,6 +751,15 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     if (ke->key() == Qt::Key_unknown || ke->key() == Qt::Key_Shift || ke->key() == Qt::Key_Control ||
         ke->key() == Qt::Key_Alt || ke->key() == Qt::Key_Meta)
         return false;
+    // Tab out of a grid's last cell (Backtab out of its first) goes on to the
+    // next control, as from any other cell it goes on to the next cell.
+    if (type == QEvent::KeyPress && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
+        !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (auto* grid = qobject_cast<QTableView*>(watched);
+            grid && grid->tabKeyNavigation() && noCellBeyond(grid, ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier))) {
+            focusNextPrevChild(ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
     const QKeySequence key(QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key())));
     if (!keyButtons_.count(key) && !keyActions_.count(key))
         return false;

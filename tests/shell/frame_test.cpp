@@ -298,6 +298,46 @@ TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
     }
 }
 
+// Tab goes from cell to cell of a grid and out of its last cell on to the
+// next control, Backtab out of its first cell back to the one before: the
+// grid does not start over and keep the keyboard. A cell that takes no
+// input ends the grid before it.
+TEST_F(FrameTest, TabLeavesAGridFromItsLastCellAndBacktabFromItsFirst)
+{
+    auto* d = new shell::Dialog("testtab", "测试");
+    auto* before = new QLineEdit(d);
+    auto* g = new QTableWidget(2, 3, d);
+    d->body()->addWidget(before);
+    d->body()->addWidget(g);
+    QPushButton* after = d->addButton("确定[Y]", [] {});
+    auto* shut = new QTableWidgetItem;
+    shut->setFlags(Qt::NoItemFlags);
+    g->setItem(1, 2, shut);  // the last cell takes no input
+    activate(d);
+    struct Case {
+        int row, column;
+        Qt::Key key;
+        QWidget* to;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {0, 1, Qt::Key_Tab, g, 0, 2},
+        {0, 2, Qt::Key_Tab, g, 1, 0},
+        {1, 1, Qt::Key_Tab, after, 1, 1},
+        {1, 0, Qt::Key_Backtab, g, 0, 2},
+        {0, 0, Qt::Key_Backtab, before, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column) + (c.key == Qt::Key_Tab ? " Tab" : " Backtab"));
+        g->setFocus(Qt::TabFocusReason);
+        g->setCurrentCell(c.row, c.column);
+        pressHere(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        EXPECT_EQ(g->currentRow(), c.toRow);
+        EXPECT_EQ(g->currentColumn(), c.toColumn);
+    }
+}
+
 TEST_F(FrameTest, RightClickOpensTheEditMenu)
 {
     shell::Dialog* d = gridWindow();
