@@ -27,6 +27,8 @@
 #include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -573,6 +575,41 @@ QPoint ScreenRoom::place(QSize size, QRect over) const
     return at;
 }
 
+namespace {
+
+const char* const kLeastWidth = "leastWidth";
+
+// Lowers sizes by `excess` in all, the largest first: each ends at a common
+// level or at its least, whichever is the larger; never below its least.
+std::vector<int> giveUp(const std::vector<int>& sizes, const std::vector<int>& least, int excess)
+{
+    const auto given = [&](int level) {
+        int sum = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            sum += std::max(0, sizes[i] - std::max(level, least[i]));
+        return sum;
+    };
+    int low = 0, high = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    while (low < high) {  // the highest level that gives enough
+        const int mid = (low + high + 1) / 2;
+        if (given(mid) >= excess)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    std::vector<int> out;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        out.push_back(std::max(least[i], std::min(sizes[i], low)));
+    return out;
+}
+
+}  // namespace
+
+void mayNarrow(QWidget* control, int least)
+{
+    control->setProperty(kLeastWidth, least);
+}
+
 std::vector<Dialog*> openDialogs()
 {
     std::vector<Dialog*> out;
@@ -792,8 +829,123 @@ void Dialog::leaveToMenu()
     unlockMenu();
 }
 
+void Dialog::fitInto(QSize fits)
+{
+    for (int round = 0; round < 10; ++round) {
+        layout()->activate();
+        const QSize least = minimumSizeHint();
+        const int wide = least.width() - fits.width();
+        const int tall = least.height() - fits.height();
+        if (wide > 0 && narrowControls(wide))
+            continue;
+        const QMargins margins = layout()->contentsMargins();
+        if (wide > 0 && !buttonArea_ && buttons_->minimumSize().width() + margins.left() + margins.right() > fits.width()) {
+            scrollButtonRow();
+            continue;
+        }
+        if (wide > 0 && yieldViews(Qt::Horizontal, wide))
+            continue;
+        if (tall > 0 && yieldViews(Qt::Vertical, tall))
+            continue;
+        return;  // it fits, or nothing more gives way
+    }
+}
+
+bool Dialog::narrowControls(int excess)
+{
+    std::vector<QWidget*> controls;
+    std::vector<int> widths, least;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->property(kLeastWidth).isValid() && w->isVisibleTo(this)) {
+            controls.push_back(w);
+            widths.push_back(w->minimumWidth());
+            least.push_back(std::min(w->property(kLeastWidth).toInt(), w->minimumWidth()));
+        }
+    const std::vector<int> narrowed = giveUp(widths, least, excess);
+    if (narrowed == widths)
+        return false;
+    const int before = minimumSizeHint().width();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setMinimumWidth(narrowed[i]);
+    layout()->activate();
+    if (minimumSizeHint().width() < before)
+        return true;
+    // Something else holds the window wide: the controls keep their width.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setMinimumWidth(widths[i]);
+    layout()->activate();
+    return false;
+}
+
+void Dialog::scrollButtonRow()
+{
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    const int at = outer->indexOf(buttons_);
+    outer->removeItem(buttons_);
+    buttons_->setParent(nullptr);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("buttonRow"));
+    for (int i = 0; i < buttons_->count(); ++i)
+        if (QWidget* w = buttons_->itemAt(i)->widget()) {
+            const bool hidden = w->isHidden();
+            w->setParent(row);  // in the same window: the Tab order stays
+            w->setHidden(hidden);
+        }
+    row->setLayout(buttons_);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("buttonArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // the buttons take the keyboard
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(row);
+    row->setAutoFillBackground(false);
+    area->setFixedHeight(row->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
+    outer->insertWidget(at, area);
+    area->setVisible(isVisible());  // at once: it counts in the window's size
+    // The button that takes the keyboard (Tab, its key) comes into view.
+    connect(qApp, &QApplication::focusChanged, area, [area, row](QWidget*, QWidget* now) {
+        if (now && row->isAncestorOf(now))
+            area->ensureWidgetVisible(now, 0, 0);
+    });
+    buttonArea_ = area;
+}
+
+bool Dialog::yieldViews(Qt::Orientation o, int excess)
+{
+    // A view held larger than it needs (to show more rows or columns) may
+    // give up half of that: what it holds scrolls. Not one of a fixed size.
+    const bool wide = o == Qt::Horizontal;
+    const auto held = [wide](const QWidget* v) { return wide ? v->minimumWidth() : v->minimumHeight(); };
+    const auto needs = [wide](const QWidget* v) {
+        return wide ? v->minimumSizeHint().width() : v->minimumSizeHint().height();
+    };
+    std::vector<QWidget*> views;
+    std::vector<int> sizes, least;
+    for (QAbstractScrollArea* v : findChildren<QAbstractScrollArea*>())
+        if (v->isVisibleTo(this) && held(v) > needs(v) && (wide ? v->maximumWidth() : v->maximumHeight()) > held(v)) {
+            views.push_back(v);
+            sizes.push_back(held(v));
+            least.push_back(std::max(needs(v), held(v) / 2));
+        }
+    const std::vector<int> given = giveUp(sizes, least, excess);
+    if (given == sizes)
+        return false;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (wide)
+            views[i]->setMinimumWidth(given[i]);
+        else
+            views[i]->setMinimumHeight(given[i]);
+    }
+    return true;
+}
+
 void Dialog::centre()
 {
+    const ScreenRoom room = screenRoom(this);
+    if (room.area.isValid())
+        fitInto(room.fits());
     adjustSize();
     // A window is as wide as it asks, not two thirds of the screen: a grid
     // of many columns shows as many as the screen has room for.
@@ -804,7 +956,6 @@ void Dialog::centre()
         over = mw->frameGeometry();
     // The whole window on the screen, its frame too: a window wider or
     // taller than the screen is made to fit (its grids scroll).
-    const ScreenRoom room = screenRoom(this);
     if (!room.area.isValid())
         return;
     const QSize fits = room.fits();
