@@ -37,37 +37,60 @@ protected:
         fitScreen();
     }
 
+    // The box sizes itself to its text again on a new layout, style or
+    // font: the text that scrolls keeps the size that fits.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest && scrolls())
+            return QDialog::event(e);
+        return QMessageBox::event(e);
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        QMessageBox::changeEvent(e);
+        if (isVisible())
+            fitScreen();
+    }
+
 private:
+    QLabel* text() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+    bool scrolls() const { return scroller_ && text() && text()->parentWidget() == scroller_->viewport(); }
+
     void fitScreen()
     {
         const ScreenRoom room = screenRoom(this);
         const QSize fits = room.fits();
-        if (!room.area.isValid() || (width() <= fits.width() && height() <= fits.height()))
-            return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
-        auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!grid || !text)
+        QLabel* label = text();
+        if (!room.area.isValid() || !grid || !label)
             return;
-        if (!scroller_) {
+        if (!scrolls()) {
+            if (width() <= fits.width() && height() <= fits.height())
+                return;
+            natural_ = size();
+            delete scroller_;
             int row = 0, column = 0, rows = 1, columns = 1;
-            grid->getItemPosition(grid->indexOf(text), &row, &column, &rows, &columns);
-            grid->removeWidget(text);
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            grid->removeWidget(label);
             scroller_ = new QScrollArea(this);
             scroller_->setObjectName(QStringLiteral("messageText"));
-            scroller_->setFrameShape(QFrame::NoFrame);
+            scroller_->setFrameShape(QFrame::StyledPanel);  // a frame where the keyboard is
             scroller_->setWidgetResizable(true);
             scroller_->viewport()->setAutoFillBackground(false);
-            scroller_->setWidget(text);
+            scroller_->setWidget(label);
             grid->addWidget(scroller_, row, column, rows, columns);
             scroller_->show();  // the box is shown already
         }
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
-        setFixedSize(std::min(width() + bar, fits.width()), std::min(height(), fits.height()));
+        // Room beside the text for the scroll bar and the frame.
+        const int beside = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_) + 2 * scroller_->frameWidth();
+        setFixedSize(std::min(natural_.width() + beside, fits.width()), std::min(natural_.height(), fits.height()));
         QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
         move(room.place(size(), over && over->isVisible() ? over->frameGeometry() : QRect()));
     }
 
-    QScrollArea* scroller_ = nullptr;
+    QPointer<QScrollArea> scroller_;
+    QSize natural_;  // the size the whole text asks for
 };
 
 ui::Answer showBox(const ui::Message& m)

@@ -119,6 +119,7 @@ TEST_F(SeamTest, ALongTextScrollsInsideABoxThatFitsTheScreen)
             ASSERT_NE(box, nullptr);
             seen = true;
             EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            flush();  // what the box does once it is up (a new layout) is done
             const auto keyboard = [box] { return QApplication::focusWidget() ? QApplication::focusWidget() : box; };
             const QRect screen = box->screen()->availableGeometry();
             EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->width() << "x" << box->height();
@@ -130,6 +131,9 @@ TEST_F(SeamTest, ALongTextScrollsInsideABoxThatFitsTheScreen)
                 for (int i = 0; i < 4 && QApplication::focusWidget() != text; ++i)
                     QTest::keyClick(keyboard(), Qt::Key_Tab);
                 ASSERT_EQ(QApplication::focusWidget(), text);
+                // As tall as the screen has room for; each line whole, no scrolling sideways.
+                EXPECT_GE(text->viewport()->height(), screen.height() / 2);
+                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
                 QScrollBar* bar = text->verticalScrollBar();
                 EXPECT_GT(bar->maximum(), 0);
                 for (int i = 0; i < 1000 && bar->value() < bar->maximum(); ++i)
