@@ -883,12 +883,14 @@ void Dialog::scrollButtonRow()
     const int at = outer->indexOf(buttons_);
     outer->removeItem(buttons_);
     buttons_->setParent(nullptr);
-    auto* row = new QWidget;
+    // The row and its buttons stay in this window all along: the Tab order
+    // stays as the window set it.
+    auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("buttonRow"));
     for (int i = 0; i < buttons_->count(); ++i)
         if (QWidget* w = buttons_->itemAt(i)->widget()) {
             const bool hidden = w->isHidden();
-            w->setParent(row);  // in the same window: the Tab order stays
+            w->setParent(row);
             w->setHidden(hidden);
         }
     row->setLayout(buttons_);

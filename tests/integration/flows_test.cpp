@@ -186,7 +186,8 @@ TEST_F(FlowTest, APerMajorRowKeyedCheckedAndMended)
 
 // 91 keyed as a person keys it, from the menu: the school chosen with
 // Enter, End to the last figure (33), a figure, Tab, then the history: the
-// history goes into its box, and the save stores both without a word.
+// history goes into its box, Tab goes on to the save button, and the save
+// stores both without a word.
 TEST_F(FlowTest, AHistoryTypedAfterTheLastFigureOf91IsKeptAndSaved)
 {
     addSchool("10001", "甲大学");
@@ -202,6 +203,10 @@ TEST_F(FlowTest, AHistoryTypedAfterTheLastFigureOf91IsKeptAndSaved)
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), history);
     typeChars(QStringLiteral("本校创建于1952年。"));
+    // The grid, the history, then the save button.
+    pressHere(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "save");
     pressHere(Qt::Key_F7);
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(cell("gjj91", "10001", "01", "x33"), 7);
