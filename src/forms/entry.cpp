@@ -853,6 +853,13 @@ void EntryForm::buildMemo()
         // Beside the grid's row: the label to the left of the box.
         auto* row = new QHBoxLayout;
         label->setFixedWidth(kMemoLabelWidth);
+        // Its lines at that width are known: the window's layout then holds
+        // the grid above at its height (a layout that sizes a label to its
+        // width lets a window shorter than it asks squeeze the grid).
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(false);
+        label->setSizePolicy(policy);
+        label->setMinimumHeight(label->heightForWidth(kMemoLabelWidth));
         row->addWidget(label, 0, Qt::AlignTop);
         row->addWidget(memo_, 1);
         body()->addLayout(row, 1);

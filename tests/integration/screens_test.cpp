@@ -1,7 +1,8 @@
 // Every window on the screen of the run (CTest runs these tests again on
 // screens of 800 by 600 and 1024 by 768): each window the registry opens by
 // its name and each one a menu command opens lies on the screen with its
-// frame, and Tab reaches each of its controls where a person sees it.
+// frame, its controls side by side, and Tab reaches each of them where a
+// person sees it.
 #include "fixture.h"
 
 #include <QAbstractItemView>
@@ -84,6 +85,13 @@ protected:
             if (c->window() == w && c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
                 !c->focusProxy())
                 takesTab.push_back(c);
+        // No control lies over another (as one squeezed below its height would).
+        const auto inWindowRect = [w](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+        for (std::size_t i = 0; i < takesTab.size(); ++i)
+            for (std::size_t j = i + 1; j < takesTab.size(); ++j)
+                if (!takesTab[i]->isAncestorOf(takesTab[j]) && !takesTab[j]->isAncestorOf(takesTab[i]))
+                    EXPECT_FALSE(inWindowRect(takesTab[i]).intersects(inWindowRect(takesTab[j])))
+                        << nameOf(takesTab[i]) << " and " << nameOf(takesTab[j]) << " lie over each other";
         std::set<QWidget*> reached;
         QPointer<QWidget> window = w;
         const auto inWindow = [&] {
