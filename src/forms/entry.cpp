@@ -600,7 +600,17 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // A refused figure keeps the cursor in its cell, to be keyed again.
     auto* m = dynamic_cast<GridModel*>(model());
     const QPersistentModelIndex refused = m ? m->takeRefusedFigure() : QModelIndex();
-    QTableView::closeEditor(editor, refused.isValid() || hint == QAbstractItemDelegate::SubmitModelCache
+    // Tab (or Backtab) in the editor of the grid's last (first) cell, where
+    // there is no cell to go on to: the edit is kept and the keyboard goes
+    // on to the next control, as Tab does from a cell without an editor.
+    bool tabbedOut = false;
+    if (!refused.isValid() &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
+        const QModelIndex to = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                                          Qt::NoModifier);
+        tabbedOut = !to.isValid() || to == currentIndex();
+    }
+    QTableView::closeEditor(editor, refused.isValid() || tabbedOut || hint == QAbstractItemDelegate::SubmitModelCache
                                         ? QAbstractItemDelegate::NoHint
                                         : hint);
     if (QWidget* now = window()->focusWidget(); keyboard && (!now || now == editor || !now->isVisible()))
@@ -616,6 +626,8 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     }
     if (enter)
         moveOn();  // Enter keeps the value and moves on
+    else if (tabbedOut && keyboard)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);  // as Tab without an edit
 }
 
 // ---- the form ----
@@ -841,6 +853,13 @@ void EntryForm::buildMemo()
         // Beside the grid's row: the label to the left of the box.
         auto* row = new QHBoxLayout;
         label->setFixedWidth(kMemoLabelWidth);
+        // Its lines at that width are known: the window's layout then holds
+        // the grid above at its height (a layout that sizes a label to its
+        // width lets a window shorter than it asks squeeze the grid).
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(false);
+        label->setSizePolicy(policy);
+        label->setMinimumHeight(label->heightForWidth(kMemoLabelWidth));
         row->addWidget(label, 0, Qt::AlignTop);
         row->addWidget(memo_, 1);
         body()->addLayout(row, 1);

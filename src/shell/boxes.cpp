@@ -6,23 +6,98 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qv::shell {
 
 namespace {
 
+// A message box never larger than the screen it stands on: a text too long
+// for it scrolls inside the box (Tab to it, then the arrow and page keys),
+// its buttons in view below.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);  // the box takes the size of its text
+        fitScreen();
+    }
+
+    // The box sizes itself to its text again on a new layout, style or
+    // font: the text that scrolls keeps the size that fits.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest && scrolls())
+            return QDialog::event(e);
+        return QMessageBox::event(e);
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        QMessageBox::changeEvent(e);
+        if (isVisible())
+            fitScreen();
+    }
+
+private:
+    QLabel* text() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+    bool scrolls() const { return scroller_ && text() && text()->parentWidget() == scroller_->viewport(); }
+
+    void fitScreen()
+    {
+        const ScreenRoom room = screenRoom(this);
+        const QSize fits = room.fits();
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        QLabel* label = text();
+        if (!room.area.isValid() || !grid || !label)
+            return;
+        if (!scrolls()) {
+            if (width() <= fits.width() && height() <= fits.height())
+                return;
+            natural_ = size();
+            delete scroller_;
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            grid->removeWidget(label);
+            scroller_ = new QScrollArea(this);
+            scroller_->setObjectName(QStringLiteral("messageText"));
+            scroller_->setFrameShape(QFrame::StyledPanel);  // a frame where the keyboard is
+            scroller_->setWidgetResizable(true);
+            scroller_->viewport()->setAutoFillBackground(false);
+            scroller_->setWidget(label);
+            grid->addWidget(scroller_, row, column, rows, columns);
+            scroller_->show();  // the box is shown already
+        }
+        // Room beside the text for the scroll bar and the frame.
+        const int beside = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_) + 2 * scroller_->frameWidth();
+        setFixedSize(std::min(natural_.width() + beside, fits.width()), std::min(natural_.height(), fits.height()));
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        move(room.place(size(), over && over->isVisible() ? over->frameGeometry() : QRect()));
+    }
+
+    QPointer<QScrollArea> scroller_;
+    QSize natural_;  // the size the whole text asks for
+};
+
 ui::Answer showBox(const ui::Message& m)
 {
     // The box stands over the window the user is in, which has the keyboard
     // again when the box is answered.
-    QMessageBox box(keyboardOwner());
+    Box box(keyboardOwner());
     box.setObjectName(QStringLiteral("messagebox"));
     box.setWindowTitle(qs(m.title));
     box.setText(qs(m.text));
@@ -82,17 +157,45 @@ public:
         setPalette(p);
     }
 
-    void place()
+    // Shows a text centred a little below the top of the main window: every
+    // row and column place of the callers maps to this one place. A text
+    // wider than the screen wraps; one taller shows the lines that fit and
+    // "……" for the rest.
+    void showText(const QString& text)
     {
-        adjustSize();
         QRect area;
         if (MainWindow* mw = MainWindow::instance(); mw && mw->isVisible())
             area = mw->geometry();
         else if (QScreen* s = QGuiApplication::primaryScreen())
             area = s->availableGeometry();
-        // Every row and column place of the callers maps to this one place:
-        // centred, a little below the top of the main window.
-        move(area.center().x() - width() / 2, area.top() + area.height() / 6);
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect screenArea = on ? on->availableGeometry() : area;
+        // The size the text asks for, wrapped at the screen's width when wider.
+        const auto measure = [&](const QString& shown) {
+            setWordWrap(false);
+            setText(shown);
+            QSize wants = sizeHint();
+            if (wants.width() > screenArea.width()) {
+                setWordWrap(true);
+                wants = QSize(screenArea.width(), heightForWidth(screenArea.width()));
+            }
+            return wants;
+        };
+        QSize wants = measure(text);
+        if (wants.height() > screenArea.height()) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (qsizetype n = std::min(lines.size() - 1, lines.size() * screenArea.height() / wants.height()); n >= 0;
+                 --n) {
+                wants = measure(QStringList(lines.mid(0, n)).join(QLatin1Char('\n')) + QStringLiteral("\n……"));
+                if (wants.height() <= screenArea.height())
+                    break;
+            }
+        }
+        resize(wants);
+        const int x = area.center().x() - width() / 2;
+        const int y = area.top() + area.height() / 6;
+        move(std::clamp(x, screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - width())),
+             std::clamp(y, screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - height())));
     }
 };
 
@@ -180,8 +283,7 @@ void showWait(const std::string& text, ui::WaitEnd end)
     if (!waitWindow())
         waitWindow() = new WaitWindow;
     WaitWindow* w = waitWindow();
-    w->setText(qs(text));
-    w->place();
+    w->showText(qs(text));
     w->show();
     w->raise();
     if (end == ui::WaitEnd::NoWait) {

@@ -27,6 +27,9 @@
 #include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -343,6 +346,26 @@ bool isTextBox(const QLineEdit* box)
     return true;
 }
 
+// True when Tab (Backtab) from the current cell of a grid finds no cell
+// after (before) it to go to: the grid lets the keyboard go on to the next
+// control then, instead of starting over at its first (last) cell.
+bool noCellBeyond(const QTableView* grid, bool forward)
+{
+    const QAbstractItemModel* m = grid->model();
+    const QModelIndex at = grid->currentIndex();
+    if (!m || !at.isValid())
+        return false;
+    const int rows = m->rowCount(at.parent());
+    const int columns = m->columnCount(at.parent());
+    const int step = forward ? 1 : -1;
+    for (int i = at.row() * columns + at.column() + step; i >= 0 && i < rows * columns; i += step) {
+        const int r = i / columns, c = i % columns;
+        if (!grid->isRowHidden(r) && !grid->isColumnHidden(c) && (m->index(r, c, at.parent()).flags() & Qt::ItemIsEnabled))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- the keyboard after a box, a chooser or a minimised window ----
@@ -477,6 +500,11 @@ public:
         // Options and check boxes get theirs round the text (PE_FrameFocusRect).
         if (el == CE_PushButton && (opt->state & State_HasFocus))
             frame(p, opt->rect);
+        // A box of many lines (a history, a listing), not a grid or a list:
+        // those show their current cell.
+        if (el == CE_ShapedFrame && (opt->state & State_HasFocus) && qobject_cast<const QAbstractScrollArea*>(w) &&
+            !qobject_cast<const QAbstractItemView*>(w))
+            frame(p, opt->rect);
     }
 
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
@@ -519,6 +547,67 @@ void showFocusFrames()
         return;
     done = true;
     QApplication::setStyle(new FocusStyle(QApplication::style()->name()));
+}
+
+// ---- the room on the screen ----
+
+ScreenRoom screenRoom(const QWidget* window)
+{
+    ScreenRoom room;
+    if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        room.area = s->availableGeometry();
+    if (QWindow* handle = window->windowHandle())
+        room.frame = handle->frameMargins();
+    if (room.frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        room.frame = QMargins(6, 28, 6, 6);  // not framed yet: a frame of the usual size
+    return room;
+}
+
+QPoint ScreenRoom::place(QSize size, QRect over) const
+{
+    const QRect on = over.isValid() ? over.intersected(area) : area;
+    // move() places the frame's corner.
+    QPoint at = (on.isValid() ? on : area).center() - QPoint(size.width() / 2, size.height() / 2);
+    const int right = area.right() + 1 - frame.left() - frame.right() - size.width();
+    const int bottom = area.bottom() + 1 - frame.top() - frame.bottom() - size.height();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), right)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), bottom)));
+    return at;
+}
+
+namespace {
+
+const char* const kLeastWidth = "leastWidth";
+
+// Lowers sizes by `excess` in all, the largest first: each ends at a common
+// level or at its least, whichever is the larger; never below its least.
+std::vector<int> giveUp(const std::vector<int>& sizes, const std::vector<int>& least, int excess)
+{
+    const auto given = [&](int level) {
+        int sum = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            sum += std::max(0, sizes[i] - std::max(level, least[i]));
+        return sum;
+    };
+    int low = 0, high = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    while (low < high) {  // the highest level that gives enough
+        const int mid = (low + high + 1) / 2;
+        if (given(mid) >= excess)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    std::vector<int> out;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        out.push_back(std::max(least[i], std::min(sizes[i], low)));
+    return out;
+}
+
+}  // namespace
+
+void mayNarrow(QWidget* control, int least)
+{
+    control->setProperty(kLeastWidth, least);
 }
 
 std::vector<Dialog*> openDialogs()
@@ -699,6 +788,15 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     if (ke->key() == Qt::Key_unknown || ke->key() == Qt::Key_Shift || ke->key() == Qt::Key_Control ||
         ke->key() == Qt::Key_Alt || ke->key() == Qt::Key_Meta)
         return false;
+    // Tab out of a grid's last cell (Backtab out of its first) goes on to the
+    // next control, as from any other cell it goes on to the next cell.
+    if (type == QEvent::KeyPress && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
+        !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (auto* grid = qobject_cast<QTableView*>(watched);
+            grid && grid->tabKeyNavigation() && noCellBeyond(grid, ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier))) {
+            focusNextPrevChild(ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
     const QKeySequence key(QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key())));
     if (!keyButtons_.count(key) && !keyActions_.count(key))
         return false;
@@ -731,44 +829,143 @@ void Dialog::leaveToMenu()
     unlockMenu();
 }
 
+void Dialog::fitInto(QSize fits)
+{
+    for (int round = 0; round < 10; ++round) {
+        layout()->activate();
+        const QSize least = minimumSizeHint();
+        const int wide = least.width() - fits.width();
+        const int tall = least.height() - fits.height();
+        if (wide > 0 && narrowControls(wide))
+            continue;
+        const QMargins margins = layout()->contentsMargins();
+        if (wide > 0 && !buttonArea_ && buttons_->minimumSize().width() + margins.left() + margins.right() > fits.width()) {
+            scrollButtonRow();
+            continue;
+        }
+        if (wide > 0 && yieldViews(Qt::Horizontal, wide))
+            continue;
+        if (tall > 0 && yieldViews(Qt::Vertical, tall))
+            continue;
+        return;  // it fits, or nothing more gives way
+    }
+}
+
+bool Dialog::narrowControls(int excess)
+{
+    std::vector<QWidget*> controls;
+    std::vector<int> widths, least;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->property(kLeastWidth).isValid() && w->isVisibleTo(this)) {
+            controls.push_back(w);
+            widths.push_back(w->minimumWidth());
+            least.push_back(std::min(w->property(kLeastWidth).toInt(), w->minimumWidth()));
+        }
+    const std::vector<int> narrowed = giveUp(widths, least, excess);
+    if (narrowed == widths)
+        return false;
+    const int before = minimumSizeHint().width();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setMinimumWidth(narrowed[i]);
+    layout()->activate();
+    if (minimumSizeHint().width() < before)
+        return true;
+    // Something else holds the window wide: the controls keep their width.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setMinimumWidth(widths[i]);
+    layout()->activate();
+    return false;
+}
+
+void Dialog::scrollButtonRow()
+{
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    const int at = outer->indexOf(buttons_);
+    outer->removeItem(buttons_);
+    buttons_->setParent(nullptr);
+    // The row and its buttons stay in this window all along: the Tab order
+    // stays as the window set it.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("buttonRow"));
+    for (int i = 0; i < buttons_->count(); ++i)
+        if (QWidget* w = buttons_->itemAt(i)->widget()) {
+            const bool hidden = w->isHidden();
+            w->setParent(row);
+            w->setHidden(hidden);
+        }
+    row->setLayout(buttons_);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("buttonArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // the buttons take the keyboard
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(row);
+    row->setAutoFillBackground(false);
+    area->setFixedHeight(row->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
+    outer->insertWidget(at, area);
+    area->setVisible(isVisible());  // at once: it counts in the window's size
+    // The button that takes the keyboard (Tab, its key) comes into view.
+    connect(qApp, &QApplication::focusChanged, area, [area, row](QWidget*, QWidget* now) {
+        if (now && row->isAncestorOf(now))
+            area->ensureWidgetVisible(now, 0, 0);
+    });
+    buttonArea_ = area;
+}
+
+bool Dialog::yieldViews(Qt::Orientation o, int excess)
+{
+    // A view held larger than it needs (to show more rows or columns) may
+    // give up half of that: what it holds scrolls. Not one of a fixed size.
+    const bool wide = o == Qt::Horizontal;
+    const auto held = [wide](const QWidget* v) { return wide ? v->minimumWidth() : v->minimumHeight(); };
+    const auto needs = [wide](const QWidget* v) {
+        return wide ? v->minimumSizeHint().width() : v->minimumSizeHint().height();
+    };
+    std::vector<QWidget*> views;
+    std::vector<int> sizes, least;
+    for (QAbstractScrollArea* v : findChildren<QAbstractScrollArea*>())
+        if (v->isVisibleTo(this) && held(v) > needs(v) && (wide ? v->maximumWidth() : v->maximumHeight()) > held(v)) {
+            views.push_back(v);
+            sizes.push_back(held(v));
+            least.push_back(std::max(needs(v), held(v) / 2));
+        }
+    const std::vector<int> given = giveUp(sizes, least, excess);
+    if (given == sizes)
+        return false;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (wide)
+            views[i]->setMinimumWidth(given[i]);
+        else
+            views[i]->setMinimumHeight(given[i]);
+    }
+    return true;
+}
+
 void Dialog::centre()
 {
+    const ScreenRoom room = screenRoom(this);
+    if (room.area.isValid())
+        fitInto(room.fits());
     adjustSize();
     // A window is as wide as it asks, not two thirds of the screen: a grid
     // of many columns shows as many as the screen has room for.
     if (const int wide = sizeHint().width(); wide > width())
         resize(wide, height());
-    QRect area;
+    QRect over;
     if (MainWindow* mw = MainWindow::instance(); mw && mw->isVisible())
-        area = mw->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
+        over = mw->frameGeometry();
     // The whole window on the screen, its frame too: a window wider or
     // taller than the screen is made to fit (its grids scroll).
-    QRect screen;
-    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        screen = s->availableGeometry();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        frame = QMargins(6, 28, 6, 6);  // not framed yet: a frame of the usual size
-    if (screen.isValid()) {
-        const int w = std::min(width(), screen.width() - frame.left() - frame.right());
-        const int h = std::min(height(), screen.height() - frame.top() - frame.bottom());
-        if (w != width() || h != height())
-            resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-        area = area.isValid() ? area.intersected(screen) : screen;
-    }
-    if (!area.isValid())
+    if (!room.area.isValid())
         return;
-    // move() places the frame's corner.
-    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
-    if (screen.isValid()) {
-        const int right = screen.right() + 1 - frame.left() - frame.right() - width();
-        const int bottom = screen.bottom() + 1 - frame.top() - frame.bottom() - height();
-        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), right)));
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), bottom)));
-    }
-    move(at);
+    const QSize fits = room.fits();
+    const int w = std::min(width(), fits.width());
+    const int h = std::min(height(), fits.height());
+    if (w != width() || h != height())
+        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+    move(room.place(size(), over));
 }
 
 void Dialog::setBackground(std::string_view pictureName)

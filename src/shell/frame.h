@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QMargins>
+#include <QRect>
 #include <QPixmap>
 #include <QIcon>
 #include <QString>
@@ -89,6 +91,27 @@ void watchKeyboard();
 // application's style draws it from then on. Once; the main window calls it.
 void showFocusFrames();
 
+// ---- the room a window has on its screen ----
+
+// The free area of the screen a window opens on and the frame the window
+// manager puts round it (one of the usual size while the window is not
+// framed yet): a window fits when it and its frame lie inside the area.
+struct ScreenRoom {
+    QRect area;
+    QMargins frame;
+    // The largest window (its frame left out) that fits.
+    QSize fits() const { return area.size().shrunkBy(frame); }
+    // Where a window of `size` is placed, its frame inside the area, as near
+    // as it goes to centred on `over` (the area when invalid).
+    QPoint place(QSize size, QRect over = {}) const;
+};
+ScreenRoom screenRoom(const QWidget* window);
+
+// A control held at a width it may give up, down to `least`, where its
+// window would otherwise not fit the screen (a box held at its field's
+// width: its text then shows from its start).
+void mayNarrow(QWidget* control, int least);
+
 // ---- the dialog frame ----
 
 // A modeless window: objectName is its system name ("gjj231b"); centred over
@@ -140,7 +163,8 @@ public:
     // Leaves the window and gives the main menu back (clears the menu lock).
     void leaveToMenu();
 
-    // Places the window centred over the main window or the screen.
+    // Places the window centred over the main window or the screen, made to
+    // fit the screen first (see fitInto).
     void centre();
 
     // The background picture (graphics/bbbb.gif unless changed).
@@ -162,9 +186,17 @@ protected:
 private:
     bool runKey(const QKeySequence& key);
     void watch(QObject* o);
+    // Where the controls ask for more than `fits`: controls that may narrow
+    // give up width, the widest first; a button row still too wide scrolls
+    // sideways; views that scroll give up width and height.
+    void fitInto(QSize fits);
+    bool narrowControls(int excess);
+    void scrollButtonRow();
+    bool yieldViews(Qt::Orientation o, int excess);
 
     QVBoxLayout* body_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;
+    QWidget* buttonArea_ = nullptr;  // the button row scrolling sideways, once it does
     QPixmap background_;
     bool closable_ = false;
     bool leaving_ = false;

@@ -181,9 +181,14 @@ void holdFieldWidth(QLineEdit* box, int bytes)
         o.state |= QStyle::State_ReadOnly;
     const QMargins text = box->textMargins();
     const QMargins own = box->contentsMargins();
-    const int inner = textWidthFor(box, bytes) + 1 + 2 * 2 + text.left() + text.right() + own.left() + own.right();
-    const QSize outer = box->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(inner, box->sizeHint().height()), box);
-    box->setMinimumWidth(std::max(box->minimumWidth(), outer.width()));
+    const auto outer = [&](int shown) {
+        const int inner = textWidthFor(box, shown) + 1 + 2 * 2 + text.left() + text.right() + own.left() + own.right();
+        return box->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(inner, box->sizeHint().height()), box).width();
+    };
+    box->setMinimumWidth(std::max(box->minimumWidth(), outer(bytes)));
+    // On a screen too small for the window the box gives way, down to four
+    // Chinese characters.
+    mayNarrow(box, outer(std::min(bytes, 8)));
 }
 
 void showFromStart(QLineEdit* box, const QString& text)

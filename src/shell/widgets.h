@@ -66,6 +66,8 @@ void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes);
 
 // Makes `box` at least as wide as a text of `bytes` GBK bytes (its field's
 // width) needs, by the measure of the grid columns: such a text shows whole.
+// Where the window would not fit its screen, the box gives up width first
+// (see Dialog::centre), down to four Chinese characters.
 void holdFieldWidth(QLineEdit* box, int bytes);
 // Shows `text` in `box` from its start: a text wider than the box is cut at
 // its end, never at its start.

@@ -241,6 +241,75 @@ TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
     }
 }
 
+// In every grid, Tab out of the last column of the first and of the last
+// row goes on as it does without an edit, also when a figure was just typed
+// there, and the figure is kept: to the next row, or out of the last row to
+// the control after the grid (the memo box where there is one).
+TEST_F(EntryTest, TabOutOfTheLastColumnGoesOnAsWithoutAnEditInEveryGrid)
+{
+    // Where the keyboard is: a cell of the grid, or the control after it.
+    auto place = [](forms::EntryForm* f) {
+        QWidget* at = QApplication::focusWidget();
+        const QModelIndex cell = f->view()->currentIndex();
+        if (at && (at == f->view() || f->view()->isAncestorOf(at)))
+            return "grid " + std::to_string(cell.row()) + "/" + std::to_string(cell.column());
+        return at ? at->objectName().toStdString() : std::string("nothing");
+    };
+    int grids = 0, cases = 0;
+    for (const forms::FormParticulars& p : forms::allParticulars()) {
+        for (const bool lastRow : {false, true}) {
+            SCOPED_TRACE(p.table + (lastRow ? " last row" : " first row"));
+            // The grid opened afresh, the keyboard on the row's last cell.
+            auto onLastCell = [&]() -> forms::EntryForm* {
+                forms::EntryForm* f = openGrid(p.table);
+                if (!f || !f->view())
+                    return f;
+                activate(f);
+                // Leaving a per-major row's code cell goes to its own name first: End again.
+                if (!lastRow)
+                    pressHere(Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i == 0 || (i < 3 && f->view()->currentIndex().column() != f->model()->columnCount() - 1); ++i)
+                    pressHere(Qt::Key_End, lastRow ? Qt::ControlModifier : Qt::NoModifier);
+                return f;
+            };
+            forms::EntryForm* f = onLastCell();
+            ASSERT_NE(f, nullptr);
+            if (!f->view()) {  // a memo form without a grid
+                ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F9)));
+                flush();
+                break;
+            }
+            const QModelIndex at = f->view()->currentIndex();
+            ASSERT_EQ(at.column(), f->model()->columnCount() - 1);
+            ASSERT_EQ(at.row(), lastRow ? f->model()->rowCount() - 1 : 0);
+            const bool open = f->model()->flags(at) & Qt::ItemIsEditable;
+            pressHere(Qt::Key_Tab);
+            const std::string without = place(f);
+            if (lastRow)
+                EXPECT_EQ(without.rfind("grid", 0), std::string::npos) << without;
+            ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F9)));
+            flush();
+            if (!open)
+                continue;  // a locked cell takes no figure
+
+            f = onLastCell();
+            ASSERT_NE(f, nullptr);
+            typeText("7");
+            pressHere(Qt::Key_Tab);
+            EXPECT_EQ(place(f), without);
+            EXPECT_EQ(f->model()->data(at, Qt::DisplayRole).toString(), QStringLiteral("7"));
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F9)));
+            flush();
+            messages.clear();
+            ++cases;
+            grids += lastRow;
+        }
+    }
+    EXPECT_GE(grids, 25);
+    EXPECT_GE(cases, 50);
+}
+
 // The 231 grid fits the screen and scrolls sideways, its caption block with
 // it, to the last column.
 TEST_F(EntryTest, TheGridFitsTheScreenAndItsCaptionScrollsWithIt)

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 
 #include <algorithm>
@@ -181,6 +182,37 @@ TEST_F(FlowTest, APerMajorRowKeyedCheckedAndMended)
     w = messageWindow("bxxerr1");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(lineOfTheRule(w->shownLines()), w->shownLines().end()) << ::testing::PrintToString(w->shownLines());
+}
+
+// 91 keyed as a person keys it, from the menu: the school chosen with
+// Enter, End to the last figure (33), a figure, Tab, then the history: the
+// history goes into its box, Tab goes on to the save button, and the save
+// stores both without a word.
+TEST_F(FlowTest, AHistoryTypedAfterTheLastFigureOf91IsKeptAndSaved)
+{
+    addSchool("10001", "甲大学");
+    forms::EntryForm* f = chooseSchool("gjj91", "10001");
+    ASSERT_NE(f, nullptr);
+    activate(f);
+    ASSERT_EQ(QApplication::focusWidget(), f->view());
+    pressHere(Qt::Key_End);
+    ASSERT_EQ(f->view()->currentIndex().column(), f->model()->columnOf("x33"));
+    typeText("7");
+    pressHere(Qt::Key_Tab);
+    auto* history = f->findChild<QPlainTextEdit*>(QStringLiteral("edtX34"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), history);
+    typeChars(QStringLiteral("本校创建于1952年。"));
+    // The grid, the history, then the save button.
+    pressHere(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "save");
+    pressHere(Qt::Key_F7);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(cell("gjj91", "10001", "01", "x33"), 7);
+    engine::Table t = model::openTable("gjj91");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t.record(0).memo("x34"), "本校创建于1952年。");
 }
 
 TEST_F(FlowTest, TheFullChecksRunEveryTableMarkTheDataAndCopyTheLog)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -254,21 +255,25 @@ TEST_F(FrameTest, AWideWindowTakesTheScreenItNeedsAndNoMore)
 }
 
 // Where the keyboard is shows: Tab from control to control, the one it
-// reaches has a frame in a strong colour, a picture button too.
+// reaches has a frame in a strong colour, a box of many lines and a picture
+// button too.
 TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
 {
     auto* d = new shell::Dialog("testfocus", "测试");
     auto* first = new QLineEdit(d);
     auto* edit = new QLineEdit(d);
+    auto* lines = new QPlainTextEdit(QStringLiteral("本校创建于1952年。"), d);
+    lines->setTabChangesFocus(true);
     d->body()->addWidget(first);
     d->body()->addWidget(edit);
+    d->body()->addWidget(lines);
     QPushButton* text = d->addButton("确定[Y]", [] {});
     QPushButton* pictureButton = d->addPictureButton("确定.gif", [] {});
     activate(d);
     first->setFocus(Qt::TabFocusReason);
     flush();
     ASSERT_EQ(QApplication::focusWidget(), first);
-    const std::vector<QWidget*> controls{edit, text, pictureButton};
+    const std::vector<QWidget*> controls{edit, lines, text, pictureButton};
     std::vector<QImage> unfocused;
     for (QWidget* w : controls)
         unfocused.push_back(w->grab().toImage());
@@ -290,6 +295,46 @@ TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
         ASSERT_EQ(QApplication::focusWidget(), w);
         // A frame round the control: at least its outline once.
         EXPECT_GE(changed(unfocused[i], w->grab().toImage()), w->width() + w->height());
+    }
+}
+
+// Tab goes from cell to cell of a grid and out of its last cell on to the
+// next control, Backtab out of its first cell back to the one before: the
+// grid does not start over and keep the keyboard. A cell that takes no
+// input ends the grid before it.
+TEST_F(FrameTest, TabLeavesAGridFromItsLastCellAndBacktabFromItsFirst)
+{
+    auto* d = new shell::Dialog("testtab", "测试");
+    auto* before = new QLineEdit(d);
+    auto* g = new QTableWidget(2, 3, d);
+    d->body()->addWidget(before);
+    d->body()->addWidget(g);
+    QPushButton* after = d->addButton("确定[Y]", [] {});
+    auto* shut = new QTableWidgetItem;
+    shut->setFlags(Qt::NoItemFlags);
+    g->setItem(1, 2, shut);  // the last cell takes no input
+    activate(d);
+    struct Case {
+        int row, column;
+        Qt::Key key;
+        QWidget* to;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {0, 1, Qt::Key_Tab, g, 0, 2},
+        {0, 2, Qt::Key_Tab, g, 1, 0},
+        {1, 1, Qt::Key_Tab, after, 1, 1},
+        {1, 0, Qt::Key_Backtab, g, 0, 2},
+        {0, 0, Qt::Key_Backtab, before, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column) + (c.key == Qt::Key_Tab ? " Tab" : " Backtab"));
+        g->setFocus(Qt::TabFocusReason);
+        g->setCurrentCell(c.row, c.column);
+        pressHere(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        EXPECT_EQ(g->currentRow(), c.toRow);
+        EXPECT_EQ(g->currentColumn(), c.toColumn);
     }
 }
 

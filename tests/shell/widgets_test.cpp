@@ -7,8 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -82,6 +87,79 @@ TEST_F(SeamTest, WaitWindowStaysOrWaitsForAKey)
     ui::wait("按任意键继续", ui::WaitEnd::KeyOrClick);
     EXPECT_TRUE(shownWhileWaiting);
     EXPECT_FALSE(w->isVisible());
+}
+
+// No box is larger than the screen. A list of 400 tables scrolls inside the
+// box, which stands on the screen with its buttons: Tab to the list, the
+// page key to its last line, Enter answers. A short text is boxed as ever; a
+// wait message shows the lines that fit.
+TEST_F(SeamTest, ALongTextScrollsInsideABoxThatFitsTheScreen)
+{
+    main->show();
+    std::string list = "启动时下列表文件不存在，已新建为空表：";
+    for (int i = 0; i < 400; ++i)
+        list += "\n" + (root / "data" / ("gjz" + std::to_string(100 + i) + ".dbf")).string();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(const std::string&)> show;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"inform", list, [](const std::string& t) { ui::inform(t); }, true},
+        {"warn", list, [](const std::string& t) { ui::warn(t); }, true},
+        {"ask", list + "\n是否继续？", [](const std::string& t) { ui::ask(t); }, true},
+        {"short", "表 gjj11 不存在", [](const std::string& t) { ui::warn(t); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            flush();  // what the box does once it is up (a new layout) is done
+            const auto keyboard = [box] { return QApplication::focusWidget() ? QApplication::focusWidget() : box; };
+            const QRect screen = box->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->width() << "x" << box->height();
+            for (QAbstractButton* b : box->buttons())
+                EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+            auto* text = box->findChild<QScrollArea*>(QStringLiteral("messageText"));
+            EXPECT_EQ(text != nullptr, c.scrolls);
+            if (text) {
+                for (int i = 0; i < 4 && QApplication::focusWidget() != text; ++i)
+                    QTest::keyClick(keyboard(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), text);
+                // As tall as the screen has room for; each line whole, no scrolling sideways.
+                EXPECT_GE(text->viewport()->height(), screen.height() / 2);
+                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+                QScrollBar* bar = text->verticalScrollBar();
+                EXPECT_GT(bar->maximum(), 0);
+                for (int i = 0; i < 1000 && bar->value() < bar->maximum(); ++i)
+                    QTest::keyClick(text, Qt::Key_PageDown);
+                EXPECT_EQ(bar->value(), bar->maximum());
+                // The last line is in view.
+                QWidget* lines = text->widget();
+                EXPECT_LE(lines->mapTo(text->viewport(), QPoint(0, lines->height())).y(), text->viewport()->height());
+            }
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+        });
+        c.show(c.text);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Enter has not answered the box";
+    }
+
+    ui::wait(list);
+    QLabel* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == QStringLiteral("wait"))
+            w = qobject_cast<QLabel*>(t);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->geometry())) << w->width() << "x" << w->height();
+    EXPECT_TRUE(w->text().startsWith(QStringLiteral("启动时下列表文件不存在，已新建为空表：\n")));
+    EXPECT_TRUE(w->text().endsWith(QStringLiteral("\n……")));
+    ui::clearWait();
 }
 
 TEST(MaskedEdit, DigitMaskTakesDigitsOnly)
