@@ -11,6 +11,7 @@
 #include "shell/widgets.h"
 #include "shell/windows.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -103,6 +104,8 @@ public:
 
 protected:
     // Enter takes the typed text and goes on to the next cell, as Tab does.
+    // Tab (Backtab) in the last (first) cell takes it and goes on to the
+    // next control, as Tab from the cell without an editor does.
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
@@ -113,6 +116,16 @@ protected:
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 if (enter)
                     QTimer::singleShot(0, this, enter);
+                return true;
+            }
+            const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+            auto* grid = qobject_cast<QTableView*>(parent());
+            if (tab && grid && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                shell::noCellBeyond(grid, k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier))) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers());
+                QApplication::sendEvent(grid, &again);  // the grid's own Tab out of its last cell
                 return true;
             }
         }

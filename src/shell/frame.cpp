@@ -6,6 +6,7 @@
 #include "model/progs.h"
 #include "report/error.h"
 #include "shell/mainwindow.h"
+#include "shell/widgets.h"
 #include "shell/windows.h"
 
 #include <QAbstractItemView>
@@ -343,26 +344,6 @@ bool isTextBox(const QLineEdit* box)
     for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
         if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w))
             return false;
-    return true;
-}
-
-// True when Tab (Backtab) from the current cell of a grid finds no cell
-// after (before) it to go to: the grid lets the keyboard go on to the next
-// control then, instead of starting over at its first (last) cell.
-bool noCellBeyond(const QTableView* grid, bool forward)
-{
-    const QAbstractItemModel* m = grid->model();
-    const QModelIndex at = grid->currentIndex();
-    if (!m || !at.isValid())
-        return false;
-    const int rows = m->rowCount(at.parent());
-    const int columns = m->columnCount(at.parent());
-    const int step = forward ? 1 : -1;
-    for (int i = at.row() * columns + at.column() + step; i >= 0 && i < rows * columns; i += step) {
-        const int r = i / columns, c = i % columns;
-        if (!grid->isRowHidden(r) && !grid->isColumnHidden(c) && (m->index(r, c, at.parent()).flags() & Qt::ItemIsEnabled))
-            return false;
-    }
     return true;
 }
 

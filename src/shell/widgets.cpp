@@ -160,6 +160,23 @@ int columnWidthFor(const QWidget* grid, const std::vector<std::string>& texts)
     return columnAround(grid, static_cast<int>(std::ceil(widest)));
 }
 
+bool noCellBeyond(const QTableView* grid, bool forward)
+{
+    const QAbstractItemModel* m = grid->model();
+    const QModelIndex at = grid->currentIndex();
+    if (!m || !at.isValid())
+        return false;
+    const int rows = m->rowCount(at.parent());
+    const int columns = m->columnCount(at.parent());
+    const int step = forward ? 1 : -1;
+    for (int i = at.row() * columns + at.column() + step; i >= 0 && i < rows * columns; i += step) {
+        const int r = i / columns, c = i % columns;
+        if (!grid->isRowHidden(r) && !grid->isColumnHidden(c) && (m->index(r, c, at.parent()).flags() & Qt::ItemIsEnabled))
+            return false;
+    }
+    return true;
+}
+
 void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes)
 {
     QHeaderView* heads = grid->horizontalHeader();

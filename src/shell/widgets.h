@@ -61,6 +61,10 @@ int columnWidthFor(const QWidget* grid, const std::vector<std::string>& texts);
 // Sets every column of the grid to the width of the bytes it holds (by
 // column), or of its heading where that is wider.
 void fitColumns(QTableView* grid, const std::function<int(int column)>& bytes);
+// True when Tab (Backtab) from the current cell of a grid finds no cell
+// after (before) it to go to: the keyboard goes on to the next control then,
+// instead of the grid starting over at its first (last) cell.
+bool noCellBeyond(const QTableView* grid, bool forward);
 
 // ---- boxes that show a field ----
 

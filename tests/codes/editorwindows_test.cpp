@@ -103,6 +103,52 @@ TEST_F(EditorWindowTest, F2StartsTheCalculatorOnlyInTheInstitutionEditors)
     }
 }
 
+// Tab in the editor of a grid's last cell keeps what was typed and goes on
+// to the next control, as Tab from the cell without an editor does: the
+// grid does not start over at its first cell with the keyboard in it.
+TEST_F(EditorWindowTest, TabOutOfTheLastCellAfterAnEditKeepsItAndGoesOn)
+{
+    addSchool("10001", "甲大学", "11");
+    addMajors("yjzydm", {{"020299", "新专业乙"}});
+    addMajors("gxzydm", {{"5101990", "高校新专业"}});
+    struct Case {
+        const char* editor;
+        const char* field;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"gjj11b", "xxdm", "10001"}, {"gjj11bqg", "xxdm", "10001"},  {"prov_codb", "provcode", "11"},
+        {"xxjbzb", "xxjbz", "360"},  {"yjxzyb", "zydmcode", "020299"}, {"gxxzyb", "zydmcode", "5101990"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        CodeEditor* e = openEditor(c.editor, c.field, c.code);
+        ASSERT_NE(e, nullptr);
+        QTableWidget* grid = e->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        flush();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        flush();
+        const int row = grid->currentRow(), column = grid->currentColumn();
+        ASSERT_EQ(row, grid->rowCount() - 1);
+        ASSERT_EQ(column, grid->columnCount() - 1);
+        typeChars(QStringLiteral("7"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(grid->isAncestorOf(editor));
+        const QString typed = editor->text();
+        pressHere(Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(now == grid || grid->isAncestorOf(now)) << now->metaObject()->className();
+        EXPECT_EQ(now->window(), e);
+        EXPECT_EQ(grid->item(row, column) ? grid->item(row, column)->text() : QString(), typed);
+        EXPECT_EQ(grid->currentRow(), row);
+        shell::closeAllDialogs();
+        flush();
+    }
+}
+
 // The column heads of the institution editors read whole; each cell takes
 // what its field holds and shows it whole: a school name of 36 characters
 // stops at the field's 30, and the widest text of every column reads whole

@@ -37,6 +37,18 @@ protected:
         }
     }
 
+    // Majors added to a major catalogue (yjzydm, gxzydm): code and name.
+    static void addMajors(const std::string& catalogue, const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        engine::Table t = model::openTable(catalogue);
+        for (const auto& [code, name] : rows) {
+            engine::Record r = t.appendBlank();
+            r.setText("zydm", code);
+            r.setText("zydmname", name);
+        }
+        t.save();
+    }
+
     static void clickButton(QWidget* w, const char* name)
     {
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));

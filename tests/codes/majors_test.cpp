@@ -22,17 +22,6 @@ using codes::CodeEditor;
 
 class MajorsTest : public CodesTest {
 protected:
-    static void addMajors(const std::string& catalogue, const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        engine::Table t = model::openTable(catalogue);
-        for (const auto& [code, name] : rows) {
-            engine::Record r = t.appendBlank();
-            r.setText("zydm", code);
-            r.setText("zydmname", name);
-        }
-        t.save();
-    }
-
     static std::string nameOf(const std::string& catalogue, const std::string& code)
     {
         engine::Table t = model::openTable(catalogue);
