@@ -184,9 +184,9 @@ TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
     struct Case {
         std::string name, table;
         std::function<void()> run;
-        std::vector<std::string> built;    // the summary tables built from the table
-        std::function<void()> before = {};  // set up before the table is removed
-        bool noLine = false;                // the log holds its header alone
+        std::vector<std::string> built = {};  // the summary tables built from the table
+        std::function<void()> before = {};    // set up before the table is removed
+        bool noLine = false;                  // the log holds its header alone
     };
     const std::vector<Case> cases = {
         {"genzall", "gjj212", program({"genzall"s}), built212},
@@ -244,8 +244,9 @@ TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
         EXPECT_TRUE(afresh.files == ordinary.files);
         for (const std::string& l : afresh.log)
             EXPECT_EQ(l.find(table.string() + ".dbf 不存在"), std::string::npos) << l;
-        if (c.noLine)
+        if (c.noLine) {
             EXPECT_EQ(afresh.log.size(), 1u) << ::testing::PrintToString(afresh.log);
+        }
 
         putBack(keyed);
         shell::setControl("flag1", {{"level1", "1"}, {"dist1", "00"}, {"distna1", "全国"}});
