@@ -68,6 +68,20 @@ TEST(Messages, HandlerSeesTextAndAnswers)
 class RootTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::setRoot(dir.path()); }
+
+    // A start's install, and what its boxes said.
+    static std::vector<std::string> startSaying()
+    {
+        std::vector<std::string> said;
+        auto old = ui::setMessageHandler([&](const ui::Message& m) {
+            said.push_back(m.text);
+            return ui::Answer::Ok;
+        });
+        EXPECT_NO_THROW(model::installShipped());
+        ui::setMessageHandler(old);
+        return said;
+    }
+
     test::TempDir dir;
 };
 
@@ -267,13 +281,7 @@ TEST_F(RootTest, AStartLeavesTheFilesNoSaveRecordedAndSaysSo)
         for (const auto& e : fs::directory_iterator(d))
             before[e.path()] = e.is_directory() ? "<folder>" : bytesOf(e.path());
 
-    std::vector<std::string> said;
-    auto old = ui::setMessageHandler([&](const ui::Message& m) {
-        said.push_back(m.text);
-        return ui::Answer::Ok;
-    });
-    model::installShipped();
-    ui::setMessageHandler(old);
+    const std::vector<std::string> said = startSaying();
 
     std::map<fs::path, std::string> after;
     for (const fs::path& d : folders)
@@ -315,16 +323,9 @@ TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn
         fs::create_directory(folder);
         test::writeFile(folder / "用户的文件.txt", "用户的");
         for (int start = 0; start < 2; ++start) {
-            std::vector<std::string> said;
-            auto old = ui::setMessageHandler([&](const ui::Message& m) {
-                said.push_back(m.text);
-                return ui::Answer::Ok;
-            });
-            EXPECT_NO_THROW(model::installShipped());
-            ui::setMessageHandler(old);
-            EXPECT_EQ(said, std::vector<std::string>{"启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
-                                                     "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
-                                                     folder.string()});
+            EXPECT_EQ(startSaying(), std::vector<std::string>{"启动时下列表文件的位置上是文件夹，这些表未能建立，文件夹未作改动；"
+                                                              "将这些文件夹移走或改名后再启动，即可建立这些表：\n" +
+                                                              folder.string()});
             EXPECT_TRUE(fs::is_directory(folder));
             EXPECT_EQ(test::readFile(folder / "用户的文件.txt"), "用户的");
             EXPECT_FALSE(engine::Table::exists(table));
@@ -351,16 +352,9 @@ TEST_F(RootTest, AFileWhereAMissingTablesMemoFileBelongsIsKeptAndNamed)
     const fs::path memo = table.string() + ".fpt";
     test::writeFile(memo, "用户的备注");
     for (int start = 0; start < 2; ++start) {
-        std::vector<std::string> said;
-        auto old = ui::setMessageHandler([&](const ui::Message& m) {
-            said.push_back(m.text);
-            return ui::Answer::Ok;
-        });
-        EXPECT_NO_THROW(model::installShipped());
-        ui::setMessageHandler(old);
-        EXPECT_EQ(said, std::vector<std::string>{"启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，"
-                                                 "这些表未能建立，文件未作改动；将这些文件移走或改名后再启动，即可建立这些表：\n" +
-                                                 memo.string()});
+        EXPECT_EQ(startSaying(), std::vector<std::string>{"启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，"
+                                                          "这些表未能建立，文件未作改动；将这些文件移走或改名后再启动，即可建立这些表：\n" +
+                                                          memo.string()});
         EXPECT_EQ(test::readFile(memo), "用户的备注");
         EXPECT_FALSE(engine::Table::exists(table));
         EXPECT_TRUE(fs::is_empty(engine::tempDir()));
