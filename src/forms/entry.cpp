@@ -603,13 +603,10 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Tab (or Backtab) in the editor of the grid's last (first) cell, where
     // there is no cell to go on to: the edit is kept and the keyboard goes
     // on to the next control, as Tab does from a cell without an editor.
-    bool tabbedOut = false;
-    if (!refused.isValid() &&
-        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
-        const QModelIndex to = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
-                                          Qt::NoModifier);
-        tabbedOut = !to.isValid() || to == currentIndex();
-    }
+    const bool tabbedOut =
+        !refused.isValid() &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) &&
+        shell::noCellBeyond(this, hint == QAbstractItemDelegate::EditNextItem);
     QTableView::closeEditor(editor, refused.isValid() || tabbedOut || hint == QAbstractItemDelegate::SubmitModelCache
                                         ? QAbstractItemDelegate::NoHint
                                         : hint);
