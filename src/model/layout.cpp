@@ -157,12 +157,9 @@ std::string described(const engine::Field& f)
 
 engine::Table openOutput(const fs::path& path, OutputRecords records)
 {
-    std::string name = engine::asciiLower(path.filename().string());
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dbf") == 0)
-        name.resize(name.size() - 4);
-    const TableLayout& l = layout(name);
     engine::Table t = records == OutputRecords::Emptied ? engine::Table::openEmptied(path)
                                                         : engine::Table::open(path, engine::OpenMode::Exclusive);
+    const TableLayout& l = layout(t.name());
     const engine::Structure& have = t.structure();
     for (std::size_t k = 0; k < std::max(have.size(), l.fields.size()); ++k) {
         std::string differs;
