@@ -2587,8 +2587,7 @@ void Record::setText(int field, std::string_view utf8)
         return;
     }
     case FieldType::Logical: {
-        const std::string s = asciiUpper(trim(utf8));
-        setLogical(field, s == "T" || s == ".T." || s == "Y" || s == "TRUE");
+        setLogical(field, logicalOfText(utf8).value_or(false));
         return;
     }
     case FieldType::Date:
@@ -2698,6 +2697,16 @@ Decimal leadingNumber(const std::string& text)
 }
 
 }  // namespace
+
+std::optional<bool> logicalOfText(std::string_view text)
+{
+    const std::string t = asciiUpper(trim(text));
+    if (t == "T" || t == ".T." || t == "Y" || t == "TRUE")
+        return true;
+    if (t == "F" || t == ".F." || t == "N" || t == "FALSE")
+        return false;
+    return std::nullopt;
+}
 
 Nuls nulsIn(FieldType type, std::string_view bytes)
 {

@@ -97,6 +97,10 @@ Nuls nulsIn(FieldType type, std::string_view bytes);
 // but in numbers.
 Field storedField(Field f);
 
+// The logical value a text spells, in either case and with blanks around:
+// T, .T., Y, TRUE true; F, .F., N, FALSE false; nothing for any other text.
+std::optional<bool> logicalOfText(std::string_view text);
+
 // Helpers to write structures tersely: C("xxdm", 5), N("x1", 8), N("x2", 10, 2).
 Field C(std::string name, int width);
 Field N(std::string name, int width, int decimals = 0);

@@ -72,18 +72,6 @@ std::string quoted(const std::string& text)
 // the load report keeps a line of 254 bytes).
 constexpr const char* kSaveResults = "，请用电子表格程序打开并保存此工作簿";
 
-// A logical text as our own copies write it (T, F) and as the platform and
-// spreadsheets spell logical values, in either case.
-std::optional<bool> logicalOfText(std::string_view trimmed)
-{
-    const std::string t = engine::asciiUpper(trimmed);
-    if (t == "T" || t == ".T." || t == "Y" || t == "TRUE")
-        return true;
-    if (t == "F" || t == ".F." || t == "N" || t == "FALSE")
-        return false;
-    return std::nullopt;
-}
-
 // The day of a date text, "YYYYMMDD": eight digits, or year, month and day
 // apart by one of '-', '/', '.' ("2024-05-01", as our copies write dates
 // and the reader gives numbers shown as dates; "2024/5/1"), a time
@@ -207,7 +195,7 @@ Refusal storeCell(engine::Record& rec, int field, const engine::Field& f, const 
         }
         if (!number && trimmed.empty())
             return std::nullopt;
-        const std::optional<bool> yes = number ? std::nullopt : logicalOfText(trimmed);
+        const std::optional<bool> yes = number ? std::nullopt : engine::logicalOfText(trimmed);
         if (!yes)
             return "的内容" + quoted(text) + "不是逻辑值";
         rec.setLogical(field, *yes);
