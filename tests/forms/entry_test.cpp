@@ -285,8 +285,9 @@ TEST_F(EntryTest, TabOutOfTheLastColumnGoesOnAsWithoutAnEditInEveryGrid)
             const bool open = f->model()->flags(at) & Qt::ItemIsEditable;
             pressHere(Qt::Key_Tab);
             const std::string without = place(f);
-            if (lastRow)
+            if (lastRow) {
                 EXPECT_EQ(without.rfind("grid", 0), std::string::npos) << without;
+            }
             ASSERT_TRUE(f->pressKey(QKeySequence(Qt::Key_F9)));
             flush();
             if (!open)
