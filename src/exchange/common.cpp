@@ -197,21 +197,21 @@ std::string codeOf(const engine::Record& r, int xxdm)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return std::string(*code);
-    return trim(readable(r.text(xxdm)));
+    return trim(stored(r, xxdm));
 }
 
 bool codeIs(const engine::Record& r, int xxdm, std::string_view value)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return *code == value;
-    return codeOf(r, xxdm) == value;
+    return trim(stored(r, xxdm)) == value;
 }
 
 bool codeIn(const engine::Record& r, int xxdm, const CodeSet& codes)
 {
     if (const std::optional<std::string_view> code = asciiCodeOf(r, xxdm))
         return codes.contains(*code);
-    return codes.contains(codeOf(r, xxdm));
+    return codes.contains(trim(stored(r, xxdm)));
 }
 
 std::string sponsorOf(const engine::Record& r, int xxjbz)
