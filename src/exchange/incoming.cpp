@@ -176,16 +176,13 @@ std::string RowFit::problem(const engine::Record& row) const
     for (const Check& c : checks_) {
         switch (kindOf(c.type)) {
         case Kind::Text:
+            if (const std::string v = engine::trimRight(row.text(c.from)); engine::gbkWidth(v) > c.to.width)
+                return "字段 " + c.to.name + " 的内容“" + v + "”超过本机宽度 " + std::to_string(c.to.width);
+            continue;
         case Kind::Logical:
         case Kind::Date:
-            if (c.type != FieldType::Char)
-                if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
-                    return p;
-            if (c.wider) {
-                const std::string v = engine::trimRight(row.text(c.from));
-                if (engine::gbkWidth(v) > c.to.width)
-                    return "字段 " + c.to.name + " 的内容“" + v + "”超过本机宽度 " + std::to_string(c.to.width);
-            }
+            if (std::string p = badValue(c.to.name, c.type, row.bytes(c.from)); !p.empty())
+                return p;
             continue;
         case Kind::Memo:
             if (const std::string text = row.memo(c.from);
