@@ -1099,7 +1099,8 @@ void build(const Builder& b, bool fresh)
     if (!engine::Table::exists(catalogue))
         lines.push_back(missingLine(catalogue, b.table));
     std::vector<std::string> missing;
-    const Inputs in = loadInputs(inputTables(b), missing);
+    const std::vector<std::string> tables = inputTables(b);
+    const Inputs in = loadInputs(tables, missing);
     for (const std::string& t : missing)
         lines.push_back(missingLine(model::tablePath(t), b.table));
     const fs::path output = model::tablePath(b.table);
@@ -1112,8 +1113,8 @@ void build(const Builder& b, bool fresh)
 
     // A base table the start made afresh is read as the empty table it is;
     // the output built from it says so.
-    for (const std::string& t : inputTables(b))
-        if (const auto it = in.find(t); it != in.end() && it->second->size() == 0 && model::madeAfresh(model::tablePath(t)))
+    for (const std::string& t : tables)
+        if (in.at(t)->size() == 0 && model::madeAfresh(model::tablePath(t)))
             lines.push_back(afreshLine(model::tablePath(t), b.table));
 
     Figures f;
