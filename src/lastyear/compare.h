@@ -122,7 +122,8 @@ struct Comparison {
     bool stopped() const { return !stop.empty(); }
 };
 
-// "<path>.dbf 不存在  无法检测": the stop line of a missing table file.
+// "<path>.dbf 不存在  无法检测": the stop line of a missing table file (a
+// folder in its place named as such, see model::missingFile).
 std::string stopLine(const fs::path& tableWithoutExtension);
 
 // Runs a comparison over this year's tables in `thisDir` and last year's in

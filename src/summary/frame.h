@@ -51,7 +51,8 @@ inline constexpr std::string_view kNationalName = "Harnel";
 // Header of a builder's own log: 45 blanks, then "<code>->数 据 汇 总 报 告".
 inline constexpr int kHeaderBlanks = 45;
 std::string headerTitle(std::string_view code);
-// The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>".
+// The line of an input that is missing: "<path>.dbf 不存在  无法生成综表<table>"
+// (a folder in its place named as such, see model::missingFile).
 std::string missingLine(const fs::path& path, std::string_view table);
 // The line of an input the start made afresh that holds no record, from
 // which the table is built as from any empty table:

@@ -64,7 +64,8 @@ std::function<const summary::Builder&()> builderClassification(std::string progr
 // with "qg" after the table ("gglgjz314qg" repeating "gengjz314qg").
 SummaryMember builderMember(std::string_view table, bool national, NationalName name);
 
-// The line of an input that is missing: "<path>.dbf 不存在  无法生成过录表<output>".
+// The line of an input that is missing: "<path>.dbf 不存在  无法生成过录表<output>"
+// (a folder in its place named as such, see model::missingFile).
 std::string missingInputLine(const std::filesystem::path& path, std::string_view output);
 // The refusal below the national level.
 inline constexpr std::string_view kNationalOnly = "省级、学校级用户无需使用该功能";
