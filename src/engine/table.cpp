@@ -2833,7 +2833,10 @@ void RowCopier::copy(Record& to, const Record& from) const
         else if (a.type == FieldType::Char && (b.type == FieldType::Char || b.type == FieldType::Date)) {
             // bytewise: the stored bytes are kept, valid GBK or not, and a
             // cut never splits a character
-            to.setBytes(s.to, withoutNuls(from, s.from));
+            if (nuls) [[unlikely]]
+                to.setBytes(s.to, withoutNuls(from, s.from));
+            else
+                to.setBytes(s.to, from.bytes(s.from));
         } else if (a.type == FieldType::Date && (b.type == FieldType::Date || b.type == FieldType::Char))
             to.setDate(s.to, trim(fromGbk(withoutNuls(from, s.from))).substr(0, 8));
         else if (a.type == FieldType::Char)
