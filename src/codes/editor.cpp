@@ -119,9 +119,10 @@ protected:
                 return true;
             }
             const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+            const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
             auto* grid = qobject_cast<QTableView*>(parent());
             if (tab && grid && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                shell::noCellBeyond(grid, k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier))) {
+                shell::noCellBeyond(grid, forward)) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers());

@@ -772,12 +772,14 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     // Tab out of a grid's last cell (Backtab out of its first) goes on to the
     // next control, as from any other cell it goes on to the next cell.
     if (type == QEvent::KeyPress && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
-        !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool forward = ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier);
         if (auto* grid = qobject_cast<QTableView*>(watched);
-            grid && grid->tabKeyNavigation() && noCellBeyond(grid, ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier))) {
-            focusNextPrevChild(ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier));
+            grid && grid->tabKeyNavigation() && noCellBeyond(grid, forward)) {
+            focusNextPrevChild(forward);
             return true;
         }
+    }
     const QKeySequence key(QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key())));
     if (!keyButtons_.count(key) && !keyActions_.count(key))
         return false;
