@@ -18,9 +18,10 @@ namespace qv::model {
 // warning (ui::warn), each by name. On a root in use (a table of data was
 // there before) the tables made are then named in another, and the base
 // tables made empty remembered (model/afresh.h); a fresh root gets every
-// table with no word. A folder where a table's file belongs is left as it
-// is and named in that warning; the table is not made. Returns the paths
-// made, relative to the root.
+// table with no word. A folder where a table's file belongs, or a file
+// where the memo file of a table to be made belongs, is left as it is and
+// named in the warning of the tables made; the table is not made. Returns
+// the paths made, relative to the root.
 std::vector<std::string> installShipped();
 
 // Makes `root` the install root of the run: holds it for this process
