@@ -2601,18 +2601,22 @@ void Record::setText(int field, std::string_view utf8)
     }
 }
 
+WidthError widthError(const Table& t, std::size_t record, int field, const Decimal& v)
+{
+    const Field& f = t.structure().at(static_cast<std::size_t>(field));
+    return WidthError("表 " + t.name() + " 第 " + std::to_string(record + 1) + " 行的字段 " + f.name + " 放不下数值 " +
+                      v.toString() + "（宽度 " + std::to_string(f.width) + "，小数 " + std::to_string(f.decimals) + "）");
+}
+
 void Record::setNum(int field, const Decimal& v)
 {
     QV_WCELL(field);
-    auto tooWide = [&](const std::string& shown) {
-        return WidthError("表 " + d.tableName + " 的字段 " + f.name + " 放不下数值 " + shown + "（宽度 " +
-                          std::to_string(f.width) + "，小数 " + std::to_string(f.decimals) + "）");
-    };
+    const auto tooWide = [&] { return widthError(*t_, i_, field, v); };
     if (f.type == FieldType::Integer) {
         const Decimal r = v.rounded(0);
         const std::int64_t x = r.toInt();
         if (x < INT32_MIN || x > INT32_MAX)
-            throw tooWide(v.toString());
+            throw tooWide();
         d.touch(i_);
         putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(x)));
         return;
@@ -2621,7 +2625,7 @@ void Record::setNum(int field, const Decimal& v)
         throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是可写的数值字段");
     std::string s = v.toString(f.decimals);
     if (s.size() > static_cast<std::size_t>(f.width))
-        throw tooWide(v.toString());
+        throw tooWide();
     s.insert(0, static_cast<std::size_t>(f.width) - s.size(), ' ');
     d.touch(i_);
     std::memcpy(p, s.data(), s.size());

@@ -137,8 +137,8 @@ public:
     std::string memo(std::string_view name) const;
 
     // Writers. setText cuts or pads to the field's width in GBK bytes.
-    // setNum throws WidthError naming table, field and value when the value
-    // does not fit the field's width (it is rounded to the field's decimals).
+    // setNum throws WidthError (widthError) when the value does not fit the
+    // field's width (it is rounded to the field's decimals).
     void setText(int field, std::string_view utf8);
     void setNum(int field, const Decimal& v);
     void setLogical(int field, bool v);
@@ -267,6 +267,10 @@ private:
     friend class Record;
     friend struct TableAccess;
 };
+
+// The refusal of a value that does not fit numeric field `field` of record
+// `record` (from 0) of `t`: names the table, the row, the field and the value.
+WidthError widthError(const Table& t, std::size_t record, int field, const Decimal& v);
 
 // A table file read a window of records at a time, so that a file of any
 // size is read in bounded memory: how a receive reads an exchange file. The

@@ -111,8 +111,8 @@ void put(engine::Record& r, int field, const std::string& value)
 {
     const engine::Field& f = r.table().structure()[static_cast<std::size_t>(field)];
     if (engine::gbkWidth(engine::trimRight(value)) > f.width)
-        throw engine::TableError("表 sndz 的字段 " + f.name + " 放不下 \"" + value + "\"（宽度 " +
-                                 std::to_string(f.width) + "）");
+        throw engine::TableError("表 sndz 第 " + std::to_string(r.index() + 1) + " 行的字段 " + f.name + " 放不下 \"" +
+                                 value + "\"（宽度 " + std::to_string(f.width) + "）");
     r.setText(field, value);
 }
 

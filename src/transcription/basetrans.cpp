@@ -607,7 +607,6 @@ private:
     int putLine(char* rec, const Line& l, const Total* total, const Decimal* nums, std::string& scratch) const;
     void putTexts(char* rec, const Line& l, const Total* total, std::string& scratch) const;
     int putNumbers(char* rec, const Decimal* nums) const;
-    [[noreturn]] void tooWide(Table& out, int field, const Decimal& v) const;
 
     const Template& t_;
     Table& base_;
@@ -1068,13 +1067,6 @@ int Listing::putNumbers(char* rec, const Decimal* nums) const
     return -1;
 }
 
-void Listing::tooWide(Table& out, int field, const Decimal& v) const
-{
-    // The engine's own refusal, naming the table, the field and the value.
-    out.appendBlank().setNum(field, v);
-    throw std::logic_error("过录表 " + t_.table + " 的数值 " + v.toString() + " 写入有误");
-}
-
 std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
 {
     Reused<Placed>& placed = scratch_.placed;
@@ -1128,7 +1120,7 @@ std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
         const auto at = static_cast<std::size_t>(f);
         if (!putNumber(blank.data() + t_.offsets[at], t_.fields[at].width, t_.fields[at].decimals, Decimal()) &&
             !placed.empty())
-            tooWide(out, f, Decimal());
+            throw engine::widthError(out, 0, f, Decimal());
     }
     if (unit) {
         putGbk(blank.data() + t_.offsets[kUnitCode], t_.fields[kUnitCode].width, engine::toGbk(unit->code));
@@ -1166,7 +1158,7 @@ std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
                               : l.record != kNone ? nums_.data() + l.at
                                                   : nullptr;
         if (const int f = putLine(rec, l, total, nums, scratch); f >= 0)
-            tooWide(out, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
+            throw engine::widthError(out, k, f, nums[t_.numIndex[static_cast<std::size_t>(f)]]);
     }
     if (t_.others.empty())
         return placed.size();

@@ -192,6 +192,35 @@ TEST_F(Listings, RegularListingCountsChangesChecksAndIndicators)
     EXPECT_EQ(comparisonRecords(), 6u);
 }
 
+// The listing is written through the installed table's own fields: a
+// narrower name is cut, a figure's text wider than its field is refused,
+// naming the row and the field, and the table stays as it was.
+TEST_F(Listings, TheListingFillsTheInstalledTableThroughItsOwnFields)
+{
+    regularYears();
+    const auto install = [](const char* field, int width) {
+        engine::Structure fields = model::layout("sndz").fields;
+        for (engine::Field& f : fields)
+            if (f.name == field)
+                f.width = width;
+        engine::Table::create(model::tablePath("sndz"), fields);
+    };
+    install("学校名称", 4);
+    const std::vector<std::string> rows = run("chkgxhis1a");
+    EXPECT_EQ(section(rows, 23), (std::vector<std::string>{"23|10001|甲大|教职工|1|50|49.00|4900.00",
+                                                           "23|10004|丁学|教职工|1|1|0.00|0.00"}));
+
+    install("上年", 8);
+    const std::string before = qv::test::readFile(engine::localDir() / "sndz.dbf");
+    try {
+        progs::run("chkgxhis1a");
+        ADD_FAILURE() << "written";
+    } catch (const engine::TableError& e) {
+        EXPECT_EQ(std::string(e.what()), "表 sndz 第 1 行的字段 上年 放不下 \"" + fixed(Decimal(3), 10) + "\"（宽度 8）");
+    }
+    EXPECT_EQ(qv::test::readFile(engine::localDir() / "sndz.dbf"), before);
+}
+
 TEST_F(Listings, AMissingTableLeavesTheStopRowAloneAndTheOnlineRowsDoNotFollowIt)
 {
     regularYears();

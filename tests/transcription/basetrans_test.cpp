@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace qv::transcription::test {
 namespace {
@@ -90,35 +91,29 @@ TEST_F(FixedRows, TranscriptionAndOverlayUnderEachGrouping)
     }
 }
 
-// An output table whose fields are not those of its layout is refused,
-// naming it, and stays as it was: it is never written in another layout.
-TEST_F(FixedRows, AnOutputOfAnotherLayoutIsRefusedAndStaysAsItWas)
+// The output table is the installation's: a field of another kind or width
+// takes its values through the table's own fields.
+TEST_F(FixedRows, AFieldOfAnotherTypeOrWidthTakesItsValueThroughTheRecord)
 {
     const std::pair<const char*, std::function<void(engine::Field&)>> cases[] = {
         {"x2 a four-byte integer", [](engine::Field& f) { f = f.name == "x2" ? engine::I("x2") : f; }},
-        {"x1 of three digits", [](engine::Field& f) { f.width = f.name == "x1" ? 3 : f.width; }},
+        {"x1 of fourteen digits", [](engine::Field& f) { f.width = f.name == "x1" ? 14 : f.width; }},
+        {"the unit's name of 30 bytes", [](engine::Field& f) { f.width = f.name == "dwmc" ? 30 : f.width; }},
     };
     for (const auto& [what, edit] : cases) {
         SCOPED_TRACE(what);
         engine::Structure fields = model::layout("glgjj36").fields;
         for (engine::Field& f : fields)
             edit(f);
-        {
-            engine::Table t = engine::Table::create(model::tablePath("glgjj36"), fields);
-            t.appendBlank().setText("bhname", "上次的行");
-            t.save();
+        engine::Table::create(model::tablePath("glgjj36"), fields);
+        transcribe("gjj36", true);
+        EXPECT_EQ(lines("gjj36"), kFixedCases[0].transcription);
+        const engine::Structure kept = model::openTable("glgjj36").structure();
+        ASSERT_EQ(kept.size(), fields.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(kept[k].type, fields[k].type) << kept[k].name;
+            EXPECT_EQ(kept[k].width, fields[k].width) << kept[k].name;
         }
-        const fs::path file = engine::localDir() / "glgjj36.dbf";
-        const std::string before = qv::test::readFile(file);
-        try {
-            transcribe("gjj36", true);
-            ADD_FAILURE() << "written";
-        } catch (const engine::TableError& e) {
-            EXPECT_NE(std::string(e.what()).find("表文件 " + file.string() + " 的字段不是表 glgjj36 的结构"),
-                      std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(qv::test::readFile(file), before);
     }
 }
 
@@ -246,21 +241,43 @@ TEST_F(FixedRows, ALabelCutAtTheFieldsWidthKeepsWholeCharacters)
     EXPECT_EQ(engine::gbkWidth(want), 80);
 }
 
+// A total that does not fit its field of the output table is said, naming
+// the table, the line and the field, and the table keeps its old lines: one
+// too wide for the table's twelve digits, and one too wide for an installed
+// table of three.
 TEST_F(FixedRows, ATotalTooWideForTheTableIsSaidAndTheTableStaysAsItWas)
 {
-    transcribe("gjj36", false);
-    const fs::path file = engine::localDir() / "glgjj36.dbf";
-    const std::string before = qv::test::readFile(file);
-    // 101 more rows of 甲's of ten digits each: the total of row 01 takes
-    // thirteen digits, one more than the table's twelve.
-    for (int i = 0; i < 101; ++i)
-        row("gjj36", kA, "01", "专任教师（甲）", {{1, 9999999999LL}});
-    transcribe("gjj36", false);
-    EXPECT_EQ(qv::test::readFile(file), before);
-    const Lines l = log();
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_NE(l[1].find("glgjj36"), std::string::npos) << l[1];
-    EXPECT_NE(l[1].find("1010000001029"), std::string::npos) << l[1];
+    const auto wider = [this] {
+        transcribe("gjj36", false);
+        // 101 more rows of 甲's of ten digits each: the total of row 01 takes
+        // thirteen digits, one more than the table's twelve.
+        for (int i = 0; i < 101; ++i)
+            row("gjj36", kA, "01", "专任教师（甲）", {{1, 9999999999LL}});
+    };
+    const auto narrower = [] {
+        engine::Structure narrow = model::layout("glgjj36").fields;
+        for (engine::Field& f : narrow)
+            if (f.name == "x1")
+                f.width = 3;
+        engine::Table t = engine::Table::create(model::tablePath("glgjj36"), narrow);
+        t.appendBlank().setText("bhname", "上次的行");
+        t.save();
+    };
+    const std::tuple<const char*, std::function<void()>, std::string> cases[] = {
+        {"a total of thirteen digits", wider, "表 glgjj36 第 1 行的字段 x1 放不下数值 1010000001029（宽度 12，小数 0）"},
+        {"a field of three digits", narrower, "表 glgjj36 第 1 行的字段 x1 放不下数值 1010000001029（宽度 3，小数 0）"},
+    };
+    for (const auto& [what, make, said] : cases) {
+        SCOPED_TRACE(what);
+        make();
+        const fs::path file = engine::localDir() / "glgjj36.dbf";
+        const std::string before = qv::test::readFile(file);
+        transcribe("gjj36", false);
+        EXPECT_EQ(qv::test::readFile(file), before);
+        const Lines l = log();
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[1], said + "，未生成过录表");
+    }
 }
 
 TEST_F(FixedRows, AppendingUnderTheCallersHeader)
