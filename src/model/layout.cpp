@@ -153,6 +153,17 @@ std::string described(const engine::Field& f)
     return s + ")";
 }
 
+// Whether a field of the installed table can take what the layout's field
+// holds: a text a text of any width, a number a number of any width,
+// decimals or writable kind, a logical, date or memo one of its own kind.
+bool takes(const engine::Field& have, const engine::Field& want)
+{
+    const auto number = [](engine::FieldType t) {
+        return t == engine::FieldType::Numeric || t == engine::FieldType::Float || t == engine::FieldType::Integer;
+    };
+    return number(want.type) ? number(have.type) : have.type == want.type;
+}
+
 }  // namespace
 
 engine::Table openOutput(const fs::path& path, OutputRecords records)
@@ -161,20 +172,21 @@ engine::Table openOutput(const fs::path& path, OutputRecords records)
                                                         : engine::Table::open(path, engine::OpenMode::Exclusive);
     const TableLayout& l = layout(t.name());
     const engine::Structure& have = t.structure();
-    for (std::size_t k = 0; k < std::max(have.size(), l.fields.size()); ++k) {
+    int last = -1;
+    for (std::size_t k = 0; k < l.fields.size(); ++k) {
+        const engine::Field want = engine::storedField(l.fields[k]);
+        const int at = t.fieldIndex(want.name);
         std::string differs;
-        if (k >= have.size()) {
-            differs = "只有 " + std::to_string(have.size()) + " 个字段，缺少字段 " + described(engine::storedField(l.fields[k]));
-        } else if (k >= l.fields.size()) {
-            differs = "有 " + std::to_string(have.size()) + " 个字段，多出字段 " + described(have[k]);
-        } else if (const engine::Field want = engine::storedField(l.fields[k]);
-                   have[k].name != want.name || have[k].type != want.type || have[k].width != want.width ||
-                   have[k].decimals != want.decimals) {
-            differs = "第 " + std::to_string(k + 1) + " 个字段是 " + described(have[k]) + "，应是 " + described(want);
-        }
+        if (at < 0)
+            differs = "缺少字段 " + described(want);
+        else if (const engine::Field& h = have[static_cast<std::size_t>(at)]; !takes(h, want))
+            differs = "字段 " + described(h) + " 应是 " + described(want);
+        else if (at < last)
+            differs = "字段 " + want.name + " 应在字段 " + engine::storedField(l.fields[k - 1]).name + " 之后";
         if (!differs.empty())
-            throw engine::TableError("表文件 " + t.path().string() + " 的字段不是表 " + l.name + " 的结构（" + differs +
-                                     "），未写入该表");
+            throw engine::TableError("表文件 " + t.path().string() + " 不是表 " + l.name + "（" + differs +
+                                     "），未写入该表；将该文件移走后再启动本系统，即重新建立表 " + l.name);
+        last = at;
     }
     return t;
 }

@@ -134,10 +134,15 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::O
 // An output a program writes into the table file already there (a summary,
 // transcription, print or work table), opened exclusively with its records
 // left unread (Emptied, as engine::Table::openEmptied, for a writer that
-// replaces them all) or read (Kept). Its fields must be those of the layout
-// of its name, as createTable makes them: the same names, types, widths and
-// decimals in the same order. A file of other fields is refused (TableError
-// naming it and the first field that differs), and nothing is written to it.
+// replaces them all) or read (Kept). The table file is the installation's:
+// its widths, decimals, kinds of number and further fields are its
+// own, and the run fills it through them. It must hold the fields of the
+// layout of its name in their order, each of a kind that takes what the run
+// writes there (text, number, logical, date, memo), further fields standing
+// anywhere among them; another table's file in its place is
+// refused (TableError naming it and the field, and telling the user to move
+// it away so that the next start makes the table anew), and nothing is
+// written to it.
 enum class OutputRecords { Emptied, Kept };
 engine::Table openOutput(const fs::path& path, OutputRecords records = OutputRecords::Emptied);
 

@@ -178,13 +178,13 @@ TEST_F(RootTest, InstallMakesTreeAndTablesOnceAndNeverOverwrites)
     EXPECT_EQ(bytesOf(log), before);
 }
 
-// An output is opened to be written only while its fields are those of its
-// layout: every table the installer makes, and every table made from a
-// layout, opens; a table of other fields (another table's file in its place,
-// a field of another name, type, width or decimals, one field more or less,
-// two in another order) is refused naming the file and the first field that
-// differs, and the file stays as it was.
-TEST_F(RootTest, AnOutputIsOpenedOnlyWhileItsFieldsAreThoseOfItsLayout)
+// An output is the installation's table: every table the installer makes,
+// and every table made from a layout, opens; so does one of other widths,
+// decimals and kinds of number, with further fields anywhere. Another
+// table's file in its place (a field missing or of another kind, the fields
+// in another order) is refused naming the file and the field, telling the
+// user how the table is made anew, and the file stays as it was.
+TEST_F(RootTest, AnOutputOpensWhileItHoldsTheFieldsOfItsLayoutInTheirOrderAndKinds)
 {
     model::installShipped();
     for (const auto& l : model::layouts()) {
@@ -209,35 +209,47 @@ TEST_F(RootTest, AnOutputIsOpenedOnlyWhileItsFieldsAreThoseOfItsLayout)
         return static_cast<std::size_t>(std::find_if(ours.begin(), ours.end(), [&](const engine::Field& f) { return f.name == name; }) -
                                         ours.begin());
     };
+    const auto write = [&](const engine::Structure& fields) {
+        engine::Table t = engine::Table::create(gjz134, fields);
+        t.appendBlank();
+        t.save();
+    };
+    const std::pair<const char*, engine::Structure> taken[] = {
+        {"a narrower name", edited([&](engine::Structure& s) { s[at("provname")].width = 50; })},
+        {"a wider number", edited([&](engine::Structure& s) { s[at("x1")].width = 14; })},
+        {"a number with decimals", edited([&](engine::Structure& s) { s[at("x3")].decimals = 2; })},
+        {"a float", edited([&](engine::Structure& s) { s[at("x3")].type = engine::FieldType::Float; })},
+        {"a four-byte integer", edited([&](engine::Structure& s) { s[at("x2")] = engine::I("x2"); })},
+        {"a further field at the end", edited([&](engine::Structure& s) { s.push_back(engine::C("note", 8)); })},
+        {"a further field among them",
+         edited([&](engine::Structure& s) { s.insert(s.begin() + static_cast<long>(at("x1")), engine::N("xs", 6)); })},
+    };
+    for (const auto& [what, fields] : taken) {
+        SCOPED_TRACE(what);
+        write(fields);
+        EXPECT_NO_THROW(model::openOutput(gjz134).save());
+    }
+
     struct Case {
         const char* what;
         engine::Structure fields;
         std::string differs;
     };
-    const std::vector<Case> cases = {
-        {"the fields of gjj231", model::layout("gjj231").fields, "第 1 个字段是 xxdm C(5)，应是 provcode C(5)"},
-        {"a field of another name", edited([&](engine::Structure& s) { s[at("x3")].name = "y3"; }),
-         "第 7 个字段是 y3 N(12)，应是 x3 N(12)"},
-        {"a field of another type", edited([&](engine::Structure& s) { s[at("x3")].type = engine::FieldType::Float; }),
-         "第 7 个字段是 x3 F(12)，应是 x3 N(12)"},
-        {"a field of another width", edited([&](engine::Structure& s) { s[at("x3")].width = 10; }),
-         "第 7 个字段是 x3 N(10)，应是 x3 N(12)"},
-        {"a field with decimals", edited([&](engine::Structure& s) { s[at("x3")].decimals = 2; }),
-         "第 7 个字段是 x3 N(12,2)，应是 x3 N(12)"},
-        {"a field less", edited([&](engine::Structure& s) { s.pop_back(); }),
-         "只有 " + std::to_string(ours.size() - 1) + " 个字段，缺少字段 x7 N(12)"},
-        {"a field more", edited([&](engine::Structure& s) { s.push_back(engine::C("note", 8)); }),
-         "有 " + std::to_string(ours.size() + 1) + " 个字段，多出字段 note C(8)"},
+    const std::vector<Case> refused = {
+        {"the fields of gjj231", model::layout("gjj231").fields, "字段 bhname 应在字段 bh 之后"},
+        {"the fields of gjj11", model::layout("gjj11").fields, "缺少字段 bh C(2)"},
+        {"a field of another name", edited([&](engine::Structure& s) { s[at("x3")].name = "y3"; }), "缺少字段 x3 N(12)"},
+        {"a number kept as text", edited([&](engine::Structure& s) { s[at("x3")] = engine::C("x3", 12); }),
+         "字段 x3 C(12) 应是 x3 N(12)"},
+        {"a text kept as a number", edited([&](engine::Structure& s) { s[at("bh")] = engine::N("bh", 2); }),
+         "字段 bh N(2) 应是 bh C(2)"},
+        {"a field less", edited([&](engine::Structure& s) { s.pop_back(); }), "缺少字段 x7 N(12)"},
         {"two fields in another order", edited([&](engine::Structure& s) { std::swap(s[at("x3")], s[at("x4")]); }),
-         "第 7 个字段是 x4 N(12)，应是 x3 N(12)"},
+         "字段 x4 应在字段 x3 之后"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
-        {
-            engine::Table t = engine::Table::create(gjz134, c.fields);
-            t.appendBlank();
-            t.save();
-        }
+        write(c.fields);
         const std::string before = bytesOf(dir.path() / "data" / "gjz134.dbf");
         for (const auto records : {model::OutputRecords::Emptied, model::OutputRecords::Kept}) {
             try {
@@ -246,7 +258,8 @@ TEST_F(RootTest, AnOutputIsOpenedOnlyWhileItsFieldsAreThoseOfItsLayout)
                 ADD_FAILURE() << "opened";
             } catch (const engine::TableError& e) {
                 EXPECT_EQ(std::string(e.what()), "表文件 " + (dir.path() / "data" / "gjz134.dbf").string() +
-                                                     " 的字段不是表 gjz134 的结构（" + c.differs + "），未写入该表");
+                                                     " 不是表 gjz134（" + c.differs +
+                                                     "），未写入该表；将该文件移走后再启动本系统，即重新建立表 gjz134");
             }
             EXPECT_EQ(bytesOf(dir.path() / "data" / "gjz134.dbf"), before);
         }
