@@ -9,9 +9,12 @@
 #include "shell/qtext.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 
 namespace qv::shell {
 
@@ -59,6 +62,76 @@ void fill(QMenu* menu, const std::vector<MenuLine>& lines)
     }
 }
 
+// The pads side by side, each within its own margins and no gap between
+// them: the bar needs no more room than its texts take.
+class PadStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const override
+    {
+        if (m == PM_MenuBarItemSpacing)
+            return 0;
+        return QProxyStyle::pixelMetric(m, opt, w);
+    }
+};
+
+// The smallest size the pads' texts are given on a narrow window.
+constexpr qreal kLeastPadPoints = 7.5;
+
+// Every pad on the bar, none folded away: where the bar is narrower than
+// its pads at the usual size, their texts are made smaller, step by step,
+// no further than kLeastPadPoints. Again whenever the bar's width changes.
+class PadFit : public QObject {
+public:
+    explicit PadFit(QMenuBar& bar) : QObject(&bar), bar_(bar)
+    {
+        setObjectName(QStringLiteral("padFit"));
+        bar.installEventFilter(this);
+    }
+
+    void fit()
+    {
+        fitted_ = bar_.width();
+        QFont f = QApplication::font(&bar_);
+        for (qreal size = f.pointSizeF();; size -= 0.5) {
+            f.setPointSizeF(size);
+            bar_.setFont(f);
+            if (bar_.sizeHint().width() <= fitted_ || size - 0.5 < kLeastPadPoints)
+                return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &bar_ && e->type() == QEvent::Resize && bar_.width() != fitted_)
+            fit();
+        return false;
+    }
+
+private:
+    QMenuBar& bar_;
+    int fitted_ = -1;
+};
+
+// Fits the pads of the bar now and from then on.
+void fitPads(QMenuBar& bar)
+{
+    auto* fit = static_cast<PadFit*>(bar.findChild<QObject*>(QStringLiteral("padFit"), Qt::FindDirectChildrenOnly));
+    if (!fit) {
+        // On the style the application's own builds on.
+        const QStyle* house = QApplication::style();
+        if (auto* proxy = qobject_cast<const QProxyStyle*>(house))
+            house = proxy->baseStyle();
+        auto* style = new PadStyle(house->name());
+        style->setParent(&bar);
+        bar.setStyle(style);
+        fit = new PadFit(bar);
+    }
+    fit->fit();
+}
+
 }  // namespace
 
 void installMenu(QMenuBar& bar)
@@ -77,6 +150,7 @@ void installMenu(QMenuBar& bar)
         }
         pad->setProperty(kLockedProperty, p.locked);
     }
+    fitPads(bar);
     bar.setVisible(true);
     lockedBar() = &bar;
     listenToLock();

@@ -8,7 +8,8 @@ class QMenuBar;
 namespace qv::shell {
 
 // Clears the bar and defines the eleven pads and their pull-downs afresh;
-// the bar then follows the menu lock.
+// the bar then follows the menu lock and keeps every pad in sight at its
+// width (a narrow bar shows the pads' texts smaller).
 void installMenu(QMenuBar& bar);
 
 // Enables or disables the lockable pads of a bar built by installMenu.
