@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -34,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -84,6 +87,22 @@ public:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
+    }
+
+    // Pixels that look strongly other in `b` than in `a` (within `r` when
+    // given): a frame drawn round a control, a pad marked on a bar.
+    static int strongChanges(const QImage& a, const QImage& b, QRect r = {})
+    {
+        if (r.isNull())
+            r = QRect(0, 0, std::min(a.width(), b.width()), std::min(a.height(), b.height()));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 150)
+                    ++n;
+            }
+        return n;
     }
 
     // ---- the way a person meets a window ----

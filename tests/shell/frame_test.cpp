@@ -277,24 +277,13 @@ TEST_F(FrameTest, TheControlWithTheKeyboardHasAFrameAPersonSees)
     std::vector<QImage> unfocused;
     for (QWidget* w : controls)
         unfocused.push_back(w->grab().toImage());
-    // Pixels of a control that change strongly when the keyboard comes to it.
-    auto changed = [](const QImage& a, const QImage& b) {
-        int n = 0;
-        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 150)
-                    ++n;
-            }
-        return n;
-    };
     for (std::size_t i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
         SCOPED_TRACE(w->metaObject()->className());
         pressHere(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), w);
         // A frame round the control: at least its outline once.
-        EXPECT_GE(changed(unfocused[i], w->grab().toImage()), w->width() + w->height());
+        EXPECT_GE(strongChanges(unfocused[i], w->grab().toImage()), w->width() + w->height());
     }
 }
 

@@ -10,8 +10,6 @@
 #include <QMenuBar>
 #include <QToolButton>
 
-#include <cmath>
-
 namespace {
 
 using namespace qv;
@@ -44,16 +42,7 @@ protected:
     // Pixels of a pad's place that look strongly other than in `before`.
     int marked(const QImage& before, QAction* pad) const
     {
-        const QImage now = bar->grab().toImage();
-        const QRect r = bar->actionGeometry(pad) & bar->rect();
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QColor p = before.pixelColor(x, y), q = now.pixelColor(x, y);
-                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 150)
-                    ++n;
-            }
-        return n;
+        return strongChanges(before, bar->grab().toImage(), bar->actionGeometry(pad) & bar->rect());
     }
 
     QMenuBar* bar = nullptr;
