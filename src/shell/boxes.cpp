@@ -310,6 +310,9 @@ void showWait(const std::string& text, ui::WaitEnd end)
 
 void installMessageHandlers()
 {
+    // A box may be the first window of a run (the start's): the frame round
+    // the control with the keyboard from the first box on.
+    showFocusFrames();
     ui::setMessageHandler(showBox);
     ui::setWaitHandler(showWait);
 }

@@ -66,7 +66,7 @@ void handleError(std::string_view what);
 void unlockMenu();
 
 // Installs the QMessageBox handler of the message seam and the wait-window
-// handler (tests install their own instead).
+// handler (tests install their own instead), and the focus frames.
 void installMessageHandlers();
 
 // The right-click edit menu "快捷菜单" (short1) for the control that has the
@@ -88,7 +88,8 @@ void watchKeyboard();
 
 // A frame a person sees around the control that has the keyboard (buttons
 // with or without a caption, options, text boxes, lists, grid cells): the
-// application's style draws it from then on. Once; the main window calls it.
+// application's style draws it from then on. Once; the main window and
+// installMessageHandlers() call it.
 void showFocusFrames();
 
 // ---- the room a window has on its screen ----

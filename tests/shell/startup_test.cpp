@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -258,6 +260,58 @@ TEST(Run, OnARootInUseTheStartNamesEachTableItMadeAfresh)
                   (root / "data" / "gjz314.dbf").string() + "\n\n启动时下列表文件不存在，已按随程序提供的内容重新建立：\n" +
                   (root / "local" / "bhgjj.dbf").string());
     ui::setMessageHandler({});
+}
+
+// The box that names the tables a start made afresh, the first window of
+// the run (CTest runs this test again in a process of its own, nothing
+// shown before it): Tab goes from its button to its list and back, and
+// each shows a frame when it has the keyboard.
+TEST(Run, TheStartsBoxShowsAFrameRoundTheControlWithTheKeyboard)
+{
+    test::TempDir root;
+    ui::setMessageHandler([](const ui::Message& m) { return m.defaultAnswer; });
+    ASSERT_TRUE(shell::startOn(root.path()));
+    int removed = 0;
+    for (const auto& e : fs::directory_iterator(root / "data"))
+        if (e.path().filename().string().starts_with("gjz") && e.path().extension() == ".dbf" && removed < 80) {
+            fs::remove(e.path());
+            ++removed;
+        }
+    ASSERT_EQ(removed, 80);
+    shell::installMessageHandlers();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        test::ShellTest::flush();
+        auto* list = box->findChild<QScrollArea*>(QStringLiteral("messageText"));
+        auto* ok = box->findChild<QPushButton*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        const QImage okFocused = ok->grab().toImage();
+        const QImage listUnfocused = list->grab().toImage();
+        test::ShellTest::pressHere(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_GE(test::ShellTest::strongChanges(listUnfocused, list->grab().toImage()), list->width() + list->height());
+        const QImage okUnfocused = ok->grab().toImage();
+        EXPECT_GE(test::ShellTest::strongChanges(okUnfocused, okFocused), ok->width() + ok->height());
+        // The page keys scroll the list that has the keyboard.
+        QScrollBar* bar = list->verticalScrollBar();
+        test::ShellTest::pressHere(Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), 0);
+        test::ShellTest::pressHere(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ok);
+        EXPECT_GE(test::ShellTest::strongChanges(okUnfocused, ok->grab().toImage()), ok->width() + ok->height());
+        test::ShellTest::pressHere(Qt::Key_Return);
+    });
+    ASSERT_TRUE(shell::startOn(root.path()));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Enter has not answered the box";
+    ui::setMessageHandler({});
+    ui::setWaitHandler({});
 }
 
 // A folder where a shipped table belongs: the window program's start names
