@@ -4,8 +4,10 @@
 #include "shell/control.h"
 #include "shell/msgwin.h"
 #include "xls/template.h"
+#include "xls/workbook.h"
 #include "xls/xlstest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -33,6 +35,47 @@ void SheetTest::TearDown()
     setWorkbookPrinter(std::move(oldPrinter_));
     qunsetenv("XDG_DATA_HOME");
     ShellTest::TearDown();
+}
+
+int SheetTest::column(const std::string& table, const std::string& field)
+{
+    const engine::Structure& fields = model::layout(table).fields;
+    return static_cast<int>(std::find_if(fields.begin(), fields.end(),
+                                         [&](const engine::Field& f) { return f.name == field; }) -
+                            fields.begin()) +
+           1;
+}
+
+fs::path SheetTest::writePlainFile(const std::string& table,
+                                   const std::vector<std::pair<std::string, std::string>>& schools, const Put& put) const
+{
+    const engine::Structure& fields = model::layout(table).fields;
+    xls::Workbook wb;
+    xls::Sheet& sh = wb.addSheet(table);
+    std::string records;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const engine::Field& f = fields[c];
+        const int col = static_cast<int>(c) + 1;
+        sh.setText(1, col, f.name);
+        for (std::size_t k = 0; k < schools.size(); ++k) {
+            const int row = static_cast<int>(k) + 2;
+            if (std::optional<std::string> other = put ? put(sh, row, col) : std::nullopt)
+                records += *other;
+            else if (f.name == "xxdm")
+                sh.setText(row, col, schools[k].first);
+            else if (f.name == "provcode")
+                sh.setText(row, col, schools[k].second);
+            else if (f.type == engine::FieldType::Numeric)
+                sh.setNumber(row, col, 1);
+            else if (f.type == engine::FieldType::Logical)
+                sh.setText(row, col, "T");
+            else
+                sh.setText(row, col, "11");
+        }
+    }
+    const fs::path file = folder / (table + ".xls");
+    qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
+    return file;
 }
 
 void SheetTest::setLevel(const std::string& level, const std::string& dist, const std::string& distName,

@@ -9,10 +9,16 @@
 #include "spreadsheet/module.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace qv::xls {
+class Sheet;
+}
 
 namespace qv::spreadsheet::test {
 
@@ -35,6 +41,17 @@ protected:
     static void addRowsAt(const fs::path& table, const std::string& school, const std::string& prov, int n);
     // Empties a table.
     static void empty(const std::string& table);
+
+    // The column of a field in the plain file of a table, from 1.
+    static int column(const std::string& table, const std::string& field);
+    // The plain file of `table` in the folder as another program writes it:
+    // the field names, then one row per school given (its code and
+    // jurisdiction), 1 in every figure, "T" in logical fields, "11" in the
+    // other texts. `put` may write a cell otherwise: it returns the records
+    // of other programs to add for it, or nullopt for the usual cell.
+    using Put = std::function<std::optional<std::string>(xls::Sheet&, int row, int col)>;
+    fs::path writePlainFile(const std::string& table, const std::vector<std::pair<std::string, std::string>>& schools,
+                            const Put& put = {}) const;
     // Every record as its fields' stored values (memos by their text).
     static std::vector<std::vector<std::string>> rowsOf(const std::string& table);
     static std::vector<std::vector<std::string>> rowsAt(const fs::path& table);

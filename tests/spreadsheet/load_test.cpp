@@ -43,54 +43,6 @@ protected:
 
     static std::vector<std::string> log() { return model::MessageLog().lines(); }
 
-    // The column of a field in the plain file of a table, from 1.
-    static int column(const std::string& table, const std::string& field)
-    {
-        const engine::Structure& fields = model::layout(table).fields;
-        return static_cast<int>(std::find_if(fields.begin(), fields.end(),
-                                             [&](const engine::Field& f) { return f.name == field; }) -
-                                fields.begin()) +
-               1;
-    }
-
-    // The plain file of `table` in the folder as another program writes it:
-    // the field names, then one row per school given (its code and
-    // jurisdiction), 1 in every figure, "T" in logical fields, "11" in the
-    // other texts. `put` may write a cell otherwise: it returns the records
-    // of other programs to add for it, or nullopt for the usual cell.
-    using Put = std::function<std::optional<std::string>(xls::Sheet&, int row, int col)>;
-    fs::path writePlainFile(const std::string& table, const std::vector<std::pair<std::string, std::string>>& schools,
-                            const Put& put = {}) const
-    {
-        const engine::Structure& fields = model::layout(table).fields;
-        xls::Workbook wb;
-        xls::Sheet& sh = wb.addSheet(table);
-        std::string records;
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const engine::Field& f = fields[c];
-            const int col = static_cast<int>(c) + 1;
-            sh.setText(1, col, f.name);
-            for (std::size_t k = 0; k < schools.size(); ++k) {
-                const int row = static_cast<int>(k) + 2;
-                if (std::optional<std::string> other = put ? put(sh, row, col) : std::nullopt)
-                    records += *other;
-                else if (f.name == "xxdm")
-                    sh.setText(row, col, schools[k].first);
-                else if (f.name == "provcode")
-                    sh.setText(row, col, schools[k].second);
-                else if (f.type == engine::FieldType::Numeric)
-                    sh.setNumber(row, col, 1);
-                else if (f.type == engine::FieldType::Logical)
-                    sh.setText(row, col, "T");
-                else
-                    sh.setText(row, col, "11");
-            }
-        }
-        const fs::path file = folder / (table + ".xls");
-        qv::test::writeFile(file, xlstest::withRecords(wb.bytes(), records));
-        return file;
-    }
-
     // The message of a cell that refuses its table.
     static std::string refusal(const fs::path& file, const std::string& table, int row, int col, const std::string& why)
     {
