@@ -74,6 +74,17 @@ bool later(const engine::FileId& a, const engine::FileId& b)
     return a.sec != b.sec ? a.sec > b.sec : a.nsec > b.nsec;
 }
 
+void store(const std::vector<Entry>& entries)
+{
+    engine::Table list = createTable(layout(kList), tablePath(kList));
+    for (const Entry& e : entries) {
+        engine::Record r = list.appendBlank();
+        r.setText("tabpath", e.folder + "/" + e.name);
+        r.setText("fileid", engine::fileIdText(*e.id));
+    }
+    list.save();
+}
+
 }  // namespace
 
 bool madeAfresh(const fs::path& path)
@@ -89,7 +100,7 @@ bool madeAfresh(const fs::path& path)
     return false;
 }
 
-void rememberMadeAfresh(const std::vector<fs::path>& made)
+void rememberMadeAfresh(const std::vector<MadeTable>& made)
 {
     const List before = readList();
     std::vector<Entry> now;
@@ -100,32 +111,21 @@ void rememberMadeAfresh(const std::vector<fs::path>& made)
         if (e.id ? *id == *e.id : before.own && !later(*id, *before.own))
             now.push_back({e.folder, e.name, id});
     }
-    for (const fs::path& p : made) {
-        std::error_code ec;
-        const fs::path rel = fs::relative(p, engine::root(), ec);
-        if (ec || rel.empty() || !rel.has_parent_path())
-            continue;
-        Entry e{engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string()), {}};
-        e.id = idOf(e);
+    for (const MadeTable& m : made) {
+        const fs::path rel = m.path.lexically_relative(engine::root());
+        Entry e{engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string()),
+                engine::fileId(m.file)};
         if (!e.id)
-            continue;
+            throw engine::TableError("无法建立表文件 " + m.path.string() + ".dbf（" + m.file.string() + " 不存在）");
         std::erase_if(now, [&](const Entry& o) { return o.folder == e.folder && o.name == e.name; });
         now.push_back(std::move(e));
     }
     std::sort(now.begin(), now.end());
     std::vector<Entry> old = before.entries;
     std::sort(old.begin(), old.end());
-    if (now == old && (before.withIds || !before.own))
-        return;
-    if (now.empty() && !before.own)
-        return;
-    engine::Table list = createTable(layout(kList), tablePath(kList));
-    for (const Entry& e : now) {
-        engine::Record r = list.appendBlank();
-        r.setText("tabpath", e.folder + "/" + e.name);
-        r.setText("fileid", engine::fileIdText(*e.id));
-    }
-    list.save();
+    const bool unchanged = (now == old && (before.withIds || !before.own)) || (now.empty() && !before.own);
+    if (!unchanged)
+        store(now);
 }
 
 }  // namespace qv::model

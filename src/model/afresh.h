@@ -18,13 +18,21 @@ namespace fs = std::filesystem;
 // a base table the start made afresh and its file is still the one it made.
 bool madeAfresh(const fs::path& path);
 
-// For the start: `made` (paths without extension) are the base tables it
-// made empty on a root in use. They are remembered beside those remembered
-// before; a remembered table whose file is gone or is no longer the one the
-// start made is forgotten, told by the file's identity alone: the start opens
-// none of them. An entry of a list without identities is kept, with the
-// identity its file has now, when that file is not newer than the list. The
-// list is stored when it changes.
-void rememberMadeAfresh(const std::vector<fs::path>& made);
+// A base table the start makes afresh: its place (without extension), and
+// its table file as made, not yet in place. Renamed into place, the file
+// keeps its identity.
+struct MadeTable {
+    fs::path path, file;
+};
+
+// For the start, before it puts `made` in place: they are remembered beside
+// those remembered before, so that none of them is ever in place unnamed; a
+// remembered table whose file is gone (a start stopped before it put the
+// table in place) or is no longer the one the start made is forgotten, told
+// by the file's identity alone: the start opens none of them. An entry of a
+// list without identities is kept, with the identity its file has now, when
+// that file is not newer than the list. The list is stored when it changes;
+// throws when it cannot be: the start then puts none of `made` in place.
+void rememberMadeAfresh(const std::vector<MadeTable>& made);
 
 }  // namespace qv::model

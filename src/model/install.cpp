@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -182,22 +183,29 @@ private:
     fs::path base_;
 };
 
-// Makes the table of `l` at `path` (without extension) with its shipped
-// records: built in temp and renamed into place, the memo file first, so that
+// The table of `l` made in temp with its shipped records, not yet in place:
 // a failed fill leaves no half-made table for the next start to take as
-// installed, and nothing in temp. Whether the table holds no record.
-bool install(const TableLayout& l, const fs::path& path)
+// installed, and nothing in temp.
+struct Built {
+    std::unique_ptr<Scratch> scratch;
+    bool empty = true;  // the table holds no record
+};
+Built build(const TableLayout& l)
 {
-    const Scratch scratch(engine::tempDir() / ("install-" + l.name));
-    bool empty = true;
-    {
-        engine::Table t = createTable(l, scratch.base());
-        const char* dir = l.kind == TableKind::Control ? "control" : "catalogues";
-        for (const auto& [source, bytes] : sourcesOf(dir, l.name))
-            loadTsv(t, source, bytes);
-        t.save();
-        empty = t.size() == 0;
-    }
+    Built out{std::make_unique<Scratch>(engine::tempDir() / ("install-" + l.name))};
+    engine::Table t = createTable(l, out.scratch->base());
+    const char* dir = l.kind == TableKind::Control ? "control" : "catalogues";
+    for (const auto& [source, bytes] : sourcesOf(dir, l.name))
+        loadTsv(t, source, bytes);
+    t.save();
+    out.empty = t.size() == 0;
+    return out;
+}
+
+// Renames the files of a table built in temp into place at `path` (without
+// extension), the memo file first.
+void place(const TableLayout& l, const Scratch& scratch, const fs::path& path)
+{
     for (const std::string& ext : installedExtensions(l)) {
         const fs::path from = scratch.file(ext), to = path.string() + ext;
         std::error_code ec;
@@ -207,7 +215,6 @@ bool install(const TableLayout& l, const fs::path& path)
         if (ec)
             throw engine::TableError("无法建立表文件 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
     }
-    return empty;
 }
 
 }  // namespace
@@ -238,6 +245,13 @@ std::vector<std::string> installShipped()
         return installsAsTable(l.kind) && l.folder == "data" && present.has(engine::root() / l.folder, l.name);
     });
     std::vector<fs::path> madeBase, madeEmpty, madeFilled, folders, memos;
+    // The base tables made empty wait in temp until the list names them.
+    struct Waiting {
+        const TableLayout* layout;
+        fs::path path;
+        Built built;
+    };
+    std::vector<Waiting> waiting;
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
@@ -251,12 +265,25 @@ std::vector<std::string> installShipped()
             memos.insert(memos.end(), blocking.memos.begin(), blocking.memos.end());
             continue;
         }
-        const bool empty = install(l, path);
+        Built built = build(l);
+        if (inUse && built.empty && l.kind == TableKind::Base) {
+            waiting.push_back({&l, path, std::move(built)});
+            continue;
+        }
+        place(l, *built.scratch, path);
         made.push_back(l.folder + "/" + l.name + ".dbf");
         if (inUse)
-            (!empty ? madeFilled : l.kind == TableKind::Base ? madeBase : madeEmpty).push_back(path);
+            (!built.empty ? madeFilled : madeEmpty).push_back(path);
     }
-    rememberMadeAfresh(madeBase);
+    std::vector<MadeTable> named;
+    for (const Waiting& w : waiting)
+        named.push_back({w.path, w.built.scratch->file(".dbf")});
+    rememberMadeAfresh(named);
+    for (const Waiting& w : waiting) {
+        place(*w.layout, *w.built.scratch, w.path);
+        made.push_back(w.layout->folder + "/" + w.layout->name + ".dbf");
+        madeBase.push_back(w.path);
+    }
 
     const auto listed = [](const std::vector<fs::path>& paths, const char* ext) {
         std::string s;

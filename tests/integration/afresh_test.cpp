@@ -17,6 +17,7 @@
 #include "spreadsheet/plain.h"
 #include "support/rows.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -104,6 +105,45 @@ protected:
     std::map<std::string, std::string> keyed;
 };
 
+// The summary tables built from gjj212.
+const std::vector<std::string> kBuilt212 = {"gjz131", "gjz132", "gjz133", "gjz134", "gjz135",
+                                            "gjz311", "gjz312", "gjz313", "gjz314", "gjz315"};
+
+// The lines a builder writes for each summary table built from a table made afresh.
+std::vector<std::string> afreshLines(const fs::path& table, const std::vector<std::string>& built)
+{
+    std::vector<std::string> lines;
+    for (const std::string& t : built)
+        lines.push_back(table.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表" + t + " 按空表生成");
+    return lines;
+}
+
+bool speaksOfAfresh(const std::string& line)
+{
+    return line.find("启动时新建的空表") != std::string::npos;
+}
+
+// The lines of a log that speak of a table made afresh: of every table, or of
+// the table at `table`.
+std::vector<std::string> noted(const std::vector<std::string>& log, const fs::path& table = {})
+{
+    std::vector<std::string> out;
+    for (const std::string& l : log)
+        if (speaksOfAfresh(l) && l.rfind(table.string(), 0) == 0)
+            out.push_back(engine::trimRight(l));
+    return out;
+}
+
+// The start's box of the base tables it made afresh.
+std::string afreshBox(const std::vector<fs::path>& tables)
+{
+    std::string s = "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
+                    "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：";
+    for (const fs::path& t : tables)
+        s += "\n" + t.string() + ".dbf";
+    return s;
+}
+
 // What a run gave: its log, the boxes and waits it showed, the files after it.
 struct Given {
     std::vector<std::string> log, said;
@@ -127,10 +167,7 @@ TEST_F(Afresh, TheStartNamesTheBaseTableItMadeAfreshOnARootInUse)
 {
     fs::remove(pathOf("gjj212").string() + ".dbf");
     restart();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "启动时下列基层报表的表文件不存在，已新建为空表；在重新录入、接收或装入数据以前，这些表中没有数据，"
-                           "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：\n" +
-                               pathOf("gjj212").string() + ".dbf");
+    EXPECT_EQ(messages, std::vector<std::string>{afreshBox({pathOf("gjj212")})});
     EXPECT_TRUE(engine::Table::exists(pathOf("gjj212")));
     EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
     EXPECT_FALSE(model::madeAfresh(pathOf("gjj231")));
@@ -179,8 +216,6 @@ TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
         for (const auto& e : fs::directory_iterator(engine::dataDir()))
             fs::copy_file(e.path(), engine::lastYearDir() / e.path().filename(), fs::copy_options::overwrite_existing);
     };
-    const std::vector<std::string> built212 = {"gjz131", "gjz132", "gjz133", "gjz134", "gjz135",
-                                               "gjz311", "gjz312", "gjz313", "gjz314", "gjz315"};
     struct Case {
         std::string name, table;
         std::function<void()> run;
@@ -189,8 +224,8 @@ TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
         bool noLine = false;                  // the log holds its header alone
     };
     const std::vector<Case> cases = {
-        {"genzall", "gjj212", program({"genzall"s}), built212},
-        {"genzallqg", "gjj212", program({"genzallqg"s}), built212},
+        {"genzall", "gjj212", program({"genzall"s}), kBuilt212},
+        {"genzallqg", "gjj212", program({"genzallqg"s}), kBuilt212},
         {"gengjz314", "gjj212", program({"gengjz314"s}), {"gjz314"}},
         {"genzall 921", "gjj921", program({"genzall"s}), {"gjz921"}},
         {"chkgjj212", "gjj212", program({"chkgjj212"s, true, true})},
@@ -232,13 +267,11 @@ TEST_F(Afresh, EveryRunTakesABaseTableMadeAfreshForTheEmptyTableItIs)
         ASSERT_FALSE(model::madeAfresh(table));
         const Given ordinary = give();
 
-        std::vector<std::string> lines;
-        for (const std::string& t : c.built)
-            lines.push_back(table.string() + ".dbf 是启动时新建的空表（原表文件不存在），综表" + t + " 按空表生成");
-        std::vector<std::string> noted, rest;
+        std::vector<std::string> rest;
         for (const std::string& l : afresh.log)
-            (l.find("是启动时新建的空表") != std::string::npos ? noted : rest).push_back(engine::trimRight(l));
-        EXPECT_EQ(noted, lines);
+            if (!speaksOfAfresh(l))
+                rest.push_back(engine::trimRight(l));
+        EXPECT_EQ(noted(afresh.log), afreshLines(table, c.built));
         EXPECT_TRUE(rest == ordinary.log) << difference(rest, ordinary.log);
         EXPECT_TRUE(afresh.said == ordinary.said) << difference(afresh.said, ordinary.said);
         EXPECT_TRUE(afresh.files == ordinary.files);
@@ -356,6 +389,76 @@ TEST_F(Afresh, AListWithoutIdentitiesNeitherStopsAStartNorMisleadsARun)
     for (std::size_t i = 0; i < list.size(); ++i)
         listed.push_back(list.record(i).trimmed("tabpath"));
     EXPECT_EQ(listed, (std::vector<std::string>{"data/gjj212", "data/gjj214"}));
+}
+
+// Bytes that are no table file.
+const std::string kGarbage = "\x03\x7f不是表文件" + std::string(300, '\xA5');
+
+// A hook of the engine's saves, let go at the end of a scope.
+struct BeforeReplace {
+    explicit BeforeReplace(std::function<void(const fs::path&)> hook)
+    {
+        engine::testing::setBeforeReplace(std::move(hook));
+    }
+    ~BeforeReplace() { engine::testing::setBeforeReplace({}); }
+};
+
+// A start that cannot store the list (the disk full as it writes it) stops,
+// naming the list, before it puts a base table it made in place: the root is
+// as it was, a list of an earlier start too. Once the disk is freed the next
+// start makes the table and names it, in its box and in the summary's lines.
+TEST_F(Afresh, AStartThatCannotStoreTheListPutsNoTableItMadeInPlace)
+{
+    const fs::path list = engine::localDir() / "xxnewtab.dbf";
+    const std::string full = "无法写入文件 " + list.string() + "（" + engine::systemErrorText(ENOSPC) + "）";
+    // Every file and folder under the root, with the bytes of each file.
+    const auto tree = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root.path()))
+            out[fs::relative(e.path(), root.path()).string()] = e.is_regular_file() ? readFile(e.path()) : "/";
+        return out;
+    };
+    const auto names = [](const std::map<std::string, std::string>& m) {
+        std::vector<std::string> out;
+        for (const auto& [name, bytes] : m)
+            out.push_back(name);
+        return out;
+    };
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "a list of an earlier start" : "no list");
+        if (earlier) {
+            fs::remove(pathOf("gjj213").string() + ".dbf");
+            restart();
+            ASSERT_TRUE(model::madeAfresh(pathOf("gjj213")));
+        }
+        fs::remove(pathOf("gjj212").string() + ".dbf");
+        const std::map<std::string, std::string> was = tree();
+        {
+            const BeforeReplace full_disk([&](const fs::path& file) {
+                if (file == list)
+                    throw engine::TableError(full);
+            });
+            try {
+                restart();
+                ADD_FAILURE() << "the start went on";
+            } catch (const engine::TableError& e) {
+                EXPECT_EQ(e.what(), full);
+            }
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        const std::map<std::string, std::string> now = tree();
+        EXPECT_EQ(names(now), names(was));
+        EXPECT_TRUE(now == was);
+
+        restart();
+        EXPECT_EQ(messages, std::vector<std::string>{afreshBox({pathOf("gjj212")})});
+        EXPECT_EQ(model::madeAfresh(pathOf("gjj213")), earlier);
+        progs::run("genzall");
+        EXPECT_EQ(noted(log(), pathOf("gjj212")), afreshLines(pathOf("gjj212"), kBuilt212));
+
+        putBack(keyed);
+        restart();
+    }
 }
 
 // A fresh root gets every table with no word, and remembers none.

@@ -5,6 +5,7 @@
 #include "engine/child.h"
 #include "engine/paths.h"
 #include "engine/table.h"
+#include "model/afresh.h"
 #include "model/install.h"
 #include "model/messages.h"
 #include "model/progs.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qv::summary::test {
@@ -57,6 +59,51 @@ TEST(Killed, TheAllTablesRunKilledAtOneOfItsFirstWritesLeavesNothingTheNextStart
         EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
         EXPECT_EQ(root.run("genzall").front(), std::string(kHeaderBlanks, ' ') + "[数据汇总报告]");
         EXPECT_EQ(root.figures("gjz221")[0][0], 1);
+    }
+}
+
+// A start killed at any write or any replacing step of its saves, on a root
+// in use where a base table is missing, never leaves the table it made in
+// place unnamed: the next start finds it named, or makes it and names it,
+// and a builder says that it built from it.
+TEST(Killed, AStartKilledAnywhereLeavesNoTableItMadeUnnamed)
+{
+    enum class At { Write, Step };
+    for (const At where : {At::Write, At::Step}) {
+        bool finished = false;
+        for (int at = 1; !finished && at < 200; ++at) {
+            SCOPED_TRACE((where == At::Write ? "killed before write " : "killed at replacing step ") +
+                         std::to_string(at));
+            Root root;
+            root.remove("gjj212");
+            qv::test::Child child([where, at](const qv::test::Child::Pause&) {
+                int calls = 0;
+                const auto kill = [&calls, at] {
+                    if (++calls == at)
+                        ::kill(::getpid(), SIGKILL);
+                };
+                if (where == At::Write)
+                    engine::testing::setBeforeWrite(kill);
+                else
+                    engine::testing::setReplaceStep([kill](int) { kill(); });
+                model::installShipped();
+            });
+            finished = !child.killed();
+            if (finished) {
+                EXPECT_TRUE(child.succeeded());
+            }
+
+            const ui::MessageHandler old = ui::setMessageHandler([](const ui::Message& m) { return m.defaultAnswer; });
+            model::installShipped();  // the next start
+            ui::setMessageHandler(old);
+            const std::string table = root.path("data", "gjj212");
+            EXPECT_TRUE(model::madeAfresh(table));
+            const std::vector<std::string> lines = root.run("gengjz314");
+            EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                                 table + ".dbf 是启动时新建的空表（原表文件不存在），综表gjz314 按空表生成"),
+                      1);
+        }
+        EXPECT_TRUE(finished);
     }
 }
 
