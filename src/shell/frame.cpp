@@ -147,6 +147,29 @@ void appendErrorLog(const std::string& step, const std::string& what)
         throw std::runtime_error("无法写入错误记录文件 temp/error.log");
 }
 
+// The caption of the window a step belongs to, as a person sees it: the
+// step names a window (its system name) or a control in one. A window of
+// that name before a control, one on the screen before one leaving it.
+// Empty when none is open or its window shows no caption.
+std::string stepCaption(const std::string& step)
+{
+    if (step.empty())
+        return {};
+    const QString name = QString::fromStdString(step);
+    QWidget* best = nullptr;
+    int bestRank = -1;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->objectName() != name)
+            continue;
+        const int rank = (w->isWindow() ? 2 : 0) + (w->window()->isVisible() ? 1 : 0);
+        if (rank > bestRank) {
+            best = w;
+            bestRank = rank;
+        }
+    }
+    return best ? best->window()->windowTitle().trimmed().toStdString() : std::string();
+}
+
 void notProvided(const std::string& what)
 {
     ui::clearWait();
@@ -203,7 +226,9 @@ void handleError(std::string_view what)
             step = *it;
             break;
         }
-    std::string text = step.empty() ? "运行出错，本次操作已中止：\n" : "窗口 " + step + " 运行出错，本次操作已中止：\n";
+    // The window by its caption; the log keeps the step's name.
+    const std::string caption = stepCaption(step);
+    std::string text = caption.empty() ? "运行出错，本次操作已中止：\n" : "窗口 " + caption + " 运行出错，本次操作已中止：\n";
     text += std::string(what);
     try {
         appendErrorLog(step, std::string(what));

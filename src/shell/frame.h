@@ -52,7 +52,8 @@ Caption caption(std::string_view text, char hotKey, std::string_view functionKey
 // Runs an action of a button, key, menu command or timer; an exception thrown
 // inside reaches handleError. Returns false when the action failed.
 bool guard(const std::function<void()>& action);
-// The same, naming the step (a window's name) in the error message.
+// The same, naming the step (the system name of a window, or of a control
+// in one): the error message names that window by its caption.
 bool guard(std::string_view step, const std::function<void()>& action);
 
 // The one error handler: shows the error in a "信息窗口" box naming what

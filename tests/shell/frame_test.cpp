@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -364,7 +365,7 @@ TEST_F(FrameTest, ErrorInsideAStepIsShownLoggedAndTheMenuComesBack)
 {
     main->installMenu();
     windows::add("testboom", [](const progs::Args&) -> QWidget* {
-        auto* d = new shell::Dialog("testboom");
+        auto* d = new shell::Dialog("testboom", "测试");
         d->addButton(shell::caption("确定", 'Y'), [] { throw engine::TableError("无法打开表 data/gjj231"); });
         return d;
     });
@@ -373,7 +374,7 @@ TEST_F(FrameTest, ErrorInsideAStepIsShownLoggedAndTheMenuComesBack)
     QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("无法打开表 data/gjj231"), std::string::npos);
-    EXPECT_NE(messages[0].find("testboom"), std::string::npos);
+    EXPECT_EQ(messages[0].find("窗口 测试 "), 0u);
     EXPECT_EQ(titles[0], "信息窗口");
     EXPECT_EQ(windows::find("testboom"), nullptr);
     EXPECT_FALSE(model::globals().j1);
@@ -381,6 +382,83 @@ TEST_F(FrameTest, ErrorInsideAStepIsShownLoggedAndTheMenuComesBack)
     EXPECT_NE(log.find("无法打开表 data/gjj231"), std::string::npos);
     // The program goes on: windows still open.
     EXPECT_NE(open("year1"), nullptr);
+}
+
+// The error names the window of its step as a person sees it, by its
+// caption, whatever named the step: a button or a key of the window, a
+// control's action naming its window or itself, a window that has left
+// before it failed. A window without a caption, a step naming no window
+// open and an action of no step are said without a name. The log keeps
+// the step's name.
+TEST_F(FrameTest, AnErrorNamesTheWindowOfItsStepByItsCaption)
+{
+    main->installMenu();
+    enum class Press { Button, Key, Enter };
+    struct Case {
+        const char* what;
+        const char* window;
+        const char* caption;
+        Press press;
+        const char* step;  // of the box's Enter; nullptr: a guard of no step
+        bool leaves;       // the action leaves its window before it fails
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a button", "testboom", "测试窗口", Press::Button, "", false, "窗口 测试窗口 运行出错，本次操作已中止：\n"},
+        {"a key", "testboom", "测试窗口", Press::Key, "", false, "窗口 测试窗口 运行出错，本次操作已中止：\n"},
+        {"a control naming its window", "testboom", "测试窗口", Press::Enter, "testboom", false,
+         "窗口 测试窗口 运行出错，本次操作已中止：\n"},
+        {"a control naming itself", "testboom", "测试窗口", Press::Enter, "boombox", false,
+         "窗口 测试窗口 运行出错，本次操作已中止：\n"},
+        {"a window that left first", "testboom", "测试窗口", Press::Button, "", true,
+         "窗口 测试窗口 运行出错，本次操作已中止：\n"},
+        {"a window without a caption", "testbare", "", Press::Button, "", false, "运行出错，本次操作已中止：\n"},
+        {"a step naming no open window", "testboom", "测试窗口", Press::Enter, "tovktjst", false,
+         "运行出错，本次操作已中止：\n"},
+        {"no step", "testboom", "测试窗口", Press::Enter, nullptr, false, "运行出错，本次操作已中止：\n"},
+    };
+    const std::filesystem::path log = root / "temp" / "error.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        auto* d = new shell::Dialog(c.window, c.caption);
+        const auto fail = [d, leaves = c.leaves] {
+            if (leaves)
+                d->leave();
+            throw engine::TableError("无法打开表 data/gjj231");
+        };
+        QPushButton* ok = d->addButton("确定[Y]", fail);
+        d->bindKey(QKeySequence(Qt::Key_F5), fail);
+        auto* box = new QLineEdit(d);
+        box->setObjectName(QStringLiteral("boombox"));
+        d->body()->addWidget(box);
+        const char* step = c.step;
+        QObject::connect(box, &QLineEdit::returnPressed, d, [step, fail] {
+            if (step)
+                shell::guard(step, fail);
+            else
+                shell::guard(fail);
+        });
+        model::globals().setLock(true);
+        activate(d);
+        QPointer<shell::Dialog> window = d;
+        if (c.press == Press::Button) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            pressHere(c.press == Press::Key ? Qt::Key_F5 : Qt::Key_Return);
+        }
+        flush();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], std::string(c.said) + "无法打开表 data/gjj231");
+        EXPECT_FALSE(window);  // the failed step's window is closed
+        EXPECT_FALSE(model::globals().j1);
+        const std::string logged = test::readFile(log);
+        const std::string named = c.press == Press::Enter ? (c.step ? c.step : "-") : c.window;
+        EXPECT_NE(logged.find("\t" + named + "\t无法打开表 data/gjj231\n"), std::string::npos) << logged;
+        std::filesystem::remove(log);
+    }
 }
 
 TEST_F(FrameTest, ErrorBeforeTheMenuReturnsToTheCover)

@@ -14,6 +14,7 @@
 #include "support/tempdir.h"
 #include "xls/desktop.h"
 #include "xls/template.h"
+#include "xls/workbook.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -351,6 +352,44 @@ TEST_F(Windows, TheChosenTablesLoadByCtrlClick)
     EXPECT_EQ(model::openTable("gjj231").size(), 2u);  // once
     EXPECT_EQ(model::openTable("gjj24").size(), 0u);
     EXPECT_EQ(waits.back(), "装入完成！");
+}
+
+// A workbook whose figure holds a text stops the load of the chosen tables:
+// the message names the window by the caption a person sees on it.
+TEST_F(Windows, AFailedLoadOfTheChosenTablesNamesTheWindowByItsCaption)
+{
+    setLevel("1", "00");
+    const int x1 = column("gjj231", "x1");
+    const fs::path file = writePlainFile("gjj231", {{"10001", "11"}}, [x1](xls::Sheet& sh, int r, int c) {
+        if (r != 2 || c != x1)
+            return std::optional<std::string>();
+        sh.setText(r, c, "12a4");
+        return std::optional<std::string>(std::string());
+    });
+    main->installMenu();
+    main->showMaximized();
+    QWidget* w = start("xls1tabn");
+    ASSERT_EQ(w->windowTitle(), QStringLiteral("从EXCEL装入数据库"));
+    typeFolder(w, folder.string());
+    // Back into the list, down to the table.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    auto* left = w->findChild<QListWidget*>(QStringLiteral("List1"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), left);
+    for (int i = 0; i < left->count() && !(left->currentItem() && left->currentItem()->text() == "gjj231"); ++i)
+        QTest::keyClick(left, Qt::Key_Down);
+    ASSERT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("1"));
+    alt(w, Qt::Key_Y);
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().back(), "窗口 从EXCEL装入数据库 运行出错，本次操作已中止：\nEXCEL文件 " + file.string() +
+                                  " 的工作表 gjj231 第 2 行第 " + std::to_string(x1) +
+                                  " 列的内容“12a4”不是数值，不能装入表 gjj231 的数值字段 x1，此表未装入");
+    EXPECT_EQ(asked.back().title, "信息窗口");
+    EXPECT_FALSE(isOpen("xls1tabn"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(model::openTable("gjj231").size(), 0u);
+    // The log keeps the window's system name.
+    EXPECT_NE(qv::test::readFile(root / "temp" / "error.log").find("\txls1tabn\t"), std::string::npos);
 }
 
 TEST_F(Windows, TheAllTablesLoadEndsInItsReport)
