@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qv::model {
 
@@ -37,33 +38,55 @@ std::optional<engine::FileId> idOf(const Entry& e)
     return file ? engine::fileId(*file) : std::nullopt;
 }
 
+// The list's file, as a message names it.
+fs::path afreshListFile()
+{
+    return engine::localDir() / (std::string(kList) + ".dbf");
+}
+
 struct List {
     std::vector<Entry> entries;
-    bool withIds = false;             // the list has the field of the identities
+    bool withIds = false;               // the list has the field of the identities
     std::optional<engine::FileId> own;  // the list's own file
+    fs::path file;                      // where the list is, when it is there
+    std::optional<std::string> unreadable;  // why it cannot be read
 };
 
 List readList()
 {
     List out;
+    const fs::path exact = afreshListFile();
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(exact, ec))) {
+        out.file = exact;
+        out.unreadable = exact.string() + " 是文件夹，不是表文件";
+        return out;
+    }
     const std::optional<fs::path> file = engine::Table::find(engine::localDir(), kList);
     if (!file)
         return out;
+    out.file = *file;
     out.own = engine::fileId(*file);
-    engine::Table t = engine::Table::open(*file);
-    const int path = t.field("tabpath");
-    const int id = t.fieldIndex("fileid");
-    out.withIds = id >= 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const engine::Record r = t.record(i);
-        if (r.deleted())
-            continue;
-        const std::string p = engine::asciiLower(r.trimmed(path));
-        const std::size_t slash = p.find('/');
-        if (slash == std::string::npos || slash == 0 || slash + 1 >= p.size())
-            continue;
-        out.entries.push_back(
-            {p.substr(0, slash), p.substr(slash + 1), id >= 0 ? engine::parseFileId(r.trimmed(id)) : std::nullopt});
+    try {
+        engine::Table t = engine::Table::open(*file);
+        const int path = t.field("tabpath");
+        const int id = t.fieldIndex("fileid");
+        out.withIds = id >= 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const engine::Record r = t.record(i);
+            if (r.deleted())
+                continue;
+            const std::string p = engine::asciiLower(r.trimmed(path));
+            const std::size_t slash = p.find('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 >= p.size())
+                continue;
+            out.entries.push_back({p.substr(0, slash), p.substr(slash + 1),
+                                   id >= 0 ? engine::parseFileId(r.trimmed(id)) : std::nullopt});
+        }
+    } catch (const engine::TableError& e) {
+        out.entries.clear();
+        out.withIds = false;
+        out.unreadable = e.what();
     }
     return out;
 }
@@ -72,6 +95,73 @@ List readList()
 bool later(const engine::FileId& a, const engine::FileId& b)
 {
     return a.sec != b.sec ? a.sec > b.sec : a.nsec > b.nsec;
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A list set aside: each file renamed, from and to (the list, then its
+// memo file when it has one).
+using Moves = std::vector<std::pair<fs::path, fs::path>>;
+
+void renameOrThrow(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throw engine::TableError("无法将 " + from.string() + " 改名为 " + to.string() + "（" +
+                                 engine::systemErrorText(ec.value()) + "）");
+}
+
+// Puts back what was set aside, the last first.
+void putBack(const Moves& moves)
+{
+    for (auto m = moves.rbegin(); m != moves.rend(); ++m)
+        renameOrThrow(m->second, m->first);
+}
+
+// Sets the list at `file` aside beside itself under the first name of
+// xxnewtab.bad, xxnewtab.bad2, ... that neither a table file nor a memo file
+// has, its memo file (in the letter case of the list's) with it.
+Moves setAside(const fs::path& file)
+{
+    fs::path base;
+    for (int n = 1; base.empty() || present(base.string() + ".dbf") || present(base.string() + ".fpt"); ++n)
+        base = file.parent_path() / (std::string(kList) + ".bad" + (n > 1 ? std::to_string(n) : ""));
+    Moves moves{{file, base.string() + ".dbf"}};
+    for (const char* ext : {".fpt", ".FPT"}) {
+        fs::path memo = file;
+        memo.replace_extension(ext);
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(memo, ec))) {
+            moves.emplace_back(memo, base.string() + ".fpt");
+            break;
+        }
+    }
+    Moves done;
+    try {
+        for (const auto& m : moves) {
+            renameOrThrow(m.first, m.second);
+            done.push_back(m);
+        }
+    } catch (const engine::TableError&) {
+        putBack(done);
+        throw;
+    }
+    return moves;
+}
+
+// What the start's box says of a list set aside.
+std::string setAsideNote(const List& list, const Moves& moves)
+{
+    std::string s = "启动时记录新建空表的文件 " + list.file.string() + " 无法读取（" + *list.unreadable + "），已改名为 " +
+                    moves.front().second.string();
+    if (moves.size() > 1)
+        s += "，其备注文件改名为 " + moves.back().second.string();
+    return s + " 留存，并重新建立该文件；该文件所记此前启动时新建的空表，汇总时不再注明。";
 }
 
 void store(const std::vector<Entry>& entries)
@@ -100,9 +190,16 @@ bool madeAfresh(const fs::path& path)
     return false;
 }
 
-void rememberMadeAfresh(const std::vector<MadeTable>& made)
+std::string rememberMadeAfresh(const std::vector<MadeTable>& made)
 {
-    const List before = readList();
+    List before = readList();
+    Moves aside;
+    std::string note;
+    if (before.unreadable) {
+        aside = setAside(before.file);
+        note = setAsideNote(before, aside);
+        before = List{};
+    }
     std::vector<Entry> now;
     for (const Entry& e : before.entries) {
         const std::optional<engine::FileId> id = idOf(e);
@@ -124,8 +221,21 @@ void rememberMadeAfresh(const std::vector<MadeTable>& made)
     std::vector<Entry> old = before.entries;
     std::sort(old.begin(), old.end());
     const bool unchanged = (now == old && (before.withIds || !before.own)) || (now.empty() && !before.own);
-    if (!unchanged)
+    if (unchanged && aside.empty())
+        return {};
+    try {
         store(now);
+    } catch (const engine::TableError& e) {
+        if (aside.empty())
+            throw;
+        try {
+            putBack(aside);
+        } catch (const engine::TableError& back) {
+            throw engine::TableError(std::string(e.what()) + "；" + back.what());
+        }
+        throw;
+    }
+    return note;
 }
 
 }  // namespace qv::model

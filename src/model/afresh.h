@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qv::model {
@@ -15,7 +16,8 @@ namespace qv::model {
 namespace fs = std::filesystem;
 
 // Whether the table at `path` (with or without ".dbf", any letter case) is
-// a base table the start made afresh and its file is still the one it made.
+// a base table the start made afresh and its file is still the one it made
+// (false when the list cannot be read).
 bool madeAfresh(const fs::path& path);
 
 // A base table the start makes afresh: its place (without extension), and
@@ -31,8 +33,14 @@ struct MadeTable {
 // table in place) or is no longer the one the start made is forgotten, told
 // by the file's identity alone: the start opens none of them. An entry of a
 // list without identities is kept, with the identity its file has now, when
-// that file is not newer than the list. The list is stored when it changes;
-// throws when it cannot be: the start then puts none of `made` in place.
-void rememberMadeAfresh(const std::vector<MadeTable>& made);
+// that file is not newer than the list. The list is stored when it changes.
+//
+// A list that cannot be read (no table file, damaged, without its fields, a
+// folder in its place) is set aside beside itself under a name no file has
+// (xxnewtab.bad.dbf, xxnewtab.bad2.dbf, ...), its memo file with it, and
+// made anew; what is returned says so, for the start's box (empty when
+// there is nothing to say). Throws when the list cannot be stored, a list
+// set aside put back: the start then puts none of `made` in place.
+std::string rememberMadeAfresh(const std::vector<MadeTable>& made);
 
 }  // namespace qv::model

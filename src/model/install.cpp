@@ -278,7 +278,7 @@ std::vector<std::string> installShipped()
     std::vector<MadeTable> named;
     for (const Waiting& w : waiting)
         named.push_back({w.path, w.built.scratch->file(".dbf")});
-    rememberMadeAfresh(named);
+    const std::string listNote = rememberMadeAfresh(named);
     for (const Waiting& w : waiting) {
         place(*w.layout, *w.built.scratch, w.path);
         made.push_back(w.layout->folder + "/" + w.layout->name + ".dbf");
@@ -308,6 +308,8 @@ std::vector<std::string> installShipped()
         said.push_back("启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，这些表未能建立，文件未作改动；"
                        "将这些文件移走或改名后再启动，即可建立这些表：" +
                        listed(memos, ""));
+    if (!listNote.empty())
+        said.push_back(listNote);
     std::string text;
     for (const std::string& part : said)
         text += (text.empty() ? "" : "\n\n") + part;

@@ -19,10 +19,12 @@ namespace qv::model {
 // there before) the tables made are then named in another, and the base
 // tables made empty remembered (model/afresh.h) before they are put in
 // place: a start that cannot remember them puts none of them in place and
-// stops. A fresh root gets every table with no word. A folder where a
-// table's file belongs, or a file where the memo file of a table to be made
-// belongs, is left as it is and named in the warning of the tables made; the
-// table is not made. Returns the paths made, relative to the root.
+// stops; a list of them that cannot be read is set aside, made anew and
+// named in the warning of the tables made. A fresh root gets every table
+// with no word. A folder where a table's file belongs, or a file where the
+// memo file of a table to be made belongs, is left as it is and named in
+// the warning of the tables made; the table is not made. Returns the paths
+// made, relative to the root.
 std::vector<std::string> installShipped();
 
 // Makes `root` the install root of the run: holds it for this process

@@ -461,6 +461,108 @@ TEST_F(Afresh, AStartThatCannotStoreTheListPutsNoTableItMadeInPlace)
     }
 }
 
+// A list that cannot be read stops no start: the start names it, sets it
+// aside beside itself under a name no file has (its memo file with it), and
+// makes it anew with the tables it made, which are named as ever.
+TEST_F(Afresh, AListThatCannotBeReadIsSetAsideAndMadeAnew)
+{
+    const fs::path local = engine::localDir();
+    struct Case {
+        const char* name;
+        std::function<void()> make;          // what stands in the list's place
+        std::string why;                     // said of it, among the engine's words
+        std::string file = "xxnewtab.dbf";   // the list's file as the start finds it
+        std::string aside = "xxnewtab.bad";  // where it is set aside, without extension
+        bool memo = false;                   // with a memo file beside it
+        std::vector<std::string> others = {};  // files of earlier set-asides, left as they are
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", [&] { writeFile(local / "xxnewtab.dbf", kGarbage); }, "不是有效的表文件"},
+        {"random bytes under upper-case names", [&] { writeFile(local / "XXNEWTAB.DBF", kGarbage); },
+         "不是有效的表文件", "XXNEWTAB.DBF"},
+        {"a damaged header",
+         [&] {
+             {
+                 engine::Table t = engine::Table::create(local / "xxnewtab", {engine::C("tabpath", 60)});
+                 t.appendBlank().setText("tabpath", "data/gjj213");
+                 t.save();
+             }
+             fs::resize_file(local / "xxnewtab.dbf", 40);
+         },
+         "不是有效的表文件"},
+        {"a table without the field of the paths",
+         [&] { engine::Table::create(local / "xxnewtab", {engine::C("xxdm", 5)}).save(); }, "tabpath"},
+        {"a folder", [&] { writeFile(local / "xxnewtab.dbf" / "a.txt", "note"); }, "是文件夹"},
+        {"random bytes with a memo file",
+         [&] {
+             writeFile(local / "xxnewtab.dbf", kGarbage);
+             writeFile(local / "xxnewtab.fpt", "memo");
+         },
+         "不是有效的表文件", "xxnewtab.dbf", "xxnewtab.bad", true},
+        {"names taken by earlier set-asides",
+         [&] {
+             writeFile(local / "xxnewtab.dbf", kGarbage);
+             writeFile(local / "xxnewtab.bad.dbf", "one");
+             writeFile(local / "xxnewtab.bad2.fpt", "two");
+         },
+         "不是有效的表文件", "xxnewtab.dbf", "xxnewtab.bad3", false, {"xxnewtab.bad.dbf", "xxnewtab.bad2.fpt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(pathOf("gjj212").string() + ".dbf");
+        c.make();
+        const fs::path file = local / c.file, aside = local / (c.aside + ".dbf");
+        const std::map<std::string, std::string> others = [&] {
+            std::map<std::string, std::string> out;
+            for (const std::string& o : c.others)
+                out[o] = readFile(local / o);
+            return out;
+        }();
+        const bool folder = fs::is_directory(file);
+        const std::string bytes = folder ? readFile(file / "a.txt") : readFile(file);
+        EXPECT_NO_THROW(restart());
+
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string head = afreshBox({pathOf("gjj212")}) + "\n\n启动时记录新建空表的文件 " + file.string() + " 无法读取（";
+        std::string tail = "），已改名为 " + aside.string();
+        if (c.memo)
+            tail += "，其备注文件改名为 " + (local / (c.aside + ".fpt")).string();
+        tail += " 留存，并重新建立该文件；该文件所记此前启动时新建的空表，汇总时不再注明。";
+        const std::string& said = messages[0];
+        ASSERT_GT(said.size(), head.size() + tail.size()) << said;
+        EXPECT_EQ(said.substr(0, head.size()), head) << said;
+        EXPECT_EQ(said.substr(said.size() - tail.size()), tail) << said;
+        EXPECT_NE(said.find(c.why, head.size()), std::string::npos) << said;
+
+        // set aside as it was, the files there before left as they are
+        EXPECT_EQ(folder ? readFile(aside / "a.txt") : readFile(aside), bytes);
+        if (c.memo) {
+            EXPECT_EQ(readFile(local / (c.aside + ".fpt")), "memo");
+            EXPECT_FALSE(fs::exists(local / "xxnewtab.fpt"));
+        }
+        for (const auto& [o, was] : others)
+            EXPECT_EQ(readFile(local / o), was) << o;
+        if (c.file != "xxnewtab.dbf") {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        // made anew: the table made is named, and the next start says nothing
+        EXPECT_TRUE(engine::Table::open(local / "xxnewtab").hasField("fileid"));
+        EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
+        progs::run("genzall");
+        EXPECT_EQ(noted(log()), afreshLines(pathOf("gjj212"), kBuilt212));
+        restart();
+        EXPECT_EQ(messages, std::vector<std::string>{});
+
+        fs::remove_all(aside);
+        fs::remove(local / (c.aside + ".fpt"));
+        for (const std::string& o : c.others)
+            fs::remove(local / o);
+        fs::remove(local / "xxnewtab.dbf");
+        putBack(keyed);
+        restart();
+    }
+}
+
 // A fresh root gets every table with no word, and remembers none.
 TEST_F(Afresh, AFreshRootGetsEveryTableWithNoWord)
 {
