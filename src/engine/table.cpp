@@ -993,6 +993,75 @@ void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
     setMemoBase(d);
 }
 
+// The number of a numeric field as Record::setNum writes it, right-aligned;
+// empty when it does not fit.
+std::string numberText(const Field& f, const Decimal& v)
+{
+    std::string s = v.toString(f.decimals);
+    if (s.size() > static_cast<std::size_t>(f.width))
+        return {};
+    s.insert(0, static_cast<std::size_t>(f.width) - s.size(), ' ');
+    return s;
+}
+
+// NULs that pad a field (Nuls::Padding) become the blanks they stand for: a
+// number before them is written as we write numbers, when that is the number
+// read (a text of digits that is no number keeps its bytes, NULs as blanks).
+// Misplaced ones are left as they are. Returns what nulsIn finds.
+Nuls clearPadding(const Field& f, char* p)
+{
+    const std::size_t w = static_cast<std::size_t>(f.width);
+    const std::string_view bytes(p, w);
+    const Nuls n = nulsIn(f.type, bytes);
+    if (n != Nuls::Padding)
+        return n;
+    if ((f.type == FieldType::Numeric || f.type == FieldType::Float) &&
+        bytes.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
+        Decimal v;
+        bool ok = false;
+        try {
+            ok = tryParseNumber(p, f.width, v);
+        } catch (const std::overflow_error&) {
+            ok = false;
+        }
+        if (ok && v.rounded(f.decimals) == v) {
+            if (const std::string s = numberText(f, v); !s.empty()) {
+                std::memcpy(p, s.data(), w);
+                return n;
+            }
+        }
+    }
+    std::replace(p, p + w, '\0', ' ');
+    return n;
+}
+
+// Clears the NULs that pad the fields of the records held, so that every
+// reader of their bytes reads blanks where another writer left NULs. A
+// record without a NUL byte costs the search for one.
+void clearPadding(Table::Impl& d)
+{
+    const std::size_t len = static_cast<std::size_t>(d.recLen);
+    char* const base = d.recs.data();
+    char* const end = base + d.count * len;
+    for (char* p = base; p < end;) {
+        p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+        if (!p) [[likely]]
+            break;
+        const int at = static_cast<int>(static_cast<std::size_t>(p - base) % len);
+        // the field the NUL is in (offsets ascend); none for the deleted flag
+        const auto next = std::upper_bound(d.stored.begin(), d.stored.end(), at,
+                                           [](int a, const StoredField& sf) { return a < sf.offset; });
+        if (next == d.stored.begin()) {
+            ++p;
+            continue;
+        }
+        const StoredField& sf = *(next - 1);
+        char* const field = p - at + sf.offset;
+        clearPadding(sf.field, field);
+        p = field + sf.field.width;
+    }
+}
+
 std::unique_ptr<Table::Impl> parseTable(const std::string& file, const std::string& tableName, std::string_view bytes,
                                         const std::optional<std::string>& memo, const std::string& memoFile)
 {
@@ -1002,6 +1071,7 @@ std::unique_ptr<Table::Impl> parseTable(const std::string& file, const std::stri
     d->buildLayout(h.fields);
     d->count = h.count;
     d->recs.assign(bytes.data() + h.headerLen, std::size_t(h.count) * h.recLen);
+    clearPadding(*d);
     if (d->hasMemo) {
         const std::string memoName =
             memoFile.empty() ? fs::path(file).replace_extension(h.version == 0x83 ? ".dbt" : ".fpt").string() : memoFile;
@@ -1722,13 +1792,15 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     }
 }
 
-// Reads n records from record `first` of an open table file into its buffer.
+// Reads n records from record `first` of an open table file into its buffer,
+// NULs that pad their fields as blanks.
 void readRecords(Table::Impl& d, std::uint64_t headerLen, std::size_t first, std::size_t n)
 {
     const std::size_t len = static_cast<std::size_t>(d.recLen);
     d.recs.resize(n * len);
     d.count = n;
     readTable(d.fd, d.recs.data(), n * len, headerLen + first * len, d.path.string());
+    clearPadding(d);
 }
 
 }  // namespace
@@ -1807,23 +1879,11 @@ void TableStream::load(std::size_t first, std::size_t n)
 {
     Table::Impl& d = TableAccess::impl(window_);
     readRecords(d, headerLen_, first, n);
-    const std::size_t len = static_cast<std::size_t>(d.recLen);
     for (std::size_t i = 0; i < n; ++i) {
-        char* r = d.rec(i);
-        if (r[0] != ' ' && r[0] != '*')
+        const char flag = d.rec(i)[0];
+        if (flag != ' ' && flag != '*')
             throw TableError("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
                              " 条记录的删除标志无效");
-        if (!std::memchr(r, 0, len)) [[likely]]
-            continue;
-        for (std::size_t f = 0; f < d.fields.size(); ++f) {
-            const FieldType t = d.fields[f].type;
-            if (t != FieldType::Char && t != FieldType::Logical && t != FieldType::Date)
-                continue;
-            char* p = r + d.offsets[f];
-            const std::size_t w = static_cast<std::size_t>(d.fields[f].width);
-            if (nulsIn(t, std::string_view(p, w)) == Nuls::Padding)
-                std::replace(p, p + w, '\0', ' ');
-        }
     }
     if (d.hasMemo)
         checkMemoPointers(d, d.memoPath.string(), first);
@@ -2623,10 +2683,9 @@ void Record::setNum(int field, const Decimal& v)
     }
     if (!isNumericType(f.type))
         throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是可写的数值字段");
-    std::string s = v.toString(f.decimals);
-    if (s.size() > static_cast<std::size_t>(f.width))
+    const std::string s = numberText(f, v);
+    if (s.empty())
         throw tooWide();
-    s.insert(0, static_cast<std::size_t>(f.width) - s.size(), ' ');
     d.touch(i_);
     std::memcpy(p, s.data(), s.size());
 }
@@ -2763,9 +2822,8 @@ std::string withoutNuls(const Record& from, int field)
     std::string b(from.bytes(field));
     if (b.find('\0') == std::string::npos)
         return b;
-    if (nulsIn(from.table().structure()[static_cast<std::size_t>(field)].type, b) == Nuls::Misplaced)
+    if (clearPadding(from.table().structure()[static_cast<std::size_t>(field)], b.data()) == Nuls::Misplaced)
         misplacedNuls(from, field);
-    std::replace(b.begin(), b.end(), '\0', ' ');
     return b;
 }
 
@@ -2781,9 +2839,9 @@ RowCopier::RowCopier(const Table& to, const Table& from)
         const Field& a = ts[static_cast<std::size_t>(k)];
         const Field& b = from.structure()[static_cast<std::size_t>(j)];
         const bool raw = a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.type != FieldType::Memo;
-        const bool digits = a.type == FieldType::Numeric || a.type == FieldType::Float;
-        const bool nuls = digits || a.type == FieldType::Char || a.type == FieldType::Logical || a.type == FieldType::Date;
-        steps_.push_back({k, j, raw, raw && nuls, raw && digits});
+        const bool nuls = isNumericType(a.type) || a.type == FieldType::Char || a.type == FieldType::Logical ||
+                          a.type == FieldType::Date;
+        steps_.push_back({k, j, raw, raw && nuls});
     }
 }
 
@@ -2804,15 +2862,10 @@ void RowCopier::copy(Record& to, const Record& from) const
             char* dst = dt.rec(to.index()) + dt.offsets[static_cast<std::size_t>(s.to)];
             const std::size_t w = static_cast<std::size_t>(a.width);
             if (nuls && s.nuls && std::memchr(src, 0, w)) [[unlikely]] {
-                const std::string_view v(src, w);
-                if (nulsIn(a.type, v) == Nuls::Misplaced)
+                if (nulsIn(a.type, std::string_view(src, w)) == Nuls::Misplaced)
                     misplacedNuls(from, s.from);
-                if (s.digits && v.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
-                    to.setNum(s.to, from.num(s.from));
-                } else {
-                    std::memcpy(dst, src, w);
-                    std::replace(dst, dst + w, '\0', ' ');
-                }
+                std::memcpy(dst, src, w);
+                clearPadding(a, dst);
                 continue;
             }
             std::memcpy(dst, src, w);

@@ -5,7 +5,11 @@
 // table, nor a table beside another's memo file (a save stopped between the
 // two is finished or undone, as the save's record says, when the table is
 // next opened or saved). Records are kept as their raw on-disk bytes; fields
-// are decoded on access.
+// are decoded on access. NULs that pad a field (Nuls::Padding) are read as
+// the blanks they stand for, a number before them as we write numbers, in
+// every table read (open, openBytes, a stream's windows), so that every
+// reader of a record's bytes reads blanks; misplaced ones are left for a
+// reader to refuse.
 #pragma once
 
 #include "engine/decimal.h"
@@ -277,10 +281,8 @@ WidthError widthError(const Table& t, std::size_t record, int field, const Decim
 // header is tested on open as Table::open tests it, each window's memo
 // pointers as the window is read; memo texts are read from the memo file
 // when they are asked for. A record whose deleted flag is neither blank nor
-// '*' makes the file damaged. NULs that pad a field of characters, a logical
-// or a date (Nuls::Padding) are read as the blanks they stand for, so that
-// codes, names and values compare as stored; misplaced ones are left for the
-// reader to refuse, and fields of digits as they are (a copy writes them).
+// '*' makes the file damaged. NULs that pad a field are read as blanks, as
+// Table::open reads them; misplaced ones are left for the reader to refuse.
 class TableStream {
 public:
     static constexpr std::size_t kWindowBytes = 4u << 20;

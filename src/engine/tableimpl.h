@@ -181,8 +181,7 @@ private:
         int to;
         int from;
         bool raw;
-        bool nuls;    // raw, of a type with the rule of NULs
-        bool digits;  // raw, of type N or F
+        bool nuls;  // raw, of a type with the rule of NULs
     };
     std::vector<Step> steps_;
 };

@@ -276,7 +276,7 @@ TEST(EngineOps, AppendBlankAndAssignByName)
 // for (a number as we write it, a memo text without them), so that our fields
 // of characters, digits, logicals and dates hold no NUL and other readers read
 // the table; NULs before or inside a value make none. A stream reads the NULs
-// that pad a text, a logical or a date as blanks.
+// that pad a field as blanks, a number before them as a copy writes it.
 TEST(EngineOps, NulBytesOfAnotherWriterAreStoredAsWeStoreEachKindOfField)
 {
     TempDir dir;
@@ -413,8 +413,8 @@ for r in DBF(sys.argv[1], encoding='gbk'):
                            "乙大学|7|0.25|1.0|None|None\n");
     }
 
-    // a stream reads the NULs that pad a text, a logical or a date as blanks,
-    // and leaves those of numbers to the copy
+    // a stream reads the NULs that pad a field as blanks, a number before
+    // them as a copy writes it
     {
         TableStream s = TableStream::open(dir / "theirs");
         std::vector<std::string> seen;
@@ -422,9 +422,8 @@ for r in DBF(sys.argv[1], encoding='gbk'):
             seen.push_back(std::string(r.bytes(1)) + "|" + std::string(r.bytes(2)) + "|" + std::string(r.bytes(5)) + "|" +
                            std::string(r.bytes(6)));
         });
-        EXPECT_EQ(seen, (Strings{toGbk("甲") + "      |" + nul(10) + "| |        ",
-                                 "        |12" + nul(8) + "|T|20250901",
-                                 toGbk("乙大学") + "  |   7" + nul(6) + "| |        "}));
+        EXPECT_EQ(seen, (Strings{toGbk("甲") + "      |          | |        ", "        |        12|T|20250901",
+                                 toGbk("乙大学") + "  |         7| |        "}));
     }
 
     // NULs before or inside a value, of each kind that can hold them

@@ -344,5 +344,85 @@ TEST(EngineRead, AReceivedTableWithAnIndexFileBesideIt)
     EXPECT_EQ(Table::openBytes("gjj25.dbf", b).size(), 2u);
 }
 
+// NULs another writer left where we write blanks, in fields of every kind
+// between binary ones: every way a table is read (open, openBytes, a stream's
+// windows) holds the bytes a blank-padded table holds, a number before NULs
+// as we write it when that is the number read; misplaced NULs, binary fields
+// and records without a NUL keep their bytes.
+TEST(EngineRead, NulsThatPadAFieldAreReadAsTheBlanksTheyStandForByEveryRead)
+{
+    const std::vector<FieldSpec> fields = {{"CNT", 'I', 4},    {"XXDM", 'C', 5}, {"NAME", 'C', 8}, {"X1", 'N', 10},
+                                           {"X2", 'N', 8, 2},  {"X3", 'F', 6, 1}, {"OK", 'L', 1},   {"RQ", 'D', 8},
+                                           {"NOTE", 'M', 4}};
+    const auto nul = [](std::size_t n) { return std::string(n, '\0'); };
+    struct Row {
+        std::string stored, read;  // the fields but CNT and NOTE, as stored and as read
+    };
+    const std::string name = "\xBC\xD7";  // 甲
+    const std::vector<Row> rows = {
+        {"10001" + name + nul(6) + nul(10) + "    1.50" + nul(6) + nul(1) + nul(8),
+         "10001" + name + "      " + "          " + "    1.50" + "      " + " " + "        "},
+        // a number too wide for the field as we write it: NULs as blanks
+        {"10002" + name + nul(6) + "12" + nul(8) + "123456" + nul(2) + "    " + nul(2) + "T" + "20250901",
+         "10002" + name + "      " + "        12" + "123456  " + "      " + "T" + "20250901"},
+        {"001" + nul(2) + nul(8) + "12" + nul(8) + "1.5" + nul(5) + " 2.5" + nul(2) + "T" + "20250901",
+         "001  " + std::string(8, ' ') + "        12" + "    1.50" + "   2.5" + "T" + "20250901"},
+        // more places than the field has, a text of digits that is no
+        // number: NULs as blanks
+        {"10003" + name + " " + nul(5) + "0" + nul(9) + "1.255" + nul(3) + "1 2" + nul(3) + " " + nul(8),
+         "10003" + name + "      " + "         0" + "1.255   " + "1 2   " + " " + "        "},
+        // misplaced: before or inside a value, beside a logical or a date's digits
+        {nul(1) + "1002" + "a" + nul(1) + "b" + nul(5) + "  " + nul(7) + "7" + "    1.50" + "   1.0" + "T" + "2025" + nul(4),
+         nul(1) + "1002" + "a" + nul(1) + "b" + nul(5) + "  " + nul(7) + "7" + "    1.50" + "   1.0" + "T" + "2025" + nul(4)},
+        {"10005" + name + "      " + "        12" + "    1.50" + "   1.0" + "F" + "        ",
+         "10005" + name + "      " + "        12" + "    1.50" + "   1.0" + "F" + "        "},
+    };
+    std::vector<std::uint32_t> pointers;
+    const std::string fpt = test::fptFile(64, {"note"}, pointers);
+    std::vector<std::string> stored, read;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string head = " " + test::le32(static_cast<std::uint32_t>(i));  // a count of 0: NULs alone
+        const std::string note = test::le32(i == 1 ? pointers[0] : 0);
+        stored.push_back(head + rows[i].stored + note);
+        read.push_back(head + rows[i].read + note);
+    }
+    const std::string dbf = dbfFile(0x30, fields, stored, 0x7A, 0x02);
+    TempDir dir;
+    test::writeFile(dir / "theirs.dbf", dbf);
+    test::writeFile(dir / "theirs.fpt", fpt);
+
+    const auto records = [](const Table& t) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            out.emplace_back(t.rawRecord(i), static_cast<std::size_t>(t.recordLength()));
+        return out;
+    };
+    Table opened = Table::open(dir / "theirs");
+    EXPECT_EQ(records(opened), read) << "open";
+    EXPECT_EQ(records(Table::openBytes("theirs.dbf", dbf, fpt)), read) << "openBytes";
+    for (std::size_t window : {std::size_t(1), std::size_t(100), TableStream::kWindowBytes}) {
+        TableStream s = TableStream::open(dir / "theirs", window);
+        std::vector<std::string> streamed;
+        s.scan([&](const Record& r, std::size_t) {
+            streamed.emplace_back(r.table().rawRecord(r.index()), static_cast<std::size_t>(r.table().recordLength()));
+        });
+        EXPECT_EQ(streamed, read) << "stream of windows of " << window << " bytes";
+    }
+
+    // what a reader reads: the values of the blank-padded fields
+    Record a = opened[0];
+    EXPECT_EQ(a.text("name"), "甲      ");
+    EXPECT_TRUE(a.blank(a.table().field("x1")));
+    EXPECT_TRUE(a.blank(a.table().field("x3")));
+    EXPECT_EQ(a.text("rq"), "");
+    EXPECT_EQ(opened[2].trimmed("xxdm"), "001");
+    EXPECT_EQ(opened[2].num("x1"), Decimal(12));
+    EXPECT_EQ(opened[2].num("x2"), Decimal::parse("1.5"));
+    EXPECT_EQ(opened[1].num("x2"), Decimal(123456));
+    EXPECT_EQ(opened[3].num("x2"), Decimal::parse("1.255"));
+    EXPECT_EQ(opened[1].memo("note"), "note");
+    EXPECT_EQ(opened[4].num("cnt"), Decimal(4));
+}
+
 }  // namespace
 }  // namespace qv::engine
