@@ -352,16 +352,18 @@ private:
     int fd_ = -1;
 };
 
-// A file being written beside its target; removed unless kept.
+// A file being written beside its target (`shown`, the file a failure
+// names: the person knows no scratch file); removed unless kept.
 struct TempFile {
     fs::path path;
+    fs::path shown;
     int fd = -1;
     bool keep = false;
-    explicit TempFile(const fs::path& p) : path(p)
+    TempFile(const fs::path& p, const fs::path& target) : path(p), shown(target)
     {
         fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw TableError(sysError("无法建立临时文件 " + p.string()));
+            throw TableError(sysError("无法写入文件 " + shown.string()));
         ::fchmod(fd, 0644);
     }
     TempFile(const TempFile&) = delete;
@@ -376,7 +378,7 @@ struct TempFile {
     void sync()
     {
         if (!syncsSkipped && ::fsync(fd) != 0)
-            throw TableError(sysError("无法写入文件 " + path.string()));
+            throw TableError(sysError("无法写入文件 " + shown.string()));
     }
     // Renames the file; it stays ours (removed on failure) under the new name.
     void moveTo(const fs::path& to, const std::string& what)
@@ -589,7 +591,8 @@ struct PlacedRecord {
 
 enum class Placing { Done, Taken, NoAnonymous };
 
-Placing linkRecord(const fs::path& dir, const fs::path& to, const std::string& text, bool sync, PlacedRecord& out)
+Placing linkRecord(const fs::path& dir, const fs::path& to, const fs::path& shown, const std::string& text, bool sync,
+                   PlacedRecord& out)
 {
     const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -600,9 +603,9 @@ Placing linkRecord(const fs::path& dir, const fs::path& to, const std::string& t
     };
     beforeWrite();
     if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
-        fail("无法写入文件 " + to.string());
+        fail("无法写入文件 " + shown.string());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail("无法锁定临时文件 " + to.string());
+        fail("无法写入文件 " + shown.string());
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         const int err = errno;
@@ -612,19 +615,19 @@ Placing linkRecord(const fs::path& dir, const fs::path& to, const std::string& t
         errno = err;
         if (err == ENOENT || err == EXDEV || err == EPERM || err == EOPNOTSUPP)
             return Placing::NoAnonymous;  // no /proc, or a file system that links no such file
-        throw TableError(sysError("无法建立临时文件 " + to.string()));
+        throw TableError(sysError("无法写入文件 " + shown.string()));
     }
     out = {fd, to};
     return Placing::Done;
 }
 
-Placing createRecord(const fs::path& to, const std::string& text, bool sync, PlacedRecord& out)
+Placing createRecord(const fs::path& to, const fs::path& shown, const std::string& text, bool sync, PlacedRecord& out)
 {
     const int fd = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
             return Placing::Taken;
-        throw TableError(sysError("无法建立临时文件 " + to.string()));
+        throw TableError(sysError("无法写入文件 " + shown.string()));
     }
     const auto fail = [&](const std::string& what) {
         const std::string message = sysError(what);
@@ -633,28 +636,29 @@ Placing createRecord(const fs::path& to, const std::string& text, bool sync, Pla
         throw TableError(message);
     };
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail("无法锁定临时文件 " + to.string());
+        fail("无法写入文件 " + shown.string());
     ::fchmod(fd, 0644);
     beforeWrite();
     if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
-        fail("无法写入文件 " + to.string());
+        fail("无法写入文件 " + shown.string());
     out = {fd, to};
     return Placing::Done;
 }
 
 // Places a record in `dir`: `make(suffix)` gives its name and its text for
 // a new suffix at each try. A name that is not made from the suffix
-// (`fixedName`) is refused when it is taken.
-PlacedRecord placeRecord(const fs::path& dir, bool fixedName,
+// (`fixedName`) is refused when it is taken. A failure to write it names
+// `shown`, the table the record is of.
+PlacedRecord placeRecord(const fs::path& dir, const fs::path& shown, bool fixedName,
                          const std::function<std::pair<std::string, std::string>(const std::string&)>& make, bool sync)
 {
     for (int tries = 0; tries < 100; ++tries) {
         const auto [name, text] = make(randomSuffix());
         const fs::path to = dir / name;
         PlacedRecord out;
-        Placing p = linkRecord(dir, to, text, sync, out);
+        Placing p = linkRecord(dir, to, shown, text, sync, out);
         if (p == Placing::NoAnonymous)
-            p = createRecord(to, text, sync, out);
+            p = createRecord(to, shown, text, sync, out);
         if (p == Placing::Done)
             return out;
         if (fixedName)
@@ -670,7 +674,7 @@ public:
     {
         rec_.table = table;
         rec_.memo = memo;
-        const PlacedRecord placed = placeRecord(dir, false, [&](const std::string& suffix) {
+        const PlacedRecord placed = placeRecord(dir, dir / table, false, [&](const std::string& suffix) {
             rec_.suffix = suffix;
             return std::pair(saveFile(stem, "save", suffix), recordText(rec_));
         }, false);
@@ -692,7 +696,7 @@ public:
     // disk, in place of the save's first record.
     void switchTo(const fs::path& marker)
     {
-        const PlacedRecord placed = placeRecord(dir_, true, [&](const std::string&) {
+        const PlacedRecord placed = placeRecord(dir_, dir_ / rec_.table, true, [&](const std::string&) {
             return std::pair(marker.filename().string(), recordText(rec_));
         }, true);
         ::unlink(path_.c_str());  // one left beside the new one is settled with it
@@ -1504,10 +1508,10 @@ void Table::Impl::writeFilesOf(bool fresh)
     // record last.
     std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
     SaveLog log(dir, tableName, path.filename().string(), hasMemo);
-    TempFile tmp(log.file("dbf"));
+    TempFile tmp(log.file("dbf"), path);
     std::optional<TempFile> memoTmp;
     if (hasMemo)
-        memoTmp.emplace(log.file("fpt"));
+        memoTmp.emplace(log.file("fpt"), memoTarget);
     lock.reset();
     if (hasMemo)
         writeAll(memoTmp->fd, memoImage.data(), memoImage.size(), memoTarget);
@@ -1666,10 +1670,10 @@ void Table::Impl::writeFilesOf(bool fresh)
         SaveRecord& r = log.record();
         r.switching = true;
         if (::fstat(tmp.fd, &st) != 0)
-            throw TableError(sysError("无法读取文件 " + tmp.path.string()));
+            throw TableError(sysError("无法写入文件 " + tmp.shown.string()));
         r.newTable = idOf(st);
         if (::fstat(memoTmp->fd, &st) != 0)
-            throw TableError(sysError("无法读取文件 " + memoTmp->path.string()));
+            throw TableError(sysError("无法写入文件 " + memoTmp->shown.string()));
         r.newMemo = idOf(st);
         if (usedMemo != tableName + ".fpt")
             r.oldMemo = usedMemo;

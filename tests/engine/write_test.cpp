@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -363,6 +366,73 @@ TEST(EngineWrite, AFailedSaveIsToldInChineseNamingTheFile)
     EXPECT_EQ(systemErrorText(ENOSPC), "磁盘空间不足");
     EXPECT_EQ(systemErrorText(EACCES), "没有访问权限");
     EXPECT_EQ(systemErrorText(EROFS), "磁盘是只读的");
+}
+
+// Each write of a save that fails, at every point a full disk can stop it
+// (its record, the new table and memo files, the switch), names the table's
+// own file or its memo file, never a scratch file the person does not know
+// of; the table stays as it was.
+TEST(EngineWrite, EveryFailedWriteOfASaveNamesTheTableOrItsMemoFile)
+{
+    struct Limit {  // writes past `bytes` of any file fail while it lives
+        explicit Limit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &was);
+            rlimit now = was;
+            now.rlim_cur = bytes;
+            old = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &now);
+        }
+        ~Limit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            std::signal(SIGXFSZ, old);
+        }
+        rlimit was{};
+        void (*old)(int) = nullptr;
+    };
+    for (const bool memo : {false, true}) {
+        SCOPED_TRACE(memo ? "with a memo file" : "without one");
+        TempDir dir;
+        const fs::path file = dir / "gjz11.dbf", fpt = dir / "gjz11.fpt";
+        Structure s = {C("xxdm", 5), N("x1", 8)};
+        if (memo)
+            s.push_back(M("note"));
+        {
+            Table t = Table::create(dir / "gjz11", s);
+            t.appendBlank().setText("xxdm", "10001");
+            t.save();
+        }
+        const std::string was = test::readFile(file);
+        const std::string wasMemo = memo ? test::readFile(fpt) : std::string();
+        int failed = 0;
+        for (rlim_t bytes = 0;; bytes += 8) {
+            Table t = Table::open(dir / "gjz11", OpenMode::Exclusive);
+            for (int i = 0; i < 20; ++i) {
+                Record r = t.appendBlank();
+                r.setText("xxdm", "1" + std::to_string(1000 + i));
+                if (memo)
+                    r.setMemo("note", std::string(40, 'a'));
+            }
+            try {
+                const Limit limit(bytes);
+                t.save();
+                break;
+            } catch (const TableError& e) {
+                ++failed;
+                const std::string m = e.what();
+                EXPECT_TRUE(m.starts_with("无法写入文件 " + file.string() + "（") ||
+                            (memo && m.starts_with("无法写入文件 " + fpt.string() + "（")))
+                    << bytes << ": " << m;
+                EXPECT_EQ(m.find((dir / ".").string()), std::string::npos) << m;
+            }
+            EXPECT_EQ(test::readFile(file), was) << bytes;
+            if (memo)
+                EXPECT_EQ(test::readFile(fpt), wasMemo) << bytes;
+        }
+        EXPECT_GT(failed, 2);
+        EXPECT_EQ(Table::open(dir / "gjz11").size(), 21u);
+    }
 }
 
 }  // namespace
