@@ -997,6 +997,16 @@ void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
     setMemoBase(d);
 }
 
+// tryParseNumber, a number too large for a Decimal as no number.
+bool numberIn(const char* p, int width, Decimal& v)
+{
+    try {
+        return tryParseNumber(p, width, v);
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
 // The number of a numeric field as Record::setNum writes it, right-aligned;
 // empty when it does not fit.
 std::string numberText(const Field& f, const Decimal& v)
@@ -1022,12 +1032,7 @@ Nuls clearPadding(const Field& f, char* p)
     if ((f.type == FieldType::Numeric || f.type == FieldType::Float) &&
         bytes.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
         Decimal v;
-        bool ok = false;
-        try {
-            ok = tryParseNumber(p, f.width, v);
-        } catch (const std::overflow_error&) {
-            ok = false;
-        }
+        const bool ok = numberIn(p, f.width, v);
         if (ok && v.rounded(f.decimals) == v) {
             if (const std::string s = numberText(f, v); !s.empty()) {
                 std::memcpy(p, s.data(), w);
@@ -2496,12 +2501,7 @@ Decimal Record::numOther(int field) const
     case FieldType::Float: {
         // the cells the quick parse leaves: signs, left-aligned numbers, bad bytes
         Decimal v;
-        bool ok = false;
-        try {
-            ok = tryParseNumber(p, f.width, v);
-        } catch (const std::overflow_error&) {
-            ok = false;
-        }
+        const bool ok = numberIn(p, f.width, v);
         if (!ok)
             notANumber(field);
         return v;

@@ -48,22 +48,36 @@ const std::vector<Case>& outputCases()
     return cases;
 }
 
+// A case's program run once into its output made afresh in the shipped layout.
+struct Shipped {
+    Shipped(const fs::path& root, const Case& c)
+        : program(std::get<std::string>(c.run.front())), args(c.run.begin() + 1, c.run.end()),
+          out(root / (c.output + ".dbf")), layout(model::layout(fs::path(c.output).filename().string()))
+    {
+        model::createTable(layout, out.parent_path() / layout.name);
+        again();
+    }
+    void again() const { progs::run(program, args); }
+
+    std::string program;
+    progs::Args args;
+    fs::path out;
+    const model::TableLayout& layout;
+};
+
 TEST_F(IntegrationTest, EveryProgramThatRefillsAnOutputRefusesAnotherTablesFileAndLeavesItAsItIs)
 {
     const fs::path foreign = engine::dataDir() / "gjj231.dbf";
     for (const Case& c : outputCases()) {
         SCOPED_TRACE(c.what);
-        const std::string program = std::get<std::string>(c.run.front());
-        const progs::Args args(c.run.begin() + 1, c.run.end());
-        const fs::path out = root.path() / (c.output + ".dbf");
-        model::createTable(fs::path(c.output).filename().string());
-        for (int pass = 0; pass < 2; ++pass)
-            ASSERT_NO_THROW(progs::run(program, args)) << "run " << pass + 1;
+        const Shipped run(root.path(), c);  // run twice: a run refills its own output
+        const fs::path& out = run.out;
+        ASSERT_NO_THROW(run.again());
 
         fs::copy_file(foreign, out, fs::copy_options::overwrite_existing);
         const std::string before = readFile(out);
         try {
-            progs::run(program, args);
+            run.again();
             ADD_FAILURE() << "written";
         } catch (const engine::TableError& e) {
             const std::string name = fs::path(c.output).filename().string();
@@ -142,18 +156,15 @@ TEST_F(IntegrationTest, EveryProgramThatRefillsAnOutputFillsTheInstalledTableThr
     makeSet();
     for (const Case& c : outputCases()) {
         SCOPED_TRACE(c.what);
-        const std::string program = std::get<std::string>(c.run.front());
-        const progs::Args args(c.run.begin() + 1, c.run.end());
-        const fs::path out = root.path() / (c.output + ".dbf");
-        const model::TableLayout& l = model::layout(fs::path(c.output).filename().string());
-        model::createTable(l, out.parent_path() / l.name);
-        ASSERT_NO_THROW(progs::run(program, args));
+        const Shipped run(root.path(), c);
+        const fs::path& out = run.out;
+        const model::TableLayout& l = run.layout;
         const Written shipped = writtenInto(out, l);
         ASSERT_FALSE(shipped.texts.empty());
 
         const engine::Structure own = ownFields(l);
         engine::Table::create(out.parent_path() / l.name, own);
-        ASSERT_NO_THROW(progs::run(program, args));
+        ASSERT_NO_THROW(run.again());
         const Written refilled = writtenInto(out, l);
         ASSERT_EQ(refilled.texts.size(), shipped.texts.size());
         EXPECT_EQ(refilled.numbers, shipped.numbers);
@@ -191,12 +202,9 @@ TEST_F(IntegrationTest, AFigureThatDoesNotFitTheInstalledFieldIsSaidWithItsRowAn
     int said = 0;
     for (const Case& c : outputCases()) {
         SCOPED_TRACE(c.what);
-        const std::string program = std::get<std::string>(c.run.front());
-        const progs::Args args(c.run.begin() + 1, c.run.end());
-        const fs::path out = root.path() / (c.output + ".dbf");
-        const model::TableLayout& l = model::layout(fs::path(c.output).filename().string());
-        model::createTable(l, out.parent_path() / l.name);
-        ASSERT_NO_THROW(progs::run(program, args));
+        const Shipped run(root.path(), c);
+        const fs::path& out = run.out;
+        const model::TableLayout& l = run.layout;
         // The first figure of two digits or more, in the order the run writes them.
         std::optional<std::pair<std::size_t, std::string>> wide;
         {
@@ -223,7 +231,7 @@ TEST_F(IntegrationTest, AFigureThatDoesNotFitTheInstalledFieldIsSaidWithItsRowAn
         std::string line;
         try {
             model::MessageLog().clear();
-            progs::run(program, args);
+            run.again();
             for (const std::string& l2 : model::MessageLog().lines())
                 if (l2.find("放不下") != std::string::npos)
                     line = l2;
