@@ -427,8 +427,9 @@ TEST(EngineWrite, EveryFailedWriteOfASaveNamesTheTableOrItsMemoFile)
                 EXPECT_EQ(m.find((dir / ".").string()), std::string::npos) << m;
             }
             EXPECT_EQ(test::readFile(file), was) << bytes;
-            if (memo)
+            if (memo) {
                 EXPECT_EQ(test::readFile(fpt), wasMemo) << bytes;
+            }
         }
         EXPECT_GT(failed, 2);
         EXPECT_EQ(Table::open(dir / "gjz11").size(), 21u);
