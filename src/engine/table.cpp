@@ -997,6 +997,11 @@ void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
     setMemoBase(d);
 }
 
+bool isNumericType(FieldType t)
+{
+    return t == FieldType::Numeric || t == FieldType::Float;
+}
+
 // tryParseNumber, a number too large for a Decimal as no number.
 bool numberIn(const char* p, int width, Decimal& v)
 {
@@ -1029,11 +1034,9 @@ Nuls clearPadding(const Field& f, char* p)
     const Nuls n = nulsIn(f.type, bytes);
     if (n != Nuls::Padding)
         return n;
-    if ((f.type == FieldType::Numeric || f.type == FieldType::Float) &&
-        bytes.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
+    if (isNumericType(f.type) && bytes.find_first_not_of(std::string_view("\0 ", 2)) != std::string_view::npos) {
         Decimal v;
-        const bool ok = numberIn(p, f.width, v);
-        if (ok && v.rounded(f.decimals) == v) {
+        if (numberIn(p, f.width, v) && v.rounded(f.decimals) == v) {
             if (const std::string s = numberText(f, v); !s.empty()) {
                 std::memcpy(p, s.data(), w);
                 return n;
@@ -1090,11 +1093,6 @@ std::unique_ptr<Table::Impl> parseTable(const std::string& file, const std::stri
         loadMemo(*d, memoName, h.version);
     }
     return d;
-}
-
-bool isNumericType(FieldType t)
-{
-    return t == FieldType::Numeric || t == FieldType::Float;
 }
 
 // The memo file a table file reads its texts from, when it has memo fields
