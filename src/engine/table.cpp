@@ -1140,6 +1140,33 @@ std::optional<FileId> fileId(const fs::path& path)
     return idOf(st);
 }
 
+bool placeFile(const fs::path& from, const fs::path& to)
+{
+    // A file of the name in another letter case is the same table's file.
+    if (present(to) || findCaseless(to.parent_path(), to.filename().string()))
+        return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            throw TableError(sysError("无法建立文件 " + to.string()));
+        // A file system without it: a link is made only where nothing stands.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else if (errno == EEXIST) {
+            return false;
+        } else if (errno != EPERM && errno != ENOTSUP) {
+            throw TableError(sysError("无法建立文件 " + to.string()));
+        } else if (::rename(from.c_str(), to.c_str()) != 0) {
+            // without links either (FAT): nothing stood there a moment ago
+            throw TableError(sysError("无法建立文件 " + to.string()));
+        }
+    }
+    if (replaceStepHook())
+        replaceStepHook()(0);
+    return true;
+}
+
 std::string fileIdText(const FileId& id)
 {
     return std::to_string(id.ino) + " " + std::to_string(id.size) + " " + std::to_string(id.sec) + " " +
@@ -2195,6 +2222,13 @@ Table writeNew(Table t)
 Table Table::create(const fs::path& path, const Structure& fields, OpenMode mode)
 {
     return writeNew(TableAccess::make(newTableImpl(path, fields, mode)));
+}
+
+Table Table::create(const fs::path& path, const Structure& fields, const std::function<void(Table&)>& fill)
+{
+    Table t = TableAccess::make(newTableImpl(path, fields, OpenMode::Exclusive));
+    fill(t);
+    return writeNew(std::move(t));
 }
 
 const fs::path& Table::path() const { return d_->path; }

@@ -55,6 +55,10 @@ struct FileId {
 // The identity of a regular file (a link is not followed); none for
 // anything else or nothing.
 std::optional<FileId> fileId(const fs::path& path);
+// Renames the file `from` to `to` unless something stands there (a file of
+// the name in any letter case, a folder): false then, `from` left where it
+// is. Never replaces what another program put there meanwhile.
+bool placeFile(const fs::path& from, const fs::path& to);
 // An identity as a line of text stores it, "ino size sec nsec", and back;
 // none for any other text.
 std::string fileIdText(const FileId& id);
@@ -189,6 +193,9 @@ public:
     // written in lower case, and returns it opened.
     static Table create(const fs::path& path, const Structure& fields,
                         OpenMode mode = OpenMode::Exclusive);
+    // The same with the records `fill` appends, in one write: the file is
+    // the old one or the filled one, never the empty one between.
+    static Table create(const fs::path& path, const Structure& fields, const std::function<void(Table&)>& fill);
     // The records are read into memory, never mapped from the file: a file
     // cut by another program while it is read gives a TableError naming it.
     static Table open(const fs::path& path, OpenMode mode = OpenMode::Shared);
@@ -414,8 +421,9 @@ namespace testing {
 // they replace the old ones; a hook that throws makes the save fail there.
 void setBeforeReplace(std::function<void(const fs::path&)> hook);
 // Called with 0 when a save starts replacing files (after the hook above),
-// then after each rename or removal with its number; a test stops the process
-// there to see what a crash at that point leaves.
+// then after each rename or removal with its number, and with 0 after each
+// file placeFile() puts in place; a test stops the process there to see what
+// a crash at that point leaves.
 void setReplaceStep(std::function<void(int)> hook);
 // Called before each write a save makes to its files (its record, the new
 // table and memo files); a test stops the process there to see what a crash

@@ -164,15 +164,17 @@ std::string setAsideNote(const List& list, const Moves& moves)
     return s + " 留存，并重新建立该文件；该文件所记此前启动时新建的空表，汇总时不再注明。";
 }
 
+// The list replaced in one write: a start stopped as it stores it leaves the
+// old list or the new one.
 void store(const std::vector<Entry>& entries)
 {
-    engine::Table list = createTable(layout(kList), tablePath(kList));
-    for (const Entry& e : entries) {
-        engine::Record r = list.appendBlank();
-        r.setText("tabpath", e.folder + "/" + e.name);
-        r.setText("fileid", engine::fileIdText(*e.id));
-    }
-    list.save();
+    engine::Table::create(tablePath(kList), layout(kList).fields, [&](engine::Table& list) {
+        for (const Entry& e : entries) {
+            engine::Record r = list.appendBlank();
+            r.setText("tabpath", e.folder + "/" + e.name);
+            r.setText("fileid", engine::fileIdText(*e.id));
+        }
+    });
 }
 
 }  // namespace

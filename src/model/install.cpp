@@ -202,19 +202,80 @@ Built build(const TableLayout& l)
     return out;
 }
 
-// Renames the files of a table built in temp into place at `path` (without
-// extension), the memo file first.
-void place(const TableLayout& l, const Scratch& scratch, const fs::path& path)
+// Where a start puts the identity of a memo file it has put in place while
+// the table file is not yet there beside it.
+fs::path halfPlacedNote(const TableLayout& l)
 {
-    for (const std::string& ext : installedExtensions(l)) {
-        const fs::path from = scratch.file(ext), to = path.string() + ext;
-        std::error_code ec;
-        if (!fs::exists(from, ec))
-            continue;
-        fs::rename(from, to, ec);
-        if (ec)
-            throw engine::TableError("无法建立表文件 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
+    return engine::tempDir() / ("install-" + l.name + ".placing");
+}
+
+void removeNote(const fs::path& note)
+{
+    std::error_code ec;
+    fs::remove(note, ec);
+}
+
+// What a start stopped between the two renames of a table with a memo file
+// left: its own memo file in place without the table file. That memo file
+// is removed, so that the table is made as missing; a memo file changed
+// since, or anyone else's, is left as it is.
+void undoHalfPlaced(const TableLayout& l)
+{
+    const fs::path note = halfPlacedNote(l);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(note, ec)))
+        return;
+    const fs::path path = engine::root() / l.folder / l.name;
+    std::ifstream in(note, std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    const std::optional<engine::FileId> id = engine::parseFileId(text);
+    const fs::path memo = path.string() + ".fpt";
+    if (id && !engine::Table::exists(path) && engine::fileId(memo) == id && !fs::remove(memo, ec))
+        throw engine::TableError("无法删除启动时未建成的表 " + l.name + " 的备注文件 " + memo.string() + "（" +
+                                 engine::systemErrorText(ec.value()) + "）");
+    removeNote(note);
+}
+
+// How a table built in temp went into place.
+enum class Placed {
+    Done,
+    TableThere,  // a table file appeared in its place meanwhile: it stays, an ordinary table
+    MemoThere,   // a file appeared in the place of its memo file meanwhile
+};
+
+// Puts the files of a table built in temp in place at `path` (without
+// extension), the memo file first, never over a file that appeared there
+// since the start looked: nothing of the table is in place then. While only
+// the memo file is in place, a note in temp holds its identity, for the next
+// start to undo a pair a kill left half in place.
+Placed place(const TableLayout& l, const Scratch& scratch, const fs::path& path)
+{
+    const fs::path memoFrom = scratch.file(".fpt"), memo = path.string() + ".fpt";
+    const std::optional<engine::FileId> memoId = engine::fileId(memoFrom);
+    const fs::path note = halfPlacedNote(l);
+    if (memoId) {
+        writeBytes(note, engine::fileIdText(*memoId));
+        if (!engine::placeFile(memoFrom, memo)) {
+            removeNote(note);
+            return engine::Table::exists(path) ? Placed::TableThere : Placed::MemoThere;
+        }
     }
+    if (!engine::placeFile(scratch.file(".dbf"), path.string() + ".dbf")) {
+        // the memo file goes back to temp, unless it was written over meanwhile
+        if (memoId && engine::fileId(memo) == memoId) {
+            std::error_code ec;
+            fs::rename(memo, memoFrom, ec);
+            if (ec)
+                throw engine::TableError("无法将备注文件 " + memo.string() + " 移回 " + memoFrom.string() + "（" +
+                                         engine::systemErrorText(ec.value()) + "）");
+        }
+        removeNote(note);
+        return Placed::TableThere;
+    }
+    if (memoId)
+        removeNote(note);
+    return Placed::Done;
 }
 
 }  // namespace
@@ -237,6 +298,10 @@ std::vector<std::string> installShipped()
     }
     if (!left.empty())
         ui::warn("启动时整理表文件夹：" + left);
+    // So is a table an earlier start left half in place.
+    for (const TableLayout& l : layouts())
+        if (installsAsTable(l.kind) && installedExtensions(l).size() > 1)
+            undoHalfPlaced(l);
 
     // A root in use (a table of data was there before) is told of every
     // table the start makes; the base tables made empty are remembered.
@@ -252,6 +317,17 @@ std::vector<std::string> installShipped()
         Built built;
     };
     std::vector<Waiting> waiting;
+    // Puts a table in place; false when a file appeared in its place meanwhile.
+    const auto putInPlace = [&](const TableLayout& l, const Built& built, const fs::path& path) {
+        switch (place(l, *built.scratch, path)) {
+        case Placed::Done:
+            made.push_back(l.folder + "/" + l.name + ".dbf");
+            return true;
+        case Placed::MemoThere: memos.push_back(path.string() + ".fpt"); return false;
+        case Placed::TableThere: return false;
+        }
+        return false;
+    };
     for (const TableLayout& l : layouts()) {
         if (!installsAsTable(l.kind))
             continue;
@@ -270,20 +346,16 @@ std::vector<std::string> installShipped()
             waiting.push_back({&l, path, std::move(built)});
             continue;
         }
-        place(l, *built.scratch, path);
-        made.push_back(l.folder + "/" + l.name + ".dbf");
-        if (inUse)
+        if (putInPlace(l, built, path) && inUse)
             (!built.empty ? madeFilled : madeEmpty).push_back(path);
     }
     std::vector<MadeTable> named;
     for (const Waiting& w : waiting)
         named.push_back({w.path, w.built.scratch->file(".dbf")});
     const std::string listNote = rememberMadeAfresh(named);
-    for (const Waiting& w : waiting) {
-        place(*w.layout, *w.built.scratch, w.path);
-        made.push_back(w.layout->folder + "/" + w.layout->name + ".dbf");
-        madeBase.push_back(w.path);
-    }
+    for (const Waiting& w : waiting)
+        if (putInPlace(*w.layout, w.built, w.path))
+            madeBase.push_back(w.path);
 
     const auto listed = [](const std::vector<fs::path>& paths, const char* ext) {
         std::string s;

@@ -23,8 +23,11 @@ namespace qv::model {
 // named in the warning of the tables made. A fresh root gets every table
 // with no word. A folder where a table's file belongs, or a file where the
 // memo file of a table to be made belongs, is left as it is and named in
-// the warning of the tables made; the table is not made. Returns the paths
-// made, relative to the root.
+// the warning of the tables made; the table is not made. A table made never
+// replaces a file that appeared in its place while the start ran: that file
+// stays. A table with a memo file that a stopped start left half in place
+// (its memo file alone) is undone and made. Returns the paths made,
+// relative to the root.
 std::vector<std::string> installShipped();
 
 // Makes `root` the install root of the run: holds it for this process

@@ -17,10 +17,12 @@
 #include "spreadsheet/plain.h"
 #include "support/rows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace qv::test {
 namespace {
@@ -558,6 +560,66 @@ TEST_F(Afresh, AListThatCannotBeReadIsSetAsideAndMadeAnew)
         for (const std::string& o : c.others)
             fs::remove(local / o);
         fs::remove(local / "xxnewtab.dbf");
+        putBack(keyed);
+        restart();
+    }
+}
+
+// A table the start makes never replaces a file that appeared in its place
+// while the start ran (a person copying his table into data): that file
+// stays, an ordinary table, and the start says nothing of the table; a memo
+// file alone is said as one in the place of a missing table's.
+TEST_F(Afresh, ATableMadeAfreshNeverReplacesAFileThatAppearedMeanwhile)
+{
+    const std::string gjj231 = readFile(pathOf("gjj231").string() + ".dbf");
+    struct Case {
+        const char* name;
+        std::string table;
+        std::vector<std::pair<std::string, std::string>> appearing;  // file name in data, bytes
+        std::vector<std::string> said;
+    };
+    const std::string memo = pathOf("gjj91").string() + ".fpt";
+    const std::vector<Case> cases = {
+        {"a table file", "gjj231", {{"gjj231.dbf", gjj231}}, {}},
+        {"a table file under an upper-case name", "gjj231", {{"GJJ231.DBF", gjj231}}, {}},
+        {"a table and its memo file", "gjj91", {{"gjj91.fpt", "his memo"}, {"gjj91.dbf", "his table"}}, {}},
+        {"a memo file alone",
+         "gjj91",
+         {{"gjj91.fpt", "his memo"}},
+         {"启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，这些表未能建立，文件未作改动；"
+          "将这些文件移走或改名后再启动，即可建立这些表：\n" +
+          memo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ext : {".dbf", ".fpt"})
+            fs::remove(pathOf(c.table).string() + ext);
+        {
+            // the files appear as the start writes its first table
+            bool copied = false;
+            engine::testing::setBeforeWrite([&] {
+                if (std::exchange(copied, true))
+                    return;
+                for (const auto& [name, bytes] : c.appearing)
+                    writeFile(engine::dataDir() / name, bytes);
+            });
+            restart();
+            engine::testing::setBeforeWrite({});
+            ASSERT_TRUE(copied);
+        }
+        EXPECT_EQ(messages, c.said);
+        for (const auto& [name, bytes] : c.appearing)
+            EXPECT_EQ(readFile(engine::dataDir() / name), bytes) << name;
+        for (const char* ext : {".dbf", ".fpt"}) {
+            const fs::path made = pathOf(c.table).string() + ext;
+            const bool appeared = std::any_of(c.appearing.begin(), c.appearing.end(),
+                                              [&](const auto& a) { return a.first == made.filename().string(); });
+            EXPECT_EQ(fs::exists(made), appeared) << made;
+        }
+        EXPECT_FALSE(model::madeAfresh(pathOf(c.table)));
+
+        for (const auto& [name, bytes] : c.appearing)
+            fs::remove(engine::dataDir() / name);
         putBack(keyed);
         restart();
     }

@@ -62,10 +62,13 @@ TEST(Killed, TheAllTablesRunKilledAtOneOfItsFirstWritesLeavesNothingTheNextStart
     }
 }
 
-// A start killed at any write or any replacing step of its saves, on a root
-// in use where a base table is missing, never leaves the table it made in
-// place unnamed: the next start finds it named, or makes it and names it,
-// and a builder says that it built from it.
+// A start killed at any write or any replacing step of its saves, or as it
+// puts a table in place, on a root in use where base tables are missing,
+// never leaves a table made afresh in place unnamed, nor forgets one an
+// earlier start made: the next start finds them named, or makes them and
+// names them, and a builder says that it built from them. A table with a
+// memo file (gjj91) left half in place is made by the next start, which
+// asks nobody to move its memo file.
 TEST(Killed, AStartKilledAnywhereLeavesNoTableItMadeUnnamed)
 {
     enum class At { Write, Step };
@@ -75,7 +78,12 @@ TEST(Killed, AStartKilledAnywhereLeavesNoTableItMadeUnnamed)
             SCOPED_TRACE((where == At::Write ? "killed before write " : "killed at replacing step ") +
                          std::to_string(at));
             Root root;
+            const ui::MessageHandler old = ui::setMessageHandler([](const ui::Message& m) { return m.defaultAnswer; });
             root.remove("gjj212");
+            model::installShipped();  // an earlier start, which makes gjj212
+            root.remove("gjj213");
+            for (const char* ext : {".dbf", ".fpt"})
+                fs::remove(root.path("data", "gjj91") + ext);
             qv::test::Child child([where, at](const qv::test::Child::Pause&) {
                 int calls = 0;
                 const auto kill = [&calls, at] {
@@ -93,11 +101,18 @@ TEST(Killed, AStartKilledAnywhereLeavesNoTableItMadeUnnamed)
                 EXPECT_TRUE(child.succeeded());
             }
 
-            const ui::MessageHandler old = ui::setMessageHandler([](const ui::Message& m) { return m.defaultAnswer; });
+            std::vector<std::string> said;
+            ui::setMessageHandler([&said](const ui::Message& m) {
+                said.push_back(m.text);
+                return m.defaultAnswer;
+            });
             model::installShipped();  // the next start
             ui::setMessageHandler(old);
+            for (const std::string& s : said)
+                EXPECT_EQ(s.find("备注文件"), std::string::npos) << s;
+            for (const char* t : {"gjj212", "gjj213", "gjj91"})
+                EXPECT_TRUE(model::madeAfresh(root.path("data", t))) << t;
             const std::string table = root.path("data", "gjj212");
-            EXPECT_TRUE(model::madeAfresh(table));
             const std::vector<std::string> lines = root.run("gengjz314");
             EXPECT_EQ(std::count(lines.begin(), lines.end(),
                                  table + ".dbf 是启动时新建的空表（原表文件不存在），综表gjz314 按空表生成"),
