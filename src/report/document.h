@@ -131,6 +131,8 @@ void mendPdfText(const fs::path& pdf);
 
 // Shows the modal preview (needs a QApplication); implemented with Qt Widgets.
 void showPreview(const Document& doc);
+// The size of the preview window on a screen of `available` geometry.
+QSize previewSize(const QRect& available);
 const PreviewHook& previewHook();
 // The printer-setup dialog (Qt Widgets): the printer name chosen, or nothing
 // when cancelled. `current` empty: the system's default printer.

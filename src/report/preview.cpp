@@ -3,12 +3,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <system_error>
@@ -17,23 +22,66 @@ namespace qv::report::detail {
 
 namespace {
 
-// The preview's print tool is a picture only: Ctrl+P and Alt+P print too,
-// as its tip says.
-void bindPrintKeys(QPrintPreviewDialog& dialog)
+// The print button of the preview: Return presses it as Space does, as on
+// the buttons of other windows.
+class PrintButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+// The preview's print tool, an icon at the end of its tool bar that a narrow
+// window folds away, becomes a button with its text and key at the front of
+// the tool bar, the first control Tab reaches. Ctrl+P and Alt+P print too.
+void showPrintButton(QPrintPreviewDialog& dialog)
 {
     const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    for (QAction* a : dialog.findChildren<QAction*>()) {
-        if (a->text() != print)
-            continue;
-        a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::ALT | Qt::Key_P)});
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setText(QStringLiteral("打印(&P)"));
-        a->setToolTip(QStringLiteral("打印 (Ctrl+P, Alt+P)"));
-        return;
-    }
+    QAction* action = nullptr;
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->text() == print)
+            action = a;
+    auto* bar = dialog.findChild<QToolBar*>();
+    if (!action || !bar)
+        throw ReportError(dialog.windowTitle().toStdString() + " 的窗口缺少打印工具");
+    action->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::ALT | Qt::Key_P)});
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setText(QStringLiteral("打印(&P)"));
+    action->setToolTip(QStringLiteral("打印 (Ctrl+P, Alt+P)"));
+    // The action keeps its keys where the tool bar no longer shows it.
+    bar->removeAction(action);
+    dialog.addAction(action);
+
+    auto* button = new PrintButton(action->icon(), action->text(), bar);
+    button->setObjectName(QStringLiteral("printButton"));
+    // The text shows Alt+P; the action takes the key and prints at once.
+    button->setShortcut(QKeySequence());
+    button->setAutoDefault(false);
+    button->setToolTip(action->toolTip());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    bar->insertWidget(bar->actions().value(0), button);
+    // Made last, the button ends the focus chain, as the page area does:
+    // with the page area moved after it, Tab from where the window opens
+    // goes to the print button, the page area, the zoom box, the page box.
+    if (auto* area = dialog.findChild<QGraphicsView*>())
+        QWidget::setTabOrder(button, area);
 }
 
 }  // namespace
+
+QSize previewSize(const QRect& available)
+{
+    // Most of the screen, with room for the window's frame.
+    return {available.width() * 9 / 10, available.height() * 9 / 10};
+}
 
 void showPreview(const Document& doc)
 {
@@ -62,7 +110,8 @@ void showPreview(const Document& doc)
 
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(QString::fromStdString("预览 " + doc.title()));
-    bindPrintKeys(dialog);
+    showPrintButton(dialog);
+    dialog.resize(previewSize(dialog.screen()->availableGeometry()));
     int painted = 0;
     bool hooked = false;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {

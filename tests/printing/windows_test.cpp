@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTimer>
 
 namespace qv::test {
 namespace {
@@ -160,6 +163,112 @@ TEST_F(ListWindowTest, PreviewsFollowOneAnother)
     pick(w, {"gjj24"});
     alt(w, Qt::Key_Y);
     EXPECT_EQ(shown, (std::vector<std::string>{"预览 pgjj24"}));
+}
+
+// While it lives, answers each print dialog that opens with Return, as a
+// person prints with what it offers; one that stays open is closed after a
+// while and counted.
+class PrintDialogAnswer {
+public:
+    PrintDialogAnswer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                ticks_ = 0;
+                return;
+            }
+            if (ticks_++ == 0) {
+                ++answered;
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(at && at->window() == d ? at : d, Qt::Key_Return);
+            } else if (ticks_ > 100) {
+                ++stayedOpen;
+                d->reject();
+            }
+        });
+        timer_.start(20);
+    }
+    int answered = 0;
+    int stayedOpen = 0;
+
+private:
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+// The previews of the menu print by keys alone: Tab from where each opens
+// reaches its print button, shown with its text in the tool bar, and Return
+// or Space on it prints into the print folder; the run says where, and the
+// main window has the keyboard again.
+TEST_F(ListWindowTest, MenuPreviewsPrintByTabAndTheirPrintButton)
+{
+    report::setCapture({});
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    struct Seen {
+        std::string title, reached, text;
+        bool closed = false;
+    };
+    std::vector<Seen> seen;
+    Qt::Key press = Qt::Key_Return;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        auto* preview = qobject_cast<QWidget*>(dialog);
+        Seen s;
+        s.title = preview->windowTitle().toStdString();
+        if (!QTest::qWaitForWindowActive(preview))
+            ADD_FAILURE() << s.title << " is not active";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            button && button->window() == preview && button->isVisible()) {
+            s.reached = button->objectName().toStdString();
+            s.text = button->text().toStdString();
+            QTest::keyClick(button, press);
+        }
+        s.closed = !preview->isVisible();
+        if (preview->isVisible())
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        seen.push_back(s);
+    });
+    const auto expectPrinted = [&](const std::string& title, const std::string& file) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, title);
+        EXPECT_EQ(seen[0].reached, "printButton");
+        EXPECT_EQ(seen[0].text, "打印(&P)");
+        EXPECT_TRUE(seen[0].closed);
+        EXPECT_TRUE(fs::exists(report::printFolder() / file)) << file;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(has(messages[0], "已打印到 PDF 文件，共 1 个") && has(messages[0], file)) << messages[0];
+        EXPECT_FALSE(model::globals().j1);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+            << "the main window has not the keyboard";
+        seen.clear();
+        messages.clear();
+    };
+    activate(main.get());
+    {
+        PrintDialogAnswer answer;
+        shell::runCommand("预览打印报表 > 基表空表打印 > 高基11 学校(机构)基本情况");
+        flush();
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.stayedOpen, 0);
+    }
+    expectPrinted("预览 epgjj11", "epgjj11.pdf");
+    EXPECT_GE(test::pdfPages(report::printFolder() / "epgjj11.pdf"), 1);
+
+    press = Qt::Key_Space;
+    {
+        PrintDialogAnswer answer;
+        QWidget* w = openBy("预览打印报表 > 基表打印 > 一所学校选定基表打印", "prj1tabn");
+        pick(w, {"gjj24"});
+        alt(w, Qt::Key_Y);
+        flush();
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.stayedOpen, 0);
+    }
+    expectPrinted("预览 pgjj24", "pgjj24.pdf");
+    const std::string printed = drawnText(report::printFolder() / "pgjj24.pdf");
+    EXPECT_TRUE(has(printed, "高基24")) << printed;
+    report::setPrinterChoice("");
 }
 
 // A history and an explanation too long for their boxes: the previews of

@@ -4,6 +4,7 @@
 #include "engine/table.h"
 #include "model/layout.h"
 #include "model/shipped.h"
+#include "report/document.h"
 #include "report/generate.h"
 #include "report/jobs.h"
 #include "report/layoutfile.h"
@@ -14,16 +15,22 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -82,6 +89,7 @@ protected:
         engine::ensureTree();
         report::setPrinterChoice("");
         report::setPreviewHook({});
+        report::setPrintOutNotice({});  // nothing told of the tests before
     }
 
     void writeLayout(const std::string& name, const std::string& text)
@@ -464,6 +472,179 @@ TEST_F(ReportTest, PreviewPrintsByCtrlPAndAltP)
         EXPECT_TRUE(opened == QStringLiteral("QPrintDialog") || opened == QStringLiteral("QFileDialog"))
             << opened.toStdString();
     }
+}
+
+// The print button of an open preview.
+QPushButton* printButtonOf(QWidget* preview)
+{
+    return preview->findChild<QPushButton*>(QStringLiteral("printButton"));
+}
+
+// While it lives, answers each print dialog that opens with Return, as a
+// person prints with what the dialog offers; one that stays open is closed
+// after a while and counted.
+class PrintDialogAnswer {
+public:
+    PrintDialogAnswer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                ticks_ = 0;
+                return;
+            }
+            if (ticks_++ == 0) {
+                ++answered;
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(at && at->window() == d ? at : d, Qt::Key_Return);
+            } else if (ticks_ > 100) {
+                ++stayedOpen;
+                d->reject();
+            }
+        });
+        timer_.start(20);
+    }
+    int answered = 0;
+    int stayedOpen = 0;
+
+private:
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+// What a print from the preview wrote: the new files of the print folder.
+std::vector<std::filesystem::path> printedFiles()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(report::printFolder(), ec))
+        if (e.path().extension() == ".pdf")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// At the size it opens with on the screen of the test (800x600 unless told)
+// and at the size it takes on each small screen, the preview lies on the
+// screen and shows its print button, with its text and key, in its tool bar
+// and not folded away behind the bar's extension.
+TEST_F(ReportTest, PreviewShowsItsPrintButtonOnEverySmallScreen)
+{
+    if (const char* size = std::getenv("QUENVAR_TEST_SCREEN")) {
+        const QSize s = QGuiApplication::primaryScreen()->size();
+        ASSERT_EQ(std::to_string(s.width()) + "x" + std::to_string(s.height()), size);
+    }
+    makeTable(numberedRows(3));
+    writeLayout("ptest", kLayout);
+    std::vector<std::string> seen;
+    report::setPreviewHook([&](QObject* dialog, int) {
+        auto* preview = qobject_cast<QWidget*>(dialog);
+        const QRect screen = preview->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(preview->frameGeometry()))
+            << preview->frameGeometry().width() << "x" << preview->frameGeometry().height();
+        EXPECT_GE(preview->width(), screen.width() * 3 / 4);
+        QPushButton* button = printButtonOf(preview);
+        if (button == nullptr) {
+            ADD_FAILURE() << "no print button";
+        } else {
+            EXPECT_EQ(button->text(), QStringLiteral("打印(&P)"));
+            EXPECT_TRUE(button->toolTip().contains(QStringLiteral("Ctrl+P"))) << button->toolTip().toStdString();
+            auto* bar = preview->findChild<QToolBar*>();
+            ASSERT_NE(bar, nullptr);
+            const auto shows = [&](const QSize& size) {
+                preview->resize(size);
+                QCoreApplication::processEvents();
+                const QRect at(button->mapTo(bar, QPoint(0, 0)), button->size());
+                return button->isVisible() && button->parentWidget() == bar && bar->rect().contains(at) &&
+                       button->width() >= button->sizeHint().width();
+            };
+            for (const QSize screenSize : {QSize(800, 600), QSize(1024, 768)}) {
+                const QSize size = report::detail::previewSize(QRect(QPoint(0, 0), screenSize));
+                EXPECT_LE(size.width(), screenSize.width());
+                EXPECT_LE(size.height(), screenSize.height());
+                EXPECT_TRUE(shows(size)) << size.width() << "x" << size.height();
+                seen.push_back(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            }
+            // Narrower still, the bar folds its other tools first.
+            EXPECT_TRUE(shows(QSize(320, 240)));
+        }
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    report::runReport("ptest", Destination::Preview);
+    EXPECT_EQ(seen, (std::vector<std::string>{"720x540", "921x691"}));
+}
+
+// Tab from where the preview opens reaches the print button, and Space or
+// Return on it prints: under a PDF choice into a new file of the print
+// folder, which the run then tells of.
+TEST_F(ReportTest, TabReachesThePrintButtonAndItsKeysPrint)
+{
+    makeTable(numberedRows(120));
+    writeLayout("ptest", kLayout);
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    int round = 0;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        std::string opened, reached, after;
+        PrintDialogAnswer answer;
+        report::setPreviewHook([&](QObject* dialog, int) {
+            auto* preview = qobject_cast<QWidget*>(dialog);
+            if (!QTest::qWaitForWindowActive(preview))
+                ADD_FAILURE() << "the preview is not active";
+            QWidget* first = QApplication::focusWidget();
+            opened = first ? first->metaObject()->className() : "";
+            QTest::keyClick(first ? first : preview, Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            reached = at ? at->objectName().toStdString() : "";
+            if (at != nullptr && at == printButtonOf(preview))
+                QTest::keyClick(at, key);
+            after = preview->isVisible() ? "open" : "closed";
+            if (preview->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        report::runReport("ptest", Destination::Preview);
+        EXPECT_EQ(reached, "printButton") << "Tab from " << opened;
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.stayedOpen, 0);
+        EXPECT_EQ(after, "closed");  // printed, the preview closes
+        ++round;
+        const std::vector<std::filesystem::path> files = printedFiles();
+        ASSERT_EQ(files.size(), static_cast<std::size_t>(round));
+        EXPECT_EQ(pdfPages(files.back()), report::pageCount("ptest"));
+        EXPECT_TRUE(inOrder(pdfText(files.back(), 1, 1), {"学生变动情况", "北京大学"}));
+        const std::vector<std::filesystem::path> told = report::pendingPrintOuts();
+        EXPECT_NE(std::find(told.begin(), told.end(), files.back()), told.end());
+    }
+    report::setPreviewHook({});
+    report::setPrinterChoice("");
+}
+
+// Ctrl+P and Alt+P print as well, with the print button shown.
+TEST_F(ReportTest, CtrlPAndAltPPrintIntoThePrintFolder)
+{
+    makeTable(numberedRows(3));
+    writeLayout("ptest", kLayout);
+    report::setPrinterChoice(report::defaultPdfChoice().string());
+    std::size_t round = 0;
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_P, Qt::ALT | Qt::Key_P}) {
+        PrintDialogAnswer answer;
+        bool shown = false;
+        report::setPreviewHook([&](QObject* dialog, int) {
+            auto* preview = qobject_cast<QWidget*>(dialog);
+            if (!QTest::qWaitForWindowActive(preview))
+                ADD_FAILURE() << "the preview is not active";
+            shown = printButtonOf(preview) && printButtonOf(preview)->isVisible();
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            if (preview->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        report::runReport("ptest", Destination::Preview);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(answer.answered, 1) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(printedFiles().size(), ++round);
+    }
+    report::setPreviewHook({});
+    report::setPrinterChoice("");
 }
 
 TEST_F(ReportTest, PrinterWithoutOneGivesChineseError)
