@@ -1023,6 +1023,19 @@ std::string numberText(const Field& f, const Decimal& v)
     return s;
 }
 
+}  // namespace
+
+bool holdsNumber(const Field& f, const Decimal& v)
+{
+    if (f.type == FieldType::Integer) {
+        const std::int64_t x = v.rounded(0).toInt();
+        return x >= INT32_MIN && x <= INT32_MAX;
+    }
+    return isNumericType(f.type) && !numberText(f, v).empty();
+}
+
+namespace {
+
 // NULs that pad a field (Nuls::Padding) become the blanks they stand for: a
 // number before them is written as we write numbers, when that is the number
 // read (a text of digits that is no number keeps its bytes, NULs as blanks).
@@ -2521,8 +2534,9 @@ bool Record::blank(int field) const
 void Record::notANumber(int field) const
 {
     QV_CELL(field);
-    throw TableError("表 " + d.tableName + " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name +
-                     " 不是数值：\"" + std::string(p, static_cast<std::size_t>(f.width)) + "\"");
+    throw NumberError(d.tableName, d.path, f.name,
+                      " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name + " 不是数值：\"" +
+                          readableBytes(std::string_view(p, static_cast<std::size_t>(f.width))) + "\"");
 }
 
 Decimal Record::numOther(int field) const
@@ -2550,8 +2564,8 @@ Decimal Record::numOther(int field) const
         double x;
         std::memcpy(&x, p, 8);
         if (!std::isfinite(x) || std::fabs(x) > 9e17)
-            throw TableError("表 " + d.tableName + " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name +
-                             " 的数值超出范围");
+            throw NumberError(d.tableName, d.path, f.name,
+                              " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name + " 的数值超出范围");
         // printed with every place a 64-bit decimal holds, then rounded half
         // away from zero to the field's decimals like every other number
         const double mag = std::fabs(x);
@@ -2700,8 +2714,10 @@ void Record::setText(int field, std::string_view utf8)
 WidthError widthError(const Table& t, std::size_t record, int field, const Decimal& v)
 {
     const Field& f = t.structure().at(static_cast<std::size_t>(field));
-    return WidthError("表 " + t.name() + " 第 " + std::to_string(record + 1) + " 行的字段 " + f.name + " 放不下数值 " +
-                      v.toString() + "（宽度 " + std::to_string(f.width) + "，小数 " + std::to_string(f.decimals) + "）");
+    return WidthError(t.name(), t.path(), f.name,
+                      " 第 " + std::to_string(record + 1) + " 行的字段 " + f.name + " 放不下数值 " + v.toString() +
+                          "（宽度 " + std::to_string(f.width) + "，小数 " + std::to_string(f.decimals) + "）",
+                      v);
 }
 
 void Record::setNum(int field, const Decimal& v)

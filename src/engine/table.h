@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::engine {
@@ -36,10 +37,52 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A value too wide for its numeric field (Record::setNum).
-class WidthError : public TableError {
+// A table file that a run cannot fill or read as it stands; file() names
+// it. A run of several steps writes the line of it into its log and goes
+// on with its next step (model::unfitLine). what() of this class itself
+// names the file and says what to do.
+class UnfitTable : public TableError {
 public:
-    using TableError::TableError;
+    UnfitTable(const std::string& what, fs::path file) : TableError(what), file_(std::move(file)) {}
+    const fs::path& file() const { return file_; }
+
+private:
+    fs::path file_;
+};
+
+// One cell of a table file that cannot be read or written: what() is
+// "表 <table>" followed by fault(), which names the record and the field
+// and shows the stored bytes readable.
+class CellError : public UnfitTable {
+public:
+    CellError(const std::string& table, fs::path file, std::string field, std::string fault)
+        : UnfitTable("表 " + table + fault, std::move(file)), field_(std::move(field)), fault_(std::move(fault))
+    {
+    }
+    const std::string& field() const { return field_; }
+    const std::string& fault() const { return fault_; }
+
+private:
+    std::string field_, fault_;
+};
+
+// A value too wide for its numeric field (Record::setNum, widthError).
+class WidthError : public CellError {
+public:
+    WidthError(const std::string& table, fs::path file, std::string field, std::string fault, Decimal value)
+        : CellError(table, std::move(file), std::move(field), std::move(fault)), value_(value)
+    {
+    }
+    const Decimal& value() const { return value_; }
+
+private:
+    Decimal value_;
+};
+
+// A stored cell of a numeric field that holds no number of it (Record::num).
+class NumberError : public CellError {
+public:
+    using CellError::CellError;
 };
 
 // The Chinese text of a system error number (errno).
@@ -108,6 +151,10 @@ Field storedField(Field f);
 // The logical value a text spells, in either case and with blanks around:
 // T, .T., Y, TRUE true; F, .F., N, FALSE false; nothing for any other text.
 std::optional<bool> logicalOfText(std::string_view text);
+
+// Whether Record::setNum stores `v` in numeric field `f` (N, F within the
+// width at its decimals, I within 32 bits).
+bool holdsNumber(const Field& f, const Decimal& v);
 
 // Helpers to write structures tersely: C("xxdm", 5), N("x1", 8), N("x2", 10, 2).
 Field C(std::string name, int width);

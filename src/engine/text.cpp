@@ -288,6 +288,32 @@ std::string gbkSubstr(std::string_view utf8, int start, int len)
     return fromGbk(out);
 }
 
+std::string readableBytes(std::string_view g)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    const auto hex = [&](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+    };
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        const auto c = static_cast<unsigned char>(g[i]);
+        if (c < 0x20 || c == 0x7F) {
+            hex(c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::string_view pair = g.substr(i, 2); pair.size() == 2 && validGbk(pair) &&
+                                                                   fromGbk(pair) != "\xEF\xBF\xBD") {
+            out += fromGbk(pair);
+            ++i;
+        } else {
+            hex(c);  // the byte after it is read on its own
+        }
+    }
+    return out;
+}
+
 std::string trimRight(std::string_view s)
 {
     std::size_t n = s.size();

@@ -45,6 +45,11 @@ bool gbkRoundTrips(std::string_view gbk);
 // double-byte character: what fitGbk() keeps before it pads.
 std::size_t gbkFit(std::string_view gbk, int width);
 
+// Stored bytes as a message shows them: GBK text as text, and a NUL, any
+// other control byte and a byte that is no GBK character as \xNN, so that a
+// message neither ends at a NUL nor shows what cannot be read.
+std::string readableBytes(std::string_view gbk);
+
 std::string trimRight(std::string_view s);  // blanks only
 std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);

@@ -424,5 +424,36 @@ TEST(EngineRead, NulsThatPadAFieldAreReadAsTheBlanksTheyStandForByEveryRead)
     EXPECT_EQ(opened[4].num("cnt"), Decimal(4));
 }
 
+// A stored figure that is no number is refused naming the table's file, the
+// record and the field, every byte of it shown readable: a NUL inside it, a
+// letter, a control byte, a Chinese character and a byte that is no GBK.
+TEST(EngineRead, AFigureThatIsNoNumberIsRefusedWithItsBytesReadable)
+{
+    TempDir dir;
+    Table t = Table::create(dir / "gjj231", {C("xxdm", 5), N("x1", 10)});
+    t.appendBlank();
+    t.appendBlank();
+    const struct {
+        std::string stored, shown;
+    } cases[] = {
+        {"      10"s + '\0' + "0", "      10\\x000"},
+        {"      10a0", "      10a0"},
+        {"   1\t" + "\xBC\xD7"s + "\xFF  ", "   1\\x09甲\\xFF  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::memcpy(t.recordBytes(1) + t.fieldOffset(1), c.stored.data(), 10);
+        try {
+            t.record(1).num("x1");
+            ADD_FAILURE() << "read as a number";
+        } catch (const NumberError& e) {
+            EXPECT_EQ(std::string(e.what()), "表 gjj231 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
+            EXPECT_EQ(e.fault(), " 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
+            EXPECT_EQ(e.file(), dir / "gjj231.dbf");
+            EXPECT_EQ(e.field(), "x1");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::engine

@@ -100,6 +100,26 @@ TEST(EngineText, GbkBytesThatComeBackUnchangedAndTheirCut)
         }
 }
 
+// Stored bytes in a message: text as text, every byte that is no character
+// to read as \xNN, so that nothing after a NUL is lost.
+TEST(EngineText, StoredBytesAreShownReadable)
+{
+    const struct {
+        std::string stored, shown;
+    } cases[] = {
+        {"      10"s + '\0' + "0", "      10\\x000"},
+        {"10a0", "10a0"},
+        {toGbk("北京") + " 1", "北京 1"},
+        {"\t\r\n\x1B\x7F", "\\x09\\x0D\\x0A\\x1B\\x7F"},
+        {"a\xFF" + toGbk("甲"), "a\\xFF甲"},
+        {"\x81\x30", "\\x810"},  // a lead byte before a byte that ends no character
+        {"1\xB1", "1\\xB1"},       // a lead byte at the end
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readableBytes(c.stored), c.shown) << c.shown;
+}
+
 TEST(EngineText, TrimsAndCase)
 {
     EXPECT_EQ(trim("  a b  "), "a b");

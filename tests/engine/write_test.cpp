@@ -280,8 +280,14 @@ TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
             EXPECT_NE(m.find("gjj25"), std::string::npos) << m;
             EXPECT_NE(m.find("x1"), std::string::npos) << m;
             EXPECT_NE(m.find(Decimal::parse(v).toString()), std::string::npos) << m;
+            // what a run's line of the table names
+            EXPECT_EQ(e.file(), dir / "gjj25.dbf");
+            EXPECT_EQ(e.field(), "x1");
+            EXPECT_EQ(e.value(), Decimal::parse(v));
+            EXPECT_FALSE(holdsNumber(t.structure()[1], e.value())) << v;
         }
     }
+    EXPECT_TRUE(holdsNumber(t.structure()[1], Decimal::parse("-99.94")));
     EXPECT_EQ(t[0].num("x1"), Decimal::parse("999.9"));
     EXPECT_FALSE(t.modified());
     t.save();
@@ -293,6 +299,9 @@ TEST(EngineWrite, AValueTooWideIsAnErrorAndNothingIsWritten)
     // an integer field outside 32 bits
     Table i = Table::create(dir / "ints", {I("n")});
     EXPECT_THROW(i.appendBlank().setNum("n", Decimal(std::int64_t(1) << 31)), WidthError);
+    EXPECT_FALSE(holdsNumber(i.structure()[0], Decimal(std::int64_t(1) << 31)));
+    EXPECT_TRUE(holdsNumber(i.structure()[0], Decimal(-(std::int64_t(1) << 31))));
+    EXPECT_FALSE(holdsNumber(t.structure()[0], Decimal(1)));  // a text field holds no number
 }
 
 TEST(EngineWrite, FilesAreFoundInAnyCaseAndReplacedInLowerCase)
