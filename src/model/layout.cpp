@@ -184,8 +184,9 @@ engine::Table openOutput(const fs::path& path, OutputRecords records)
         else if (at < last)
             differs = "字段 " + want.name + " 应在字段 " + engine::storedField(l.fields[k - 1]).name + " 之后";
         if (!differs.empty())
-            throw engine::TableError("表文件 " + t.path().string() + " 不是表 " + l.name + "（" + differs +
-                                     "），未写入该表；将该文件移走后再启动本系统，即重新建立表 " + l.name);
+            throw engine::UnfitTable("表文件 " + t.path().string() + " 不是表 " + l.name + "（" + differs +
+                                         "），未写入该表；将该文件移走后再启动本系统，即重新建立表 " + l.name,
+                                     t.path());
         last = at;
     }
     return t;

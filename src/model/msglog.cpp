@@ -154,4 +154,26 @@ void appendFindings(const std::vector<std::string>& lines, bool fresh, int blank
     log.save();
 }
 
+std::string unfitLine(const engine::UnfitTable& e)
+{
+    const auto* cell = dynamic_cast<const engine::CellError*>(&e);
+    if (!cell)
+        return e.what();
+    const std::string line = "表文件 " + e.file().string() + cell->fault();
+    const auto* wide = dynamic_cast<const engine::WidthError*>(cell);
+    if (!wide)
+        return line + "，本步未能读完该表；请改正该表中的这一数值，或重新接收该表";
+    // A table made anew in its layout takes the value, unless the layout's
+    // field is too narrow for it as well.
+    const std::string table = engine::asciiLower(e.file().stem().string());
+    const engine::Field* shipped = nullptr;
+    if (const TableLayout* l = findLayout(table))
+        for (const engine::Field& f : l->fields)
+            if (f.name == cell->field())
+                shipped = &f;
+    if (shipped && engine::holdsNumber(engine::storedField(*shipped), wide->value()))
+        return line + "，未写入该表；将该文件移走后再启动本系统，即重新建立表 " + table;
+    return line + "，未写入该表；该数值超出表 " + table + " 的宽度，请核对生成该表所依据的数据";
+}
+
 }  // namespace qv::model

@@ -60,4 +60,9 @@ void appendLine(std::string_view line);
 // blanks and the title first.
 void appendFindings(const std::vector<std::string>& lines, bool fresh, int blanks, std::string_view title);
 
+// The line of a table a run cannot fill or read: the file, the record and
+// the field where one applies with its bytes readable, what became of the
+// step, and what the user can do.
+std::string unfitLine(const engine::UnfitTable& e);
+
 }  // namespace qv::model

@@ -1266,9 +1266,9 @@ void run(const BaseRun& run, model::MessageLog& log)
     std::size_t lines = 0;
     try {
         lines = listing.write(out, unit);
-    } catch (const engine::TableError& e) {
+    } catch (const engine::UnfitTable& e) {
         // A total too wide for its field: the old lines stay.
-        log.append(std::string(e.what()) + "，未生成过录表");
+        log.append(model::unfitLine(e));
         return;
     }
     engine::saveRecords(std::move(out), scratch->records.data(), lines);

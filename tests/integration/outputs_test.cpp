@@ -194,8 +194,9 @@ TEST_F(IntegrationTest, EveryProgramThatRefillsAnOutputFillsTheInstalledTableThr
     }
 }
 
-// A figure that does not fit the installed field is said, naming the table,
-// the row and the field, and the output stays as it was.
+// A figure that does not fit the installed field is said, naming the table
+// (a line of the run's log its file), the row and the field, and the output
+// stays as it was.
 TEST_F(IntegrationTest, AFigureThatDoesNotFitTheInstalledFieldIsSaidWithItsRowAndTheOutputStays)
 {
     makeSet();
@@ -228,17 +229,20 @@ TEST_F(IntegrationTest, AFigureThatDoesNotFitTheInstalledFieldIsSaidWithItsRowAn
             t.save();
         }
         const std::string before = readFile(out);
-        std::string line;
+        std::string line, named;
         try {
             model::MessageLog().clear();
             run.again();
             for (const std::string& l2 : model::MessageLog().lines())
-                if (l2.find("放不下") != std::string::npos)
+                if (l2.find("放不下") != std::string::npos) {
                     line = l2;
+                    named = "表文件 " + out.string();  // a line of the run's log names the file
+                }
         } catch (const engine::TableError& e) {
             line = e.what();
+            named = "表 " + l.name;
         }
-        EXPECT_NE(line.find("表 " + l.name + " 第 " + std::to_string(wide->first + 1) + " 行的字段 " + wide->second +
+        EXPECT_NE(line.find(named + " 第 " + std::to_string(wide->first + 1) + " 行的字段 " + wide->second +
                             " 放不下数值"),
                   std::string::npos)
             << line;

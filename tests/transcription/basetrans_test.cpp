@@ -242,41 +242,46 @@ TEST_F(FixedRows, ALabelCutAtTheFieldsWidthKeepsWholeCharacters)
 }
 
 // A total that does not fit its field of the output table is said, naming
-// the table, the line and the field, and the table keeps its old lines: one
-// too wide for the table's twelve digits, and one too wide for an installed
-// table of three.
+// the table's file, the line and the field and what to do, and the table
+// keeps its old lines: one too wide for an installed table of one digit,
+// which the table made anew takes, and one too wide for the table's twelve.
 TEST_F(FixedRows, ATotalTooWideForTheTableIsSaidAndTheTableStaysAsItWas)
 {
+    const auto narrower = [] {
+        engine::Structure narrow = model::layout("glgjj36").fields;
+        for (engine::Field& f : narrow)
+            if (f.name == "x1")
+                f.width = 1;
+        engine::Table t = engine::Table::create(model::tablePath("glgjj36"), narrow);
+        t.appendBlank().setText("bhname", "上次的行");
+        t.save();
+    };
     const auto wider = [this] {
+        model::createTable("glgjj36");
         transcribe("gjj36", false);
         // 101 more rows of 甲's of ten digits each: the total of row 01 takes
         // thirteen digits, one more than the table's twelve.
         for (int i = 0; i < 101; ++i)
             row("gjj36", kA, "01", "专任教师（甲）", {{1, 9999999999LL}});
     };
-    const auto narrower = [] {
-        engine::Structure narrow = model::layout("glgjj36").fields;
-        for (engine::Field& f : narrow)
-            if (f.name == "x1")
-                f.width = 3;
-        engine::Table t = engine::Table::create(model::tablePath("glgjj36"), narrow);
-        t.appendBlank().setText("bhname", "上次的行");
-        t.save();
-    };
+    const std::string file = (engine::localDir() / "glgjj36.dbf").string();
     const std::tuple<const char*, std::function<void()>, std::string> cases[] = {
-        {"a total of thirteen digits", wider, "表 glgjj36 第 1 行的字段 x1 放不下数值 1010000001029（宽度 12，小数 0）"},
-        {"a field of three digits", narrower, "表 glgjj36 第 1 行的字段 x1 放不下数值 1010000001029（宽度 3，小数 0）"},
+        {"a field of one digit", narrower,
+         "表文件 " + file + " 第 1 行的字段 x1 放不下数值 1130（宽度 1，小数 0），未写入该表；"
+         "将该文件移走后再启动本系统，即重新建立表 glgjj36"},
+        {"a total of thirteen digits", wider,
+         "表文件 " + file + " 第 1 行的字段 x1 放不下数值 1010000001029（宽度 12，小数 0），未写入该表；"
+         "该数值超出表 glgjj36 的宽度，请核对生成该表所依据的数据"},
     };
     for (const auto& [what, make, said] : cases) {
         SCOPED_TRACE(what);
         make();
-        const fs::path file = engine::localDir() / "glgjj36.dbf";
         const std::string before = qv::test::readFile(file);
         transcribe("gjj36", false);
         EXPECT_EQ(qv::test::readFile(file), before);
         const Lines l = log();
         ASSERT_EQ(l.size(), 2u);
-        EXPECT_EQ(l[1], said + "，未生成过录表");
+        EXPECT_EQ(l[1], said);
     }
 }
 
