@@ -60,12 +60,8 @@ bool fullCheckRun(bool allSchools, std::string_view first)
     bool complete = true;
     for (const CheckEntry& e : checkList()) {
         const std::string program = e.table == "gjj11" ? std::string(first) : "chk" + e.table;
-        try {
-            runCheck(program, false, allSchools);
-        } catch (const progs::Missing& m) {
-            model::appendLine(std::string(m.what()) + "，本步未运行");
+        if (!model::runStep([&] { runCheck(program, false, allSchools); }))
             complete = false;
-        }
     }
     return complete;
 }

@@ -65,8 +65,9 @@ CheckRunner setCheckRunner(CheckRunner runner);
 
 // Runs the check of every table of the list with (false, allSchools), the
 // first one being `first` (chkgjj11 or chkgjj11_nj). A check that is not
-// built yet writes "程序 <name> 尚未提供，本步未运行" into the log. True when
-// every check of the list ran to its end.
+// built yet, or one that meets a table it cannot read, leaves its line in
+// the log (model::runStep) and the run goes on with the next check. True
+// when every check of the list ran to its end.
 bool fullCheckRun(bool allSchools, std::string_view first = "chkgjj11");
 
 // The run of the check windows: a fresh log headed by 27 blanks and

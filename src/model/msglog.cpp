@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/progs.h"
 
 #include <memory>
 #include <string>
@@ -174,6 +175,19 @@ std::string unfitLine(const engine::UnfitTable& e)
     if (shipped && engine::holdsNumber(engine::storedField(*shipped), wide->value()))
         return line + "，未写入该表；将该文件移走后再启动本系统，即重新建立表 " + table;
     return line + "，未写入该表；该数值超出表 " + table + " 的宽度，请核对生成该表所依据的数据";
+}
+
+bool runStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const progs::Missing& e) {
+        appendLine(std::string(e.what()) + "，本步未运行");
+    } catch (const engine::UnfitTable& e) {
+        appendLine(unfitLine(e));
+    }
+    return false;
 }
 
 }  // namespace qv::model

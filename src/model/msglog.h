@@ -4,6 +4,7 @@
 
 #include "engine/table.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,5 +65,11 @@ void appendFindings(const std::vector<std::string>& lines, bool fresh, int blank
 // the field where one applies with its bytes readable, what became of the
 // step, and what the user can do.
 std::string unfitLine(const engine::UnfitTable& e);
+
+// Runs one step of a run of several programs. A program that is not provided
+// ("程序 <name> 尚未提供，本步未运行") or a table it cannot fill or read
+// (unfitLine) is a line of the log, and the run goes on with its next step;
+// false then. Every other error ends the run.
+bool runStep(const std::function<void()>& step);
 
 }  // namespace qv::model

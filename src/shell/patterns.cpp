@@ -111,15 +111,9 @@ bool openWindow(const std::string& name, const progs::Args& args)
 
 void runPrograms(const std::vector<Step>& steps)
 {
-    for (const Step& s : steps) {
-        if (s.kind != Step::Kind::Program)
-            continue;
-        try {
-            progs::run(s.name, s.args);
-        } catch (const progs::Missing& e) {
-            model::appendLine(std::string(e.what()) + "，本步未运行");
-        }
-    }
+    for (const Step& s : steps)
+        if (s.kind == Step::Kind::Program)
+            model::runStep([&] { progs::run(s.name, s.args); });
 }
 
 void chooserCommand(const Command& c)

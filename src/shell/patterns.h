@@ -58,8 +58,9 @@ void setPicture(std::string_view name);
 // leaves the lock to it: the message window holds the lock until its exit.
 bool openWindow(const std::string& name, const progs::Args& args = {});
 
-// The programs of a batch, each through the program registry; a missing one
-// leaves the line "<registry's message>，本步未运行" in the log.
+// The programs of a batch, each through the program registry and
+// model::runStep: a missing one, or a table one cannot fill or read, leaves
+// its line in the log, and the batch goes on with its next program.
 void runPrograms(const std::vector<Step>& steps);
 
 }  // namespace qv::shell

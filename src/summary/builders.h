@@ -121,8 +121,8 @@ std::vector<std::string> runOrder(bool national);
 
 // The all-tables run: with `fresh` a new log headed by 45 blanks and
 // "[数据汇总报告]"; every builder of runOrder() with false, the tables read
-// once for the run; a builder not provided yet leaves the line
-// "程序 <name> 尚未提供，本步未运行".
+// once for the run; a builder not provided yet, or one that meets a table it
+// cannot fill or read, leaves its line (model::runStep) and the run goes on.
 void runAll(bool national, bool fresh);
 
 }  // namespace qv::summary

@@ -73,11 +73,7 @@ void runAll(bool national, bool fresh)
     for (const auto& [table, k] : lastStep)
         lastReaders[k].push_back(table);
     for (std::size_t k = 0; k < order.size(); ++k) {
-        try {
-            progs::run(order[k], false);
-        } catch (const progs::Missing& m) {
-            model::appendLine(std::string(m.what()) + "，本步未运行");
-        }
+        model::runStep([&] { progs::run(order[k], false); });
         for (const std::string& t : lastReaders[k])
             model::release(model::tablePath(t));
     }
