@@ -2,6 +2,7 @@
 // one school's chosen base tables, blank forms, and pages of a per-major
 // table; driven by clicks and keys as a person uses them.
 #include "fixture.h"
+#include "support/printdialog.h"
 #include "support/rows.h"
 
 #include <QLabel>
@@ -164,38 +165,6 @@ TEST_F(ListWindowTest, PreviewsFollowOneAnother)
     alt(w, Qt::Key_Y);
     EXPECT_EQ(shown, (std::vector<std::string>{"预览 pgjj24"}));
 }
-
-// While it lives, answers each print dialog that opens with Return, as a
-// person prints with what it offers; one that stays open is closed after a
-// while and counted.
-class PrintDialogAnswer {
-public:
-    PrintDialogAnswer()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!d) {
-                ticks_ = 0;
-                return;
-            }
-            if (ticks_++ == 0) {
-                ++answered;
-                QWidget* at = QApplication::focusWidget();
-                QTest::keyClick(at && at->window() == d ? at : d, Qt::Key_Return);
-            } else if (ticks_ > 100) {
-                ++stayedOpen;
-                d->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    int answered = 0;
-    int stayedOpen = 0;
-
-private:
-    QTimer timer_;
-    int ticks_ = 0;
-};
 
 // The previews of the menu print by keys alone: Tab from where each opens
 // reaches its print button, shown with its text in the tool bar, and Return

@@ -10,6 +10,7 @@
 #include "report/layoutfile.h"
 #include "report/report.h"
 #include "support/pdftext.h"
+#include "support/printdialog.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@
 namespace {
 
 using namespace qv;
+using qv::test::PrintDialogAnswer;
 using report::Destination;
 using report::Output;
 using report::ReportError;
@@ -479,38 +481,6 @@ QPushButton* printButtonOf(QWidget* preview)
 {
     return preview->findChild<QPushButton*>(QStringLiteral("printButton"));
 }
-
-// While it lives, answers each print dialog that opens with Return, as a
-// person prints with what the dialog offers; one that stays open is closed
-// after a while and counted.
-class PrintDialogAnswer {
-public:
-    PrintDialogAnswer()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!d) {
-                ticks_ = 0;
-                return;
-            }
-            if (ticks_++ == 0) {
-                ++answered;
-                QWidget* at = QApplication::focusWidget();
-                QTest::keyClick(at && at->window() == d ? at : d, Qt::Key_Return);
-            } else if (ticks_ > 100) {
-                ++stayedOpen;
-                d->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    int answered = 0;
-    int stayedOpen = 0;
-
-private:
-    QTimer timer_;
-    int ticks_ = 0;
-};
 
 // What a print from the preview wrote: the new files of the print folder.
 std::vector<std::filesystem::path> printedFiles()
