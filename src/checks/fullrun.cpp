@@ -60,7 +60,7 @@ bool fullCheckRun(bool allSchools, std::string_view first)
     bool complete = true;
     for (const CheckEntry& e : checkList()) {
         const std::string program = e.table == "gjj11" ? std::string(first) : "chk" + e.table;
-        if (!model::runStep([&] { runCheck(program, false, allSchools); }))
+        if (!model::runStep(model::stepLeft(program, {false, allSchools}), [&] { runCheck(program, false, allSchools); }))
             complete = false;
     }
     return complete;

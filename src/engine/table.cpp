@@ -55,6 +55,16 @@ std::function<void(const std::string&)>& noteHandler()
 
 bool syncsSkipped = false;
 
+// What the messages of a record's cells name it by (setRecordLabel).
+struct RecordLabel {
+    std::string word, field;
+};
+RecordLabel& recordLabel()
+{
+    static RecordLabel label;
+    return label;
+}
+
 std::uint32_t le32(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -112,7 +122,7 @@ std::optional<fs::path> findCaseless(const fs::path& dir, const std::string& fil
 
 [[noreturn]] void badFile(const std::string& file, const std::string& what)
 {
-    throw TableError("文件 " + file + " 不是有效的表文件：" + what);
+    throw UnfitTable("文件 " + file + " 不是有效的表文件：" + what, file, UnfitTable::Fault::Damaged);
 }
 
 bool isMemoVersion(unsigned char v)
@@ -237,6 +247,13 @@ Header parseHeader(const std::string& file, const char* data, std::size_t avail,
     const std::uint64_t need = std::uint64_t(h.headerLen) + std::uint64_t(h.count) * h.recLen;
     if (need > fileSize)
         badFile(file, "文件被截断（记录数与文件长度不符）");
+    // A header that counts fewer records than the file holds would leave the
+    // rest unread: what follows the counted records (the end mark 0x1A, any
+    // trailing bytes) must be shorter than a record.
+    if (const std::uint64_t held = (fileSize - h.headerLen) / h.recLen; held > h.count)
+        throw UnfitTable("文件 " + file + " 的记录数与文件长度不符：文件头记有 " + std::to_string(h.count) +
+                             " 条记录，文件中有 " + std::to_string(held) + " 条",
+                         file, UnfitTable::Fault::Damaged);
     for (std::size_t i = 0; i < h.fields.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (h.fields[i].field.name == h.fields[j].field.name)
@@ -275,6 +292,46 @@ std::string sysError(const std::string& what)
     return what + "（" + systemErrorText(errno) + "）";
 }
 
+// A table file (or its memo file) that cannot be opened, by errno: the
+// user may not read it or it is gone, a fault of that table; anything else
+// (too many files open, the disk) is not the table's.
+[[noreturn]] void cannotOpen(const std::string& what, const fs::path& table)
+{
+    const int err = errno;
+    const std::string message = sysError(what);
+    if (err == EACCES || err == EPERM)
+        throw UnfitTable(message, table, UnfitTable::Fault::Denied);
+    if (err == ENOENT || err == ENOTDIR)
+        throw UnfitTable(message, table, UnfitTable::Fault::Missing);
+    throw TableError(message);
+}
+
+// A field of a table file that is not of the kind a reader or writer takes
+// it for: the file is not the table of its name.
+[[noreturn]] void wrongKind(const Table::Impl& d, const Field& f, const std::string& kind)
+{
+    throw UnfitTable("表文件 " + d.path.string() + " 的字段 " + f.name + " 不是" + kind, d.path,
+                     UnfitTable::Fault::Damaged);
+}
+
+// " 第 5 条记录（学校 10001）": record i held, number `number` in the file (from 0).
+std::string recordText(const Table::Impl& d, std::size_t i, std::size_t number)
+{
+    std::string s = " 第 " + std::to_string(number + 1) + " 条记录";
+    const RecordLabel& label = recordLabel();
+    if (label.field.empty())
+        return s;
+    const auto at = d.byName.find(label.field);
+    if (at == d.byName.end())
+        return s;
+    const auto k = static_cast<std::size_t>(at->second);
+    const std::string value =
+        trim(std::string_view(d.rec(i) + d.offsets[k], static_cast<std::size_t>(d.fields[k].width)));
+    if (!value.empty())
+        s += "（" + label.word + " " + readableBytes(value) + "）";
+    return s;
+}
+
 void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
 {
     while (n > 0) {
@@ -290,7 +347,7 @@ void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
     }
 }
 
-void lockOrThrow(int fd, OpenMode mode, const std::string& table)
+void lockOrThrow(int fd, OpenMode mode, const fs::path& file)
 {
     const int op = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(fd, op) != 0) {
@@ -298,10 +355,10 @@ void lockOrThrow(int fd, OpenMode mode, const std::string& table)
             continue;
         if (errno == EWOULDBLOCK) {
             if (mode == OpenMode::Exclusive)
-                throw TableError("表 " + table + " 正被使用，无法独占打开");
-            throw TableError("表 " + table + " 正被独占使用，无法打开");
+                throw UnfitTable("表文件 " + file.string() + " 正被使用，无法独占打开", file, UnfitTable::Fault::Busy);
+            throw UnfitTable("表文件 " + file.string() + " 正被独占使用，无法打开", file, UnfitTable::Fault::Busy);
         }
-        throw TableError(sysError("无法锁定表 " + table));
+        throw TableError(sysError("无法锁定表文件 " + file.string()));
     }
 }
 
@@ -932,7 +989,7 @@ void readTable(int fd, char* p, std::size_t n, std::uint64_t at, const std::stri
         if (r < 0)
             throw TableError(sysError("无法读取表文件 " + file));
         if (r == 0)
-            throw TableError("表文件 " + file + " 在读取时被其他程序截短");
+            throw UnfitTable("表文件 " + file + " 在读取时被其他程序截短", file, UnfitTable::Fault::Busy);
         done += static_cast<std::size_t>(r);
     }
 }
@@ -973,8 +1030,10 @@ void checkMemoPointers(const Table::Impl& d, const std::string& file, std::size_
                 }
             }
             if (!good)
-                throw TableError("表 " + d.tableName + " 第 " + std::to_string(base + i + 1) + " 条记录的字段 " +
-                                 sf.field.name + " 的备注指针无效（备注文件 " + file + "）");
+                throw CellError(d.tableName, d.path, sf.field.name,
+                                recordText(d, i, base + i) + "的字段 " + sf.field.name + " 的备注指针无效（备注文件 " +
+                                    file + "）",
+                                UnfitTable::Fault::Damaged);
         }
     }
 }
@@ -987,7 +1046,7 @@ void loadMemo(Table::Impl& d, const std::string& file, unsigned char version)
         d.memoBlock = 512;
     } else {
         if (d.memoData.size() < 512)
-            throw TableError("备注文件 " + file + " 已损坏：文件太短");
+            throw UnfitTable("备注文件 " + file + " 已损坏：文件太短", d.path, UnfitTable::Fault::Damaged);
         d.memoBlock = (static_cast<unsigned char>(d.memoData[6]) << 8) | static_cast<unsigned char>(d.memoData[7]);
     }
     d.memoSize = d.memoData.size();
@@ -1101,7 +1160,8 @@ std::unique_ptr<Table::Impl> parseTable(const std::string& file, const std::stri
         const std::string memoName =
             memoFile.empty() ? fs::path(file).replace_extension(h.version == 0x83 ? ".dbt" : ".fpt").string() : memoFile;
         if (!memo)
-            throw TableError("表 " + tableName + " 的备注文件 " + memoName + " 不存在");
+            throw UnfitTable("表 " + tableName + " 的备注文件 " + memoName + " 不存在", file,
+                             UnfitTable::Fault::Missing);
         d->memoData = *memo;
         loadMemo(*d, memoName, h.version);
     }
@@ -1219,6 +1279,11 @@ std::string systemErrorText(int err)
     case ELOOP: return "路径的符号链接太多";
     default: return "系统错误 " + std::to_string(err);
     }
+}
+
+void setRecordLabel(std::string word, std::string field)
+{
+    recordLabel() = {std::move(word), std::move(field)};
 }
 
 NoteHandler setNoteHandler(NoteHandler handler)
@@ -1346,7 +1411,7 @@ int Table::Impl::fieldOf(std::string_view name) const
 {
     auto it = byName.find(asciiLower(name));
     if (it == byName.end())
-        throw TableError("表 " + tableName + " 没有字段 " + std::string(name));
+        throw UnfitTable("表文件 " + path.string() + " 没有字段 " + std::string(name), path, UnfitTable::Fault::Damaged);
     return it->second;
 }
 
@@ -1652,7 +1717,7 @@ void Table::Impl::writeFilesOf(bool fresh)
     const fs::path marker = switchRecord(dir, tableName);
     if (staged && present(marker))
         throw TableError(notOurs(marker) + "，表 " + tableName + " 无法保存，请移走该文件");
-    lockOrThrow(tmp.fd, mode, tableName);
+    lockOrThrow(tmp.fd, mode, path);
     // The memo file the table read before: the one file of its memo names
     // that the save may remove (the others are said, after the save).
     std::string usedMemo;
@@ -1806,8 +1871,12 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
         settleRecord(dir, marker.filename().string(), settled);
     }
     const std::optional<fs::path> found = Table::find(dir, path.filename().string());
-    if (!found)
-        throw TableError("表文件 " + path.string() + " 不存在");
+    if (!found) {
+        fs::path file = path;
+        if (asciiLower(file.extension().string()) != ".dbf")
+            file += ".dbf";
+        throw UnfitTable("表文件 " + file.string() + " 不存在", file, UnfitTable::Fault::Missing);
+    }
     const std::string file = found->string();
     o.d = std::make_unique<Table::Impl>();
     Table::Impl* d = o.d.get();
@@ -1816,8 +1885,8 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
     d->mode = mode;
     d->fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
     if (d->fd < 0)
-        throw TableError(sysError("无法打开表文件 " + file));
-    lockOrThrow(d->fd, mode, d->tableName);
+        cannotOpen("无法打开表文件 " + file, *found);
+    lockOrThrow(d->fd, mode, *found);
 
     struct stat st {};
     if (::fstat(d->fd, &st) != 0)
@@ -1831,11 +1900,12 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
         const std::string memoName = found->stem().string() + (o.h.version == 0x83 ? ".dbt" : ".fpt");
         std::optional<fs::path> memo = findCaseless(dir, memoName);
         if (!memo)
-            throw TableError("表 " + d->tableName + " 的备注文件 " + memoName + " 不存在");
+            throw UnfitTable("表文件 " + file + " 的备注文件 " + memoName + " 不存在", *found,
+                             UnfitTable::Fault::Missing);
         d->memoPath = *memo;
         o.memoFd = ::open(memo->c_str(), O_RDONLY | O_CLOEXEC);
         if (o.memoFd < 0)
-            throw TableError(sysError("无法打开文件 " + memo->string()));
+            cannotOpen("无法打开文件 " + memo->string(), *found);
     }
 }
 
@@ -1911,7 +1981,8 @@ try {
         } else {
             const std::string head = readAt(d.memoFd, 0, 512, d.memoPath.string());
             if (head.size() < 512)
-                throw TableError("备注文件 " + d.memoPath.string() + " 已损坏：文件太短");
+                throw UnfitTable("备注文件 " + d.memoPath.string() + " 已损坏：文件太短", d.path,
+                                 UnfitTable::Fault::Damaged);
             d.memoBlock = (static_cast<unsigned char>(head[6]) << 8) | static_cast<unsigned char>(head[7]);
         }
         setMemoBase(d);
@@ -1929,8 +2000,9 @@ void TableStream::load(std::size_t first, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         const char flag = d.rec(i)[0];
         if (flag != ' ' && flag != '*')
-            throw TableError("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
-                             " 条记录的删除标志无效");
+            throw UnfitTable("文件 " + d.path.string() + " 已损坏：第 " + std::to_string(first + i + 1) +
+                                 " 条记录的删除标志无效",
+                             d.path, UnfitTable::Fault::Damaged);
     }
     if (d.hasMemo)
         checkMemoPointers(d, d.memoPath.string(), first);
@@ -2535,7 +2607,7 @@ void Record::notANumber(int field) const
 {
     QV_CELL(field);
     throw NumberError(d.tableName, d.path, f.name,
-                      " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name + " 不是数值：\"" +
+                      recordText(d, i_, i_) + "的字段 " + f.name + " 不是数值：\"" +
                           readableBytes(std::string_view(p, static_cast<std::size_t>(f.width))) + "\"");
 }
 
@@ -2564,8 +2636,7 @@ Decimal Record::numOther(int field) const
         double x;
         std::memcpy(&x, p, 8);
         if (!std::isfinite(x) || std::fabs(x) > 9e17)
-            throw NumberError(d.tableName, d.path, f.name,
-                              " 第 " + std::to_string(i_ + 1) + " 条记录的字段 " + f.name + " 的数值超出范围");
+            throw NumberError(d.tableName, d.path, f.name, recordText(d, i_, i_) + "的字段 " + f.name + " 的数值超出范围");
         // printed with every place a 64-bit decimal holds, then rounded half
         // away from zero to the field's decimals like every other number
         const double mag = std::fabs(x);
@@ -2575,7 +2646,7 @@ Decimal Record::numOther(int field) const
         return Decimal::parse(buf).rounded(std::min(f.decimals, Decimal::kMaxScale));
     }
     default:
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是数值字段");
+        wrongKind(d, f, "数值字段");
     }
 }
 
@@ -2583,7 +2654,7 @@ bool Record::logical(int field) const
 {
     QV_CELL(field);
     if (f.type != FieldType::Logical)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是逻辑字段");
+        wrongKind(d, f, "逻辑字段");
     return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
 }
 
@@ -2591,7 +2662,7 @@ std::string Record::memo(int field) const
 {
     QV_CELL(field);
     if (f.type != FieldType::Memo)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是备注字段");
+        wrongKind(d, f, "备注字段");
     return fromGbk(d.memoText(i_, field));
 }
 
@@ -2668,7 +2739,7 @@ void Record::setBytes(int field, std::string_view gbk)
 {
     QV_WCELL(field);
     if (f.type != FieldType::Char)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是字符字段");
+        wrongKind(d, f, "字符字段");
     const std::string g = fitGbk(std::string(gbk), f.width);
     d.touch(i_);
     std::memcpy(p, g.data(), g.size());
@@ -2734,7 +2805,7 @@ void Record::setNum(int field, const Decimal& v)
         return;
     }
     if (!isNumericType(f.type))
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是可写的数值字段");
+        wrongKind(d, f, "可写的数值字段");
     const std::string s = numberText(f, v);
     if (s.empty())
         throw tooWide();
@@ -2746,7 +2817,7 @@ void Record::setLogical(int field, bool v)
 {
     QV_WCELL(field);
     if (f.type != FieldType::Logical)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是逻辑字段");
+        wrongKind(d, f, "逻辑字段");
     d.touch(i_);
     *p = v ? 'T' : 'F';
 }
@@ -2755,7 +2826,7 @@ void Record::setMemo(int field, std::string_view utf8)
 {
     QV_WCELL(field);
     if (f.type != FieldType::Memo)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是备注字段");
+        wrongKind(d, f, "备注字段");
     d.setMemoText(i_, field, toGbk(utf8));
 }
 
@@ -2763,7 +2834,7 @@ void Record::setDate(int field, std::string_view yyyymmdd)
 {
     QV_WCELL(field);
     if (f.type != FieldType::Date)
-        throw TableError("表 " + d.tableName + " 的字段 " + f.name + " 不是日期字段");
+        wrongKind(d, f, "日期字段");
     const std::string s = trim(yyyymmdd);
     bool ok = s.empty() || s.size() == 8;
     for (char c : s)
@@ -2862,9 +2933,10 @@ std::string valueName(FieldType type)
 [[noreturn]] void misplacedNuls(const Record& from, int field)
 {
     const Table::Impl& d = TableAccess::impl(from.table());
-    throw TableError("表 " + d.tableName + " 第 " + std::to_string(from.index() + 1) + " 条记录的字段 " +
-                     d.fields[static_cast<std::size_t>(field)].name + " 含有零字节（NUL），不是" +
-                     valueName(d.fields[static_cast<std::size_t>(field)].type));
+    const Field& f = d.fields[static_cast<std::size_t>(field)];
+    throw CellError(d.tableName, d.path, f.name,
+                    recordText(d, from.index(), from.index()) + "的字段 " + f.name + " 含有零字节（NUL），不是" +
+                        valueName(f.type));
 }
 
 // The stored bytes of a field of characters or a date, NULs that pad it as

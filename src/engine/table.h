@@ -38,39 +38,56 @@ public:
 };
 
 // A table file that a run cannot fill or read as it stands; file() names
-// it. A run of several steps writes the line of it into its log and goes
-// on with its next step (model::unfitLine). what() of this class itself
-// names the file and says what to do.
+// it and fault() says what is wrong with it, for what the user can do. A
+// run of several steps writes the line of it into its log and goes on with
+// its next step (model::unfitLine). what() names the file; where the fault
+// is Stated it also says what to do.
 class UnfitTable : public TableError {
 public:
-    UnfitTable(const std::string& what, fs::path file) : TableError(what), file_(std::move(file)) {}
+    enum class Fault {
+        Stated,   // what() says what to do (another table's file in its place)
+        Damaged,  // no sound table file: its header, its length, its memo file, a memo pointer
+        Missing,  // the table file or its memo file is not there
+        Busy,     // another program holds it, or cut it while it was read
+        Denied,   // the user may not read it
+        Figure,   // a stored figure that is no value of its field (NumberError)
+        Width,    // a value too wide for its field (WidthError)
+    };
+    UnfitTable(const std::string& what, fs::path file, Fault fault = Fault::Stated)
+        : TableError(what), file_(std::move(file)), fault_(fault)
+    {
+    }
     const fs::path& file() const { return file_; }
+    Fault fault() const { return fault_; }
 
 private:
     fs::path file_;
+    Fault fault_;
 };
 
 // One cell of a table file that cannot be read or written: what() is
-// "表 <table>" followed by fault(), which names the record and the field
-// and shows the stored bytes readable.
+// "表 <table>" followed by fault(), which names the record (and what
+// setRecordLabel names it by) and the field, and shows the stored bytes
+// readable.
 class CellError : public UnfitTable {
 public:
-    CellError(const std::string& table, fs::path file, std::string field, std::string fault)
-        : UnfitTable("表 " + table + fault, std::move(file)), field_(std::move(field)), fault_(std::move(fault))
+    CellError(const std::string& table, fs::path file, std::string field, std::string fault,
+              Fault kind = Fault::Figure)
+        : UnfitTable("表 " + table + fault, std::move(file), kind), field_(std::move(field)), cellFault_(std::move(fault))
     {
     }
     const std::string& field() const { return field_; }
-    const std::string& fault() const { return fault_; }
+    const std::string& cellFault() const { return cellFault_; }
 
 private:
-    std::string field_, fault_;
+    std::string field_, cellFault_;
 };
 
 // A value too wide for its numeric field (Record::setNum, widthError).
 class WidthError : public CellError {
 public:
     WidthError(const std::string& table, fs::path file, std::string field, std::string fault, Decimal value)
-        : CellError(table, std::move(file), std::move(field), std::move(fault)), value_(value)
+        : CellError(table, std::move(file), std::move(field), std::move(fault), Fault::Width), value_(value)
     {
     }
     const Decimal& value() const { return value_; }
@@ -84,6 +101,11 @@ class NumberError : public CellError {
 public:
     using CellError::CellError;
 };
+
+// How the messages of a record's cells name it beside its number: by the
+// text of `field` with `word` before it, in the tables that have that field
+// ("第 5 条记录（学校 10001）" for "学校" and xxdm). Nothing until it is set.
+void setRecordLabel(std::string word, std::string field);
 
 // The Chinese text of a system error number (errno).
 std::string systemErrorText(int err);

@@ -44,22 +44,6 @@ bool listed(const std::vector<std::string>& l, const std::string& name)
     return std::find(l.begin(), l.end(), name) != l.end();
 }
 
-// A header that counts fewer records than the file holds would leave the
-// rest unread: what follows the counted records (the end mark 0x1A, any
-// trailing bytes) must be shorter than a record.
-void checkRecordCount(const engine::TableStream& s, const fs::path& file)
-{
-    std::error_code ec;
-    const std::uint64_t bytes = fs::file_size(s.path(), ec);
-    if (ec)
-        throw engine::TableError("无法读取文件 " + file.string() + " 的长度");
-    const std::uint64_t length = static_cast<std::uint64_t>(s.table().recordLength());
-    const std::uint64_t held = bytes > s.headerLength() ? (bytes - s.headerLength()) / length : 0;
-    if (held > s.size())
-        throw engine::TableError("文件 " + file.string() + " 的记录数与文件长度不符：文件头记有 " +
-                                 std::to_string(s.size()) + " 条记录，文件中有 " + std::to_string(held) + " 条");
-}
-
 }  // namespace
 
 Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
@@ -75,7 +59,6 @@ Incoming openIncoming(const fs::path& folder, std::string_view name, const engin
         throw engine::TableError("数据来源目录 " + folder.string() + " 是本机的数据目录，不能从中接收");
     try {
         in.table = engine::TableStream::open(in.file);
-        checkRecordCount(*in.table, in.file);
     } catch (const std::exception& e) {
         in.status = Incoming::Status::Damaged;
         in.detail = failureDetail(e, in.file);

@@ -407,6 +407,8 @@ void prepareRoot(const std::filesystem::path& root)
 {
     // What a save leaves beside a table for the user is said in a box.
     engine::setNoteHandler([](const std::string& line) { ui::warn(line); });
+    // A record of a base table is the row of a school: a cell's message names it.
+    engine::setRecordLabel("学校", "xxdm");
     engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();

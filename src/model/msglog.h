@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/table.h"
+#include "model/progs.h"
 
 #include <functional>
 #include <memory>
@@ -61,15 +62,23 @@ void appendLine(std::string_view line);
 // blanks and the title first.
 void appendFindings(const std::vector<std::string>& lines, bool fresh, int blanks, std::string_view title);
 
-// The line of a table a run cannot fill or read: the file, the record and
-// the field where one applies with its bytes readable, what became of the
-// step, and what the user can do.
-std::string unfitLine(const engine::UnfitTable& e);
+// The line of a table a run cannot fill or read: what is wrong with its
+// file (the record and the field where one applies, the bytes readable),
+// what became of the step (`left`, as stepLeft says it), and what the user
+// can do. An output the step could not fill says "未写入该表" itself.
+std::string unfitLine(const engine::UnfitTable& e, std::string_view left);
 
-// Runs one step of a run of several programs. A program that is not provided
-// ("程序 <name> 尚未提供，本步未运行") or a table it cannot fill or read
-// (unfitLine) is a line of the log, and the run goes on with its next step;
-// false then. Every other error ends the run.
-bool runStep(const std::function<void()>& step);
+// What a step of a run leaves undone when it stops at a table it cannot
+// read, told by its program and arguments: "综表 gjz131 未重新生成", "过录表
+// glgjz131 未重新生成", "迭加表 glgjj212 未重新生成", "表 gjj31 的校验未做完";
+// "程序 <name> 未运行完" for any other program.
+std::string stepLeft(std::string_view program, const progs::Args& args);
+
+// Runs one step of a run of several programs, `left` being what it leaves
+// undone when it stops (stepLeft). A program that is not provided ("程序
+// <name> 尚未提供，本步未运行") or a table it cannot fill or read (unfitLine)
+// is a line of the log, and the run goes on with its next step; false then.
+// Every other error (a full disk, a root that cannot be written) ends the run.
+bool runStep(std::string_view left, const std::function<void()>& step);
 
 }  // namespace qv::model

@@ -113,7 +113,7 @@ void runPrograms(const std::vector<Step>& steps)
 {
     for (const Step& s : steps)
         if (s.kind == Step::Kind::Program)
-            model::runStep([&] { progs::run(s.name, s.args); });
+            model::runStep(model::stepLeft(s.name, s.args), [&] { progs::run(s.name, s.args); });
 }
 
 void chooserCommand(const Command& c)

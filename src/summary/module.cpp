@@ -73,7 +73,7 @@ void runAll(bool national, bool fresh)
     for (const auto& [table, k] : lastStep)
         lastReaders[k].push_back(table);
     for (std::size_t k = 0; k < order.size(); ++k) {
-        model::runStep([&] { progs::run(order[k], false); });
+        model::runStep(model::stepLeft(order[k], {false}), [&] { progs::run(order[k], false); });
         for (const std::string& t : lastReaders[k])
             model::release(model::tablePath(t));
     }

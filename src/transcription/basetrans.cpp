@@ -1268,7 +1268,7 @@ void run(const BaseRun& run, model::MessageLog& log)
         lines = listing.write(out, unit);
     } catch (const engine::UnfitTable& e) {
         // A total too wide for its field: the old lines stay.
-        log.append(model::unfitLine(e));
+        log.append(model::unfitLine(e, {}));
         return;
     }
     engine::saveRecords(std::move(out), scratch->records.data(), lines);

@@ -1,9 +1,14 @@
 // Files that are not tables, or whose header contradicts them.
+#include "child.h"
 #include "dbfbytes.h"
 #include "engine/table.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -37,6 +42,7 @@ const std::vector<Damage>& damages()
         {"shorter than a header", [] { return good().substr(0, 20); }},
         {"truncated records", [] { return good().substr(0, good().size() - 8); }},
         {"more records than the file holds", [] { return patched(good(), 4, test::le32(3)); }},
+        {"fewer records than the file holds", [] { return patched(good(), 4, test::le32(1)); }},
         {"huge record count", [] { return patched(good(), 4, test::le32(0xFFFFFFFFu)); }},
         {"header longer than the file", [] { return patched(good(), 8, test::le16(4000)); }},
         {"record length not the sum of widths", [] { return patched(good(), 10, test::le16(11)); }},
@@ -86,16 +92,19 @@ TEST(EngineDamaged, EveryDamageIsAnErrorNamingTheFileAndNothingIsWritten)
             try {
                 Table::open(dir / "gjj231", mode);
                 ADD_FAILURE() << "opened";
-            } catch (const TableError& e) {
+            } catch (const UnfitTable& e) {
                 EXPECT_NE(std::string(e.what()).find("gjj231"), std::string::npos) << e.what();
+                EXPECT_EQ(e.file(), dir / "gjj231.dbf");
+                EXPECT_EQ(e.fault(), UnfitTable::Fault::Damaged);
             }
         }
         streamRefused(dir / "gjj231", "gjj231");
         try {
             Table::openBytes("收到的/gjj231.dbf", bytes);
             ADD_FAILURE() << "parsed";
-        } catch (const TableError& e) {
+        } catch (const UnfitTable& e) {
             EXPECT_NE(std::string(e.what()).find("收到的/gjj231.dbf"), std::string::npos) << e.what();
+            EXPECT_EQ(e.fault(), UnfitTable::Fault::Damaged);
         }
         EXPECT_EQ(test::readFile(dir / "gjj231.dbf"), bytes);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -115,8 +124,11 @@ TEST(EngineDamaged, MemoPointerOutsideTheMemoFile)
         try {
             Table::open(dir / "m");
             ADD_FAILURE() << "opened";
-        } catch (const TableError& e) {
+        } catch (const CellError& e) {
             EXPECT_NE(std::string(e.what()).find("m.fpt"), std::string::npos) << e.what();
+            EXPECT_EQ(e.file(), dir / "m.dbf");
+            EXPECT_EQ(e.field(), "note");
+            EXPECT_EQ(e.fault(), UnfitTable::Fault::Damaged);
         }
         streamRefused(dir / "m", "m.fpt");
         EXPECT_EQ(test::readFile(dir / "m.dbf"), dbf);
@@ -126,7 +138,119 @@ TEST(EngineDamaged, MemoPointerOutsideTheMemoFile)
     TempDir dir;
     test::writeFile(dir / "m.dbf", dbfFile(0x30, {{"NOTE", 'M', 4}}, {" " + test::le32(0)}));
     test::writeFile(dir / "m.fpt", std::string(100, '\0'));
-    EXPECT_THROW(Table::open(dir / "m"), TableError);
+    EXPECT_THROW(Table::open(dir / "m"), UnfitTable);
+}
+
+// The record of a cell's message is named by the field setRecordLabel names.
+TEST(EngineDamaged, ACellsMessageNamesItsRecordByTheLabelField)
+{
+    std::vector<std::uint32_t> ptr;
+    const std::string fpt = test::fptFile(64, {"only"}, ptr);
+    TempDir dir;
+    test::writeFile(dir / "gjj91.dbf", dbfFile(0x30, {{"XXDM", 'C', 5}, {"X1", 'N', 4}, {"NOTE", 'M', 4}},
+                                               {" 10001   7" + test::le32(0), " 10002 1a0" + test::le32(0),
+                                                "       1a0" + test::le32(0)}));
+    test::writeFile(dir / "gjj91.fpt", fpt);
+    struct Unlabel {
+        ~Unlabel() { setRecordLabel({}, {}); }
+    } unlabel;
+    const auto fault = [&](std::size_t i) {
+        Table t = Table::open(dir / "gjj91");
+        try {
+            t[i].num("x1");
+        } catch (const NumberError& e) {
+            EXPECT_EQ(e.file(), dir / "gjj91.dbf");
+            EXPECT_EQ(e.fault(), UnfitTable::Fault::Figure);
+            return e.cellFault();
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(fault(1), " 第 2 条记录的字段 x1 不是数值：\" 1a0\"");
+    setRecordLabel("学校", "xxdm");
+    EXPECT_EQ(fault(1), " 第 2 条记录（学校 10002）的字段 x1 不是数值：\" 1a0\"");
+    EXPECT_EQ(fault(2), " 第 3 条记录的字段 x1 不是数值：\" 1a0\"");  // a blank code names nothing
+    // a memo pointer that points nowhere
+    test::writeFile(dir / "gjj91.dbf", dbfFile(0x30, {{"XXDM", 'C', 5}, {"NOTE", 'M', 4}},
+                                               {" 10001" + test::le32(0), " 10002" + test::le32(ptr[0] + 5)}));
+    try {
+        Table::open(dir / "gjj91");
+        ADD_FAILURE() << "opened";
+    } catch (const CellError& e) {
+        EXPECT_EQ(std::string(e.what()), "表 gjj91 第 2 条记录（学校 10002）的字段 note 的备注指针无效（备注文件 " +
+                                             (dir / "gjj91.fpt").string() + "）");
+    }
+}
+
+// A table file that cannot be opened as it stands is unfit, naming the file,
+// with what keeps it shut.
+TEST(EngineDamaged, ATableThatCannotBeOpenedIsUnfitNamingItsFile)
+{
+    using Fault = UnfitTable::Fault;
+    TempDir dir;
+    const fs::path file = dir / "gjj231.dbf";
+    const auto unfit = [&](OpenMode mode) -> std::pair<Fault, std::string> {
+        try {
+            Table::open(dir / "gjj231", mode);
+        } catch (const UnfitTable& e) {
+            EXPECT_EQ(e.file(), file);
+            return {e.fault(), e.what()};
+        }
+        return {Fault::Stated, "opened"};
+    };
+    // missing, and its memo file missing
+    EXPECT_EQ(unfit(OpenMode::Shared), std::make_pair(Fault::Missing, "表文件 " + file.string() + " 不存在"));
+    test::writeFile(file, dbfFile(0x30, {{"NOTE", 'M', 4}}, {" " + test::le32(0)}));
+    EXPECT_EQ(unfit(OpenMode::Shared),
+              std::make_pair(Fault::Missing, "表文件 " + file.string() + " 的备注文件 gjj231.fpt 不存在"));
+    // held by another program
+    test::writeFile(file, good());
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        EXPECT_EQ(unfit(OpenMode::Shared), std::make_pair(Fault::Busy, "表文件 " + file.string() + " 正被独占使用，无法打开"));
+        EXPECT_EQ(unfit(OpenMode::Exclusive), std::make_pair(Fault::Busy, "表文件 " + file.string() + " 正被使用，无法独占打开"));
+        ::close(fd);
+    }
+    // one its user may not read: as a user other than root, whom no mode stops
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(file.c_str(), 0);
+    test::Child reader([&](const test::Child::Pause&) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            throw std::runtime_error("setuid");
+        if (unfit(OpenMode::Shared) != std::make_pair(Fault::Denied, "无法打开表文件 " + file.string() + "（没有访问权限）"))
+            throw std::runtime_error("not refused");
+    });
+    EXPECT_FALSE(reader.paused());
+    EXPECT_TRUE(reader.succeeded());
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(test::readFile(file), good());
+}
+
+// A field read or written as a kind it is not, or one the table lacks: the
+// file is not the table of its name.
+TEST(EngineDamaged, AFieldOfAnotherKindOrNoneIsUnfitNamingTheFile)
+{
+    TempDir dir;
+    test::writeFile(dir / "gjj24.dbf", dbfFile(0x03, {{"XXDM", 'C', 5}, {"X1", 'C', 4}}, {" 10001   7"}));
+    Table t = Table::open(dir / "gjj24");
+    const fs::path file = dir / "gjj24.dbf";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { t[0].num("x1"); }, "表文件 " + file.string() + " 的字段 x1 不是数值字段"},
+        {[&] { t[0].logical("x1"); }, "表文件 " + file.string() + " 的字段 x1 不是逻辑字段"},
+        {[&] { t[0].setNum("x1", Decimal(1)); }, "表文件 " + file.string() + " 的字段 x1 不是可写的数值字段"},
+        {[&] { t[0].num("x2"); }, "表文件 " + file.string() + " 没有字段 x2"},
+    };
+    for (const auto& [read, said] : cases) {
+        try {
+            read();
+            ADD_FAILURE() << said;
+        } catch (const UnfitTable& e) {
+            EXPECT_EQ(std::string(e.what()), said);
+            EXPECT_EQ(e.file(), file);
+            EXPECT_EQ(e.fault(), UnfitTable::Fault::Damaged);
+        }
+    }
 }
 
 TEST(EngineDamaged, ABadNumberCellIsAnErrorNamingTableFieldAndRecord)

@@ -448,7 +448,7 @@ TEST(EngineRead, AFigureThatIsNoNumberIsRefusedWithItsBytesReadable)
             ADD_FAILURE() << "read as a number";
         } catch (const NumberError& e) {
             EXPECT_EQ(std::string(e.what()), "表 gjj231 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
-            EXPECT_EQ(e.fault(), " 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
+            EXPECT_EQ(e.cellFault(), " 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
             EXPECT_EQ(e.file(), dir / "gjj231.dbf");
             EXPECT_EQ(e.field(), "x1");
         }

@@ -11,8 +11,17 @@
 #include "model/msglog.h"
 #include "synth/synth.h"
 
+#include "checks/studentchecks.h"
+#include "summary/builders.h"
+#include "summary/frame.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -223,9 +232,322 @@ TEST_F(UnfitTable, TheFullCheckSaysAFigureThatIsNoNumberAndGoesOn)
             t.save();
         }
         const Outcome got = run(command, "xxerr1");
+        const std::string school = engine::Table::open(file).record(2).trimmed("xxdm");
         expectLog(sound, got, own,
-                  "表文件 " + file.string() + " 第 3 条记录的字段 x1 不是数值：\"" + f.shown +
-                      "\"，本步未能读完该表；请改正该表中的这一数值，或重新接收该表");
+                  "表文件 " + file.string() + " 第 3 条记录（学校 " + school + "）的字段 x1 不是数值：\"" + f.shown +
+                      "\"，表 gjj231 的校验未做完；请改正该表中的这一数值，或重新接收该表");
+    }
+}
+
+// ---- a table a step cannot open or read ----
+
+// A table file as another program or a lost write leaves it: `make` damages
+// the file of `table`, `fault` is what the lines of the steps that meet it
+// begin with, `remedy` what they end with.
+struct Damage {
+    const char* what;
+    std::string table;
+    std::function<void(const fs::path&)> make;
+    std::function<std::string(const fs::path&)> fault;
+    std::string remedy;
+};
+
+std::uint16_t le16At(const std::string& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::uint32_t le32At(const std::string& b, std::size_t at)
+{
+    return le16At(b, at) | static_cast<std::uint32_t>(le16At(b, at + 2)) << 16;
+}
+
+void patch(const fs::path& file, std::size_t at, const std::string& bytes)
+{
+    std::string b = readFile(file);
+    b.replace(at, bytes.size(), bytes);
+    writeFile(file, b);
+}
+
+std::string le32Bytes(std::uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// Writes `bytes` into field `field` of record `record` (from 0), the school it
+// names returned.
+std::string writeCell(const fs::path& file, std::size_t record, const std::string& field, const std::string& bytes)
+{
+    std::size_t at = 0;
+    std::string school;
+    {
+        engine::Table t = engine::Table::open(file);
+        at = le16At(readFile(file), 8) + record * static_cast<std::size_t>(t.recordLength()) + static_cast<std::size_t>(t.fieldOffset(t.field(field)));
+        school = t.record(record).trimmed("xxdm");
+    }
+    patch(file, at, bytes);
+    return school;
+}
+
+const std::string kRestore = "请从备份恢复该文件，或重新接收该表";
+
+// The lock of "another program" on a table: an open file description of its own.
+int& otherProgramsLock()
+{
+    static int fd = -1;
+    return fd;
+}
+
+void releaseOtherProgramsLock()
+{
+    if (otherProgramsLock() >= 0)
+        ::close(otherProgramsLock());
+    otherProgramsLock() = -1;
+}
+
+std::vector<Damage> damages()
+{
+    std::vector<Damage> v;
+    v.push_back({"cut short", "gjj212", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1000); },
+                 [](const fs::path& f) { return "文件 " + f.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符）"; },
+                 kRestore});
+    v.push_back({"a header that lies about the record length", "gjj212",
+                 [](const fs::path& f) { patch(f, 10, std::string("\x10\x00", 2)); },
+                 [](const fs::path& f) { return "文件 " + f.string() + " 不是有效的表文件：记录长度与字段宽度之和不符"; },
+                 kRestore});
+    v.push_back({"a header that lies about its kind", "gjj212", [](const fs::path& f) { patch(f, 0, "Z"); },
+                 [](const fs::path& f) { return "文件 " + f.string() + " 不是有效的表文件：未知的文件类型标志"; },
+                 kRestore});
+    v.push_back({"a header that counts a record fewer than the file holds", "gjj212",
+                 [](const fs::path& f) { patch(f, 4, le32Bytes(le32At(readFile(f), 4) - 1)); },
+                 [](const fs::path& f) {
+                     const std::uint32_t held = engine::Table::open(f).size();  // before the damage: read first
+                     return "文件 " + f.string() + " 的记录数与文件长度不符：文件头记有 " + std::to_string(held - 1) +
+                            " 条记录，文件中有 " + std::to_string(held) + " 条";
+                 },
+                 kRestore});
+    // held by another program: an open file description of its own, locked
+    v.push_back({"locked by another program", "gjj212",
+                 [](const fs::path& f) {
+                     releaseOtherProgramsLock();
+                     otherProgramsLock() = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+                     ASSERT_GE(otherProgramsLock(), 0);
+                     ASSERT_EQ(::flock(otherProgramsLock(), LOCK_EX | LOCK_NB), 0);
+                 },
+                 [](const fs::path& f) { return "表文件 " + f.string() + " 正被独占使用，无法打开"; },
+                 "请先退出正在使用该表的程序，再重新运行"});
+    v.push_back({"a memo pointer that points nowhere", "gjj91",
+                 [](const fs::path& f) { writeCell(f, 2, "x34", "abc "); },
+                 [](const fs::path& f) {
+                     const std::string school = engine::Table::open(f).record(2).trimmed("xxdm");
+                     return "表文件 " + f.string() + " 第 3 条记录（学校 " + school + "）的字段 x34 的备注指针无效（备注文件 " +
+                            (f.parent_path() / "gjj91.fpt").string() + "）";
+                 },
+                 kRestore});
+    v.push_back({"a figure of gjj91 that is no number, read by two checks", "gjj91",
+                 [](const fs::path& f) {
+                     const int width = [&] {
+                         engine::Table t = engine::Table::open(f);
+                         return t.structure()[static_cast<std::size_t>(t.field("x12"))].width;
+                     }();
+                     writeCell(f, 2, "x12", std::string(static_cast<std::size_t>(width - 4), ' ') + "10a0");
+                 },
+                 [](const fs::path& f) {
+                     engine::Table t = engine::Table::open(f);
+                     const int width = t.structure()[static_cast<std::size_t>(t.field("x12"))].width;
+                     return "表文件 " + f.string() + " 第 3 条记录（学校 " + t.record(2).trimmed("xxdm") +
+                            "）的字段 x12 不是数值：\"" + std::string(static_cast<std::size_t>(width - 4), ' ') + "10a0\"";
+                 },
+                 "请改正该表中的这一数值，或重新接收该表"});
+    return v;
+}
+
+// The output a step's line names as left undone ("综表 gjz131 未重新生成"),
+// by folder/file as runs::files() names it; empty for a check.
+std::string outputLeft(const std::string& left)
+{
+    for (const auto& [word, folder] : {std::pair{"综表 ", "data/"}, {"过录表 ", "local/"}, {"迭加表 ", "local/"}})
+        if (left.starts_with(word) && left.ends_with(" 未重新生成"))
+            return folder + left.substr(std::strlen(word), left.size() - std::strlen(word) - std::strlen(" 未重新生成")) +
+                   ".dbf";
+    return {};
+}
+
+class DamagedTable : public UnfitTable {
+protected:
+    void SetUp() override
+    {
+        UnfitTable::SetUp();
+        synth::makeNational(synth::Options{24, 20, 5, {}, true});
+    }
+
+    // Puts back the inputs of the sound set and empties every output.
+    void resetInputs()
+    {
+        releaseOtherProgramsLock();
+        for (const auto& [f, bytes] : saved_)
+            writeFile(f, bytes);
+        runs::emptyOutputs();
+        for (const model::TableLayout* l : model::transcribedBaseTables())
+            if (const model::TableLayout* gl = model::transcriptionOf(l->name))
+                model::createTable(gl->name);
+    }
+
+    // The tables the cases damage or the check marks, with their memo files.
+    void keepInputs()
+    {
+        for (const auto& table : {"gjj212", "gjj91", "gjj93"})
+            for (const char* ext : {".dbf", ".fpt"})
+                if (const fs::path f = model::tablePath(table).string() + ext; fs::exists(f))
+                    saved_[f.string()] = readFile(f);
+    }
+
+    void TearDown() override
+    {
+        releaseOtherProgramsLock();
+        UnfitTable::TearDown();
+    }
+
+    std::map<std::string, std::string> saved_;
+};
+
+// The lines a run over sound tables writes, by the check that writes them: each
+// check run alone.
+std::map<std::string, std::vector<std::string>> linesOfEachCheck()
+{
+    std::map<std::string, std::vector<std::string>> out;
+    for (const checks::CheckEntry& e : checks::checkList()) {
+        progs::run("chk" + e.table, true, true);
+        std::vector<std::string> l = model::MessageLog().lines();
+        l.erase(l.begin());
+        out[e.table] = l;
+    }
+    return out;
+}
+
+// Every run that reads base tables, over a table it cannot open or read: each
+// step that meets it is one line (its fault, what the step left, what to do)
+// counted in the footer, and the run goes on. Every output of a step that
+// has no such line is what the run writes over sound tables, every other
+// output is left as it was, and the full check writes every line of the
+// checks that read no such table.
+TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
+{
+    keepInputs();
+    struct Run {
+        std::string command;
+        const char* window;
+    };
+    const Run summary{"数据汇总 > 全部数据汇总", "xxerr2"}, national{"数据汇总 > 全部数据汇总(国家级)", "xxerr2"},
+        byName{"genzall", "xxerr2"}, base{"基表过录 > 全部基表过录", "xxerr3"}, overlay{"基表迭加 > 全部基表迭加", "xxerr6"},
+        transcription{"综表过录 > 全部综表过录", "xxerr3"}, check{"数据校验 > 全部数据校验", "xxerr1"};
+    const std::vector<Run> every{summary, national, byName, base, overlay, transcription, check};
+    // The runs each damage meets: every run the first, two or three the others.
+    const std::map<std::string, std::vector<Run>> runsOf = {
+        {"cut short", every},
+        {"a header that lies about the record length", {summary, base}},
+        {"a header that lies about its kind", {byName, transcription}},
+        {"a header that counts a record fewer than the file holds", {national, overlay, check}},
+        {"locked by another program", {national, base, check}},
+        {"a memo pointer that points nowhere", {check, summary}},
+        {"a figure of gjj91 that is no number, read by two checks", {check, byName}},
+    };
+    resetInputs();
+    std::map<std::string, Outcome> sounds;
+    for (const Run& r : every) {
+        resetInputs();
+        sounds[r.command] = run(r.command, r.window);
+    }
+    resetInputs();
+    const std::map<std::string, std::vector<std::string>> ownLines = linesOfEachCheck();
+
+    for (const Damage& d : damages()) {
+        for (const Run& r : runsOf.at(d.what)) {
+            SCOPED_TRACE(std::string(d.what) + ", " + r.command);
+            resetInputs();
+            const std::map<std::string, std::string> before = runs::files();
+            const fs::path file = model::tablePath(d.table).string() + ".dbf";
+            const std::string fault = d.fault(file);
+            d.make(file);
+            const std::string damaged = readFile(file);
+            messages.clear();
+
+            const Outcome got = run(r.command, r.window);
+            ASSERT_GE(got.lines.size(), 4u) << "no message window";
+            EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+            EXPECT_EQ(readFile(file), damaged);
+            // the lines of the steps that met the table
+            std::vector<std::string> body(got.lines.begin() + 1, got.lines.end() - 3);
+            std::set<std::string> lefts;
+            std::vector<std::string> others;
+            for (const std::string& l : body) {
+                if (!l.starts_with(fault)) {
+                    others.push_back(l);
+                    continue;
+                }
+                const std::string prefix = fault + "，", suffix = "；" + d.remedy;
+                ASSERT_TRUE(l.starts_with(prefix) && l.ends_with(suffix)) << l;
+                EXPECT_TRUE(lefts.insert(l.substr(prefix.size(), l.size() - prefix.size() - suffix.size())).second) << l;
+            }
+            ASSERT_FALSE(lefts.empty());
+            EXPECT_EQ(got.findings, static_cast<int>(body.size()));
+            const Outcome& sound = sounds.at(r.command);
+            if (r.window == std::string("xxerr1")) {
+                // Check by check: the lines of a check that met the table up
+                // to its line, those of every other check whole.
+                std::size_t at = 0;
+                for (const checks::CheckEntry& e : checks::checkList()) {
+                    const std::vector<std::string>& own = ownLines.at(e.table);
+                    const std::string left = "表 " + e.table + " 的校验未做完";
+                    if (!lefts.count(left)) {
+                        ASSERT_LE(at + own.size(), body.size()) << e.table;
+                        EXPECT_EQ(std::vector<std::string>(body.begin() + static_cast<std::ptrdiff_t>(at),
+                                                           body.begin() + static_cast<std::ptrdiff_t>(at + own.size())),
+                                  own)
+                            << e.table;
+                        at += own.size();
+                        continue;
+                    }
+                    for (std::size_t k = 0; k < own.size() && at < body.size() && body[at] == own[k]; ++k)
+                        ++at;
+                    ASSERT_LT(at, body.size()) << e.table;
+                    EXPECT_EQ(body[at], fault + "，" + left + "；" + d.remedy);
+                    ++at;
+                }
+                EXPECT_EQ(at, body.size());
+                continue;
+            }
+            // the other lines are the sound run's
+            EXPECT_EQ(others, std::vector<std::string>(sound.lines.begin() + 1, sound.lines.end() - 3));
+            std::set<std::string> left;
+            for (const std::string& l : lefts) {
+                const std::string o = outputLeft(l);
+                ASSERT_FALSE(o.empty()) << l;
+                left.insert(o);
+            }
+            // the builders of a summary run that read the table, and no others
+            if (r.window == std::string("xxerr2")) {
+                std::set<std::string> readers;
+                for (const std::string& p : summary::runOrder(r.command.find("国家级") != std::string::npos))
+                    if (summary::hasBuilder(p)) {
+                        const std::vector<std::string> in = summary::inputTables(summary::builderOf(p));
+                        if (std::find(in.begin(), in.end(), d.table) != in.end())
+                            readers.insert("data/" + summary::builderOf(p).table + ".dbf");
+                    }
+                EXPECT_EQ(left, readers);
+            }
+            const std::string name = "data/" + d.table + ".dbf";
+            for (const auto& [f, digest] : sound.files) {
+                if (f == name || f.ends_with(".fpt"))
+                    continue;
+                const auto it = got.files.find(f);
+                ASSERT_NE(it, got.files.end()) << f;
+                EXPECT_EQ(it->second, left.count(f) ? before.at(f) : digest) << f;
+            }
+        }
     }
 }
 

@@ -140,6 +140,78 @@ TEST_F(RootTest, LongLineIsCutAtFieldWidth)
     EXPECT_EQ(log.lines().at(0).size(), static_cast<std::size_t>(model::MessageLog::kWidth));
 }
 
+// A step stopped by a table it cannot read: the line says what is wrong with
+// the file, what became of the step and what to do, by the kind of fault and
+// of table; the run goes on.
+TEST_F(RootTest, AStepStoppedByATableItCannotReadIsALineOfItsFaultItsStepAndTheRemedy)
+{
+    using Fault = engine::UnfitTable::Fault;
+    const std::filesystem::path base = engine::dataDir() / "gjj212.dbf";
+    const std::filesystem::path summary = engine::dataDir() / "gjz131.dbf";
+    const std::string restore = "请从备份恢复该文件，或重新接收该表";
+    struct Case {
+        std::function<void()> fail;
+        std::string left, line;
+    };
+    const std::vector<Case> cases = {
+        {[&] { throw engine::UnfitTable("文件 " + base.string() + " 不是有效的表文件：文件被截断", base, Fault::Damaged); },
+         "综表 gjz131 未重新生成",
+         "文件 " + base.string() + " 不是有效的表文件：文件被截断，综表 gjz131 未重新生成；" + restore},
+        {[&] { throw engine::UnfitTable("表文件 " + base.string() + " 不存在", base, Fault::Missing); },
+         "表 gjj212 的校验未做完", "表文件 " + base.string() + " 不存在，表 gjj212 的校验未做完；" + restore},
+        {[&] { throw engine::UnfitTable("文件 " + summary.string() + " 不是有效的表文件：文件太短", summary, Fault::Damaged); },
+         "综表 gjz131 未重新生成",
+         "文件 " + summary.string() + " 不是有效的表文件：文件太短，综表 gjz131 未重新生成；将该文件移走后再启动本系统，即重新建立表 gjz131"},
+        {[&] { throw engine::UnfitTable("表文件 " + base.string() + " 正被独占使用，无法打开", base, Fault::Busy); },
+         "过录表 glgjj212 未重新生成",
+         "表文件 " + base.string() + " 正被独占使用，无法打开，过录表 glgjj212 未重新生成；请先退出正在使用该表的程序，再重新运行"},
+        {[&] { throw engine::UnfitTable("无法打开表文件 " + base.string() + "（没有访问权限）", base, Fault::Denied); },
+         "迭加表 glgjj212 未重新生成",
+         "无法打开表文件 " + base.string() + "（没有访问权限），迭加表 glgjj212 未重新生成；请更改该文件的权限，使本系统能读取它，再重新运行"},
+        {[&] { throw engine::NumberError("gjj212", base, "x1", " 第 3 条记录（学校 10003）的字段 x1 不是数值：\"  1a\""); },
+         "",
+         "表文件 " + base.string() + " 第 3 条记录（学校 10003）的字段 x1 不是数值：\"  1a\"，本步未能读完该表；请改正该表中的这一数值，或重新接收该表"},
+        {[&] { throw engine::CellError("gjj91", engine::dataDir() / "gjj91.dbf", "x34", " 第 2 条记录的字段 x34 的备注指针无效", Fault::Damaged); },
+         "综表 gjz91 未重新生成",
+         "表文件 " + (engine::dataDir() / "gjj91.dbf").string() + " 第 2 条记录的字段 x34 的备注指针无效，综表 gjz91 未重新生成；" + restore},
+        {[&] { throw engine::UnfitTable("表文件 x 不是表 gjz134（缺少字段 bh），未写入该表；将该文件移走后再启动本系统，即重新建立表 gjz134", summary); },
+         "综表 gjz134 未重新生成",
+         "表文件 x 不是表 gjz134（缺少字段 bh），未写入该表；将该文件移走后再启动本系统，即重新建立表 gjz134"},
+        {[&] { throw progs::Missing("程序 gengjz131 尚未提供"); }, "综表 gjz131 未重新生成", "程序 gengjz131 尚未提供，本步未运行"},
+    };
+    model::startReport(0, "head");
+    std::vector<std::string> want{"head"};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(model::runStep(c.left, c.fail));
+        want.push_back(c.line);
+    }
+    EXPECT_TRUE(model::runStep("综表 gjz131 未重新生成", [] {}));
+    EXPECT_EQ(model::MessageLog().lines(), want);
+    // anything else ends the run
+    EXPECT_THROW(model::runStep("", [] { throw engine::TableError("无法写入文件 x（磁盘空间不足）"); }), engine::TableError);
+}
+
+TEST(Programs, WhatAStepLeavesIsToldByItsProgram)
+{
+    const std::vector<std::pair<std::pair<std::string, progs::Args>, std::string>> cases = {
+        {{"gengjz131", {false}}, "综表 gjz131 未重新生成"},
+        {{"gengjz12qg", {false}}, "综表 gjz12 未重新生成"},
+        {{"gglgjz211qg", {false}}, "过录表 glgjz211 未重新生成"},
+        {{"gglgjz131", {false}}, "过录表 glgjz131 未重新生成"},
+        {{"gglgjjal", {false, std::string("data/gjj212.dbf"), std::string("local/glgjj212.dbf"), true, true}},
+         "过录表 glgjj212 未重新生成"},
+        {{"gglgjjal", {false, std::string("\\Quenvar\\data\\gjj24.dbf"), std::string("\\Quenvar\\local\\glgjj24.dbf"), false, false}},
+         "迭加表 glgjj24 未重新生成"},
+        {{"chkgjj31", {false, true}}, "表 gjj31 的校验未做完"},
+        {{"chkgjj11_nj", {false, true}}, "表 gjj11 的校验未做完"},
+        {{"bchkgjj231", {true, false}}, "表 gjj231 的校验未做完"},
+        {{"gengjz921a", {}}, "程序 gengjz921a 未运行完"},
+        {{"chkgjint", {}}, "程序 chkgjint 未运行完"},
+    };
+    for (const auto& [step, left] : cases)
+        EXPECT_EQ(model::stepLeft(step.first, step.second), left) << step.first;
+}
+
 std::string bytesOf(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);

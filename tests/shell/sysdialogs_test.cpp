@@ -226,7 +226,8 @@ TEST_F(SysDialogTest, ReindexGiveUpChangesNothingConfirmNamesWhatItCouldNotDo)
     expectLeft("reindex1");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("gjj231"), std::string::npos);
-    EXPECT_NE(messages[0].find("表 gjj221 正被使用，无法独占打开"), std::string::npos);
+    EXPECT_NE(messages[0].find("表文件 " + (engine::dataDir() / "gjj221.dbf").string() + " 正被使用，无法独占打开"),
+              std::string::npos);
     EXPECT_EQ(messages[0].find("gjj222"), std::string::npos);
 }
 
