@@ -76,8 +76,8 @@ bool checkAllTables(std::string_view first)
         complete = fullCheckRun(true, first);
         log.finish();
     }
-    if (complete)
-        markFullCheck();
+    // The run is done whatever it found, a check that stopped included.
+    markFullCheck();
     return complete;
 }
 

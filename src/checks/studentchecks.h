@@ -71,8 +71,9 @@ CheckRunner setCheckRunner(CheckRunner runner);
 bool fullCheckRun(bool allSchools, std::string_view first = "chkgjj11");
 
 // The run of the check windows: a fresh log headed by 27 blanks and
-// "[基表数据检测报告]", the full check run over every school, and the flag
-// gjj93.x2 set when every check ran to its end. Returns that.
+// "[基表数据检测报告]", the full check run over every school, then the flag
+// gjj93.x2 set, whatever the run found. Returns whether every check of the
+// list ran to its end.
 bool checkAllTables(std::string_view first = "chkgjj11");
 
 // Sets x2 of the first stored record of gjj93; nothing when the table is

@@ -59,7 +59,7 @@ TEST(FullCheckRun, EveryTableInOrderWithTheChosenFirstProgram)
     EXPECT_EQ(std::count(rec.ran.begin(), rec.ran.end(), "chkgjj93 FF"), 0);
 }
 
-TEST(FullCheckRun, ChecksNotBuiltAreSaidAndKeepTheFlagUnset)
+TEST(FullCheckRun, ChecksNotBuiltAreSaidAndTheRunIsMarkedAllTheSame)
 {
     StudentRoot r;
     gjj93(2);
@@ -70,7 +70,7 @@ TEST(FullCheckRun, ChecksNotBuiltAreSaidAndKeepTheFlagUnset)
     }
     EXPECT_EQ(r.log(), (std::vector<std::string>{std::string(27, ' ') + "[基表数据检测报告]",
                                                  "程序 chkgjj31 尚未提供，本步未运行"}));
-    EXPECT_EQ(flags93(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(flags93(), (std::vector<bool>{true, false}));
 
     Recorder rec;
     EXPECT_TRUE(checkAllTables());

@@ -144,7 +144,7 @@ TEST_F(CheckWindows, ConfirmAtOnceRunsEveryCheckInOrderAndSetsTheFlag)
     EXPECT_EQ(log(), (std::vector<std::string>{kFullHeader, "", "", std::string(45, ' ') + "***本次校验没有发现错误***"}));
 }
 
-TEST_F(CheckWindows, ChecksNotBuiltAreReportedAndTheFlagStaysUnset)
+TEST_F(CheckWindows, ChecksNotBuiltAreReportedAndTheRunIsMarkedAllTheSame)
 {
     record({"chkgjj31", "chkgjj922"});
     gjj93(1);
@@ -153,7 +153,7 @@ TEST_F(CheckWindows, ChecksNotBuiltAreReportedAndTheFlagStaysUnset)
     EXPECT_TRUE(logHas("程序 chkgjj31 尚未提供，本步未运行"));
     EXPECT_TRUE(logHas("程序 chkgjj922 尚未提供，本步未运行"));
     EXPECT_EQ(ran.size(), checks::checkList().size() - 2);
-    EXPECT_EQ(flags93(), std::vector<bool>{false});
+    EXPECT_EQ(flags93(), std::vector<bool>{true});
     EXPECT_NE(windows::find("xxerr1"), nullptr);
 }
 

@@ -385,6 +385,18 @@ TEST_F(FlowTest, AtSchoolLevelTheSendHearsOfTheFullCheckOnceTheSchoolHasARowOfTa
     pressHere(Qt::Key_F9);
     EXPECT_TRUE(model::openTable("gjj93").record(0).logical("x2"));
     EXPECT_EQ(sendWarnings(), std::vector<std::string>{"未进行与上年数据核查，建议先核查！"});
+
+    // A full check that meets a table it cannot read is a full check all the same.
+    {
+        engine::Table t = model::openTable("gjj93", engine::OpenMode::Exclusive);
+        t.record(0).setLogical("x2", false);
+        t.save();
+    }
+    const std::filesystem::path cut = model::tablePath("gjj24").string() + ".dbf";
+    std::filesystem::resize_file(cut, 20);
+    fullCheck();
+    EXPECT_TRUE(model::openTable("gjj93").record(0).logical("x2"));
+    EXPECT_EQ(sendWarnings(), std::vector<std::string>{"未进行与上年数据核查，建议先核查！"});
 }
 
 TEST_F(FlowTest, TheCodeListingsPrintEverySchoolInCodeOrder)

@@ -433,7 +433,7 @@ std::map<std::string, std::vector<std::string>> linesOfEachCheck()
 // counted in the footer, and the run goes on. Every output of a step that
 // has no such line is what the run writes over sound tables, every other
 // output is left as it was, and the full check writes every line of the
-// checks that read no such table.
+// checks that read no such table and is marked done.
 TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
 {
     keepInputs();
@@ -473,6 +473,12 @@ TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
             const std::string fault = d.fault(file);
             d.make(file);
             const std::string damaged = readFile(file);
+            if (r.window == std::string("xxerr1")) {
+                engine::Table t = model::openTable("gjj93", engine::OpenMode::Exclusive);
+                ASSERT_GT(t.size(), 0u);
+                t.record(0).setLogical("x2", false);
+                t.save();
+            }
             messages.clear();
 
             const Outcome got = run(r.command, r.window);
@@ -518,6 +524,7 @@ TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
                     ++at;
                 }
                 EXPECT_EQ(at, body.size());
+                EXPECT_TRUE(model::openTable("gjj93").record(0).logical("x2"));
                 continue;
             }
             // the other lines are the sound run's
