@@ -143,8 +143,15 @@ void completeness()
             log.save();
             return;
         }
-        engine::Table t = engine::Table::open(path);
-        rows[i] = keyRows(t, kTables[i].perMajor);
+        // A table it cannot read stops the check as a missing one does.
+        try {
+            engine::Table t = engine::Table::open(path);
+            rows[i] = keyRows(t, kTables[i].perMajor);
+        } catch (const engine::UnfitTable& e) {
+            log.append(model::unfitLine(e, "无法检测"));
+            log.save();
+            return;
+        }
     }
 
     // The gathered set: one school per code, in code order, as its first key

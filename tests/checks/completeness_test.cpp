@@ -194,5 +194,17 @@ TEST(Completeness, AMissingTableStopsTheCheck)
     EXPECT_EQ(r.log(), (std::vector<std::string>{kHeader, r.path("data", "gjj232") + ".dbf 不存在  无法检测"}));
 }
 
+TEST(Completeness, ATableItCannotReadStopsTheCheckWithItsLine)
+{
+    StudentRoot r;
+    emptyTables(r);
+    r.school("10001");
+    key(r, "gjj211", "10001");
+    const std::string file = r.path("data", "gjj232") + ".dbf";
+    std::filesystem::resize_file(file, 20);
+    progs::run("chkgjint");
+    EXPECT_EQ(r.log(), (std::vector<std::string>{kHeader, "文件 " + file + " 不是有效的表文件：文件太短，无法检测；请从备份恢复该文件，或重新接收该表"}));
+}
+
 }  // namespace
 }  // namespace qv::checks::test
