@@ -1256,6 +1256,90 @@ std::optional<FileId> parseFileId(std::string_view text)
     return id;
 }
 
+namespace {
+
+std::optional<FileMark> parseFileMark(std::string_view text)
+{
+    const std::string s(text);
+    FileMark m;
+    char digest[17] = {};
+    int from = -1, end = -1;
+    if (std::sscanf(s.c_str(), "%" SCNu64 " %" SCNd64 " %" SCNd64 " %n%16[0-9a-f]%n", &m.size, &m.sec, &m.nsec, &from,
+                    digest, &end) != 4 ||
+        end - from != 16 || static_cast<std::size_t>(end) != s.size() || m.nsec < 0 || m.nsec >= 1'000'000'000)
+        return std::nullopt;
+    m.digest = std::stoull(digest, nullptr, 16);
+    return m;
+}
+
+// Whether a file's modification time `sec`.`nsec` keeps the time of a mark:
+// to the nanosecond, to the second (the nanoseconds dropped) or to an even
+// second less than two seconds away (FAT rounds either way).
+bool keepsTime(const FileMark& mark, std::int64_t sec, std::int64_t nsec)
+{
+    if (sec == mark.sec && nsec == mark.nsec)
+        return true;
+    if (nsec != 0 || mark.sec < sec - 2 || mark.sec > sec + 2)
+        return false;
+    if (sec == mark.sec)
+        return true;
+    const std::int64_t apart = (sec - mark.sec) * 1'000'000'000 - mark.nsec;
+    return sec % 2 == 0 && apart > -2'000'000'000 && apart < 2'000'000'000;
+}
+
+// An open file closed at the end of a scope.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+}  // namespace
+
+std::optional<FileMark> fileMark(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR))
+        return std::nullopt;
+    if (fd < 0)
+        throw TableError(sysError("无法读取文件 " + path.string()));
+    const OpenFile file{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw TableError(sysError("无法读取文件 " + path.string()));
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    const FileId id = idOf(st);
+    return FileMark{id.size, id.sec, id.nsec, fnv1a(readWhole(fd, path))};
+}
+
+std::string fileMarkText(const FileMark& mark)
+{
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016" PRIx64, mark.digest);
+    return std::to_string(mark.size) + " " + std::to_string(mark.sec) + " " + std::to_string(mark.nsec) + " " + digest;
+}
+
+bool isRecordedFile(const fs::path& path, std::string_view recorded)
+{
+    const std::optional<FileMark> mark = parseFileMark(recorded);
+    if (!mark) {
+        const std::optional<FileId> id = parseFileId(recorded);
+        return id && fileId(path) == id;
+    }
+    const auto agrees = [&](std::uint64_t size, std::int64_t sec, std::int64_t nsec) {
+        return size == mark->size && keepsTime(*mark, sec, nsec);
+    };
+    const std::optional<FileId> id = fileId(path);
+    if (!id || !agrees(id->size, id->sec, id->nsec))
+        return false;
+    try {
+        const std::optional<FileMark> now = fileMark(path);
+        return now && agrees(now->size, now->sec, now->nsec) && now->digest == mark->digest;
+    } catch (const TableError&) {
+        return false;
+    }
+}
+
 std::string systemErrorText(int err)
 {
     switch (err) {

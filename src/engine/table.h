@@ -129,6 +129,30 @@ bool placeFile(const fs::path& from, const fs::path& to);
 std::string fileIdText(const FileId& id);
 std::optional<FileId> parseFileId(std::string_view text);
 
+// Who a small file is as its copies keep it: its size, modification time and
+// a digest of its bytes, for a file a program must know again on a copy of
+// the install root (cp -a, tar, a backup put back, a removable disk mounted
+// again), where its inode is another. A copy bears the mark when it keeps
+// the time to the nanosecond, to the second (tar) or to two seconds either
+// way (FAT); the file saved again, or put back with other bytes or at
+// another time, does not.
+struct FileMark {
+    std::uint64_t size = 0;
+    std::int64_t sec = 0, nsec = 0;
+    std::uint64_t digest = 0;
+};
+// The mark of a regular file (a link is not followed), its bytes read whole;
+// none for anything else or nothing. Throws when the file cannot be read.
+std::optional<FileMark> fileMark(const fs::path& path);
+// A mark as a line of text stores it, "size sec nsec digest" (the digest in
+// 16 hexadecimal digits).
+std::string fileMarkText(const FileMark& mark);
+// Whether the file at `path` is the one `recorded` names: by a mark
+// (fileMarkText) that it bears, or by an identity (fileIdText) that it has
+// exactly. Its bytes are read only when its size and time agree; a file
+// that cannot be read is not known as the one recorded.
+bool isRecordedFile(const fs::path& path, std::string_view recorded);
+
 enum class FieldType : char {
     Char = 'C',
     Numeric = 'N',
