@@ -17,11 +17,12 @@ namespace {
 constexpr const char* kList = "xxnewtab";
 
 // A remembered table: its folder under the root and its name, lower case
-// ("data", "gjj212"), and the identity of the file the start made; none in
-// a list written before identities were kept.
+// ("data", "gjj212"), and the file the start made as the list records it:
+// its mark (engine::fileMarkText), or its identity in a list of an earlier
+// version (engine::fileIdText); none in a list written before either.
 struct Entry {
     std::string folder, name;
-    std::optional<engine::FileId> id;
+    std::optional<std::string> recorded;
     bool operator==(const Entry&) const = default;
     bool operator<(const Entry& o) const { return folder != o.folder ? folder < o.folder : name < o.name; }
 };
@@ -30,12 +31,6 @@ struct Entry {
 std::optional<fs::path> fileOf(const Entry& e)
 {
     return engine::Table::find(engine::root() / e.folder, e.name);
-}
-
-std::optional<engine::FileId> idOf(const Entry& e)
-{
-    const std::optional<fs::path> file = fileOf(e);
-    return file ? engine::fileId(*file) : std::nullopt;
 }
 
 // The list's file, as a message names it.
@@ -80,8 +75,10 @@ List readList()
             const std::size_t slash = p.find('/');
             if (slash == std::string::npos || slash == 0 || slash + 1 >= p.size())
                 continue;
-            out.entries.push_back({p.substr(0, slash), p.substr(slash + 1),
-                                   id >= 0 ? engine::parseFileId(r.trimmed(id)) : std::nullopt});
+            std::optional<std::string> recorded;
+            if (id >= 0 && !r.trimmed(id).empty())
+                recorded = r.trimmed(id);
+            out.entries.push_back({p.substr(0, slash), p.substr(slash + 1), std::move(recorded)});
         }
     } catch (const engine::TableError& e) {
         out.entries.clear();
@@ -172,7 +169,7 @@ void store(const std::vector<Entry>& entries)
         for (const Entry& e : entries) {
             engine::Record r = list.appendBlank();
             r.setText("tabpath", e.folder + "/" + e.name);
-            r.setText("fileid", engine::fileIdText(*e.id));
+            r.setText("fileid", *e.recorded);
         }
     });
 }
@@ -186,8 +183,10 @@ bool madeAfresh(const fs::path& path)
         name.resize(name.size() - 4);
     for (const Entry& e : readList().entries) {
         std::error_code ec;
-        if (e.id && e.name == name && fs::equivalent(path.parent_path(), engine::root() / e.folder, ec))
-            return idOf(e) == e.id;
+        if (e.recorded && e.name == name && fs::equivalent(path.parent_path(), engine::root() / e.folder, ec)) {
+            const std::optional<fs::path> file = fileOf(e);
+            return file && engine::isRecordedFile(*file, *e.recorded);
+        }
     }
     return false;
 }
@@ -202,20 +201,24 @@ std::string rememberMadeAfresh(const std::vector<MadeTable>& made)
         note = setAsideNote(before, aside);
         before = List{};
     }
+    // A table kept is recorded by the mark its file bears now.
     std::vector<Entry> now;
     for (const Entry& e : before.entries) {
-        const std::optional<engine::FileId> id = idOf(e);
+        const std::optional<fs::path> file = fileOf(e);
+        const std::optional<engine::FileId> id = file ? engine::fileId(*file) : std::nullopt;
         if (!id)
             continue;
-        if (e.id ? *id == *e.id : before.own && !later(*id, *before.own))
-            now.push_back({e.folder, e.name, id});
+        if (e.recorded ? engine::isRecordedFile(*file, *e.recorded) : before.own && !later(*id, *before.own))
+            if (const std::optional<engine::FileMark> mark = engine::fileMark(*file))
+                now.push_back({e.folder, e.name, engine::fileMarkText(*mark)});
     }
     for (const MadeTable& m : made) {
         const fs::path rel = m.path.lexically_relative(engine::root());
-        Entry e{engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string()),
-                engine::fileId(m.file)};
-        if (!e.id)
+        const std::optional<engine::FileMark> mark = engine::fileMark(m.file);
+        if (!mark)
             throw engine::TableError("无法建立表文件 " + m.path.string() + ".dbf（" + m.file.string() + " 不存在）");
+        Entry e{engine::asciiLower(rel.parent_path().string()), engine::asciiLower(rel.filename().string()),
+                engine::fileMarkText(*mark)};
         std::erase_if(now, [&](const Entry& o) { return o.folder == e.folder && o.name == e.name; });
         now.push_back(std::move(e));
     }

@@ -202,8 +202,9 @@ Built build(const TableLayout& l)
     return out;
 }
 
-// Where a start puts the identity of a memo file it has put in place while
-// the table file is not yet there beside it.
+// Where a start puts the mark of a memo file it has put in place while the
+// table file is not yet there beside it (engine::fileMarkText, which a copy
+// of the root keeps).
 fs::path halfPlacedNote(const TableLayout& l)
 {
     return engine::tempDir() / ("install-" + l.name + ".placing");
@@ -217,8 +218,8 @@ void removeNote(const fs::path& note)
 
 // What a start stopped between the two renames of a table with a memo file
 // left: its own memo file in place without the table file. That memo file
-// is removed, so that the table is made as missing; a memo file changed
-// since, or anyone else's, is left as it is.
+// is removed, so that the table is made as missing, on a copy of the root
+// too; a memo file changed since, or anyone else's, is left as it is.
 void undoHalfPlaced(const TableLayout& l)
 {
     const fs::path note = halfPlacedNote(l);
@@ -229,9 +230,8 @@ void undoHalfPlaced(const TableLayout& l)
     std::ifstream in(note, std::ios::binary);
     std::string text;
     std::getline(in, text);
-    const std::optional<engine::FileId> id = engine::parseFileId(text);
     const fs::path memo = path.string() + ".fpt";
-    if (id && !engine::Table::exists(path) && engine::fileId(memo) == id && !fs::remove(memo, ec))
+    if (!engine::Table::exists(path) && engine::isRecordedFile(memo, text) && !fs::remove(memo, ec))
         throw engine::TableError("无法删除启动时未建成的表 " + l.name + " 的备注文件 " + memo.string() + "（" +
                                  engine::systemErrorText(ec.value()) + "）");
     removeNote(note);
@@ -247,7 +247,7 @@ enum class Placed {
 // Puts the files of a table built in temp in place at `path` (without
 // extension), the memo file first, never over a file that appeared there
 // since the start looked: nothing of the table is in place then. While only
-// the memo file is in place, a note in temp holds its identity, for the next
+// the memo file is in place, a note in temp holds its mark, for the next
 // start to undo a pair a kill left half in place.
 Placed place(const TableLayout& l, const Scratch& scratch, const fs::path& path)
 {
@@ -255,7 +255,8 @@ Placed place(const TableLayout& l, const Scratch& scratch, const fs::path& path)
     const std::optional<engine::FileId> memoId = engine::fileId(memoFrom);
     const fs::path note = halfPlacedNote(l);
     if (memoId) {
-        writeBytes(note, engine::fileIdText(*memoId));
+        const std::optional<engine::FileMark> mark = engine::fileMark(memoFrom);
+        writeBytes(note, mark ? engine::fileMarkText(*mark) : std::string());
         if (!engine::placeFile(memoFrom, memo)) {
             removeNote(note);
             return engine::Table::exists(path) ? Placed::TableThere : Placed::MemoThere;

@@ -17,17 +17,52 @@
 #include "spreadsheet/plain.h"
 #include "support/rows.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+timespec timeOf(const fs::path& file)
+{
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        ADD_FAILURE() << file << " is not there";
+    return st.st_mtim;
+}
+
+void setTime(const fs::path& file, timespec t)
+{
+    const timespec times[2] = {t, t};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        ADD_FAILURE() << "cannot set the time of " << file;
+}
+
+// Waits until a file written now has a later time than `file`: a person
+// puts a file back or saves it seconds after the start, a test within the
+// tick of a coarse clock.
+void afterTimeOf(const fs::path& file)
+{
+    const timespec was = timeOf(file);
+    const fs::path probe = file.parent_path() / ".clock";
+    for (;;) {
+        writeFile(probe, "");
+        const timespec now = timeOf(probe);
+        if (now.tv_sec != was.tv_sec ? now.tv_sec > was.tv_sec : now.tv_nsec > was.tv_nsec)
+            break;
+    }
+    fs::remove(probe);
+}
 
 class Afresh : public IntegrationTest {
 protected:
@@ -99,6 +134,7 @@ protected:
     {
         const fs::path file = pathOf(table).string() + ".dbf";
         const std::string bytes = readFile(file);
+        afterTimeOf(file);
         fs::remove(file);
         writeFile(file, bytes);
     }
@@ -143,6 +179,17 @@ std::string afreshBox(const std::vector<fs::path>& tables)
                     "读这些表的校验、过录等程序都按空表处理，数据汇总按空表生成综表并在汇总报告中注明：";
     for (const fs::path& t : tables)
         s += "\n" + t.string() + ".dbf";
+    return s;
+}
+
+// The start's box of the tables it could not make for a file in the place of
+// their memo files.
+std::string memoBox(const std::vector<fs::path>& memos)
+{
+    std::string s = "启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，这些表未能建立，文件未作改动；"
+                    "将这些文件移走或改名后再启动，即可建立这些表：";
+    for (const fs::path& m : memos)
+        s += "\n" + m.string();
     return s;
 }
 
@@ -302,6 +349,7 @@ TEST_F(Afresh, ATablePutBackOrSavedIsAnOrdinaryTable)
              {"put back by a copy", [&] { copyBack("gjj212"); }},
              {"saved empty",
               [&] {
+                  afterTimeOf(table.string() + ".dbf");
                   engine::Table t = engine::Table::open(table, engine::OpenMode::Exclusive);
                   t.zap();
                   t.save();
@@ -310,6 +358,7 @@ TEST_F(Afresh, ATablePutBackOrSavedIsAnOrdinaryTable)
              {"replaced by a table of another letter case",
               [&] {
                   const std::string bytes = readFile(table.string() + ".dbf");
+                  afterTimeOf(table.string() + ".dbf");
                   fs::remove(table.string() + ".dbf");
                   writeFile(engine::dataDir() / "GJJ212.DBF", bytes);
               }},
@@ -586,9 +635,7 @@ TEST_F(Afresh, ATableMadeAfreshNeverReplacesAFileThatAppearedMeanwhile)
         {"a memo file alone",
          "gjj91",
          {{"gjj91.fpt", "his memo"}},
-         {"启动时下列表文件不存在，而其备注文件的位置上已有文件；为不覆盖这些文件，这些表未能建立，文件未作改动；"
-          "将这些文件移走或改名后再启动，即可建立这些表：\n" +
-          memo}},
+         {memoBox({memo})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -623,6 +670,184 @@ TEST_F(Afresh, ATableMadeAfreshNeverReplacesAFileThatAppearedMeanwhile)
         putBack(keyed);
         restart();
     }
+}
+
+// A copy of the root: every file another (another inode), with the time the
+// copy gives it; then what became of one file on the copy since.
+struct Copy {
+    const char* name;
+    std::function<timespec(timespec)> time;
+    std::function<void(const fs::path&)> since = {};
+    bool keeps = true;  // the copy keeps the marks of the tables made afresh
+};
+
+timespec sameTime(timespec t) { return t; }
+
+const std::vector<Copy> kCopies = {
+    {"cp -a, or a disk mounted again: the times to the nanosecond", sameTime},
+    {"tar: the times to the second", [](timespec t) { return timespec{t.tv_sec, 0}; }},
+    {"FAT: the times to the even second below", [](timespec t) { return timespec{t.tv_sec - t.tv_sec % 2, 0}; }},
+    {"FAT: the times to the even second above",
+     [](timespec t) { return timespec{t.tv_sec % 2 != 0 ? t.tv_sec + 1 : t.tv_sec + (t.tv_nsec != 0 ? 2 : 0), 0}; }},
+    {"a file put back with other bytes of the same size at the same time", sameTime,
+     [](const fs::path& file) {
+         const timespec t = timeOf(file);
+         std::string bytes = readFile(file);
+         bytes[16] ^= 1;  // reserved in the header of a table and of a memo file
+         writeFile(file, bytes);
+         setTime(file, t);
+     },
+     false},
+    {"a file put back with its bytes, seconds later", sameTime,
+     [](const fs::path& file) {
+         const timespec t = timeOf(file);
+         setTime(file, {t.tv_sec + 5, t.tv_nsec});
+     },
+     false},
+    {"a file put back with its bytes, within the second", sameTime,
+     [](const fs::path& file) {
+         const timespec t = timeOf(file);
+         setTime(file, {t.tv_sec, t.tv_nsec == 500'000'000 ? 1 : 500'000'000});
+     },
+     false},
+};
+
+// The root copied into `to` as `copy` makes it, and taken for the root.
+void copyRoot(const fs::path& from, const fs::path& to, const Copy& copy)
+{
+    fs::copy(from, to, fs::copy_options::recursive);
+    for (const auto& e : fs::recursive_directory_iterator(to))
+        if (fs::is_regular_file(fs::symlink_status(e.path())))
+            setTime(e.path(), copy.time(timeOf(from / fs::relative(e.path(), to))));
+    engine::setRoot(to);
+}
+
+// The root given back to the test at the end of a scope.
+struct RootBack {
+    fs::path root;
+    ~RootBack() { engine::setRoot(root); }
+};
+
+// A copy of the root that keeps the files and their times keeps the marks of
+// the tables made afresh: the builders say that they built from them, and so
+// they do after every later start on the copy. A table saved since, or put
+// back with other bytes or at another time, is an ordinary table.
+TEST_F(Afresh, ACopyOfTheRootKeepsTheTablesMadeAfresh)
+{
+    fs::remove(pathOf("gjj212").string() + ".dbf");
+    restart();
+    ASSERT_TRUE(model::madeAfresh(pathOf("gjj212")));
+    std::vector<Copy> copies = kCopies;
+    copies.push_back({"the table saved since", sameTime,
+                      [](const fs::path& file) {
+                          afterTimeOf(file);
+                          engine::Table t = engine::Table::open(file.parent_path() / file.stem(), engine::OpenMode::Exclusive);
+                          t.zap();
+                          t.save();
+                      },
+                      false});
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.name);
+        TempDir copy;
+        const RootBack back{root.path()};
+        copyRoot(root.path(), copy.path(), c);
+        const fs::path table = pathOf("gjj212");
+        ASSERT_NE(engine::fileId(table.string() + ".dbf")->ino,
+                  engine::fileId(root / "data" / "gjj212.dbf")->ino);
+        if (c.since)
+            c.since(table.string() + ".dbf");
+        const std::vector<std::string> lines =
+            c.keeps ? afreshLines(table, kBuilt212) : std::vector<std::string>{};
+        for (int starts = 0; starts < 3; ++starts) {
+            SCOPED_TRACE(std::to_string(starts) + " starts on the copy");
+            if (starts > 0) {
+                restart();
+                EXPECT_EQ(messages, std::vector<std::string>{});
+            }
+            EXPECT_EQ(model::madeAfresh(table), c.keeps);
+            progs::run("genzall");
+            EXPECT_EQ(noted(log()), lines);
+        }
+    }
+}
+
+// A start stopped as it put a table with a memo file (gjj91) in place left
+// its memo file alone in data: the next start, on a copy of the root that
+// keeps the files and their times, removes it and makes the table, asking
+// nobody to move it. A memo file put back since with other bytes or at
+// another time is left as it is, and the start says so.
+TEST_F(Afresh, ACopyOfTheRootStillUndoesATableAStoppedStartLeftHalfInPlace)
+{
+    const fs::path table = pathOf("gjj91").string() + ".dbf", memo = pathOf("gjj91").string() + ".fpt";
+    for (const fs::path& f : {table, memo})
+        fs::remove(f);
+    engine::testing::setReplaceStep([&](int) {
+        if (fs::exists(memo) && !fs::exists(table))
+            throw std::runtime_error("stopped");
+    });
+    EXPECT_THROW(restart(), std::runtime_error);
+    engine::testing::setReplaceStep({});
+    ASSERT_TRUE(fs::exists(memo));
+    ASSERT_FALSE(fs::exists(table));
+    for (const Copy& c : kCopies) {
+        SCOPED_TRACE(c.name);
+        TempDir copy;
+        const RootBack back{root.path()};
+        copyRoot(root.path(), copy.path(), c);
+        const fs::path gjj91 = pathOf("gjj91"), memoCopy = gjj91.string() + ".fpt";
+        if (c.since)
+            c.since(memoCopy);
+        const std::string bytes = readFile(memoCopy);
+        restart();
+        if (c.keeps) {
+            EXPECT_EQ(messages, std::vector<std::string>{afreshBox({gjj91})});
+            EXPECT_TRUE(engine::Table::exists(gjj91));
+            EXPECT_TRUE(model::madeAfresh(gjj91));
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{memoBox({memoCopy})});
+            EXPECT_EQ(readFile(memoCopy), bytes);
+            EXPECT_FALSE(fs::exists(gjj91.string() + ".dbf"));
+        }
+    }
+}
+
+// A list of an earlier version records each table by its file's identity
+// (inode, size, time): a table whose file has exactly that identity is still
+// the one the start made, and the next start records it by its mark, which a
+// copy of the root keeps; one whose file is another since is forgotten.
+TEST_F(Afresh, AListOfAnEarlierVersionIsReadAndRecordedAnew)
+{
+    for (const char* t : {"gjj212", "gjj213"})
+        fs::remove(pathOf(t).string() + ".dbf");
+    restart();
+    {
+        engine::Table list = engine::Table::create(engine::localDir() / "xxnewtab", model::layout("xxnewtab").fields);
+        for (const char* t : {"gjj212", "gjj213"}) {
+            engine::Record r = list.appendBlank();
+            r.setText("tabpath", std::string("data/") + t);
+            r.setText("fileid", engine::fileIdText(*engine::fileId(pathOf(t).string() + ".dbf")));
+        }
+        list.save();
+    }
+    copyBack("gjj213");
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
+    EXPECT_FALSE(model::madeAfresh(pathOf("gjj213")));
+
+    restart();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    {
+        engine::Table list = engine::Table::open(engine::localDir() / "xxnewtab");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list.record(0).trimmed("tabpath"), "data/gjj212");
+        EXPECT_EQ(list.record(0).trimmed("fileid"),
+                  engine::fileMarkText(*engine::fileMark(pathOf("gjj212").string() + ".dbf")));
+    }
+    TempDir copy;
+    const RootBack back{root.path()};
+    copyRoot(root.path(), copy.path(), kCopies.front());
+    EXPECT_TRUE(model::madeAfresh(pathOf("gjj212")));
+    progs::run("genzall");
+    EXPECT_EQ(noted(log()), afreshLines(pathOf("gjj212"), kBuilt212));
 }
 
 // A fresh root gets every table with no word, and remembers none.

@@ -63,8 +63,9 @@ void addControlLayouts(std::vector<TableLayout>& out)
     out.push_back(control("sysset", {C("printer", 120), C("portal", 200), C("mailto", 80)}));
 
     // The tables the start made afresh, empty, on a root in use, as
-    // "data/gjj212", each with the identity of the file it made ("inode size
-    // seconds nanoseconds", model/afresh.h); made by the start when it has one.
+    // "data/gjj212", each with the mark of the file it made ("size seconds
+    // nanoseconds digest", model/afresh.h; "inode size seconds nanoseconds"
+    // in lists of earlier versions); made by the start when it has one.
     TableLayout afresh = control("xxnewtab", {C("tabpath", 60), C("fileid", 80)});
     afresh.kind = TableKind::Other;
     out.push_back(std::move(afresh));
