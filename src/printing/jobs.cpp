@@ -40,22 +40,25 @@ std::string need(const model::TableLayout& p, const std::string& t, const std::s
     return layout;
 }
 
+void empty(const std::string& printTable)
+{
+    engine::Table t = model::openOutput(engine::resolve(printTable));
+    t.save();
+}
+
 void blankFill(const std::string& t)
 {
     const std::string p = inLocal("p" + t);
-    if (t == "gjj11")
-        return;  // the blank form of gjj11 reads no rows
-    if (isPerMajor(t)) {
+    if (t == "gjj11") {
+        empty(p);  // the blank form of gjj11 prints no school
+    } else if (isPerMajor(t)) {
         genprepz(p, t);
     } else if (t == "gjj921" || t == "gjj922" || t == "gjz921" || t == "gjz922") {
         genpremp1(p, t);
     } else {
         genpremp(p, t);
-        if (t == "gjz12") {
-            // The blank form prints an empty cover sheet.
-            engine::Table cover = model::openOutput(engine::resolve(inLocal("pgjz11")));
-            cover.save();
-        }
+        if (t == "gjz12")
+            empty(inLocal("pgjz11"));  // the blank form prints an empty cover sheet
     }
 }
 

@@ -32,7 +32,7 @@ enum class WhileLocked { Disabled, Usable };    // a pad command
 
 // ---- the base forms ----
 
-enum class BlankPrep { None, Rows, Majors, Rows3 };  // genpremp, genprepz, genpremp1
+enum class BlankPrep { Emptied, Rows, Majors, Rows3 };  // no rows; genpremp, genprepz, genpremp1
 
 // What sets a form apart from the fixed-row forms that are transcribed and
 // checked.
@@ -60,7 +60,7 @@ struct Form {
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> f = {
-        {"11", "学校(机构)基本情况", 1, BlankPrep::None, "epgjj11", {"epgjj11"}, kNotTranscribed},
+        {"11", "学校(机构)基本情况", 1, BlankPrep::Emptied, "epgjj11", {"epgjj11"}, kNotTranscribed},
         {"211", "研究生分专业（领域）学生数", 2, BlankPrep::Majors, "epgjj211", {"epgjj211"}, kPerMajor},
         {"212", "普通本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj212", {"epgjj212"}, kPerMajor},
         {"213", "成人本科、专科分专业学生数", 2, BlankPrep::Majors, "epgjj213", {"epgjj213k", "epgjj213kx"}, kPerMajor},
@@ -422,7 +422,7 @@ std::vector<Step> blankFormSteps(const Form& f, BlankForm form)
     std::vector<Step> s;
     const std::string table = inLocal("p" + gjj(f));
     switch (f.blank) {
-    case BlankPrep::None: break;
+    case BlankPrep::Emptied: s.push_back(Step{Step::Kind::Empty, table, {}}); break;
     case BlankPrep::Rows: s.push_back(prog("genpremp", {table, gjj(f)})); break;
     case BlankPrep::Majors: s.push_back(prog("genprepz", {table, gjj(f)})); break;
     case BlankPrep::Rows3: s.push_back(prog("genpremp1", {table, gjj(f)})); break;

@@ -5,6 +5,7 @@
 #include "printing/fillers.h"
 #include "shell/patterns.h"
 
+#include <functional>
 #include <numeric>
 
 namespace qv::test {
@@ -153,6 +154,90 @@ TEST_F(MenuPrintTest, BlankSummaryFormsPrintAnEmptyCover)
     EXPECT_EQ(rows("pgjz11"), 0u);
     EXPECT_FALSE(has(sentText(0), "测试单位"));
     EXPECT_TRUE(has(sentText(0), "填报单位"));
+}
+
+// After one school's print and the whole summary print have filled every
+// print table, each blank form of the menu and of the blank-form windows
+// prints no school, no unit and no figure of them.
+TEST_F(MenuPrintTest, EveryBlankFormPrintsNoRowOfAnEarlierPrint)
+{
+    const std::string figure = "97531";
+    const auto fillTables = [&](const std::vector<std::string>& tables, const char* unitField) {
+        for (const std::string& t : tables) {
+            Values v;
+            {
+                const engine::Table table = model::openTable(t);
+                if (table.hasField(unitField))
+                    v[unitField] = "测试单位";
+                if (table.hasField("x1"))
+                    v["x1"] = figure;
+            }
+            addRow(t, "10001", v);
+        }
+    };
+    fillTables(printing::baseTableList(), "provname");
+    fillTables({"gjz11"}, "provname");
+    fillTables(printing::summaryTableList(), "provname");
+    run("预览打印报表 > 基表打印 > 一所学校全部基表打印（分专业表分专业打印）");
+    run("预览打印报表 > 综表打印 > 全部综表打印");
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(sent().front(), "pgjj11");
+    ASSERT_TRUE(has(sentText(0), "甲大学")) << sentText(0);
+
+    // What the blank prints must not show, and the print tables that held it.
+    const auto refill = [] {
+        for (const std::string& t : printing::baseTableList())
+            printing::fill({printing::JobKind::OneSchool, t});
+        for (const std::string& t : printing::summaryTableList())
+            printing::fill({printing::JobKind::Whole, t});
+    };
+    std::vector<std::string> commands;
+    for (const shell::CommandRef& c : shell::allCommands())
+        if (c.path.size() >= 2 && c.path[0] == "预览打印报表" &&
+            (c.path[1] == "基表空表打印" || c.path[1] == "综表空表打印") && c.command->pattern == shell::Pattern::Report)
+            commands.push_back(shell::joinPath(c.path));
+    ASSERT_GE(commands.size(), 40u);
+    int n = 0;
+    const auto check = [&](const std::string& what, const std::function<void()>& print, bool quiet) {
+        SCOPED_TRACE(what);
+        refill();
+        ASSERT_GT(rows("pgjj11"), 0u);
+        ASSERT_GT(rows("pgjz131"), 0u);
+        report::setCapture(root / ("blank" + std::to_string(++n)));
+        print();
+        if (quiet) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
+        messages.clear();
+        ASSERT_FALSE(report::captures().empty());
+        for (std::size_t i = 0; i < report::captures().size(); ++i) {
+            const std::string text = sentText(i);
+            for (const std::string& left : {std::string("甲大学"), std::string("测试单位"), figure})
+                EXPECT_FALSE(has(text, left)) << report::captures()[i].job << " shows " << left << "\n" << text;
+        }
+    };
+    for (const std::string& c : commands)
+        check(c, [&] { run(c); }, true);
+    for (const char* window : {"prje1tab", "prze1tab"})
+        check(window, [&] {
+            QWidget* w = windows::open(window);
+            flush();
+            ASSERT_NE(w, nullptr);
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
+            std::vector<std::string> all;
+            for (int i = 0; i < list->count(); ++i)
+                all.push_back(list->item(i)->text().toStdString());
+            pick(w, all);
+            alt(w, Qt::Key_Y);
+        }, false);  // the tables of the list without a blank form are named
+    // The blank-form jobs of the print programs, one after the other.
+    for (printing::JobKind kind : {printing::JobKind::Blank, printing::JobKind::BlankBatch})
+        check(kind == printing::JobKind::Blank ? "Blank" : "BlankBatch", [&] {
+            std::vector<std::string> tables = printing::baseTableList();
+            tables.insert(tables.end(), printing::summaryTableList().begin(), printing::summaryTableList().end());
+            for (const std::string& t : tables)
+                printing::runJob({kind, t}, printing::toPreview());
+        }, true);
 }
 
 TEST_F(MenuPrintTest, OneSchoolsTablesByMajorOrByDiscipline)

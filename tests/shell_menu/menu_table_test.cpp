@@ -202,7 +202,7 @@ TEST(MenuTable, CommandsOfEveryPad)
         {"综表过录 > 全部综表过录(国家级)", Pattern::Batch, "xxerr3", "gglgjz12qg"},
         {"综表过录 > 综表单表过录(国家级) > 高综314过录", Pattern::Batch, "xxerr3", "gglgjz314qg"},
         {"预览打印报表 > 设置默认打印机", Pattern::Window, "commdlog", ""},
-        {"预览打印报表 > 基表空表打印 > 高基11 学校(机构)基本情况", Pattern::Report, "", "epgjj11"},
+        {"预览打印报表 > 基表空表打印 > 高基11 学校(机构)基本情况", Pattern::Report, "", "\\Quenvar\\local\\pgjj11"},
         {"预览打印报表 > 基表空表打印 > 高基2X 学生情况 > 高基213 成人本科、专科分专业学生数", Pattern::Report, "", "genprepz"},
         {"预览打印报表 > 基表空表打印 > 分专业表续表打印(直接打印) > 高基211 研究生分专业学生数", Pattern::Report, "", "genprep1"},
         {"预览打印报表 > 基表打印 > 选择学校代码", Pattern::Chooser, "dmprdax", ""},
@@ -371,7 +371,10 @@ TEST(MenuTable, BlankFormsPrintThirtyThreeLayoutsAndSeventySevenSummaryForms)
     EXPECT_EQ(printed[3], "epgjj213k");
     EXPECT_EQ(printed[4], "epgjj213kx");
     EXPECT_EQ(printed[5], "epgjj214k");
-    EXPECT_EQ(programs(base).size(), 31u);  // 高基11 has no preparation
+    EXPECT_EQ(programs(base).size(), 31u);
+    // 高基11 has no rows to prepare: its print table is emptied.
+    EXPECT_EQ(base.steps[0].kind, Step::Kind::Empty);
+    EXPECT_EQ(base.steps[0].name, "\\Quenvar\\local\\pgjj11");
     EXPECT_TRUE(base.idleAfter);
     EXPECT_EQ(layouts(command("预览打印报表 > 基表空表打印 > 高基2X 学生情况 > 高基214 网络本科、专科分专业学生数"),
                       Step::Kind::Preview),
