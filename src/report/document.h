@@ -20,6 +20,7 @@
 class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace qv::report::detail {
 
@@ -129,7 +130,13 @@ const std::map<char16_t, char16_t>& preferredCodes();
 // Rewrites the text maps of a PDF we wrote so that its text reads as drawn.
 void mendPdfText(const fs::path& pdf);
 
+// What a print says when its output does not open, or takes no next page:
+// the document and the file (or the printer) it was to go to.
+std::string cannotOpen(const std::string& title, const QPrinter& printer);
+std::string cannotTurnPage(const std::string& title, const QPrinter& printer);
+
 // Shows the modal preview (needs a QApplication); implemented with Qt Widgets.
+// A print from it that fails throws ReportError once the preview is closed.
 void showPreview(const Document& doc);
 // The size of the preview window on a screen of `available` geometry.
 QSize previewSize(const QRect& available);

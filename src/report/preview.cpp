@@ -114,20 +114,27 @@ void showPreview(const Document& doc)
     dialog.resize(previewSize(dialog.screen()->availableGeometry()));
     int painted = 0;
     bool hooked = false;
+    std::string failed;  // what a print from the preview could not do
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         target->setPageLayout(doc.pageLayout());
         QPainter painter;
-        if (!painter.begin(target))
+        if (!painter.begin(target)) {
+            failed = cannotOpen(doc.title(), *target);
             return;
+        }
         // A range chosen in the print dialog of the preview counts from 1.
         const int first = target->fromPage() > 0 ? target->fromPage() - 1 : 0;
         const int last = target->toPage() > 0 ? std::min(target->toPage(), doc.pageCount()) - 1 : doc.pageCount() - 1;
         for (int page = first; page <= last; ++page) {
-            if (page > first)
-                target->newPage();
+            if (page > first && !target->newPage()) {
+                failed = cannotTurnPage(doc.title(), *target);
+                break;
+            }
             doc.paintPage(painter, *target, page);
         }
         painter.end();
+        if (!failed.empty())
+            return;
         painted = doc.pageCount();
         if (!hooked && previewHook()) {
             hooked = true;
@@ -135,6 +142,8 @@ void showPreview(const Document& doc)
         }
     });
     dialog.exec();
+    if (!failed.empty())
+        throw ReportError(failed);
     // The file the preview printed to (the user may have named another).
     if (!pdf.empty()) {
         const fs::path written = printer.outputFileName().toStdString();

@@ -158,12 +158,9 @@ int paint(QPrinter& printer, const std::vector<const detail::Document*>& docs, c
         for (int page = r.from; page <= r.to; ++page) {
             if (!painter.isActive()) {
                 if (!painter.begin(&printer))
-                    throw ReportError("无法打开打印输出 " + docs[d]->title() +
-                                      (printer.outputFileName().isEmpty()
-                                           ? std::string()
-                                           : "（文件 " + printer.outputFileName().toStdString() + "）"));
+                    throw ReportError(detail::cannotOpen(docs[d]->title(), printer));
             } else if (!printer.newPage()) {
-                throw ReportError("打印 " + docs[d]->title() + " 时无法换页");
+                throw ReportError(detail::cannotTurnPage(docs[d]->title(), printer));
             }
             docs[d]->paintPage(painter, printer, page);
             ++sent;
@@ -283,6 +280,27 @@ std::unique_ptr<detail::Document> loadDocument(const std::string& name)
 }  // namespace
 
 namespace detail {
+
+namespace {
+
+std::string outputOf(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return "文件 " + printer.outputFileName().toStdString();
+    return "打印机 " + printer.printerName().toStdString();
+}
+
+}  // namespace
+
+std::string cannotOpen(const std::string& title, const QPrinter& printer)
+{
+    return "无法打开打印输出 " + title + "（" + outputOf(printer) + "）";
+}
+
+std::string cannotTurnPage(const std::string& title, const QPrinter& printer)
+{
+    return "打印 " + title + " 时无法换页（" + outputOf(printer) + "）";
+}
 
 const PreviewHook& previewHook() { return hookSlot(); }
 const DialogHook& printerSetupHook() { return setupHookSlot(); }

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "support/printdialog.h"
 #include "support/rows.h"
+#include "support/tempdir.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace qv::test {
 namespace {
@@ -238,6 +241,99 @@ TEST_F(ListWindowTest, MenuPreviewsPrintByTabAndTheirPrintButton)
     const std::string printed = drawnText(report::printFolder() / "pgjj24.pdf");
     EXPECT_TRUE(has(printed, "高基24")) << printed;
     report::setPrinterChoice("");
+}
+
+// Previews printed on a root of a test's own: the program starts in a
+// folder with a home elsewhere (the print dialog puts a file it is given
+// without its folder under the home), prints go to PDF files, and each
+// preview is printed from its print button reached by Tab, Return in it.
+class PreviewPrintTest : public ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        fs::create_directories(place / "work");
+        fs::create_directories(place / "home");
+        start = std::make_unique<StartFolder>(place / "work");
+        start->set("HOME", (place / "home").string());
+        start->unset("QUENVAR_ROOT");
+        report::setCapture({});
+        report::setPreviewHook([this](QObject* dialog, int) {
+            auto* preview = qobject_cast<QWidget*>(dialog);
+            if (QTest::qWaitForWindowActive(preview)) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && b->window() == preview) {
+                    ++printed;
+                    QTest::keyClick(b, Qt::Key_Return);
+                }
+            }
+            if (preview->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+    }
+    void TearDown() override
+    {
+        report::setPrinterChoice("");
+        ListWindowTest::TearDown();
+        start.reset();
+    }
+    // The program started on this root, printing to PDF files.
+    void startOn(const std::string& root)
+    {
+        shell::prepare(engine::chooseRoot(root), false);
+        report::setPrinterChoice(report::defaultPdfChoice().string());
+        activate(main.get());
+    }
+    void printBlank11()
+    {
+        shell::runCommand("预览打印报表 > 基表空表打印 > 高基11 学校(机构)基本情况");
+        flush();
+    }
+
+    TempDir place;
+    std::unique_ptr<StartFolder> start;
+    int printed = 0;  // print buttons pressed
+};
+
+// A print whose file does not open says so in a box naming the file, and
+// names no print-out: from the preview (a file typed in its print dialog
+// without its folder, which the dialog puts under the home where there is
+// no such folder) and from the batch (a file where the print folder belongs).
+TEST_F(PreviewPrintTest, APrintWhoseFileDoesNotOpenNamesIt)
+{
+    startOn((fs::current_path() / "root").string());
+    fs::create_directories(place / "work" / "here");
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        auto* file = d ? d->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+        if (!file || !file->isVisible() || QApplication::activeWindow() != d)
+            return;
+        typing.stop();
+        file->setFocus();
+        QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(file, QStringLiteral("here/x.pdf"));
+        QTest::keyClick(file, Qt::Key_Return);
+    });
+    typing.start(20);
+    printBlank11();
+    EXPECT_FALSE(typing.isActive()) << "no print dialog came";
+    EXPECT_EQ(printed, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "以下报表未能打印：\nepgjj11：无法打开打印输出 epgjj11（文件 " +
+                               (place.path() / "home" / "here" / "x.pdf").string() + "）");
+    EXPECT_FALSE(fs::exists(place / "home" / "here"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+        << "the main window has not the keyboard";
+
+    messages.clear();
+    fs::remove_all(report::printFolder());
+    test::writeFile(report::printFolder(), "");
+    shell::runCommand("预览打印报表 > 基表空表打印 > 分专业表续表打印(直接打印) > 高基25 在职人员攻读博士、硕士学位分专业（领域）学生数");
+    flush();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "以下报表未能打印：\nepgjj25x：无法打开打印输出 epgjj25x（文件 " +
+                               (report::printFolder() / "epgjj25x.pdf").string() + "）");
 }
 
 // A history and an explanation too long for their boxes: the previews of

@@ -21,6 +21,41 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+StartFolder::StartFolder(const std::filesystem::path& current) : before_(std::filesystem::current_path())
+{
+    std::filesystem::current_path(current);
+}
+
+StartFolder::~StartFolder()
+{
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::current_path(before_, ec);
+}
+
+void StartFolder::save(const std::string& variable)
+{
+    const char* old = std::getenv(variable.c_str());
+    saved_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+}
+
+void StartFolder::set(const std::string& variable, const std::string& value)
+{
+    save(variable);
+    ::setenv(variable.c_str(), value.c_str(), 1);
+}
+
+void StartFolder::unset(const std::string& variable)
+{
+    save(variable);
+    ::unsetenv(variable.c_str());
+}
+
 void writeFile(const std::filesystem::path& p, std::string_view bytes)
 {
     std::filesystem::create_directories(p.parent_path());

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -19,6 +22,24 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The folder a program starts in, and variables of its environment, set for
+// a test while this lives; put back as they were at the end.
+class StartFolder {
+public:
+    explicit StartFolder(const std::filesystem::path& current);
+    ~StartFolder();
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    void set(const std::string& variable, const std::string& value);
+    void unset(const std::string& variable);
+
+private:
+    void save(const std::string& variable);
+    std::filesystem::path before_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Writes bytes to a file (creating folders).
