@@ -47,14 +47,34 @@ const std::vector<std::string>& treeFolders()
 
 }  // namespace
 
+namespace {
+
+// A root given relative to the folder the program starts in, made absolute
+// there: every path built from it then names the same file wherever it is
+// opened (the print dialog puts a relative output file under the home folder).
+// "." steps are dropped; ".." stays, for the system to follow.
+fs::path absoluteRoot(const fs::path& given)
+{
+    if (given.is_absolute())
+        return given;
+    fs::path out = fs::absolute(given);
+    fs::path kept;
+    for (const fs::path& part : out)
+        if (part != "." && !part.empty())
+            kept /= part;
+    return kept;
+}
+
+}  // namespace
+
 fs::path chooseRoot(const std::optional<std::string>& rootArgument)
 {
     if (rootArgument && !rootArgument->empty())
-        return fs::path(*rootArgument);
+        return absoluteRoot(fs::path(*rootArgument));
     if (const char* env = std::getenv("QUENVAR_ROOT"); env && *env)
-        return fs::path(env);
+        return absoluteRoot(fs::path(env));
     if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / "Quenvar";
+        return absoluteRoot(fs::path(home) / "Quenvar");
     return fs::current_path() / "Quenvar";
 }
 

@@ -12,7 +12,8 @@ namespace qv::engine {
 
 namespace fs = std::filesystem;
 
-// The folder the program works in: --root DIR, else $QUENVAR_ROOT, else ~/Quenvar.
+// The folder the program works in: --root DIR, else $QUENVAR_ROOT, else ~/Quenvar;
+// always absolute (a relative one is taken from the current folder).
 fs::path chooseRoot(const std::optional<std::string>& rootArgument);
 
 // The root used by every path of the system; set once at start (and by tests).

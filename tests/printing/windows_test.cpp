@@ -295,6 +295,29 @@ protected:
     int printed = 0;  // print buttons pressed
 };
 
+// A root given relative to the folder the program starts in is that folder's
+// root: the preview's print writes its file into its print folder and says
+// so, as on the root given whole; nothing goes under the home.
+TEST_F(PreviewPrintTest, APreviewPrintsOnARootGivenRelative)
+{
+    startOn("roots/r");
+    const fs::path folder = fs::current_path() / "roots" / "r" / "打印";
+    {
+        PrintDialogAnswer answer;
+        printBlank11();
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.stayedOpen, 0);
+    }
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(fs::exists(folder / "epgjj11.pdf"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(has(messages[0], "已打印到 PDF 文件，共 1 个") && has(messages[0], "保存在文件夹 " + folder.string()))
+        << messages[0];
+    EXPECT_TRUE(fs::is_empty(place / "home"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+        << "the main window has not the keyboard";
+}
+
 // A print whose file does not open says so in a box naming the file, and
 // names no print-out: from the preview (a file typed in its print dialog
 // without its folder, which the dialog puts under the home where there is
