@@ -45,10 +45,6 @@ const std::vector<std::string>& treeFolders()
     return names;
 }
 
-}  // namespace
-
-namespace {
-
 // A root given relative to the folder the program starts in, made absolute
 // there: every path built from it then names the same file wherever it is
 // opened (the print dialog puts a relative output file under the home folder).
