@@ -2681,6 +2681,22 @@ Decimal Record::num(int field) const
     return numOther(field);
 }
 
+std::optional<Decimal> Record::tryNum(int field) const
+{
+    QV_CELL(field);
+    if (f.type == FieldType::Numeric || f.type == FieldType::Float) {
+        Decimal v;
+        if (parseCellFast(p, f.width, v) || numberIn(p, f.width, v))
+            return v;
+        return std::nullopt;
+    }
+    try {
+        return numOther(field);
+    } catch (const NumberError&) {
+        return std::nullopt;  // a double out of range
+    }
+}
+
 bool Record::blank(int field) const
 {
     QV_CELL(field);

@@ -225,6 +225,9 @@ public:
     std::string text(int field) const;     // C and D: as stored, blank padded, UTF-8
     std::string trimmed(int field) const;  // text() without surrounding blanks
     Decimal num(int field) const;          // N, F, I, Y (Y read as 4 decimals); blank is 0
+    // num(), or none where the stored cell holds no number of its field
+    // (where num() throws NumberError): for a reader that shows such a cell.
+    std::optional<Decimal> tryNum(int field) const;
     bool logical(int field) const;         // L: T/t/Y/y are true
     std::string memo(int field) const;     // M: the memo's text, UTF-8
     std::string display(int field) const;  // any type as the platform shows it

@@ -1,6 +1,7 @@
 // Tables written by other writers: files assembled byte by byte.
 #include "dbfbytes.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +452,42 @@ TEST(EngineRead, AFigureThatIsNoNumberIsRefusedWithItsBytesReadable)
             EXPECT_EQ(e.cellFault(), " 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
             EXPECT_EQ(e.file(), dir / "gjj231.dbf");
             EXPECT_EQ(e.field(), "x1");
+        }
+        EXPECT_EQ(t.record(1).tryNum(1), std::nullopt);
+    }
+}
+
+// tryNum reads every cell num() reads, as num() reads it (a blank one, a
+// left-aligned one, a sign, the decimals of the field), and gives none
+// where num() refuses the stored bytes.
+TEST(EngineRead, TryNumReadsWhatNumReadsAndNothingWhereNumRefuses)
+{
+    TempDir dir;
+    Table t = Table::create(dir / "gjj231", {N("x1", 10), N("x2", 10, 2)});
+    t.appendBlank();
+    const struct {
+        std::string x1, x2;
+        std::optional<Decimal> one, two;
+    } cases[] = {
+        {"          ", "          ", Decimal(), Decimal()},
+        {"        12", "      1.50", Decimal(12), Decimal::parse("1.5")},
+        {"12        ", "-3.25     ", Decimal(12), Decimal::parse("-3.25")},
+        {"       +12", "       .50", Decimal(12), Decimal::parse("0.5")},
+        {"      10a0", "      1,50", std::nullopt, std::nullopt},
+        {"      10"s + '\0' + "0", "   1.2.3  ", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(readableBytes(c.x1) + " / " + c.x2);
+        std::memcpy(t.recordBytes(0) + t.fieldOffset(0), c.x1.data(), 10);
+        std::memcpy(t.recordBytes(0) + t.fieldOffset(1), c.x2.data(), 10);
+        for (int f : {0, 1}) {
+            const std::optional<Decimal>& want = f == 0 ? c.one : c.two;
+            EXPECT_EQ(t.record(0).tryNum(f), want) << "field " << f;
+            if (want) {
+                EXPECT_EQ(t.record(0).num(f), *want);
+            } else {
+                EXPECT_THROW(t.record(0).num(f), NumberError);
+            }
         }
     }
 }
