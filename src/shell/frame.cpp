@@ -218,6 +218,27 @@ void handleError(const std::exception& e)
     handleError(std::string_view(e.what()));
 }
 
+void handleEventError(QObject* receiver, const QEvent& event, std::string_view what)
+{
+    if (event.type() != QEvent::Paint) {
+        handleError(what);
+        return;
+    }
+    static std::vector<std::string> pending;
+    std::string text(what);
+    if (std::find(pending.begin(), pending.end(), text) != pending.end())
+        return;
+    pending.push_back(text);
+    const auto* w = qobject_cast<QWidget*>(receiver);
+    const std::string step = w ? w->window()->objectName().toStdString() : std::string();
+    QTimer::singleShot(0, qApp, [text = std::move(text), step] {
+        stepStack().push_back(step);
+        handleError(text);
+        stepStack().pop_back();
+        std::erase(pending, text);
+    });
+}
+
 void handleError(std::string_view what)
 {
     std::string step;

@@ -62,6 +62,12 @@ bool guard(std::string_view step, const std::function<void()>& action);
 // menu is not installed yet). Never ends the program.
 void handleError(const std::exception& e);
 void handleError(std::string_view what);
+// The handler of an error that reached the event loop as `receiver` took
+// `event`, outside every guard. One raised while a window paints is handled
+// once the paint is over, naming that window: the box runs an event loop of
+// its own, and a window made to paint again halfway through its paint ends
+// the program. A paint that fails the same way before then adds nothing.
+void handleEventError(QObject* receiver, const QEvent& event, std::string_view what);
 
 // Clears the menu lock: the main menu is usable again.
 void unlockMenu();

@@ -77,9 +77,9 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        handleError(e);
+        handleEventError(receiver, *event, e.what());
     } catch (...) {
-        handleError(std::string_view("未知错误"));
+        handleEventError(receiver, *event, "未知错误");
     }
     return false;
 }
