@@ -47,6 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const QColor kGrey(192, 192, 192);
+const QColor kUnread(255, 160, 160);  // a figure that is no number
 const char* const kGreyStyle = "background-color: rgb(192,192,192); color: black;";
 const char* const kSaving = "正在保存数据，请稍候。。。";
 
@@ -287,6 +288,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const Cell kind = cell(index.column());
     const bool readOnly = kind == Cell::Name || (kind == Cell::OwnName && !ownNameOpen_) ||
                           (kind == Cell::Value && locked(index));
+    if (role == Qt::BackgroundRole && unread(index))
+        return kUnread;
     if (role == Qt::BackgroundRole)
         return readOnly || !buffer_ ? QVariant(kGrey) : QVariant();
     if (role == Qt::ForegroundRole)
@@ -303,8 +306,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int f = fields_[static_cast<std::size_t>(index.column())];
     if (kind != Cell::Value)
         return qs(engine::trimRight(r.text(f)));
-    const engine::Decimal v = r.num(f);
-    return v.isZero() ? QString() : qs(v.toString());  // zero shows blank
+    // Zero shows blank, and so does a figure that is no number.
+    const std::optional<engine::Decimal> v = r.tryNum(f);
+    return !v || v->isZero() ? QString() : qs(v->toString());
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
@@ -342,7 +346,29 @@ bool GridModel::locked(const QModelIndex& index) const
     if (buffer_)
         if (const std::optional<std::size_t> rec = buffer_->recordAt(index.row()))
             key = buffer_->table().record(*rec).trimmed(p_.keyField());
-    return p_.isLocked(key, field(index.column()));
+    // A figure that is no number can be keyed over wherever it stands.
+    return p_.isLocked(key, field(index.column())) && !unread(index);
+}
+
+bool GridModel::unread(const QModelIndex& index) const
+{
+    if (!buffer_ || !index.isValid() || cell(index.column()) != Cell::Value)
+        return false;
+    const std::optional<std::size_t> rec = buffer_->recordAt(index.row());
+    return rec && !buffer_->table().record(*rec).tryNum(fields_[static_cast<std::size_t>(index.column())]);
+}
+
+std::vector<QModelIndex> GridModel::unreadCells() const
+{
+    std::vector<QModelIndex> out;
+    for (int row = 0; buffer_ && row < rowCount(); ++row) {
+        if (!buffer_->recordAt(row))
+            continue;  // a padding row
+        for (int c = firstValueColumn(); c < columnCount(); ++c)
+            if (unread(index(row, c)))
+                out.push_back(index(row, c));
+    }
+    return out;
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -367,6 +393,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return true;
     }
     const std::string text = engine::trim(typed);
+    // A figure that is no number shows blank: its bytes stay as stored
+    // until a figure is keyed over it.
+    if (text.empty() && unread(index))
+        return true;
     engine::Decimal v;
     try {
         v = engine::Decimal::parse(text);
@@ -378,7 +408,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (padding && v.isZero())
         return true;
     engine::Record r = buffer_->table().record(buffer_->materialise(index.row()));
-    if (v.units() == r.num(f).units() && v.scale() == r.num(f).scale())
+    if (const std::optional<engine::Decimal> now = r.tryNum(f); now && v.units() == now->units() && v.scale() == now->scale())
         return true;
     try {
         r.setNum(f, v);
@@ -1053,6 +1083,38 @@ void EntryForm::showEvent(QShowEvent* e)
     shell::Dialog::showEvent(e);
     if (combo_)
         combo_->setFocus(Qt::OtherFocusReason);
+    // Told over the grid, once it is on the screen.
+    if (mode_ == Mode::Grid && !toldUnread_) {
+        toldUnread_ = true;
+        QTimer::singleShot(0, this, [this] { shell::guard(objectName().toStdString(), [this] { tellUnread(); }); });
+    }
+}
+
+void EntryForm::tellUnread()
+{
+    if (!model_ || !buffer_)
+        return;
+    const std::vector<QModelIndex> cells = model_->unreadCells();
+    if (cells.empty())
+        return;
+    constexpr std::size_t kNamed = 10;  // the rest are counted
+    std::string text = "表 " + p_.table + " 中下列数据不是数值，在表格中显示为空并标为红色：";
+    for (std::size_t i = 0; i < cells.size() && i < kNamed; ++i) {
+        const std::size_t rec = *buffer_->recordAt(cells[i].row());
+        const std::string field = model_->field(cells[i].column());
+        engine::Table& t = buffer_->table();
+        text += "\n第 " + std::to_string(rec + 1) + " 条记录的字段 " + field + "：“" +
+                engine::readableBytes(t.record(rec).bytes(t.field(field))) + "”";
+    }
+    if (cells.size() > kNamed)
+        text += "\n……共 " + std::to_string(cells.size()) + " 处";
+    text += "\n在该格输入数值并保存即可改正；未输入的格保存时保持原样。";
+    toOwnName_ = true;  // the cursor leaves no code cell of the user's
+    view_->setCurrentIndex(cells.front());
+    toOwnName_ = false;
+    view_->scrollTo(cells.front());
+    view_->setFocus(Qt::OtherFocusReason);
+    ui::inform(text);
 }
 
 void EntryForm::commitEdits()

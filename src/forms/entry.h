@@ -14,6 +14,7 @@ class QScrollArea;
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -45,7 +46,13 @@ public:
     // number) or a numeric value.
     enum class Cell { Name, OwnName, Code, Text, Value };
     Cell cell(int column) const;
-    bool locked(const QModelIndex& index) const;  // a value cell that refuses input
+    // A value cell that refuses input; never one that holds no number.
+    bool locked(const QModelIndex& index) const;
+    // A value cell whose stored bytes are no number of its field (another
+    // program wrote them): shown blank and marked until a figure is keyed
+    // into it; left as stored otherwise.
+    bool unread(const QModelIndex& index) const;
+    std::vector<QModelIndex> unreadCells() const;  // row by row
 
     int firstValueColumn() const { return static_cast<int>(p_.layout().rowColumns.size()); }
     // The first value column of a row that takes input; the first value column when none does.
@@ -121,6 +128,8 @@ private:
     void buildButtons();
     void showHeader();
     void showCurrentRow(bool inGrid);
+    // Names the school's figures that are no number and puts the cursor on the first.
+    void tellUnread();
 
     // Grid commands.
     void commitEdits();  // the open editor's and the memo box's text into the buffer
@@ -163,6 +172,7 @@ private:
     std::vector<QLineEdit*> header_;  // xxdm (grid only), xxmc, bxlx, xzlb, xxjbz
     std::vector<int> widths_;         // of the grid's columns, the caption block's too
     bool handedOver_ = false;
+    bool toldUnread_ = false;
     bool toOwnName_ = false;  // the focus goes to the own name of the code cell left
 };
 

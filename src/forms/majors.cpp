@@ -264,7 +264,8 @@ void resortSchool(const FormParticulars& p, engine::Table& table, std::string_vi
     if (school.empty())
         return;
     const model::TableLayout& layout = p.layout();
-    std::vector<Row> rows = schoolRows(table, layout, school);
+    // A figure that is no number moves with its row as stored.
+    std::vector<Row> rows = schoolRows(table, layout, school, Unread::Kept);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     replaceSchoolRows(table, layout, school, rows);
 }

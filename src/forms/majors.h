@@ -53,7 +53,8 @@ enum class CategoryCommand { Generate, Merge };
 // that were kept unplaced, or "".
 std::string categoryNotice(const FormParticulars& p, const CategoryRun& run, CategoryCommand command);
 
-// Moves the school's rows to the end of the table in ascending code order.
+// Moves the school's rows to the end of the table in ascending code order;
+// a figure that is no number keeps its stored bytes.
 void resortSchool(const FormParticulars& p, std::string_view school);
 void resortSchool(const FormParticulars& p, engine::Table& table, std::string_view school);
 

@@ -158,7 +158,8 @@ struct RowFields {
 
 }  // namespace
 
-std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layout, std::string_view school)
+std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layout, std::string_view school,
+                            Unread unread)
 {
     const RowFields fields(table, layout);
     const int xxdm = fields.xxdm, key = fields.key, name = fields.name;
@@ -170,8 +171,16 @@ std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layo
         row.source = i;
         row.key = r.trimmed(key);
         row.name = name < 0 ? std::string() : engine::trimRight(r.text(name));
-        for (int f : cells)
-            row.cells.push_back(r.num(f));
+        for (int f : cells) {
+            if (unread == Unread::Refused) {
+                row.cells.push_back(r.num(f));
+                continue;
+            }
+            const std::optional<engine::Decimal> v = r.tryNum(f);
+            if (!v)
+                row.kept.push_back(row.cells.size());
+            row.cells.push_back(v.value_or(engine::Decimal()));
+        }
         out.push_back(std::move(row));
     }
     return out;
@@ -316,7 +325,8 @@ void replaceSchoolRows(engine::Table& table, const model::TableLayout& layout, s
         if (name >= 0)
             dst.setText(name, r.name);
         for (std::size_t c = 0; c < cells.size() && c < r.cells.size(); ++c)
-            dst.setNum(cells[c], r.cells[c]);
+            if (std::find(r.kept.begin(), r.kept.end(), c) == r.kept.end())
+                dst.setNum(cells[c], r.cells[c]);
         for (const auto& [f, v] : r.texts) {
             const int i = table.fieldIndex(f);
             if (i < 0)

@@ -30,7 +30,16 @@ struct Row {
     std::string name;
     std::vector<engine::Decimal> cells;
     std::vector<std::pair<std::string, std::string>> texts;  // other text fields written over the source's
+    // Cells whose stored bytes are no number of their field, read as 0 by
+    // a reader that keeps them (Unread::Kept): replaceSchoolRows leaves
+    // their bytes as the source stores them.
+    std::vector<std::size_t> kept = {};
 };
+
+// What schoolRows does with a cell that holds no number of its field:
+// refuses it (engine::NumberError), or keeps its bytes for a rewrite that
+// sums nothing (a resort).
+enum class Unread { Refused, Kept };
 
 // Sets each in-row sum of a row; `cellFields` names the row's cells in order.
 void setInRowSums(Row& row, const std::vector<InRowSum>& sums, const std::vector<std::string>& cellFields);
@@ -43,7 +52,8 @@ bool isNumericField(const model::TableLayout& layout, std::string_view field);
 std::vector<std::string> cellFields(const model::TableLayout& layout);
 
 // The school's rows (xxdm equal to `school`, deleted ones skipped) in table order.
-std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layout, std::string_view school);
+std::vector<Row> schoolRows(engine::Table& table, const model::TableLayout& layout, std::string_view school,
+                            Unread unread = Unread::Refused);
 
 // Subtotal generation over rows in memory: sum rows rebuilt from their detail
 // rows, detail and carried rows kept, missing rows added, in-row sums set,
