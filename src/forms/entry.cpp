@@ -1083,8 +1083,13 @@ void EntryForm::showEvent(QShowEvent* e)
     shell::Dialog::showEvent(e);
     if (combo_)
         combo_->setFocus(Qt::OtherFocusReason);
-    // Told over the grid, once it is on the screen.
-    if (mode_ == Mode::Grid && !toldUnread_) {
+}
+
+void EntryForm::changeEvent(QEvent* e)
+{
+    shell::Dialog::changeEvent(e);
+    // Told over the grid once it has the keyboard, which it has again after the box.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && mode_ == Mode::Grid && !toldUnread_) {
         toldUnread_ = true;
         QTimer::singleShot(0, this, [this] { shell::guard(objectName().toStdString(), [this] { tellUnread(); }); });
     }

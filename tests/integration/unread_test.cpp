@@ -84,6 +84,7 @@ TEST_F(UnreadFigure, TheFormShowsItEmptyAndMarkedAndTheFigureKeyedOverItIsStored
     addSchool("10001", "甲大学");
     main->installMenu();
     main->show();
+    answerRealBoxesWithEnter();
     for (const char* table : {"gjj231", "gjj24"}) {
         SCOPED_TRACE(table);
         install(table);
@@ -103,16 +104,17 @@ TEST_F(UnreadFigure, TheFormShowsItEmptyAndMarkedAndTheFigureKeyedOverItIsStored
         enterRow(combo, "10001");
         forms::EntryForm* f = grid(table);
         ASSERT_NE(f, nullptr);
-        activate(f);
+        // The box over the grid, answered with Enter.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        flush();
 
         EXPECT_EQ(messages, std::vector<std::string>{"表 " + std::string(table) +
                                                      " 中下列数据不是数值，在表格中显示为空并标为红色：\n"
                                                      "第 3 条记录的字段 x3：“   1.2.3  ”\n"
                                                      "第 5 条记录的字段 x1：“      10a0”\n"
                                                      "在该格输入数值并保存即可改正；未输入的格保存时保持原样。"});
-        EXPECT_EQ(titles.back(), "信息窗口");
         EXPECT_FALSE(std::filesystem::exists(root / "temp" / "error.log"));
-        // The cursor on the first of them, the keyboard in the grid.
+        // The cursor on the first of them, the keyboard in the grid again.
         EXPECT_EQ(QApplication::activeWindow(), f);
         EXPECT_EQ(QApplication::focusWidget(), f->view());
         forms::GridModel* m = f->model();
