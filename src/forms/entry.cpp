@@ -408,7 +408,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (padding && v.isZero())
         return true;
     engine::Record r = buffer_->table().record(buffer_->materialise(index.row()));
-    if (const std::optional<engine::Decimal> now = r.tryNum(f); now && v.units() == now->units() && v.scale() == now->scale())
+    const std::optional<engine::Decimal> now = r.tryNum(f);
+    if (now && v.units() == now->units() && v.scale() == now->scale())
         return true;
     try {
         r.setNum(f, v);
