@@ -409,8 +409,33 @@ private:
     int fd_ = -1;
 };
 
+// The status of a file a save is to replace (a link followed); none when
+// nothing is there.
+std::optional<struct stat> statOf(const fs::path& p)
+{
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+// A file its user may not write: one with no write permission for anyone
+// (a mark that holds for the superuser too, whom the system lets write
+// anything), or one the system does not let this process write.
+bool readOnly(const fs::path& p, const struct stat& st)
+{
+    if ((st.st_mode & 0222) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+// What a refusal of a read-only table says of it after naming it.
+constexpr const char* kReadOnlyAdvice = "未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+
 // A file being written beside its target (`shown`, the file a failure
-// names: the person knows no scratch file); removed unless kept.
+// names: the person knows no scratch file); removed unless kept. Made with
+// the permissions the umask gives a new file; keepAccess() gives it those
+// of the file it replaces.
 struct TempFile {
     fs::path path;
     fs::path shown;
@@ -418,10 +443,28 @@ struct TempFile {
     bool keep = false;
     TempFile(const fs::path& p, const fs::path& target) : path(p), shown(target)
     {
-        fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             throw TableError(sysError("无法写入文件 " + shown.string()));
-        ::fchmod(fd, 0644);
+    }
+    // The owner and group of `old` where this process may give them (the
+    // superuser any, a user a group of their own), then its permissions.
+    // Before anything is written, so that no one else reads the new file
+    // meanwhile who may not read the old.
+    void keepAccess(const std::optional<struct stat>& old)
+    {
+        if (!old)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            throw TableError(sysError("无法写入文件 " + shown.string()));
+        if (st.st_uid != old->st_uid || st.st_gid != old->st_gid) {
+            // where it may give neither, the new file is the user's, in the user's group
+            [[maybe_unused]] const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0 ||
+                                                ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
+        }
+        if (::fchmod(fd, old->st_mode & 07777) != 0)
+            throw TableError(sysError("无法写入文件 " + shown.string()));
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -1633,6 +1676,29 @@ void Table::Impl::writeFilesOf(bool fresh)
             memoTarget = dir / (tableName + ".fpt");
     }
 
+    // The files the save replaces. A table its user may not write is not
+    // replaced: refused before anything is written. The new files keep the
+    // permissions and owners of the old ones (a new memo file those of the
+    // table); a table made where none was has what the umask gives.
+    const std::optional<fs::path> oldTable = fresh ? Table::find(dir, tableName) : std::optional<fs::path>(path);
+    std::optional<struct stat> tableStat, memoStat;
+    fs::path oldMemo = fresh ? fs::path() : memoPath;
+    if (oldTable) {
+        tableStat = statOf(*oldTable);
+        if (tableStat && readOnly(*oldTable, *tableStat))
+            throw UnfitTable("表文件 " + oldTable->string() + " 是只读的，" + kReadOnlyAdvice, *oldTable);
+        if (fresh)
+            oldMemo = memoOf(*oldTable).value_or(fs::path());
+    }
+    if (!oldMemo.empty())
+        memoStat = statOf(oldMemo);
+    if (memoStat && readOnly(oldMemo, *memoStat))
+        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + " 是只读的，" +
+                             kReadOnlyAdvice,
+                         *oldTable);
+    if (!memoStat)
+        memoStat = tableStat;
+
     // The memo image and the new pointers.
     std::string memoImage;
     std::vector<std::uint32_t> newPointers;  // per record, per memo field
@@ -1701,9 +1767,12 @@ void Table::Impl::writeFilesOf(bool fresh)
     std::optional<FolderLock> lock(std::in_place, dir, LOCK_SH);
     SaveLog log(dir, tableName, path.filename().string(), hasMemo);
     TempFile tmp(log.file("dbf"), path);
+    tmp.keepAccess(tableStat);
     std::optional<TempFile> memoTmp;
-    if (hasMemo)
+    if (hasMemo) {
         memoTmp.emplace(log.file("fpt"), memoTarget);
+        memoTmp->keepAccess(memoStat);
+    }
     lock.reset();
     if (hasMemo)
         writeAll(memoTmp->fd, memoImage.data(), memoImage.size(), memoTarget);

@@ -228,6 +228,52 @@ TEST_F(ReceiveTest, TheCodeMergeRefreshesKnownSchoolsAndNeverWritesTheIncomingFi
     EXPECT_EQ(t.record(2).trimmed("jgdm"), "J3");  // a new school comes whole
 }
 
+// A receive writes a table of ours with the permissions it had; one
+// without write permission is not replaced, and the line of the run names it.
+TEST_F(ReceiveTest, AReceiveKeepsThePermissionsOfOurTableAndLeavesAReadOnlyOneAsItIs)
+{
+    setLevel("1", "00", "全国");
+    addSchool({"10001", "甲大学"});
+    {
+        engine::setRoot(root.path() / "other");
+        engine::ensureTree();
+        model::installShipped();
+        addSchool({"10002", "乙大学"});
+        copyTable("gjj11", folder);
+        engine::setRoot(root.path());
+    }
+    incoming(folder, "gjj231", {{"10001", "甲大学"}});
+    struct Case {
+        const char* table;
+        std::function<void()> receive;
+        std::string indent;  // before the table's line in the log
+    };
+    for (const Case& c : std::vector<Case>{
+             {"gjj11", [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); }, ""},
+             {"gjj231", [&] { receiveOne("gjj231", folder); }, "        "},
+         }) {
+        SCOPED_TRACE(c.table);
+        const fs::path file = engine::dataDir() / (std::string(c.table) + ".dbf");
+        const auto mode = [&] { return fs::status(file).permissions(); };
+        fs::permissions(file, static_cast<fs::perms>(0640));
+        const std::string before = bytes(file);
+        EXPECT_TRUE(model::runStep(c.receive));
+        EXPECT_NE(bytes(file), before);
+        EXPECT_EQ(mode(), static_cast<fs::perms>(0640));
+
+        // received again: the same rows would be written over it
+        fs::permissions(file, static_cast<fs::perms>(0444));
+        const std::string kept = bytes(file);
+        clearLog();
+        model::runStep(c.receive);
+        EXPECT_EQ(bytes(file), kept);
+        EXPECT_EQ(mode(), static_cast<fs::perms>(0444));
+        EXPECT_TRUE(logHas(c.indent + "表文件 " + file.string() +
+                           " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步"))
+            << ::testing::PrintToString(log());
+    }
+}
+
 TEST_F(ReceiveTest, ACodeTwiceAmongTheAcceptedRowsRefusesTheWholeFile)
 {
     setLevel("2", "11", "北京");

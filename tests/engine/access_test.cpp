@@ -1,0 +1,233 @@
+// Who may read and write a table once it is saved: every writer that
+// replaces a table keeps the permissions and owners of its files, a table
+// its user may not write is refused before anything is written, and a table
+// made where none was has what the umask gives.
+#include "child.h"
+#include "engine/table.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+
+namespace qv::engine {
+namespace {
+
+using test::TempDir;
+
+Structure memoTable() { return {C("xxdm", 5), N("x1", 6), M("note")}; }
+
+// A memo table of `n` records, each with a memo text.
+void memoRows(const fs::path& path, int n)
+{
+    Table t = Table::create(path, memoTable());
+    for (int i = 0; i < n; ++i) {
+        Record r = t.appendBlank();
+        r.setText("xxdm", std::to_string(10001 + i));
+        r.setNum("x1", Decimal(n - i));
+        r.setMemo("note", "第" + std::to_string(i) + "条备注");
+    }
+    t.save();
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = test::readFile(e.path());
+    return out;
+}
+
+unsigned modeOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// A writer that replaces the memo table "t" of a folder (which also holds
+// the memo table "src").
+struct Writer {
+    const char* what;
+    std::function<void(const fs::path&)> write;
+};
+
+std::function<void(const fs::path&)> edited(std::function<void(Table&)> change)
+{
+    return [change](const fs::path& d) {
+        Table t = Table::open(d / "t", OpenMode::Exclusive);
+        change(t);
+        t.save();
+    };
+}
+
+std::function<void(const fs::path&)> fromSource(std::function<void(Table&, const fs::path&)> op)
+{
+    return [op](const fs::path& d) {
+        Table from = Table::open(d / "src");
+        op(from, d / "t");
+    };
+}
+
+const std::vector<Writer>& writers()
+{
+    const auto byCode = [](const Record& r) { return r.text("xxdm"); };
+    static const std::vector<Writer> list = {
+        {"save", edited([](Table& t) { t[0].setNum("x1", Decimal(99)); })},
+        {"save keeping the memo file", edited([](Table& t) { t.appendBlank().setMemo("note", "新的"); })},
+        {"save rebuilding the memo file", edited([](Table& t) {
+             t.setDeleted(0, true);
+             t.pack();
+         })},
+        {"commit of a buffer", [](const fs::path& d) {
+             Table t = Table::open(d / "t", OpenMode::Exclusive);
+             t.setBuffering(true);
+             t[1].setText("xxdm", "20002");
+             t.commit();
+         }},
+        {"zap", edited([](Table& t) { t.zap(); })},
+        {"saveRecords", [](const fs::path& d) {
+             Table t = Table::open(d / "t", OpenMode::Exclusive);
+             const std::string rec(t.rawRecord(0), static_cast<std::size_t>(t.recordLength()));
+             saveRecords(std::move(t), rec.data(), 1);
+         }},
+        {"saveAppending", [](const fs::path& d) {
+             TableStream from = TableStream::open(d / "src");
+             saveAppending(Table::open(d / "t", OpenMode::Exclusive), from, {Span{0, from.size()}},
+                           [](const Record&, std::size_t, std::size_t) { return true; });
+         }},
+        {"create over it", [](const fs::path& d) { Table::create(d / "t", memoTable()); }},
+        {"create and fill over it", [](const fs::path& d) {
+             Table::create(d / "t", {C("xxdm", 5), M("note")}, [](Table& t) { t.appendBlank().setMemo("note", "填"); });
+         }},
+        {"copyTo into it", fromSource([](Table& from, const fs::path& to) { copyTo(from, to); })},
+        {"sortTo into it", fromSource([byCode](Table& from, const fs::path& to) { sortTo(from, to, byCode); })},
+        {"totalTo into it", fromSource([byCode](Table& from, const fs::path& to) { totalTo(from, to, byCode); })},
+    };
+    return list;
+}
+
+void prepare(const fs::path& d)
+{
+    memoRows(d / "t", 3);
+    memoRows(d / "src", 2);
+}
+
+TEST(EngineAccess, EveryWriterKeepsThePermissionsOfTheTableAndOfItsMemoFile)
+{
+    for (const Writer& w : writers()) {
+        for (const auto& [table, memo] : std::vector<std::pair<unsigned, unsigned>>{{0640, 0660}, {0600, 0604}}) {
+            SCOPED_TRACE(std::string(w.what) + " " + std::to_string(table) + " " + std::to_string(memo));
+            TempDir dir;
+            prepare(dir.path());
+            fs::permissions(dir / "t.dbf", static_cast<fs::perms>(table));
+            fs::permissions(dir / "t.fpt", static_cast<fs::perms>(memo));
+            const std::string before = test::readFile(dir / "t.dbf");
+            w.write(dir.path());
+            EXPECT_NE(test::readFile(dir / "t.dbf"), before);
+            EXPECT_EQ(modeOf(dir / "t.dbf"), table);
+            EXPECT_EQ(modeOf(dir / "t.fpt"), memo);
+        }
+    }
+}
+
+TEST(EngineAccess, ATableOrMemoFileWithoutWritePermissionIsRefusedNamingItAndNothingIsWritten)
+{
+    for (const Writer& w : writers()) {
+        for (const char* readOnly : {"t.dbf", "t.fpt"}) {
+            SCOPED_TRACE(std::string(w.what) + ", " + readOnly + " read-only");
+            TempDir dir;
+            prepare(dir.path());
+            fs::permissions(dir / readOnly, static_cast<fs::perms>(0444));
+            const auto before = filesIn(dir.path());
+            try {
+                w.write(dir.path());
+                ADD_FAILURE() << "written";
+            } catch (const UnfitTable& e) {
+                EXPECT_EQ(e.file(), dir / "t.dbf");
+                const std::string named = readOnly == std::string("t.dbf")
+                                              ? "表文件 " + (dir / "t.dbf").string() + " 是只读的，"
+                                              : "表文件 " + (dir / "t.dbf").string() + " 的备注文件 " +
+                                                    (dir / "t.fpt").string() + " 是只读的，";
+                EXPECT_EQ(std::string(e.what()),
+                          named + "未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步");
+            }
+            EXPECT_EQ(filesIn(dir.path()), before);
+            EXPECT_EQ(modeOf(dir / readOnly), 0444u);
+        }
+    }
+}
+
+// A table of upper-case names made anew takes the permissions of the old
+// files under their new names.
+TEST(EngineAccess, ATableMadeOverOneOfUpperCaseNamesKeepsItsPermissions)
+{
+    TempDir dir;
+    memoRows(dir / "t", 2);
+    fs::rename(dir / "t.dbf", dir / "T.DBF");
+    fs::rename(dir / "t.fpt", dir / "T.FPT");
+    fs::permissions(dir / "T.DBF", static_cast<fs::perms>(0640));
+    fs::permissions(dir / "T.FPT", static_cast<fs::perms>(0600));
+    Table::create(dir / "t", memoTable());
+    EXPECT_EQ(modeOf(dir / "t.dbf"), 0640u);
+    EXPECT_EQ(modeOf(dir / "t.fpt"), 0600u);
+}
+
+TEST(EngineAccess, ATableMadeWhereNoneWasHasWhatTheUmaskGives)
+{
+    for (const unsigned mask : {027u, 002u, 077u}) {
+        SCOPED_TRACE(mask);
+        TempDir dir;
+        const mode_t was = ::umask(static_cast<mode_t>(mask));
+        memoRows(dir / "t", 1);
+        ::umask(was);
+        EXPECT_EQ(modeOf(dir / "t.dbf"), 0666u & ~mask);
+        EXPECT_EQ(modeOf(dir / "t.fpt"), 0666u & ~mask);
+    }
+}
+
+// The superuser's save gives the new files the owner and group of the old;
+// a user may not write a table of another user's that others may only read,
+// even in a folder they may write.
+TEST(EngineAccess, OwnersAreKeptAndAnotherUsersTableIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user are made by the superuser";
+    const uid_t nobody = 65534;
+    TempDir dir;
+    prepare(dir.path());
+    for (const char* f : {"t.dbf", "t.fpt"})
+        ASSERT_EQ(::chown((dir / f).c_str(), nobody, nobody), 0);
+    edited([](Table& t) { t.appendBlank().setMemo("note", "新的"); })(dir.path());
+    for (const char* f : {"t.dbf", "t.fpt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / f).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, nobody) << f;
+        EXPECT_EQ(st.st_gid, nobody) << f;
+    }
+
+    TempDir open;
+    prepare(open.path());
+    fs::permissions(open.path(), fs::perms::all);
+    const auto before = filesIn(open.path());
+    test::Child child([&](const test::Child::Pause&) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            throw std::runtime_error("setuid");
+        try {
+            edited([](Table& t) { t[0].setNum("x1", Decimal(7)); })(open.path());
+        } catch (const UnfitTable& e) {
+            if (e.file() == open / "t.dbf")
+                return;
+        }
+        throw std::runtime_error("not refused");
+    });
+    EXPECT_TRUE(child.succeeded());
+    EXPECT_EQ(filesIn(open.path()), before);
+}
+
+}  // namespace
+}  // namespace qv::engine
