@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -330,6 +331,35 @@ std::string recordText(const Table::Impl& d, std::size_t i, std::size_t number)
     if (!value.empty())
         s += "（" + label.word + " " + readableBytes(value) + "）";
     return s;
+}
+
+// A write past the limit of a file's size (ulimit -f) fails with EFBIG and
+// is said as "文件太大", as a full disk is said, instead of raising the
+// signal that ends the program on the spot with half a file written. Every
+// program of ours writes through the engine, so the engine ignores the
+// signal before main() of each of them starts.
+const struct IgnoreFileSizeSignal {
+    IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+} ignoreFileSizeSignal;
+
+// Writes n bytes at `at`: false with errno set when they are not all
+// written (a write cut short at a size limit is tried again for the error).
+bool writeAt(int fd, const char* p, std::size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        at += w;
+    }
+    return true;
 }
 
 void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
@@ -702,7 +732,7 @@ Placing linkRecord(const fs::path& dir, const fs::path& to, const fs::path& show
         throw TableError(sysError(what));
     };
     beforeWrite();
-    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
+    if (!writeAt(fd, text.data(), text.size(), 0) || (sync && ::fsync(fd) != 0))
         fail("无法写入文件 " + shown.string());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         fail("无法写入文件 " + shown.string());
@@ -739,7 +769,7 @@ Placing createRecord(const fs::path& to, const fs::path& shown, const std::strin
         fail("无法写入文件 " + shown.string());
     ::fchmod(fd, 0644);
     beforeWrite();
-    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || (sync && ::fsync(fd) != 0))
+    if (!writeAt(fd, text.data(), text.size(), 0) || (sync && ::fsync(fd) != 0))
         fail("无法写入文件 " + shown.string());
     out = {fd, to};
     return Placing::Done;
@@ -1281,6 +1311,20 @@ bool placeFile(const fs::path& from, const fs::path& to)
     if (replaceStepHook())
         replaceStepHook()(0);
     return true;
+}
+
+void replaceFile(const fs::path& path, std::string_view bytes)
+{
+    const fs::path staged = path.string() + ".new";
+    if (::unlink(staged.c_str()) != 0 && errno != ENOENT)  // one a crash left
+        throw TableError(sysError("无法写入文件 " + path.string()));
+    TempFile tmp(staged, path);
+    tmp.keepAccess(statOf(path));
+    writeAll(tmp.fd, bytes.data(), bytes.size(), path);
+    tmp.sync();
+    tmp.moveTo(path, "无法写入文件 " + path.string());
+    tmp.keep = true;
+    syncDir(path.parent_path());
 }
 
 std::string fileIdText(const FileId& id)

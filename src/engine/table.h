@@ -124,6 +124,12 @@ std::optional<FileId> fileId(const fs::path& path);
 // the name in any letter case, a folder): false then, `from` left where it
 // is. Never replaces what another program put there meanwhile.
 bool placeFile(const fs::path& from, const fs::path& to);
+// Writes `bytes` as the whole of the file `path`, not as a table (a
+// workbook, a layout, a copy of a file): into "<name>.new" beside it, then
+// renamed over it, with the permissions and owner of the file it replaces. A failure (a full disk, a file too
+// large) throws TableError naming `path` and why, the old file as it was
+// and no new one left.
+void replaceFile(const fs::path& path, std::string_view bytes);
 // An identity as a line of text stores it, "ino size sec nsec", and back;
 // none for any other text.
 std::string fileIdText(const FileId& id);

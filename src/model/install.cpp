@@ -96,17 +96,7 @@ bool installsAsTable(TableKind kind)
 void writeBytes(const fs::path& path, std::string_view bytes)
 {
     fs::create_directories(path.parent_path());
-    const fs::path tmp = path.string() + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw engine::TableError("无法写入文件 " + path.string());
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec)
-        throw engine::TableError("无法写入文件 " + path.string() + "（" + engine::systemErrorText(ec.value()) + "）");
+    engine::replaceFile(path, bytes);
 }
 
 // The table files of a folder, by lower-case name: read once, so that a

@@ -127,8 +127,14 @@ QFont reportFont(const std::string& family, double points, bool bold = false);
 // Code points that Qt writes for a glyph shared with a better one: blanks
 // read as control codes, ideographs as radicals (see pdftext.cpp).
 const std::map<char16_t, char16_t>& preferredCodes();
-// Rewrites the text maps of a PDF we wrote so that its text reads as drawn.
-void mendPdfText(const fs::path& pdf);
+// Finishes a PDF file Qt wrote: one it could not write whole (a full disk, a
+// file too large) is removed, and a ReportError names it and why; else its
+// text maps are rewritten so that its text reads as drawn.
+void finishPdf(const fs::path& pdf);
+// Removes the PDF file of a print that failed half way, when there is one;
+// a full disk or a file too large that stopped Qt (it does not say) is
+// thrown as the ReportError of the file.
+void dropCutPdf(const fs::path& pdf);
 
 // What a print says when its output does not open, or takes no next page:
 // the document and the file (or the printer) it was to go to.

@@ -1,6 +1,7 @@
 #include "report/layoutfile.h"
 
 #include "engine/paths.h"
+#include "engine/table.h"
 #include "engine/text.h"
 #include "report/generate.h"
 
@@ -416,18 +417,10 @@ fs::path layoutPath(std::string_view name)
 
 void writeLayoutFile(const fs::path& path, std::string_view text)
 {
-    const fs::path tmp = path.string() + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out)
-            throw ReportError("无法写入报表格式文件 " + path.filename().string());
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw ReportError("无法写入报表格式文件 " + path.filename().string());
+    try {
+        engine::replaceFile(path, text);
+    } catch (const engine::TableError& e) {
+        throw ReportError(e.what());
     }
 }
 

@@ -2,15 +2,21 @@
 // back to the lowest code point that the font's cmap sends to that glyph. The
 // CJK fonts draw a radical and its ideograph with one glyph and the blank with
 // the glyph of the tab, so "页" would read as the radical "⻚", "大" as "⼤" and
-// a blank as a tab. mendPdfText rewrites those entries of the ToUnicode maps
+// a blank as a tab. finishPdf rewrites those entries of the ToUnicode maps
 // in place (every code is four hex digits, so no offset of the file moves).
 #include "report/document.h"
+
+#include "engine/table.h"
 
 #include <QFont>
 #include <QRawFont>
 #include <QString>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -169,7 +175,50 @@ const std::map<char16_t, char16_t>& preferredCodes()
     return codes;
 }
 
-void mendPdfText(const fs::path& pdf)
+namespace {
+
+// Whether a PDF file ends as Qt ends every file it writes whole.
+bool whole(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s.ends_with("%%EOF");
+}
+
+// Why a file stopped short: what writes of more at its end say (a full
+// disk, a file too large); 0 when they go through now.
+int whyCut(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const std::string more(64 << 10, '\n');
+    int err = 0;
+    for (std::size_t left = more.size(); left > 0 && !err;) {  // a write cut short is tried again for the error
+        const ssize_t w = ::write(fd, more.data(), left);
+        if (w > 0)
+            left -= static_cast<std::size_t>(w);
+        else if (w == 0 || errno != EINTR)
+            err = w == 0 ? EIO : errno;
+    }
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+void dropCutPdf(const fs::path& pdf)
+{
+    std::error_code ec;
+    if (!fs::exists(pdf, ec))
+        return;
+    const int err = whyCut(pdf);
+    fs::remove(pdf, ec);
+    if (err)
+        throw ReportError("无法写入 PDF 文件 " + pdf.string() + "（" + engine::systemErrorText(err) + "）");
+}
+
+void finishPdf(const fs::path& pdf)
 {
     std::string s;
     {
@@ -177,6 +226,12 @@ void mendPdfText(const fs::path& pdf)
         if (!in)
             throw ReportError("无法读取 PDF 文件 " + pdf.string());
         s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Qt does not say when it cannot write the whole file; half a print is
+    // no print.
+    if (!whole(s)) {
+        dropCutPdf(pdf);
+        throw ReportError("无法写入 PDF 文件 " + pdf.string() + "（文件没有写完整）");
     }
     bool changed = false;
     static const std::string kStart = "/CMapName /Adobe-Identity-UCS";
@@ -191,18 +246,10 @@ void mendPdfText(const fs::path& pdf)
     }
     if (!changed)
         return;
-    const fs::path tmp = pdf.string() + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(s.data(), static_cast<std::streamsize>(s.size()));
-        if (!out)
-            throw ReportError("无法写入 PDF 文件 " + pdf.string());
-    }
-    std::error_code ec;
-    fs::rename(tmp, pdf, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw ReportError("无法写入 PDF 文件 " + pdf.string());
+    try {
+        engine::replaceFile(pdf, s);
+    } catch (const engine::TableError& e) {
+        throw ReportError(e.what());
     }
 }
 

@@ -149,7 +149,7 @@ void showPreview(const Document& doc)
         const fs::path written = printer.outputFileName().toStdString();
         std::error_code ec;
         if (!written.empty() && fs::exists(written, ec) && fs::last_write_time(written, ec) >= opened) {
-            mendPdfText(written);
+            finishPdf(written);
             notePrintOut(written);
         }
     }

@@ -126,8 +126,13 @@ void writePdf(const fs::path& file, const std::vector<const detail::Document*>& 
     printer.setOutputFileName(QString::fromStdString(file.string()));
     printer.setDocName(QString::fromStdString(docs.front()->title()));
     printer.setFullPage(false);
-    paint(printer, docs, ranges);
-    detail::mendPdfText(file);
+    try {
+        paint(printer, docs, ranges);
+    } catch (const ReportError&) {
+        detail::dropCutPdf(file);  // a page Qt could not write is the file's failure
+        throw;
+    }
+    detail::finishPdf(file);
 }
 
 QPrinterInfo targetPrinter()

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <unordered_map>
 
 namespace qv::xls {
@@ -314,22 +313,10 @@ void Workbook::save(const fs::path& path) const
 
 void writeFileAtomic(const fs::path& path, std::string_view bytes)
 {
-    const fs::path tmp = path.string() + ".new";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw XlsError("无法写入文件 " + path.string());
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw XlsError("无法写入文件 " + path.string() + "（该文件可能正被其他程序打开）");
+    try {
+        engine::replaceFile(path, bytes);
+    } catch (const engine::TableError& e) {
+        throw XlsError(e.what());
     }
 }
 

@@ -92,7 +92,8 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// Writes bytes to a file through a new file renamed over the old one.
+// Writes bytes to a file through a new file renamed over the old one
+// (engine::replaceFile); a failure is an XlsError naming the file and why.
 void writeFileAtomic(const fs::path& path, std::string_view bytes);
 
 }  // namespace qv::xls

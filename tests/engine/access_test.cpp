@@ -1,15 +1,18 @@
 // Who may read and write a table once it is saved: every writer that
 // replaces a table keeps the permissions and owners of its files, a table
 // its user may not write is refused before anything is written, and a table
-// made where none was has what the umask gives.
+// made where none was has what the umask gives. A limit on file sizes ends
+// a save with an error naming the file, never with the signal.
 #include "child.h"
 #include "engine/table.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -227,6 +230,83 @@ TEST(EngineAccess, OwnersAreKeptAndAnotherUsersTableIsRefused)
     });
     EXPECT_TRUE(child.succeeded());
     EXPECT_EQ(filesIn(open.path()), before);
+}
+
+// In a child process whose files may not grow past a few kilobytes: a save
+// of a table that grows past them, with the signal left as the engine sets
+// it. What the child saw comes back as its exit status: 0 for the message
+// that names the file and says it is too large.
+int savedUnderLimit(const std::function<void()>& save, const std::vector<std::string>& named)
+{
+    test::Child child([&](const test::Child::Pause&) {
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 8192;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            throw std::runtime_error("setrlimit");
+        try {
+            save();
+        } catch (const TableError& e) {
+            for (const std::string& file : named)
+                if (std::string(e.what()) == "无法写入文件 " + file + "（文件太大）")
+                    return;
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        throw std::runtime_error("no message of a file too large");
+    });
+    return child.wait();
+}
+
+TEST(EngineAccess, AFileTooLargeIsAnErrorNamingTheFileAndLeavesTheOldOneAndNoOther)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> save;
+        std::vector<std::string> files;  // one of which the message names
+    };
+    const std::vector<Case> cases = {
+        {"a table grown",
+         edited([](Table& t) {
+             for (int i = 0; i < 1000; ++i)
+                 t.appendBlank().setText("xxdm", std::to_string(i));
+         }),
+         {"t.dbf"}},
+        {"a memo file grown", edited([](Table& t) { t[0].setMemo("note", std::string(20000, 'a')); }), {"t.fpt"}},
+        {"a table made over it",
+         [](const fs::path& d) {
+             Table::create(d / "t", memoTable(), [](Table& t) {
+                 for (int i = 0; i < 1000; ++i)
+                     t.appendBlank().setMemo("note", "备注" + std::to_string(i));
+             });
+         },
+         {"t.dbf", "t.fpt"}},
+        {"a file replaced whole", [](const fs::path& d) { replaceFile(d / "t.dbf", std::string(20000, 'x')); },
+         {"t.dbf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        prepare(dir.path());
+        const auto before = filesIn(dir.path());
+        std::vector<std::string> named;
+        for (const std::string& f : c.files)
+            named.push_back((dir / f).string());
+        const int status = savedUnderLimit([&] { c.save(dir.path()); }, named);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+}
+
+TEST(EngineAccess, AFileReplacedWholeKeepsItsPermissions)
+{
+    TempDir dir;
+    test::writeFile(dir / "a.xls", "old");
+    fs::permissions(dir / "a.xls", static_cast<fs::perms>(0640));
+    replaceFile(dir / "a.xls", "new");
+    EXPECT_EQ(test::readFile(dir / "a.xls"), "new");
+    EXPECT_EQ(modeOf(dir / "a.xls"), 0640u);
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
 }
 
 }  // namespace

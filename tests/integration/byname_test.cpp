@@ -8,7 +8,13 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
 
 #include <filesystem>
 #include <functional>
@@ -33,8 +39,9 @@ protected:
     // Every command of `commands` run by `program` with --root, as many at
     // once as there are roots: command i on roots[i % roots.size()], those
     // on the same root one after the other in their order.
+    // `inChild` is run in each child process before the program starts.
     static std::vector<Ended> runAll(const char* program, const std::vector<std::vector<std::string>>& commands,
-                                     const std::vector<fs::path>& roots)
+                                     const std::vector<fs::path>& roots, const std::function<void()>& inChild = {})
     {
         std::vector<Ended> ended(commands.size());
         std::size_t left = commands.size();
@@ -44,6 +51,8 @@ protected:
             auto* p = new QProcess(&loop);
             p->setProcessEnvironment(environment(at));
             p->setWorkingDirectory(QString::fromStdString(at.string()));
+            if (inChild)
+                p->setChildProcessModifier(inChild);
             QStringList args;
             for (const std::string& a : commands[i])
                 args << QString::fromStdString(a);
@@ -80,9 +89,10 @@ protected:
         return ended;
     }
 
-    static Ended runOne(const char* program, const std::vector<std::string>& command, const fs::path& at)
+    static Ended runOne(const char* program, const std::vector<std::string>& command, const fs::path& at,
+                        const std::function<void()>& inChild = {})
     {
-        return runAll(program, {command}, {at}).front();
+        return runAll(program, {command}, {at}, inChild).front();
     }
 
     // No display of any kind, nothing of the machine started (no PATH), no
@@ -249,6 +259,100 @@ TEST_F(ByName, TheStartNamesOnStderrAFolderWhereATableBelongs)
         EXPECT_TRUE(fs::is_directory(folder));
         EXPECT_TRUE(fs::is_empty(at / "temp"));
     }
+}
+
+// For a child process of this one, which the engine has ignore the signal of
+// a file too large: the signal as a program finds it where nothing set it,
+// and files no larger than `bytes`.
+std::function<void()> limitedTo(rlim_t bytes)
+{
+    return [bytes] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    };
+}
+
+// Files under `at` that a write stopped half way would leave: a file
+// written beside its target, a save's hidden file, anything in temp.
+std::vector<std::string> halfWritten(const fs::path& at)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(at)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (name.ends_with(".new") || (name[0] == '.' && name != ".quenvar.lock") ||
+                                    e.path().parent_path() == at / "temp"))
+            out.push_back(e.path().string());
+    }
+    return out;
+}
+
+// Under a limit on the size of files (ulimit -f) the start of a program on
+// a new root and a print to a PDF file end with the message of the file
+// too large, never by the signal, and leave nothing half written.
+TEST_F(ByName, UnderALimitOnFileSizesAStartOrAPrintSaysWhichFileIsTooLarge)
+{
+    const fs::path printed = copyOfRoot("printed");
+    const std::vector<std::string> transcribe = {"gglgjjal", ".F.", "\\Quenvar\\data\\gjj231.dbf",
+                                                 "\\Quenvar\\local\\glgjj231.dbf", ".T.", ".F."};
+    for (const Ended& e : runAll(QUENVAR_RUN, {{"genzall"}, transcribe}, {printed}))
+        ASSERT_EQ(e.code, 0) << e.out << e.err;
+    const fs::path pdf = printed / "打印" / "glpgjj231.pdf";
+    struct Case {
+        const char* program;
+        std::vector<std::string> command;
+        fs::path at;
+        rlim_t bytes;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QUENVAR_RUN, {"dataclj"}, copies / "new-run", 16384, "无法写入文件 " + (copies / "new-run").string()},
+             {QUENVAR_SCRIPTS, {"datazt"}, copies / "new-scripts", 16384,
+              "无法写入文件 " + (copies / "new-scripts").string()},
+             {QUENVAR_RUN,
+              {"glprjgtb", "\\Quenvar\\local\\glgjj231.dbf", "\\Quenvar\\local\\pgjj231.dbf",
+               "\\Quenvar\\reports\\glpgjj231", "gjj231"},
+              printed, 8192, "程序 glprjgtb 运行失败：无法写入 PDF 文件 " + pdf.string() + "（文件太大）"},
+         }) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.command.front());
+        fs::create_directories(c.at);
+        const Ended e = runOne(c.program, c.command, c.at, limitedTo(c.bytes));
+        EXPECT_FALSE(e.signalled);
+        EXPECT_EQ(e.code, 1) << e.out << e.err;
+        EXPECT_NE(e.err.find(c.said), std::string::npos) << e.err;
+        EXPECT_NE(e.err.find("（文件太大）"), std::string::npos) << e.err;
+        EXPECT_EQ(halfWritten(c.at), std::vector<std::string>{});
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
+// The program of the windows too has the signal ignored once it has started.
+TEST_F(ByName, TheWindowProgramIgnoresTheSignalOfAFileTooLarge)
+{
+    const fs::path at = copyOfRoot("window");
+    QProcess p;
+    QProcessEnvironment env = environment(at);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier(limitedTo(RLIM_INFINITY));
+    p.start(QString::fromUtf8(QUENVAR), {QStringLiteral("--root"), QString::fromStdString(at.string())});
+    ASSERT_TRUE(p.waitForStarted());
+    const std::string status = "/proc/" + std::to_string(p.processId()) + "/status";
+    const auto ignored = [&] {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("SigIgn:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGXFSZ - 1) & 1) != 0;
+        return false;
+    };
+    bool seen = false;
+    for (int i = 0; i < 3000 && p.state() == QProcess::Running && !(seen = ignored()); ++i)
+        QThread::msleep(20);
+    p.kill();
+    p.waitForFinished();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ByName, ASecondProcessOnTheRootThisOneHoldsIsRefused)
