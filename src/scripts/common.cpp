@@ -5,6 +5,8 @@
 #include "xls/sheetcopy.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace qv::scripts {
 
@@ -120,14 +122,35 @@ void copyTableAs(const fs::path& table, std::string_view newName)
     // the copy of a run before goes first, whatever its letter case
     for (const fs::path& old : tableFiles(dir / std::string(newName)))
         fs::remove(old);
-    for (const fs::path& f : files) {
-        const std::string ext = engine::asciiLower(f.extension().string());
-        if (ext == ".cdx")
-            continue;
-        const fs::path to = dir / (std::string(newName) + ext);
-        std::error_code ec;
-        if (!fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec))
-            throw engine::TableError("无法把 " + f.string() + " 复制为 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
+    std::vector<fs::path> made;
+    try {
+        for (const fs::path& f : files) {
+            const std::string ext = engine::asciiLower(f.extension().string());
+            if (ext == ".cdx")
+                continue;
+            const fs::path to = dir / (std::string(newName) + ext);
+            copyFile(f, to, "无法把 " + f.string() + " 复制为 " + to.string());
+            made.push_back(to);
+        }
+    } catch (const engine::TableError&) {
+        for (const fs::path& p : made) {  // no table file without its memo file
+            std::error_code ec;
+            fs::remove(p, ec);
+        }
+        throw;
+    }
+}
+
+void copyFile(const fs::path& from, const fs::path& to, const std::string& failure)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad())
+        throw engine::TableError(failure + "（无法读取文件 " + from.string() + "）");
+    try {
+        engine::replaceFile(to, bytes);
+    } catch (const engine::TableError& e) {
+        throw engine::TableError(failure + "：" + e.what());
     }
 }
 

@@ -67,7 +67,13 @@ void writeSheet(Context& ctx, engine::Table& t, const fs::path& xls, const std::
 std::vector<fs::path> tableFiles(const fs::path& table);
 
 // Copies a table file and its memo file whole (marked rows and all) under
-// another name in the same folder, replacing a copy made before.
+// another name in the same folder, replacing a copy made before. A copy
+// that fails is removed.
 void copyTableAs(const fs::path& table, std::string_view newName);
+
+// Copies file `from` to `to` over what is there, as engine::replaceFile
+// writes a file: one that fails (a full disk, a file too large) leaves what
+// was there, and a TableError says `failure` and why.
+void copyFile(const fs::path& from, const fs::path& to, const std::string& failure);
 
 }  // namespace qv::scripts

@@ -119,8 +119,7 @@ std::size_t Context::backup(const std::vector<fs::path>& tables)
             const fs::path to = backupDir_ / backupPlace(f);
             std::error_code ec;
             fs::create_directories(to.parent_path(), ec);
-            if (!fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec))
-                throw engine::TableError("无法备份 " + f.string() + " 到 " + to.string() + "（" + engine::systemErrorText(ec.value()) + "）");
+            copyFile(f, to, "无法备份 " + f.string() + " 到 " + to.string());
             ++copied;
         }
     }

@@ -2,7 +2,12 @@
 #include "fixture.h"
 
 #include "engine/paths.h"
+#include "scripts/common.h"
 #include "support/tempdir.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace qv::scripts::test {
 namespace {
@@ -201,6 +206,50 @@ TEST_F(Repair212, ClearingsTakeTheCategoriesOutOfTheTotals)
     EXPECT_EQ(figures(), (std::vector<std::string>{"8/4/2", "8/4/2", "0/0/0", "8/4/2", "8/4/2", "0/0/0", "0/0/0",
                                                    "0/5/0", "0/0/0"}));
     EXPECT_EQ(run({"delezs09", folder.path().string()}), 1);  // without --yes
+}
+
+// A copy of a table that a full disk or a limit on file sizes stops is
+// said, naming the file and why, and no part of it is left: no table file
+// without its memo file, no half of either.
+TEST(Copies, ACopyStoppedHalfWayIsSaidAndRemoved)
+{
+    qv::test::TempDir dir;
+    {
+        engine::Table t = engine::Table::create(dir / "gjj212", {engine::C("xxdm", 5), engine::M("note")});
+        for (int i = 0; i < 10; ++i)
+            t.appendBlank().setMemo("note", std::string(2000, 'a'));
+        t.save();
+    }
+    struct Limit {  // files no larger than 8 KiB while it lives
+        Limit()
+        {
+            ::getrlimit(RLIMIT_FSIZE, &was);
+            rlimit now = was;
+            now.rlim_cur = 8192;
+            ::setrlimit(RLIMIT_FSIZE, &now);
+        }
+        ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
+        rlimit was{};
+    };
+    const auto entries = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> before = entries();
+    std::string said;
+    try {
+        const Limit limit;
+        copyTableAs(dir / "gjj212.dbf", "gjj212a");
+    } catch (const engine::TableError& e) {
+        said = e.what();
+    }
+    const fs::path copy = dir / "gjj212a.fpt";
+    EXPECT_EQ(said, "无法把 " + (dir / "gjj212.fpt").string() + " 复制为 " + copy.string() + "：无法写入文件 " +
+                        copy.string() + "（文件太大）");
+    EXPECT_EQ(entries(), before);
 }
 
 }  // namespace
