@@ -333,35 +333,6 @@ std::string recordText(const Table::Impl& d, std::size_t i, std::size_t number)
     return s;
 }
 
-// A write past the limit of a file's size (ulimit -f) fails with EFBIG and
-// is said as "文件太大", as a full disk is said, instead of raising the
-// signal that ends the program on the spot with half a file written. Every
-// program of ours writes through the engine, so the engine ignores the
-// signal before main() of each of them starts.
-const struct IgnoreFileSizeSignal {
-    IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
-} ignoreFileSizeSignal;
-
-// Writes n bytes at `at`: false with errno set when they are not all
-// written (a write cut short at a size limit is tried again for the error).
-bool writeAt(int fd, const char* p, std::size_t n, off_t at)
-{
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        at += w;
-    }
-    return true;
-}
-
 void writeAll(int fd, const char* p, std::size_t n, const fs::path& file)
 {
     while (n > 0) {
@@ -438,6 +409,35 @@ private:
     fs::path dir_;
     int fd_ = -1;
 };
+
+// A write past the limit of a file's size (ulimit -f) fails with EFBIG and
+// is said as "文件太大", as a full disk is said, instead of raising the
+// signal that ends the program on the spot with half a file written. Every
+// program of ours writes through the engine, so the engine ignores the
+// signal before main() of each of them starts.
+const struct IgnoreFileSizeSignal {
+    IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+} ignoreFileSizeSignal;
+
+// Writes n bytes at `at`: false with errno set when they are not all
+// written (a write cut short at a size limit is tried again for the error).
+bool writeAt(int fd, const char* p, std::size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        at += w;
+    }
+    return true;
+}
 
 // The status of a file a save is to replace (a link followed); none when
 // nothing is there.

@@ -229,7 +229,9 @@ TEST_F(ReceiveTest, TheCodeMergeRefreshesKnownSchoolsAndNeverWritesTheIncomingFi
 }
 
 // A receive writes a table of ours with the permissions it had; one
-// without write permission is not replaced, and the line of the run names it.
+// without write permission is not replaced, and the receive names it: the
+// code merge as the table a run cannot fill (a run writes it as its line),
+// the merge of a base table in its receipt report.
 TEST_F(ReceiveTest, AReceiveKeepsThePermissionsOfOurTableAndLeavesAReadOnlyOneAsItIs)
 {
     setLevel("1", "00", "全国");
@@ -246,31 +248,38 @@ TEST_F(ReceiveTest, AReceiveKeepsThePermissionsOfOurTableAndLeavesAReadOnlyOneAs
     struct Case {
         const char* table;
         std::function<void()> receive;
-        std::string indent;  // before the table's line in the log
+        bool reported;  // in the receipt report, else thrown
     };
     for (const Case& c : std::vector<Case>{
-             {"gjj11", [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); }, ""},
-             {"gjj231", [&] { receiveOne("gjj231", folder); }, "        "},
+             {"gjj11", [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); }, false},
+             {"gjj231", [&] { receiveOne("gjj231", folder); }, true},
          }) {
         SCOPED_TRACE(c.table);
         const fs::path file = engine::dataDir() / (std::string(c.table) + ".dbf");
         const auto mode = [&] { return fs::status(file).permissions(); };
         fs::permissions(file, static_cast<fs::perms>(0640));
         const std::string before = bytes(file);
-        EXPECT_TRUE(model::runStep(c.receive));
+        c.receive();
         EXPECT_NE(bytes(file), before);
         EXPECT_EQ(mode(), static_cast<fs::perms>(0640));
 
         // received again: the same rows would be written over it
         fs::permissions(file, static_cast<fs::perms>(0444));
         const std::string kept = bytes(file);
+        const std::string named =
+            "表文件 " + file.string() + " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
         clearLog();
-        model::runStep(c.receive);
+        try {
+            c.receive();
+            EXPECT_TRUE(c.reported);
+            EXPECT_TRUE(logHas("        " + named)) << ::testing::PrintToString(log());
+        } catch (const engine::UnfitTable& e) {
+            EXPECT_FALSE(c.reported);
+            EXPECT_EQ(e.file(), file);
+            EXPECT_EQ(e.what(), named);
+        }
         EXPECT_EQ(bytes(file), kept);
         EXPECT_EQ(mode(), static_cast<fs::perms>(0444));
-        EXPECT_TRUE(logHas(c.indent + "表文件 " + file.string() +
-                           " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步"))
-            << ::testing::PrintToString(log());
     }
 }
 
