@@ -346,7 +346,10 @@ public:
     // switches). Temporary files that earlier saves of this table left behind
     // are removed. Nothing is written when the table is unchanged. While
     // buffering, save() is commit(). The file is written in the 0x30 dialect
-    // with the GBK mark (0xF5 when a memo field holds text pointers).
+    // with the GBK mark (0xF5 when a memo field holds text pointers). The new
+    // files keep the permissions and owners of the old ones; a table file or
+    // memo file its user may not write is refused (UnfitTable) before
+    // anything is written. Every writer that replaces a table does the same.
     void save();
     bool modified() const;
 
