@@ -4,6 +4,7 @@
 // tables.
 #include "fixture.h"
 
+#include "engine/dbfbytes.h"
 #include "fullruns/runs.h"
 
 #include "engine/paths.h"
@@ -269,14 +270,6 @@ void patch(const fs::path& file, std::size_t at, const std::string& bytes)
     writeFile(file, b);
 }
 
-std::string le32Bytes(std::uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
 // Writes `bytes` into field `field` of record `record` (from 0), the school it
 // names returned.
 std::string writeCell(const fs::path& file, std::size_t record, const std::string& field, const std::string& bytes)
@@ -322,7 +315,7 @@ std::vector<Damage> damages()
                  [](const fs::path& f) { return "文件 " + f.string() + " 不是有效的表文件：未知的文件类型标志"; },
                  kRestore});
     v.push_back({"a header that counts a record fewer than the file holds", "gjj212",
-                 [](const fs::path& f) { patch(f, 4, le32Bytes(le32At(readFile(f), 4) - 1)); },
+                 [](const fs::path& f) { patch(f, 4, test::le32(le32At(readFile(f), 4) - 1)); },
                  [](const fs::path& f) {
                      const std::uint32_t held = engine::Table::open(f).size();  // before the damage: read first
                      return "文件 " + f.string() + " 的记录数与文件长度不符：文件头记有 " + std::to_string(held - 1) +
