@@ -56,6 +56,12 @@ std::function<void(const std::string&)>& noteHandler()
 
 bool syncsSkipped = false;
 
+// An open file closed at the end of a scope.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
 // What the messages of a record's cells name it by (setRecordLabel).
 struct RecordLabel {
     std::string word, field;
@@ -930,10 +936,7 @@ void settleRecord(const fs::path& dir, const std::string& name, Settled& out)
             out.notes.push_back(notOurs(file));
         return;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const OpenFile closer{fd};
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && st.st_size == 0) {
@@ -1248,10 +1251,7 @@ std::optional<fs::path> memoOf(const fs::path& table)
     const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const OpenFile closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
@@ -1373,12 +1373,6 @@ bool keepsTime(const FileMark& mark, std::int64_t sec, std::int64_t nsec)
     const std::int64_t apart = (sec - mark.sec) * 1'000'000'000 - mark.nsec;
     return sec % 2 == 0 && apart > -2'000'000'000 && apart < 2'000'000'000;
 }
-
-// An open file closed at the end of a scope.
-struct OpenFile {
-    int fd;
-    ~OpenFile() { ::close(fd); }
-};
 
 }  // namespace
 
