@@ -60,7 +60,8 @@ Incoming openIncoming(const fs::path& folder, std::string_view name, const engin
     try {
         in.table = engine::TableStream::open(in.file);
     } catch (const std::exception& e) {
-        in.status = Incoming::Status::Damaged;
+        in.status = Incoming::Status::Unreadable;
+        in.reason = unreadable(e);
         in.detail = failureDetail(e, in.file);
         return in;
     }
@@ -237,6 +238,18 @@ std::string failureDetail(const std::exception& e, const fs::path& file)
     if (dynamic_cast<const std::bad_alloc*>(&e))
         return "内存不足，无法读取文件 " + file.string();
     return e.what();
+}
+
+std::string unreadable(const std::exception& e)
+{
+    using Fault = engine::UnfitTable::Fault;
+    if (const auto* unfit = dynamic_cast<const engine::UnfitTable*>(&e)) {
+        if (unfit->fault() == Fault::Busy)
+            return "正被其他程序使用";
+        if (unfit->fault() == Fault::Denied)
+            return "没有读取权限";
+    }
+    return "文件已损坏";
 }
 
 }  // namespace qv::exchange

@@ -1,7 +1,8 @@
 // An exchange file as a receive reads it: opened without trust. The file may
-// be missing, damaged (not a table, a memo pointer outside its memo file), of
-// another structure than ours, or hold values our fields cannot take; each is
-// told, and nothing of ours is written for it.
+// be missing, unreadable (not a table, a memo pointer outside its memo file,
+// held by another program, not to be read by this user), of another
+// structure than ours, or hold values our fields cannot take; each is told,
+// and nothing of ours is written for it.
 #pragma once
 
 #include "exchange/exchange.h"
@@ -9,11 +10,12 @@
 namespace qv::exchange {
 
 struct Incoming {
-    enum class Status { Ok, Missing, Damaged, Mismatch };
+    enum class Status { Ok, Missing, Unreadable, Mismatch };
     Status status = Status::Missing;
     fs::path file;                       // the file read (folder/<name>.dbf when missing)
     std::optional<engine::TableStream> table;  // Ok: the table, read a window at a time
-    std::string detail;                  // Damaged, Mismatch: what is wrong
+    std::string reason;                  // Unreadable: why, as the heading says it (unreadable)
+    std::string detail;                  // Unreadable, Mismatch: what is wrong
 };
 
 // What the structure test asks of an incoming table against ours.
@@ -28,9 +30,10 @@ struct StructureRule {
 };
 
 // Opens `<name>.dbf` of the folder (any letter case) and tests it against
-// `local`. The exchange folder must not be our data folder. A file too
-// damaged to open, one that memory cannot hold, and one that holds more
-// records than its header counts, is Damaged.
+// `local`. The exchange folder must not be our data folder. A file that does
+// not open (too damaged, held by another program, not to be read), one that
+// memory cannot hold, and one that holds more records than its header
+// counts, is Unreadable.
 Incoming openIncoming(const fs::path& folder, std::string_view name, const engine::Table& local,
                       const StructureRule& rule);
 
@@ -86,5 +89,10 @@ private:
 // The line of a receipt report for a failure while a table was received:
 // what failed and the file, in Chinese (an allocation failure included).
 std::string failureDetail(const std::exception& e, const fs::path& file);
+
+// Why an exchange file could not be read, for the heading of its refusal:
+// "正被其他程序使用" (held by another program, or cut while it was read),
+// "没有读取权限" (this user may not read it), else "文件已损坏".
+std::string unreadable(const std::exception& e);
 
 }  // namespace qv::exchange

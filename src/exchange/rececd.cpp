@@ -168,9 +168,9 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         log.append(in.file.string() + "--->不存在，无法接收！");
         log.append("gjj11--->请先将该表数据拷入[" + std::string(folderText) + "]目录中，再做接收！");
         return;
-    case Incoming::Status::Damaged:
+    case Incoming::Status::Unreadable:
         log.spacer();
-        log.append(in.file.string() + "--->文件已损坏，无法接收！");
+        log.append(in.file.string() + "--->" + in.reason + "，无法接收！");
         log.append("        " + in.detail);
         return;
     case Incoming::Status::Mismatch:
@@ -219,7 +219,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
         taken = stream.collect(rows);
     } catch (const std::exception& e) {
         log.spacer();
-        log.append(in.file.string() + "--->文件已损坏，无法接收！");
+        log.append(in.file.string() + "--->" + unreadable(e) + "，无法接收！");
         log.append("        " + failureDetail(e, in.file));
         return;
     }

@@ -126,12 +126,12 @@ bool TableStep::run(const std::string& table)
     }
     log_.spacer();
     log_.append(table + ".dbf===>数据接收报告");
-    auto damaged = [&](const std::string& detail) {
-        log_.append("????[" + in.file.string() + "] 文件已损坏 接收失败????");
+    auto unread = [&](const std::string& reason, const std::string& detail) {
+        log_.append("????[" + in.file.string() + "] " + reason + " 接收失败????");
         log_.append("        " + detail);
     };
-    if (in.status == Incoming::Status::Damaged) {
-        damaged(in.detail);
+    if (in.status == Incoming::Status::Unreadable) {
+        unread(in.reason, in.detail);
         return true;
     }
     if (in.status == Incoming::Status::Mismatch) {
@@ -201,7 +201,7 @@ bool TableStep::run(const std::string& table)
                     s.problem = "第 " + std::to_string(i + 1) + " 条记录" + p;
         });
     } catch (const std::exception& e) {
-        damaged(failureDetail(e, in.file));
+        unread(unreadable(e), failureDetail(e, in.file));
         return true;
     }
     std::vector<School> schools;

@@ -106,9 +106,9 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
             log.append("??[" + in.file.string() + "] 不存在  无法接收??");
             log.append("请先将此表数据拷入[" + std::string(folderText) + "]目录中 再做接收");
             continue;
-        case Incoming::Status::Damaged:
+        case Incoming::Status::Unreadable:
             log.spacer();
-            log.append("??[" + in.file.string() + "] 文件已损坏  无法接收??");
+            log.append("??[" + in.file.string() + "] " + in.reason + "  无法接收??");
             log.append("        " + in.detail);
             continue;
         case Incoming::Status::Mismatch:
@@ -153,7 +153,7 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
             });
         } catch (const std::exception& e) {
             log.spacer();
-            log.append("??[" + in.file.string() + "] 文件已损坏  无法接收??");
+            log.append("??[" + in.file.string() + "] " + unreadable(e) + "  无法接收??");
             log.append("        " + failureDetail(e, in.file));
             continue;
         }

@@ -186,6 +186,65 @@ TEST_F(HostileTest, AFileThatCannotBeMergedIsSkippedWithItsLineAndOursStaysAsItW
     }
 }
 
+// An exchange file held by another program, or one this user may not read,
+// is refused by every receive with a heading that says so, and ours stays
+// as it was.
+TEST_F(HostileTest, AFileHeldByAnotherProgramOrNotToBeReadIsRefusedSayingSo)
+{
+    struct Receive {
+        const char* what;
+        std::string table;
+        std::function<void()> run;
+        std::function<std::string(const std::string& file, const std::string& why)> heading;
+    };
+    const std::vector<Receive> receives = {
+        {"the code merge", "gjj11",
+         [&] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); },
+         [](const std::string& f, const std::string& why) { return f + "--->" + why + "，无法接收！"; }},
+        {"the base merge", "gjj231", [&] { receive("gjj231"); },
+         [](const std::string& f, const std::string& why) { return "????[" + f + "] " + why + " 接收失败????"; }},
+        {"the unconditional receive", "gjj231",
+         [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); },
+         [](const std::string& f, const std::string& why) { return "??[" + f + "] " + why + "  无法接收??"; }},
+    };
+    struct Refusal {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string why;
+        std::function<std::string(const fs::path&)> detail;
+        bool anotherUser = false;  // the receive run by a user whom modes stop
+    };
+    const std::vector<Refusal> refusals = {
+        {"held by another program", [this](const fs::path& f) { lockByAnotherProgram(f); }, "正被其他程序使用",
+         [](const fs::path& f) { return "表文件 " + f.string() + " 正被独占使用，无法打开"; }},
+        {"not to be read by this user", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, "没有读取权限",
+         [](const fs::path& f) { return "无法打开表文件 " + f.string() + "（没有访问权限）"; }, true},
+    };
+    for (const Refusal& k : refusals)
+        for (const Receive& r : receives) {
+            SCOPED_TRACE(std::string(k.what) + ", " + r.what);
+            releaseLock();
+            fs::remove_all(folder);
+            copyTable(r.table, folder);
+            const fs::path file = folder / (r.table + ".dbf");
+            const fs::path ours = engine::dataDir() / (r.table + ".dbf");
+            const std::string before = bytes(ours);
+            clearLog();
+            k.make(file);
+            if (k.anotherUser)
+                EXPECT_TRUE(asAnotherUser(r.run));
+            else
+                r.run();
+            const std::vector<std::string> l = log();
+            const auto at = std::find(l.begin(), l.end(), r.heading(file.string(), k.why));
+            ASSERT_NE(at, l.end()) << ::testing::PrintToString(l);
+            ASSERT_NE(at + 1, l.end());
+            EXPECT_EQ(at[1], "        " + k.detail(file));
+            EXPECT_EQ(bytes(ours), before);
+            fs::permissions(file, static_cast<fs::perms>(0644));
+        }
+}
+
 TEST_F(HostileTest, AHeaderCountingFewerRecordsThanTheFileHoldsRefusesTheFileInEveryReceive)
 {
     const School c{"10003", "丙大学", "11"};
