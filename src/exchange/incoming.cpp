@@ -252,4 +252,19 @@ std::string unreadable(const std::exception& e)
     return "文件已损坏";
 }
 
+std::optional<engine::Table> openOurs(model::MessageLog& log, const std::string& table,
+                                      const std::vector<std::string>& fields)
+{
+    try {
+        engine::Table t = engine::Table::open(engine::dataDir() / table, engine::OpenMode::Exclusive);
+        for (const std::string& f : fields)
+            t.field(f);
+        return t;
+    } catch (const engine::UnfitTable& e) {
+        log.spacer();
+        log.append(model::unfitLine(e, "表 " + table + " 未接收"));
+        return std::nullopt;
+    }
+}
+
 }  // namespace qv::exchange

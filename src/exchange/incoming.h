@@ -2,10 +2,11 @@
 // be missing, unreadable (not a table, a memo pointer outside its memo file,
 // held by another program, not to be read by this user), of another
 // structure than ours, or hold values our fields cannot take; each is told,
-// and nothing of ours is written for it.
+// and nothing of ours is written for it. And our table as a receive opens it.
 #pragma once
 
 #include "exchange/exchange.h"
+#include "model/msglog.h"
 
 namespace qv::exchange {
 
@@ -94,5 +95,15 @@ std::string failureDetail(const std::exception& e, const fs::path& file);
 // "正被其他程序使用" (held by another program, or cut while it was read),
 // "没有读取权限" (this user may not read it), else "文件已损坏".
 std::string unreadable(const std::exception& e);
+
+// Our table `table` of the data folder, opened exclusively for a receive's
+// step, with the fields the receive reads by name. A table file of ours the
+// step cannot read (engine::UnfitTable: damaged, held by another program,
+// one this user may not read, one without such a field) is, after an empty
+// line, the line of model::unfitLine in the receipt report: what is wrong
+// with the file, that the table was not received, what to do. None then: the
+// receive goes on with its next table and ours stays as it was.
+std::optional<engine::Table> openOurs(model::MessageLog& log, const std::string& table,
+                                      const std::vector<std::string>& fields = {});
 
 }  // namespace qv::exchange

@@ -155,7 +155,10 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
     }
     if (sameFolder(folder, engine::dataDir()))
         throw engine::TableError("数据来源目录 " + folder.string() + " 是本机的数据目录，不能从中接收");
-    engine::Table local = engine::Table::open(localPath, engine::OpenMode::Exclusive);
+    std::optional<engine::Table> ours = openOurs(log, "gjj11", overwriteFields());
+    if (!ours)
+        return;
+    engine::Table& local = *ours;
 
     StructureRule rule;
     rule.allFields = false;

@@ -113,8 +113,11 @@ bool TableStep::run(const std::string& table)
         log_.append((engine::dataDir() / (table + ".dbf")).string() + " 不存在  无法接收");
         return false;
     }
-    engine::Table local = engine::Table::open(localPath, engine::OpenMode::Exclusive);
     const KeyRow key = keyRowOf(table);
+    std::optional<engine::Table> ours = openOurs(log_, table, {"xxdm", "xxmc", "provcode", key.field});
+    if (!ours)
+        return true;
+    engine::Table& local = *ours;
 
     StructureRule rule;
     Incoming in = openIncoming(folder_, table, local, rule);
@@ -464,7 +467,15 @@ void mergeBaseTables(const BaseMergeSpec& spec, const fs::path& folder, std::str
         log.spacer();
     }
     const Level level = readLevel();
-    const std::unordered_set<std::string> known = knownCodes();
+    // Without the codes of gjj11 no school can be judged: nothing is received.
+    std::unordered_set<std::string> known;
+    try {
+        known = knownCodes();
+    } catch (const engine::UnfitTable& e) {
+        log.append(model::unfitLine(e, "本次未接收任何基表"));
+        log.save();
+        return;
+    }
     TableStep step(log, spec, folder, folderText, level, known);
     for (const std::string& t : order)
         if (!step.run(t))

@@ -94,7 +94,10 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
             log.append((engine::dataDir() / (table + ".dbf")).string() + " 不存在  无法接收");
             break;
         }
-        engine::Table local = engine::Table::open(localPath, engine::OpenMode::Exclusive);
+        std::optional<engine::Table> ours = openOurs(log, table);
+        if (!ours)
+            continue;
+        engine::Table& local = *ours;
         StructureRule rule;
         rule.allFields = false;
         if (spec.rows != AppendSpec::Rows::All)

@@ -7,6 +7,8 @@
 #include "exchange/send.h"
 
 #include <functional>
+#include <map>
+#include <set>
 
 namespace qv::test {
 namespace {
@@ -531,6 +533,102 @@ TEST_F(ReceiveTest, TheEarlierBaseReceiveReplacesPresentSchoolsAndStopsAtAMissin
     EXPECT_TRUE(logHas("??[" + (folder / "gjj212.dbf").string() + "] 不存在  无法接收??"));
     EXPECT_EQ(log().back(), "请先将此表数据拷入[" + folder.string() + "]目录中 再做接收");
     EXPECT_EQ(bytes(engine::dataDir() / "gjj213.dbf"), gjj213);
+}
+
+// A table of ours that a receive cannot read (cut short, held by another
+// program, one this user may not read) is one line of the receipt report
+// after an empty one: its file, what is wrong, that the table was not
+// received, what to do. That table stays as it was and the receive goes on
+// with its next table. Without gjj11 the merge of the base tables can judge
+// no school, and receives none.
+TEST_F(ReceiveTest, ATableOfOursThatCannotBeReadIsOneLineAndTheReceiveGoesOn)
+{
+    setLevel("1", "00", "全国");
+    const School a{"10001", "甲大学"}, b{"10002", "乙大学"};
+    addSchool(a);
+    addSchool(b);
+    const std::vector<std::string> tables = {"gjj222", "gjj231", "gjj232"};
+    for (const std::string& t : tables) {
+        addRows(t, a);
+        incoming(folder, t, {b});
+    }
+    std::map<std::string, std::string> sound;
+    for (const std::string t : {"gjj11", "gjj222", "gjj231", "gjj232"})
+        sound[t] = bytes(engine::dataDir() / (t + ".dbf"));
+
+    struct Damage {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<std::string(const fs::path&, bool exclusive)> fault;
+        std::string remedy;
+        bool anotherUser = false;  // the receive run by a user whom modes stop
+    };
+    const std::vector<Damage> damages = {
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); },
+         [](const fs::path& f, bool) {
+             return "文件 " + f.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符）";
+         },
+         "请从备份恢复该文件，或重新接收该表"},
+        {"held by another program", [this](const fs::path& f) { lockByAnotherProgram(f); },
+         [](const fs::path& f, bool exclusive) {
+             return "表文件 " + f.string() + (exclusive ? " 正被使用，无法独占打开" : " 正被独占使用，无法打开");
+         },
+         "请先退出正在使用该表的程序，再重新运行"},
+        {"not to be read by this user", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+         [](const fs::path& f, bool) { return "无法打开表文件 " + f.string() + "（没有访问权限）"; },
+         "请更改该文件的权限，使本系统能读取它，再重新运行", true},
+    };
+    const auto appendAll = [&] { exchange::appendTables(exchange::appendReceive("recwtj"), folder, folder.string()); };
+    struct Receive {
+        const char* what;
+        std::string table;  // ours that cannot be read
+        std::function<void()> run;
+        std::vector<std::pair<bool, std::string>> said;  // opened exclusively?, what the line says became of the step
+        std::set<std::string> received;                  // the tables that take school b
+    };
+    const std::vector<Receive> receives = {
+        {"the all-tables merge", "gjj231", [&] { receiveAll(folder); }, {{true, "表 gjj231 未接收"}},
+         {"gjj222", "gjj232"}},
+        {"the one-table merge", "gjj231", [&] { receiveOne("gjj231", folder); }, {{true, "表 gjj231 未接收"}}, {}},
+        {"the unconditional receive", "gjj231", appendAll, {{true, "表 gjj231 未接收"}}, {"gjj222", "gjj232"}},
+        {"the all-tables merge, gjj11", "gjj11", [&] { receiveAll(folder); },
+         {{true, "表 gjj11 未接收"}, {false, "本次未接收任何基表"}}, {}},
+        {"the unconditional receive, gjj11", "gjj11", appendAll, {{true, "表 gjj11 未接收"}},
+         {"gjj222", "gjj231", "gjj232"}},
+    };
+    for (const Damage& d : damages)
+        for (const Receive& r : receives) {
+            SCOPED_TRACE(std::string(d.what) + ", " + r.what);
+            releaseLock();
+            for (const auto& [t, b0] : sound) {
+                const fs::path f = engine::dataDir() / (t + ".dbf");
+                fs::permissions(f, static_cast<fs::perms>(0644));
+                writeFile(f, b0);
+            }
+            clearLog();
+            const fs::path file = engine::dataDir() / (r.table + ".dbf");
+            d.make(file);
+            const std::string damaged = bytes(file);
+            if (d.anotherUser)
+                EXPECT_TRUE(asAnotherUser(r.run));
+            else
+                EXPECT_NO_THROW(r.run());
+
+            const std::vector<std::string> l = log();
+            for (const auto& [exclusive, left] : r.said) {
+                const std::string line = d.fault(file, exclusive) + "，" + left + "；" + d.remedy;
+                const auto at = std::find(l.begin(), l.end(), line);
+                ASSERT_NE(at, l.end()) << line << "\n" << ::testing::PrintToString(l);
+                EXPECT_EQ(std::count(l.begin(), l.end(), line), 1);
+                ASSERT_NE(at, l.begin());
+                EXPECT_EQ(*(at - 1), "");
+            }
+            fs::permissions(file, static_cast<fs::perms>(0644));
+            EXPECT_EQ(bytes(file), damaged);
+            for (const std::string& t : tables)
+                if (t != r.table)
+                    EXPECT_EQ(codes(t).count(b.code), r.received.count(t)) << t;
+        }
 }
 
 }  // namespace
