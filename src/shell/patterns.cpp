@@ -62,14 +62,30 @@ void emptyTable(const std::string& surveyPath)
     t.save();
 }
 
-// A job of programs alone (a transcription print runs its layout itself) is
-// named after the layout among its arguments, else after the program.
-std::string jobOfProgram(const Step& s)
+// The layout a program runs itself (a transcription print), named among its
+// arguments; empty for a program that only prepares a print.
+std::string layoutOfProgram(const Step& s)
 {
-    for (const progs::Arg& a : s.args)
-        if (const auto* text = std::get_if<std::string>(&a); text && text->find("\\reports\\") != std::string::npos)
-            return report::layoutName(*text);
-    return s.name;
+    if (s.kind == Step::Kind::Program)
+        for (const progs::Arg& a : s.args)
+            if (const auto* text = std::get_if<std::string>(&a); text && text->find("\\reports\\") != std::string::npos)
+                return report::layoutName(*text);
+    return {};
+}
+
+bool isLayout(const Step& s) { return s.kind == Step::Kind::Preview || s.kind == Step::Kind::Print; }
+
+// The end of the job that starts at `first`: its preparations, then its
+// layouts; a program that runs its own layout ends the job it is in.
+std::size_t jobEnd(const std::vector<Step>& steps, std::size_t first)
+{
+    std::size_t end = first;
+    while (end < steps.size() && !isLayout(steps[end]))
+        if (!layoutOfProgram(steps[end++]).empty())
+            return end;
+    while (end < steps.size() && isLayout(steps[end]))
+        ++end;
+    return end;
 }
 
 void reportWriterLayout(const std::string& layout, Output output)
@@ -160,22 +176,20 @@ void batchCommand(const Command& c)
 void reportCommand(const Command& c)
 {
     lock(true);
-    // The steps in jobs: the preparations of one print, then its layouts. A
-    // job that fails is skipped whole and named at the end; the rest go on.
+    // The steps in jobs, one per print: its preparations, then its layouts
+    // or the program that runs its layout itself. A job that fails is skipped
+    // whole and named at the end; the rest go on.
     report::JobRun run;
-    const auto isLayout = [](const Step& s) { return s.kind == Step::Kind::Preview || s.kind == Step::Kind::Print; };
     for (std::size_t first = 0; first < c.steps.size();) {
-        std::size_t end = first;
-        while (end < c.steps.size() && !isLayout(c.steps[end]))
-            ++end;
-        while (end < c.steps.size() && isLayout(c.steps[end]))
-            ++end;
+        const std::size_t end = jobEnd(c.steps, first);
         std::string name;
-        for (std::size_t i = first; i < end; ++i)
-            if (isLayout(c.steps[i]))
-                name += (name.empty() ? "" : "、") + c.steps[i].name;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::string layout = isLayout(c.steps[i]) ? c.steps[i].name : layoutOfProgram(c.steps[i]);
+            if (!layout.empty())
+                name += (name.empty() ? "" : "、") + layout;
+        }
         if (name.empty())
-            name = jobOfProgram(c.steps[first]);
+            name = c.steps[first].name;
         run.run(name, [&] {
             for (std::size_t i = first; i < end; ++i) {
                 const Step& s = c.steps[i];

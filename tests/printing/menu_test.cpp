@@ -275,5 +275,59 @@ TEST_F(MenuPrintTest, OverlayTablesPrintWhole)
     EXPECT_TRUE(has(sentText(6), "大学：博士研究生 01 120")) << sentText(6);
 }
 
+// A table cut short loses its own print-outs alone: the all-tables prints
+// go on with the next table, print what the sound run prints but those, and
+// name just those.
+TEST_F(MenuPrintTest, ACutTableLosesItsOwnPrintOutsAlone)
+{
+    shell::setControl("xxdm1", {{"glbh", "99"}, {"glbh1", "99"}});
+    struct Case {
+        const char* command;
+        const char* table;
+        std::vector<std::string> lost;
+    };
+    const std::vector<Case> cases = {
+        {"预览打印报表 > 综表打印 > 全部综表打印", "gjz131", {"pgjz131"}},
+        {"预览打印报表 > 综表过录表打印 > 全部综表过录表打印", "glgjz211", {"pgjz211"}},
+        {"预览打印报表 > 综表过录表打印 > 全部综表过录表打印", "glgjz91", {"pgjz91gl", "pgjz91glx"}},
+        {"预览打印报表 > 基表过录表打印 > 全部基表过录表打印", "glgjj212", {"glpgjj212"}},
+        {"预览打印报表 > 基表迭加表打印 > 全部基表迭加表打印", "glgjj212", {"glpgjj212"}},
+        {"预览打印报表 > 基表打印 > 一所学校全部基表打印（分专业表分专业打印）", "gjj212", {"pgjj212"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " over " + c.table);
+        addRow(c.table, "10001", {});
+        addRow(c.table, "10001", {});
+        report::setCapture(root / ("sound" + std::to_string(++n)));
+        run(c.command);
+        ASSERT_TRUE(messages.empty()) << messages.front();
+        std::vector<std::string> expected;
+        for (const std::string& s : sent())
+            if (std::find(c.lost.begin(), c.lost.end(), s) == c.lost.end())
+                expected.push_back(s);
+        ASSERT_EQ(expected.size() + c.lost.size(), sent().size());
+
+        const fs::path file = model::tablePath(c.table).string() + ".dbf";
+        const fs::path kept = root / "kept.dbf";
+        fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+        fs::resize_file(file, fs::file_size(file) - 10);
+        report::setCapture(root / ("cut" + std::to_string(n)));
+        run(c.command);
+        EXPECT_EQ(sent(), expected);
+        ASSERT_EQ(messages.size(), 1u);
+        std::string named;
+        for (const std::string& l : c.lost)
+            named += (named.empty() ? "" : "、") + l;
+        const std::string box = messages[0];
+        EXPECT_EQ(box.rfind("以下报表未能打印：\n" + named + "：", 0), 0u) << box;
+        EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), 1) << box;
+        EXPECT_TRUE(has(box, std::string(c.table) + ".dbf")) << box;
+        EXPECT_FALSE(model::globals().j1);
+        messages.clear();
+        fs::copy_file(kept, file, fs::copy_options::overwrite_existing);
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
