@@ -163,6 +163,26 @@ TEST_F(Windows, AReportThatStoppedShowsItsStopLineAndStillSetsTheFlag)
     EXPECT_NE(windows::find("xxerr4"), nullptr);
 }
 
+// A table of either year that cannot be read ends the report on its stop
+// line, which the report window shows; no box.
+TEST_F(Windows, AReportStoppedByATableItCannotReadShowsItsStopLine)
+{
+    regularSchool();
+    gjj93(1);
+    const Damage& cut = damages()[0];
+    const fs::path file = dir(Y::Last) / "gjj231.dbf";
+    const std::string fault = cut.fault(file);
+    cut.make(file);
+    answers = {ui::Answer::Yes};
+    click(shown("flag2gx"), "run");
+    EXPECT_EQ(log(), (std::vector<std::string>{std::string(30, ' ') + "《普通高等学校》数据‘与上年数据核查’报告",
+                                               unreadable(cut, fault, Y::Last)}));
+    EXPECT_EQ(messages.size(), 1u);  // the question alone
+    EXPECT_EQ(flags93(), std::vector<bool>{true});
+    EXPECT_NE(windows::find("xxerr4"), nullptr);
+    EXPECT_TRUE(model::globals().j1);
+}
+
 TEST_F(Windows, WithAnEmptyGjj93NothingIsSetAndTheLogIsShown)
 {
     regularSchool();
@@ -417,6 +437,32 @@ TEST_F(ListingWindows, TheRegularBarShowsAStopRowAloneWithoutOnlineRowsAfterIt)
     EXPECT_EQ(windows::find("sndzcr"), nullptr);
     EXPECT_FALSE(model::globals().j1);
     EXPECT_EQ(model::openTable("sndz").size(), 1u);
+}
+
+// A last year's table that cannot be read is the stop row of the listing,
+// which the result window shows as it shows a missing one's; no box.
+TEST_F(ListingWindows, TheRegularBarShowsTheStopRowOfATableItCannotRead)
+{
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj231", {"10001"}, "04");
+        row(y, "gjj231", {"10001"}, "08", {{y == Y::This ? "x1" : "x16", y == Y::This ? "5" : "6"}});
+    }
+    const Damage& cut = damages()[0];
+    const fs::path file = dir(Y::Last) / "gjj231.dbf";
+    const std::string fault = cut.fault(file);
+    cut.make(file);
+    model::globals().setLock(false);
+    answers = {ui::Answer::Yes};
+    shell::runCommand("数据校验 > 与上年数据核查(格式一) > 普通高等学校与上年数据核查(格式一)");
+    EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);  // the question alone
+    QWidget* w = windows::find("sndz");
+    ASSERT_NE(w, nullptr);
+    QAbstractItemModel* m = child<QTableView>(w, "grid")->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(m->index(0, 3).data().toString().toStdString(), unreadable(cut, fault, Y::Last));
+    click(w, "exit");
+    EXPECT_FALSE(model::globals().j1);
 }
 
 }  // namespace
