@@ -103,7 +103,8 @@ std::vector<std::string> reportLines(const ThresholdReport& report, const Compar
 bool runThresholdReport(const ThresholdReport& report);
 
 // Marks the comparison as run: x3 of the first record of data/gjj93 (nothing
-// when the table is missing or empty).
+// when the table is missing or empty, a line of the log when it cannot be
+// read or written).
 void markComparisonRun();
 
 }  // namespace qv::lastyear

@@ -183,6 +183,68 @@ TEST_F(Windows, AReportStoppedByATableItCannotReadShowsItsStopLine)
     EXPECT_TRUE(model::globals().j1);
 }
 
+// A gjj93 the run cannot mark (damaged, in use, read-only) is the last line
+// of the report, which the report window shows; the table stays as it was.
+TEST_F(Windows, AGjj93ThatCannotBeMarkedIsALineOfTheReport)
+{
+    regularSchool();
+    gjj93(1);
+    const fs::path file = model::tablePath("gjj93").string() + ".dbf";
+    const std::string sound = qv::test::readFile(file);
+    answers = {ui::Answer::Yes};
+    click(shown("flag2gx"), "run");
+    const std::vector<std::string> report = log();
+    ASSERT_GT(report.size(), 10u);
+    shell::closeAllDialogs();
+    flush();
+
+    const std::string mark = "未能记下已做与上年数据核查：", left = "，未写入该表；";
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::function<std::string()> line;
+    };
+    std::vector<Case> cases;
+    for (const Damage& d : damages())
+        cases.push_back({d.what, [&d, file] { d.make(file); },
+                         [&d, file, mark, left] {
+                             // the mark opens the table for itself alone
+                             if (d.busy)
+                                 return mark + "表文件 " + file.string() + " 正被使用，无法独占打开" + left +
+                                        "请先退出正在使用该表的程序，再重新运行";
+                             return mark + d.fault(file) + left + "请从备份恢复该文件，或重新接收该表";
+                         }});
+    cases.push_back({"read-only", [file] { fs::permissions(file, static_cast<fs::perms>(0444)); },
+                     [file, mark] {
+                         return mark + "表文件 " + file.string() +
+                                " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+                     }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::writeFile(file, sound);
+        fs::permissions(file, static_cast<fs::perms>(0644));
+        const std::string line = c.line();  // read before the damage
+        c.make();
+        const std::string damaged = qv::test::readFile(file);
+        messages.clear();
+        model::globals().setLock(false);
+        answers = {ui::Answer::Yes};
+        click(shown("flag2gx"), "run");
+        const std::vector<std::string> got = log();
+        ASSERT_EQ(got.size(), report.size() + 1);
+        EXPECT_TRUE(std::equal(report.begin(), report.end(), got.begin()));
+        EXPECT_EQ(got.back(), line);
+        EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);  // the question alone
+        EXPECT_NE(windows::find("xxerr4"), nullptr);
+        EXPECT_TRUE(model::globals().j1);
+        releaseDamage();
+        EXPECT_EQ(qv::test::readFile(file), damaged);
+        shell::closeAllDialogs();
+        flush();
+    }
+    fs::permissions(file, static_cast<fs::perms>(0644));
+}
+
 TEST_F(Windows, WithAnEmptyGjj93NothingIsSetAndTheLogIsShown)
 {
     regularSchool();
