@@ -83,7 +83,7 @@ bool checkAllTables(std::string_view first)
 
 void markFullCheck()
 {
-    model::markInGjj93("x2");
+    model::markInGjj93("x2", "全部数据校验");
 }
 
 }  // namespace qv::checks

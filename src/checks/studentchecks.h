@@ -77,7 +77,7 @@ bool fullCheckRun(bool allSchools, std::string_view first = "chkgjj11");
 bool checkAllTables(std::string_view first = "chkgjj11");
 
 // Sets x2 of the first stored record of gjj93; nothing when the table is
-// missing or empty.
+// missing or empty, a line of the log when it cannot be read or written.
 void markFullCheck();
 
 // Registers the checks above, chkgjint and "fullcheck" (arguments: flag,

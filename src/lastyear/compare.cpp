@@ -4,6 +4,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
+#include "model/msglog.h"
 #include "model/tablelist.h"
 
 #include <algorithm>
@@ -230,27 +231,43 @@ std::string stopLine(const fs::path& tableWithoutExtension)
     return model::missingFile(tableWithoutExtension) + "  无法检测";
 }
 
-Comparison compare(const SourceList& s, const fs::path& thisDir, const fs::path& lastDir)
+namespace {
+
+// The steps of a comparison in order, up to the first stop.
+void build(Builder& b, const fs::path& thisDir, const fs::path& lastDir)
 {
-    Builder b{s, {}, {}, {}};
+    const SourceList& s = b.s;
     std::string& stop = b.result.stop;
     std::vector<ListEntry> list;
 
     if (!tested(thisDir, s.thisYear.presence, stop) || !gatherList(s.thisYear, s.carried, thisDir, list, stop))
-        return std::move(b.result);
+        return;
     b.identities(list);
     if (!tested(lastDir, s.lastYear.presence, stop) || !gatherList(s.lastYear, s.carried, lastDir, list, stop))
-        return std::move(b.result);
+        return;
     b.join(list);
 
     for (const Read& rd : s.reads)
         if (!b.read(rd, Year::This, thisDir))
-            return std::move(b.result);
+            return;
     if (!tested(thisDir, s.testedAfterReads, stop))
-        return std::move(b.result);
+        return;
     for (const Read& rd : s.reads)
         if (rd.lastYear && !b.read(rd, Year::Last, lastDir))
-            return std::move(b.result);
+            return;
+}
+
+}  // namespace
+
+Comparison compare(const SourceList& s, const fs::path& thisDir, const fs::path& lastDir)
+{
+    Builder b{s, {}, {}, {}};
+    try {
+        build(b, thisDir, lastDir);
+    } catch (const engine::UnfitTable& e) {
+        // A table it cannot read stops it as a missing one does.
+        b.result.stop = model::unfitLine(e, "无法检测");
+    }
     return std::move(b.result);
 }
 

@@ -116,8 +116,8 @@ struct Comparison {
     // This year's schools by ascending code, then last year's alone by
     // ascending code, then figure-only rows.
     std::vector<Row> rows;
-    // The stop line of the first missing table; empty when every table was
-    // there. After a stop the rows hold what was built before it.
+    // The stop line of the first table missing or unreadable; empty when
+    // every table was read. After a stop the rows hold what was built before it.
     std::string stop;
     bool stopped() const { return !stop.empty(); }
 };
@@ -129,8 +129,10 @@ std::string stopLine(const fs::path& tableWithoutExtension);
 // Runs a comparison over this year's tables in `thisDir` and last year's in
 // `lastDir`: presence tests and list of this year, identities, presence
 // tests and list of last year, the join, this year's reads, last year's
-// reads. A table of a read without one of the read's cells is an error
-// (engine::TableError naming table and field).
+// reads. A table it cannot read (engine::UnfitTable: damaged, in use, not
+// readable, without a field it reads, a figure that is no number) stops it
+// as a missing one does, the stop line being the table's line
+// (model::unfitLine) that names the file and what is wrong.
 Comparison compare(const SourceList& sources, const fs::path& thisDir, const fs::path& lastDir);
 // The same over the install root's data and 上年数据.
 Comparison compare(const SourceList& sources);

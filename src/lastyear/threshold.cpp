@@ -221,7 +221,7 @@ bool runThresholdReport(const ThresholdReport& report)
 
 void markComparisonRun()
 {
-    model::markInGjj93("x3");
+    model::markInGjj93("x3", "与上年数据核查");
 }
 
 }  // namespace qv::lastyear

@@ -98,11 +98,13 @@ std::vector<std::string> reportLines(const ThresholdReport& report, const Compar
 // Runs a report: the thresholds, the comparison over data and 上年数据, the
 // comparison table temp/c_temp, and the report written into the message log
 // (emptied first). True when the report reached its end; false when it
-// stopped at a missing table (the log then holds the title and the stop line).
+// stopped at a table missing or unreadable (the log then holds the title and
+// the stop line).
 bool runThresholdReport(const ThresholdReport& report);
 
 // Marks the comparison as run: x3 of the first record of data/gjj93 (nothing
-// when the table is missing or empty).
+// when the table is missing or empty, a line of the log when it cannot be
+// read or written).
 void markComparisonRun();
 
 }  // namespace qv::lastyear

@@ -3,6 +3,7 @@
 #include "engine/paths.h"
 #include "engine/text.h"
 #include "model/layout_groups.h"
+#include "model/msglog.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -192,16 +193,22 @@ engine::Table openOutput(const fs::path& path, OutputRecords records)
     return t;
 }
 
-void markInGjj93(std::string_view field)
+void markInGjj93(std::string_view field, std::string_view done)
 {
     const fs::path path = tablePath("gjj93");
     if (!engine::Table::exists(path))
         return;
-    engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
-    if (t.size() == 0)
-        return;
-    t.record(0).setLogical(field, true);
-    t.save();
+    try {
+        engine::Table t = engine::Table::open(path, engine::OpenMode::Exclusive);
+        if (t.size() == 0)
+            return;
+        t.record(0).setLogical(field, true);
+        t.save();
+    } catch (const engine::UnfitTable& e) {
+        // The mark not set first, then the table's line: "未写入该表", as a
+        // refused write says itself.
+        appendLine("未能记下已做" + std::string(done) + "：" + unfitLine(e, "未写入该表"));
+    }
 }
 
 const std::vector<const TableLayout*>& summaryTables()

@@ -148,9 +148,11 @@ engine::Table openOutput(const fs::path& path, OutputRecords records = OutputRec
 
 // Sets a logical field of the first record of data/gjj93 to true, the
 // installation's check flags (x2 the full check has been run, x3 the
-// comparison with last year's data); nothing when the table is missing or
-// has no record.
-void markInGjj93(std::string_view field);
+// comparison with last year's data), `done` naming the run it marks
+// ("全部数据校验"); nothing when the table is missing or has no record. A
+// gjj93 it cannot read or write is a line of the message log that says the
+// mark was not set and why (model::unfitLine), and the run goes on.
+void markInGjj93(std::string_view field, std::string_view done);
 
 // The 79 summary tables in the order of the all-tables run, 高综11 first.
 const std::vector<const TableLayout*>& summaryTables();

@@ -164,16 +164,21 @@ bool usersTable(const TableLayout* l)
     return !l || l->kind == TableKind::Base || l->kind == TableKind::Retired || l->kind == TableKind::Codes;
 }
 
-// What the user can do about a table file that a step cannot read.
+// What the user can do about a table file that a step cannot read. A copy
+// of last year's table stands in for one of 上年数据.
 std::string remedy(const engine::UnfitTable& e)
 {
     using Fault = engine::UnfitTable::Fault;
+    const bool lastYears = e.file().parent_path() == engine::lastYearDir();
     switch (e.fault()) {
     case Fault::Busy: return "请先退出正在使用该表的程序，再重新运行";
     case Fault::Denied: return "请更改该文件的权限，使本系统能读取它，再重新运行";
-    case Fault::Figure: return "请改正该表中的这一数值，或重新接收该表";
+    case Fault::Figure:
+        return lastYears ? "请改正该表中的这一数值，或重新拷贝上年的该表" : "请改正该表中的这一数值，或重新接收该表";
     default: break;
     }
+    if (lastYears)
+        return "请重新拷贝上年的该表";
     const std::string table = engine::asciiLower(e.file().stem().string());
     const TableLayout* l = findLayout(table);
     if (usersTable(l))

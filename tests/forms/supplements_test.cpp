@@ -523,7 +523,7 @@ TEST_F(SupplementsTest, Table93KeepsOneRowAndItsExplanationSurvivesSaveReopenAnd
     EXPECT_FALSE(model::globals().j1);
     EXPECT_EQ(memoOf("gjj93", "x1", "10001"), text);
 
-    model::markInGjj93("x2");
+    model::markInGjj93("x2", "全部数据校验");
     const std::string out = test::runPython(R"(
 import sys
 from dbfread import DBF

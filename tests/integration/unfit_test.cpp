@@ -551,5 +551,68 @@ TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
     }
 }
 
+// The full check over a gjj93 it cannot mark (damaged, in use, read-only):
+// every check writes its lines, a last line names gjj93 and says the mark
+// was not set, and the report window opens, counting it; no box, and gjj93
+// stays as it was.
+TEST_F(DamagedTable, TheFullCheckOverAGjj93ItCannotMarkSaysSoAndShowsItsReport)
+{
+    keepInputs();
+    const std::string command = "数据校验 > 全部数据校验";
+    const fs::path file = model::tablePath("gjj93").string() + ".dbf";
+    const auto unmark = [] {
+        engine::Table t = model::openTable("gjj93", engine::OpenMode::Exclusive);
+        ASSERT_GT(t.size(), 0u);
+        t.record(0).setLogical("x2", false);
+        t.save();
+    };
+    resetInputs();
+    unmark();
+    const Outcome sound = run(command, "xxerr1");
+    ASSERT_TRUE(model::openTable("gjj93").record(0).logical("x2"));
+
+    const std::string mark = "未能记下已做全部数据校验：", left = "，未写入该表；";
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::function<std::string()> line;  // read before the damage
+    };
+    const std::vector<Damage> kinds = damages();
+    std::vector<Case> cases;
+    for (const Damage& d : kinds)
+        if (d.table == "gjj212")
+            cases.push_back({d.what, [&d, file] { d.make(file); }, [&d, file, mark, left] {
+                                 const std::string fault = d.remedy == kRestore
+                                                               ? d.fault(file)
+                                                               : "表文件 " + file.string() + " 正被使用，无法独占打开";
+                                 return mark + fault + left + d.remedy;
+                             }});
+    cases.push_back({"read-only", [file] { fs::permissions(file, static_cast<fs::perms>(0444)); }, [file, mark] {
+                         return mark + "表文件 " + file.string() +
+                                " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+                     }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetInputs();
+        fs::permissions(file, static_cast<fs::perms>(0644));
+        unmark();
+        const std::string line = c.line();
+        c.make();
+        const std::string damaged = readFile(file);
+        messages.clear();
+
+        const Outcome got = run(command, "xxerr1");
+        ASSERT_GE(got.lines.size(), 4u) << "no report window";
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        std::vector<std::string> want(sound.lines.begin(), sound.lines.end() - 3);
+        want.push_back(line);
+        EXPECT_EQ(std::vector<std::string>(got.lines.begin(), got.lines.end() - 3), want);
+        EXPECT_EQ(got.findings, sound.findings + 1);
+        releaseOtherProgramsLock();
+        EXPECT_EQ(readFile(file), damaged);
+    }
+    fs::permissions(file, static_cast<fs::perms>(0644));
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -113,18 +113,18 @@ TEST_F(Engine, TheFirstMissingTableStopsInTheOrderOfTheTests)
     EXPECT_FALSE(compare(small()).stopped());
 }
 
-TEST_F(Engine, AReadOfACellTheTableLacksNamesTableAndField)
+// A table without a field a read takes is not the table of its name: the
+// stop line names the file and the field.
+TEST_F(Engine, AReadOfACellTheTableLacksStopsNamingTableAndField)
 {
     SourceList s = small();
     s.reads[0].cells = {"x1", "x99"};
     row(Y::This, "gjj231", {"10001"}, "04");
-    try {
-        compare(s);
-        FAIL() << "no error";
-    } catch (const engine::TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("gjj231"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("x99"), std::string::npos);
-    }
+    const Comparison c = compare(s);
+    EXPECT_EQ(c.stop, "表文件 " + (dir(Y::This) / "gjj231.dbf").string() +
+                          " 没有字段 x99，无法检测；请从备份恢复该文件，或重新接收该表");
+    ASSERT_EQ(c.rows.size(), 1u);  // what was built before the stop
+    EXPECT_EQ(c.rows[0].now.code, "10001");
 }
 
 TEST(Growth, CountsAZeroAsOneAndJudgesTheRateExactly)

@@ -7,6 +7,7 @@
 #include "shell/fixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -50,6 +51,31 @@ protected:
     // 学校名称 "学校", 内容 an indicator, 上年 100, 增长率 -12.5.
     static void fillListing(std::size_t n);
 };
+
+// A table of one year that a program reads.
+struct ProgramTable {
+    const char* program;
+    Year year;
+    const char* table;
+};
+
+// A table file as a lost write or another program leaves it: `make` damages
+// it, `fault` is what its line says is wrong, read before the damage.
+struct Damage {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::function<std::string(const fs::path&)> fault;
+    bool busy = false;  // in use by another program, not damaged
+};
+// Cut short, a header that counts a record fewer than the file holds, one
+// that lies about the record length, and held by another program (until
+// releaseDamage() or the end of the test).
+const std::vector<Damage>& damages();
+void releaseDamage();
+
+// The stop line of a table of `year` that a comparison cannot read: its
+// fault, then what to do.
+std::string unreadable(const Damage& damage, const std::string& fault, Year year);
 
 // The separator line of the reports.
 std::string rule();

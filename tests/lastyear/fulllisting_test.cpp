@@ -231,6 +231,37 @@ TEST_F(Listings, AMissingTableLeavesTheStopRowAloneAndTheOnlineRowsDoNotFollowIt
     EXPECT_EQ(run("chkgxhis1a1"), std::vector<std::string>{stop(Y::This, "gjj261")});
 }
 
+// A table of either year that cannot be read is the stop row a missing one
+// is, naming the file and what is wrong with it; the online rows do not
+// follow it, and the listing is whole again once the table is.
+TEST_F(Listings, ATableItCannotReadIsTheStopRowThatNamesItAndWhatIsWrong)
+{
+    regularYears();
+    const std::vector<std::string> sound = run("chkgxhis1a");
+    ASSERT_GT(sound.size(), 40u);
+    struct Case {
+        Y year;
+        const char* table;
+    };
+    const Case cases[] = {{Y::Last, "gjj231"}, {Y::This, "gjj42"}, {Y::Last, "gjj411"}, {Y::This, "gjj31"}};
+    for (std::size_t k = 0; k < damages().size(); ++k) {
+        const Damage& d = damages()[k];
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(d.what) + ", " + c.table);
+        const fs::path file = dir(c.year) / (std::string(c.table) + ".dbf");
+        const std::string bytes = qv::test::readFile(file);
+        const std::string fault = d.fault(file);
+        fillListing(3);
+        d.make(file);
+        const std::vector<std::string> want{"|||" + unreadable(d, fault, c.year) + "||||"};
+        EXPECT_EQ(run("chkgxhis1a"), want);
+        EXPECT_EQ(run("chkgxhis1a1"), want);
+        releaseDamage();
+        qv::test::writeFile(file, bytes);
+        EXPECT_EQ(run("chkgxhis1a"), sound);
+    }
+}
+
 TEST_F(Listings, LastYearsMissingTeachersStopAfterStaffAndStudentsAreRead)
 {
     regularYears();
@@ -487,11 +518,7 @@ TEST_F(OlderListings, RegularListingFromTheOlderAssetTable)
 
 TEST_F(OlderListings, AMissingTableLeavesItsStopLineAlone)
 {
-    struct Case {
-        const char* program;
-        Y year;
-        const char* table;
-    };
+    using Case = ProgramTable;
     const Case cases[] = {
         {"chkgxhis1", Y::This, "gjj41"},  {"chkgxhis1", Y::This, "gjj411"}, {"chkgxhis1", Y::Last, "gjj41"},
         {"chkgxhis1", Y::Last, "gjj36"},  {"chkcrhis1", Y::This, "gjj41"},  {"chkcrhis1", Y::Last, "gjj36"},

@@ -174,11 +174,7 @@ TEST_F(Reports, StockLinesShowTheStockAndTheAdditionsAndCompareTheirDifference)
 
 TEST_F(Reports, AMissingTableLeavesTheTitleAndItsStopLine)
 {
-    struct Case {
-        const char* program;
-        Y year;
-        const char* table;
-    };
+    using Case = ProgramTable;
     const Case cases[] = {
         {"chkgxhis", Y::This, "gjj412"}, {"chkgxhis", Y::Last, "gjj231"}, {"chkgxhis", Y::This, "gjj36"},
         {"chkgxhis", Y::Last, "gjj36"},  {"chkyjhis", Y::Last, "gjj37"},  {"chkmbhis", Y::This, "gjj231"},
@@ -200,6 +196,36 @@ TEST_F(Reports, AMissingTableLeavesTheTitleAndItsStopLine)
     remove(Y::This, "gjj36");
     run("chkyjhis");
     EXPECT_TRUE(reached);
+}
+
+// A table of either year that cannot be read is the stop line a missing one
+// is, naming the file and what is wrong with it.
+TEST_F(Reports, ATableItCannotReadLeavesTheTitleAndItsStopLine)
+{
+    for (Y y : {Y::This, Y::Last})
+        school(y, {"10001"}, {{"x1", "100"}});
+    const std::vector<std::string> sound = run("chkgxhis");
+    ASSERT_TRUE(reached);
+    using Case = ProgramTable;
+    const Case cases[] = {
+        {"chkgxhis", Y::Last, "gjj231"}, {"chkyjhis", Y::This, "gjj231"}, {"chkcrhis", Y::Last, "gjj42"},
+        {"chkmbhis", Y::This, "gjj412"}};
+    for (std::size_t k = 0; k < damages().size(); ++k) {
+        const Damage& d = damages()[k];
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(d.what) + ", " + c.program + " " + c.table);
+        const fs::path file = dir(c.year) / (std::string(c.table) + ".dbf");
+        const std::string bytes = qv::test::readFile(file);
+        const std::string fault = d.fault(file);
+        d.make(file);
+        const auto lines = run(c.program);
+        EXPECT_FALSE(reached);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], unreadable(d, fault, c.year));
+        releaseDamage();
+        qv::test::writeFile(file, bytes);
+    }
+    EXPECT_EQ(run("chkgxhis"), sound);
 }
 
 TEST_F(Reports, AdultReportCountsOtherInstitutionsApartAndReadsTheAdultRows)

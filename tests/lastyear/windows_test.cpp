@@ -163,6 +163,88 @@ TEST_F(Windows, AReportThatStoppedShowsItsStopLineAndStillSetsTheFlag)
     EXPECT_NE(windows::find("xxerr4"), nullptr);
 }
 
+// A table of either year that cannot be read ends the report on its stop
+// line, which the report window shows; no box.
+TEST_F(Windows, AReportStoppedByATableItCannotReadShowsItsStopLine)
+{
+    regularSchool();
+    gjj93(1);
+    const Damage& cut = damages()[0];
+    const fs::path file = dir(Y::Last) / "gjj231.dbf";
+    const std::string fault = cut.fault(file);
+    cut.make(file);
+    answers = {ui::Answer::Yes};
+    click(shown("flag2gx"), "run");
+    EXPECT_EQ(log(), (std::vector<std::string>{std::string(30, ' ') + "《普通高等学校》数据‘与上年数据核查’报告",
+                                               unreadable(cut, fault, Y::Last)}));
+    EXPECT_EQ(messages.size(), 1u);  // the question alone
+    EXPECT_EQ(flags93(), std::vector<bool>{true});
+    EXPECT_NE(windows::find("xxerr4"), nullptr);
+    EXPECT_TRUE(model::globals().j1);
+}
+
+// A gjj93 the run cannot mark (damaged, in use, read-only) is the last line
+// of the report, which the report window shows; the table stays as it was.
+TEST_F(Windows, AGjj93ThatCannotBeMarkedIsALineOfTheReport)
+{
+    regularSchool();
+    gjj93(1);
+    const fs::path file = model::tablePath("gjj93").string() + ".dbf";
+    const std::string sound = qv::test::readFile(file);
+    answers = {ui::Answer::Yes};
+    click(shown("flag2gx"), "run");
+    const std::vector<std::string> report = log();
+    ASSERT_GT(report.size(), 10u);
+    shell::closeAllDialogs();
+    flush();
+
+    const std::string mark = "未能记下已做与上年数据核查：", left = "，未写入该表；";
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::function<std::string()> line;
+    };
+    std::vector<Case> cases;
+    for (const Damage& d : damages())
+        cases.push_back({d.what, [&d, file] { d.make(file); },
+                         [&d, file, mark, left] {
+                             // the mark opens the table for itself alone
+                             if (d.busy)
+                                 return mark + "表文件 " + file.string() + " 正被使用，无法独占打开" + left +
+                                        "请先退出正在使用该表的程序，再重新运行";
+                             return mark + d.fault(file) + left + "请从备份恢复该文件，或重新接收该表";
+                         }});
+    cases.push_back({"read-only", [file] { fs::permissions(file, static_cast<fs::perms>(0444)); },
+                     [file, mark] {
+                         return mark + "表文件 " + file.string() +
+                                " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+                     }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::writeFile(file, sound);
+        fs::permissions(file, static_cast<fs::perms>(0644));
+        const std::string line = c.line();  // read before the damage
+        c.make();
+        const std::string damaged = qv::test::readFile(file);
+        messages.clear();
+        model::globals().setLock(false);
+        answers = {ui::Answer::Yes};
+        click(shown("flag2gx"), "run");
+        const std::vector<std::string> got = log();
+        ASSERT_EQ(got.size(), report.size() + 1);
+        EXPECT_TRUE(std::equal(report.begin(), report.end(), got.begin()));
+        EXPECT_EQ(got.back(), line);
+        EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);  // the question alone
+        EXPECT_NE(windows::find("xxerr4"), nullptr);
+        EXPECT_TRUE(model::globals().j1);
+        releaseDamage();
+        EXPECT_EQ(qv::test::readFile(file), damaged);
+        shell::closeAllDialogs();
+        flush();
+    }
+    fs::permissions(file, static_cast<fs::perms>(0644));
+}
+
 TEST_F(Windows, WithAnEmptyGjj93NothingIsSetAndTheLogIsShown)
 {
     regularSchool();
@@ -417,6 +499,32 @@ TEST_F(ListingWindows, TheRegularBarShowsAStopRowAloneWithoutOnlineRowsAfterIt)
     EXPECT_EQ(windows::find("sndzcr"), nullptr);
     EXPECT_FALSE(model::globals().j1);
     EXPECT_EQ(model::openTable("sndz").size(), 1u);
+}
+
+// A last year's table that cannot be read is the stop row of the listing,
+// which the result window shows as it shows a missing one's; no box.
+TEST_F(ListingWindows, TheRegularBarShowsTheStopRowOfATableItCannotRead)
+{
+    for (Y y : {Y::This, Y::Last}) {
+        row(y, "gjj231", {"10001"}, "04");
+        row(y, "gjj231", {"10001"}, "08", {{y == Y::This ? "x1" : "x16", y == Y::This ? "5" : "6"}});
+    }
+    const Damage& cut = damages()[0];
+    const fs::path file = dir(Y::Last) / "gjj231.dbf";
+    const std::string fault = cut.fault(file);
+    cut.make(file);
+    model::globals().setLock(false);
+    answers = {ui::Answer::Yes};
+    shell::runCommand("数据校验 > 与上年数据核查(格式一) > 普通高等学校与上年数据核查(格式一)");
+    EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);  // the question alone
+    QWidget* w = windows::find("sndz");
+    ASSERT_NE(w, nullptr);
+    QAbstractItemModel* m = child<QTableView>(w, "grid")->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(m->index(0, 3).data().toString().toStdString(), unreadable(cut, fault, Y::Last));
+    click(w, "exit");
+    EXPECT_FALSE(model::globals().j1);
 }
 
 }  // namespace
