@@ -3,6 +3,8 @@
 #include "engine/text.h"
 #include "model/forms.h"
 #include "model/layout.h"
+#include "model/msglog.h"
+#include "model/tablelist.h"
 
 namespace qv::spreadsheet {
 
@@ -47,6 +49,26 @@ std::string schoolOf(const engine::Record& r)
 {
     const int f = r.table().fieldIndex("xxdm");
     return f < 0 ? std::string() : r.trimmed(f);
+}
+
+TableTransfer transferTable(const fs::path& source, const fs::path& output, bool printed,
+                            const std::function<void(engine::Table&)>& write)
+{
+    using Outcome = TableTransfer::Outcome;
+    if (!engine::Table::exists(source))
+        return {Outcome::Missing, model::missingFile(source) + "，无法传送。"};
+    try {
+        engine::Table table = engine::Table::open(source);
+        write(table);
+        return {};
+    } catch (const engine::UnfitTable& e) {
+        // An earlier workbook there stays as it was.
+        std::error_code ec;
+        const std::string left = "表 " + source.filename().string() + " 未传送，EXCEL文件 " +
+                                 output.filename().string() + (fs::exists(output, ec) ? " 未重新生成" : " 未生成") +
+                                 (printed ? "也未打印" : "");
+        return {Outcome::Unfit, model::unfitLine(e, left)};
+    }
 }
 
 }  // namespace qv::spreadsheet

@@ -49,4 +49,25 @@ std::string itemTable(std::string_view item, std::size_t width);
 // has no xxdm).
 std::string schoolOf(const engine::Record& r);
 
+// What became of one table of a transfer into a spreadsheet file.
+struct TableTransfer {
+    enum class Outcome { Written, Missing, Unfit };
+    Outcome outcome = Outcome::Written;
+    std::string line;  // why not: what is wrong and, for Unfit, what to do
+    bool written() const { return outcome == Outcome::Written; }
+};
+
+// One table of a transfer: the table file `source` opened and handed to
+// `write`, which writes its workbook `output` (or keeps the one there, as the
+// user says). A missing table file is Missing ("<file>.dbf 不存在，无法传送。").
+// A table file the transfer cannot read (engine::UnfitTable: cut short, a
+// header that lies, held by another program, one this user may not read, a
+// field of another kind) is Unfit, its line that of model::unfitLine: what
+// is wrong with the file, that the table was not transferred and its
+// workbook not made (`printed`: nor printed), what to do. No workbook is
+// then written, as every workbook is written whole once it is filled; the
+// transfer goes on with its next table. Other errors pass on.
+TableTransfer transferTable(const fs::path& source, const fs::path& output, bool printed,
+                            const std::function<void(engine::Table&)>& write);
+
 }  // namespace qv::spreadsheet

@@ -234,6 +234,7 @@ FillResult runFill(const FillJob& job)
                 job.trash(job.folder / f);
     }
 
+    const bool printed = spec.scope == FillScope::AllPrinted && job.print;
     ui::wait("正在启动后台EXCEL，请稍候。。。");
     for (const FillTable& t : fillTables(spec, job.chosen)) {
         if (!xls::findTemplate(t.table)) {
@@ -243,23 +244,24 @@ FillResult runFill(const FillJob& job)
             result.skipped.push_back(t.table);
             continue;
         }
-        if (!engine::Table::exists(t.source)) {
-            ui::wait(model::missingFile(t.source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
+        const TableTransfer done = transferTable(t.source, job.folder / t.output, printed, [&](engine::Table& source) {
+            xls::FillOptions o;
+            o.firstField = t.firstField;
+            o.leaveOut = t.leaveOut;
+            if (t.ownSchool) {
+                const std::string school = job.school;
+                o.cond = [school](const engine::Record& r) { return schoolOf(r) == school; };
+            }
+            if (printed)
+                o.beforeSave = job.print;
+            xls::fillTableTemplate(t.table, source, job.folder / t.output, o);
+        });
+        if (done.written()) {
+            result.written.push_back(t.output);
+        } else {
+            ui::wait(done.line, ui::WaitEnd::KeyOrClick);
             result.skipped.push_back(t.table);
-            continue;
         }
-        engine::Table source = engine::Table::open(t.source);
-        xls::FillOptions o;
-        o.firstField = t.firstField;
-        o.leaveOut = t.leaveOut;
-        if (t.ownSchool) {
-            const std::string school = job.school;
-            o.cond = [school](const engine::Record& r) { return schoolOf(r) == school; };
-        }
-        if (spec.scope == FillScope::AllPrinted && job.print)
-            o.beforeSave = job.print;
-        xls::fillTableTemplate(t.table, source, job.folder / t.output, o);
-        result.written.push_back(t.output);
     }
     ui::wait("完成！");
     return result;

@@ -86,16 +86,17 @@ struct FillJob {
 struct FillResult {
     bool cancelled = false;
     std::vector<std::string> written;  // output files
-    std::vector<std::string> skipped;  // tables without template or table file
+    std::vector<std::string> skipped;  // tables without template, without table file or unreadable
 };
 
 // Steps after the window's checks: the overwrite question (OK/Cancel,
 // asked when the family's first output file, or the chosen table's, is in
 // the folder; OK sends the earlier outputs to the trash), then each table:
-// a missing template or table file is named in a note that waits for a key
-// and the table is skipped; else the template is filled from the table's
-// start row (local/excelh) or by its cell map, printed when asked, and
-// saved. Closes with "完成！" unless cancelled.
+// a missing template or table file, or a table file that cannot be read
+// (transferTable), is named in a note that waits for a key and the table is
+// skipped; else the template is filled from the table's start row
+// (local/excelh) or by its cell map, printed when asked, and saved. Closes
+// with "完成！" unless cancelled.
 FillResult runFill(const FillJob& job);
 
 }  // namespace qv::spreadsheet

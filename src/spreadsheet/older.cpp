@@ -27,34 +27,33 @@ OlderResult copyReceivedCodeTable(const Trash& trash)
 {
     OlderResult result;
     makeXlsDir();
-    const fs::path source = engine::receiveDir() / "gjj11";
-    if (!engine::Table::exists(source)) {
-        ui::warn(source.string() + ".dbf 不存在，无法传送。");
-        model::globals().setLock(false);
-        return result;
-    }
-    engine::Table gjj11 = engine::Table::open(source);
-    ui::wait(kStarting);
-    ui::wait("正在传送数据到EXCEL，请稍候。。。");
     const fs::path file = engine::xlsDir() / "gjj11.xls";
-    ui::wait("正在保存EXCEL，请稍候。。。");
-    if (fs::exists(file)) {
-        ui::Message m;
-        m.icon = ui::Icon::Warning;
-        m.buttons = ui::Buttons::YesNo;
-        m.defaultAnswer = ui::Answer::No;
-        m.text = file.string() + "已存在，要替换该文件吗？";
-        m.title.clear();
-        if (ui::show(m) == ui::Answer::Yes)
-            trash(file);
-        else
-            result.cancelled = true;
-    }
-    if (!result.cancelled) {
-        xls::copyToSheet(gjj11, file, {}, {}, xls::BlankNumbers::Zero, xls::ColumnWidths::OfField);
-        result.written.push_back(file.filename().string());
-    }
-    ui::wait("完成！");
+    const TableTransfer done =
+        transferTable(engine::receiveDir() / "gjj11", file, false, [&](engine::Table& gjj11) {
+            ui::wait(kStarting);
+            ui::wait("正在传送数据到EXCEL，请稍候。。。");
+            ui::wait("正在保存EXCEL，请稍候。。。");
+            if (fs::exists(file)) {
+                ui::Message m;
+                m.icon = ui::Icon::Warning;
+                m.buttons = ui::Buttons::YesNo;
+                m.defaultAnswer = ui::Answer::No;
+                m.text = file.string() + "已存在，要替换该文件吗？";
+                m.title.clear();
+                if (ui::show(m) == ui::Answer::Yes)
+                    trash(file);
+                else
+                    result.cancelled = true;
+            }
+            if (!result.cancelled) {
+                xls::copyToSheet(gjj11, file, {}, {}, xls::BlankNumbers::Zero, xls::ColumnWidths::OfField);
+                result.written.push_back(file.filename().string());
+            }
+        });
+    if (done.written())
+        ui::wait("完成！");
+    else
+        ui::warn(done.line);
     model::globals().setLock(false);
     return result;
 }
@@ -92,23 +91,24 @@ OlderResult fillSummaryTemplatesInXls(const Trash& trash)
             result.skipped.push_back(t);
             continue;
         }
-        const fs::path source = engine::dataDir() / t;
-        if (!engine::Table::exists(source)) {
-            ui::wait(model::missingFile(source) + "，无法传送。", ui::WaitEnd::KeyOrClick);
-            result.skipped.push_back(t);
-            continue;
-        }
-        engine::Table table = engine::Table::open(source);
-        xls::FillOptions o;
-        o.templateFile = own;
-        o.textColumns = false;
-        if (t == "gjz11")
-            o.maps = {{7, 3, 0}};
-        else
-            o.firstField = 4;
         const std::string output = "d" + t + ".xls";
-        xls::fillTableTemplate(t, table, folder / output, o);
-        result.written.push_back(output);
+        const TableTransfer done =
+            transferTable(engine::dataDir() / t, folder / output, false, [&](engine::Table& table) {
+                xls::FillOptions o;
+                o.templateFile = own;
+                o.textColumns = false;
+                if (t == "gjz11")
+                    o.maps = {{7, 3, 0}};
+                else
+                    o.firstField = 4;
+                xls::fillTableTemplate(t, table, folder / output, o);
+            });
+        if (done.written()) {
+            result.written.push_back(output);
+        } else {
+            ui::wait(done.line, ui::WaitEnd::KeyOrClick);
+            result.skipped.push_back(t);
+        }
     }
     ui::wait("完成！");
     return result;

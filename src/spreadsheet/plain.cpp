@@ -94,24 +94,27 @@ PlainResult copyPlain(const PlainJob& job)
     const int perSheet = job.rowsPerSheet > 0 ? job.rowsPerSheet : xls::kPlainSheetRows;
     std::vector<std::string> splitNotes;
     for (const PlainItem& i : items) {
-        if (!engine::Table::exists(i.source)) {
-            result.missing.push_back(i.source.string() + ".dbf");
-            continue;
-        }
         const fs::path file = target(i);
-        if (confirmEach && fs::exists(file) &&
-            ui::ask(file.string() + " 已存在，是否覆盖？", ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+        std::optional<xls::SheetsWritten> w;
+        const TableTransfer done = transferTable(i.source, file, false, [&](engine::Table& source) {
+            if (!confirmEach || !fs::exists(file) ||
+                ui::ask(file.string() + " 已存在，是否覆盖？", ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes)
+                w = xls::copyToSheets(source, file, job.rows, {}, perSheet);
+        });
+        if (done.outcome == TableTransfer::Outcome::Missing) {
+            result.missing.push_back(i.source.string() + ".dbf");
+        } else if (!done.written()) {
+            result.unreadable.push_back(done.line);
+        } else if (!w) {
             result.kept.push_back(i.file);
-            continue;
-        }
-        engine::Table source = engine::Table::open(i.source);
-        const xls::SheetsWritten w = xls::copyToSheets(source, file, job.rows, {}, perSheet);
-        result.written.push_back(i.file);
-        if (w.sheets > 1) {
-            result.split.push_back(i.file);
-            splitNotes.push_back("表 " + i.table + " 的 " + std::to_string(w.records) + " 条记录超过一个工作表的 " +
-                                 std::to_string(perSheet - 1) + " 行，已分为 " + std::to_string(w.sheets) +
-                                 " 个工作表写入 " + i.file);
+        } else {
+            result.written.push_back(i.file);
+            if (w->sheets > 1) {
+                result.split.push_back(i.file);
+                splitNotes.push_back("表 " + i.table + " 的 " + std::to_string(w->records) + " 条记录超过一个工作表的 " +
+                                     std::to_string(perSheet - 1) + " 行，已分为 " + std::to_string(w->sheets) +
+                                     " 个工作表写入 " + i.file);
+            }
         }
     }
     if (!splitNotes.empty()) {
@@ -121,12 +124,19 @@ PlainResult copyPlain(const PlainJob& job)
         text += "装入时各工作表都会装入。";
         ui::inform(text);
     }
+    std::string notSent;
     if (!result.missing.empty()) {
-        std::string text = "下列表不存在，未传送到EXCEL：";
+        notSent = "下列表不存在，未传送到EXCEL：";
         for (const std::string& m : result.missing)
-            text += "\n" + m;
-        ui::warn(text);
+            notSent += "\n" + m;
     }
+    if (!result.unreadable.empty()) {
+        notSent += std::string(notSent.empty() ? "" : "\n") + "下列表无法读取，未传送到EXCEL：";
+        for (const std::string& l : result.unreadable)
+            notSent += "\n" + l;
+    }
+    if (!notSent.empty())
+        ui::warn(notSent);
     ui::wait("完成！", ui::WaitEnd::NoWait);
     return result;
 }

@@ -54,6 +54,7 @@ struct PlainResult {
     std::vector<std::string> written;  // files written
     std::vector<std::string> kept;     // existing files the user kept
     std::vector<std::string> missing;  // tables without a table file
+    std::vector<std::string> unreadable;  // the lines of the table files that could not be read
     std::vector<std::string> split;    // files written over several sheets
 };
 
@@ -61,8 +62,9 @@ struct PlainResult {
 // (Yes: the walk's existing files to the trash; No: each existing file
 // confirmed before it is written; Cancel: nothing), then every file. A
 // table with more rows than a sheet holds is split over several sheets of
-// its file, and said so; a missing table file is named at the end. Closes
-// with "完成！" unless cancelled.
+// its file, and said so; a missing table file, and one that cannot be read
+// with what is wrong and what to do (transferTable), are named at the end.
+// Closes with "完成！" unless cancelled.
 PlainResult copyPlain(const PlainJob& job);
 
 }  // namespace qv::spreadsheet

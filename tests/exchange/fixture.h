@@ -2,16 +2,12 @@
 // order, exchange folders, the level of use, the receipt report.
 #pragma once
 
-#include "engine/child.h"
 #include "exchange/exchange.h"
 #include "exchange/module.h"
 #include "model/msglog.h"
 #include "model/install.h"
 #include "shell/fixture.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "support/others.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,47 +35,12 @@ protected:
         ShellTest::TearDown();
     }
 
-    // A file held by another program: locked through an open file
-    // description of its own until releaseLock (or the end of the test).
-    void lockByAnotherProgram(const fs::path& file)
-    {
-        releaseLock();
-        lock_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(lock_, 0);
-        ASSERT_EQ(::flock(lock_, LOCK_EX | LOCK_NB), 0);
-    }
+    // A file held by another program until releaseLock (or the end of the test).
+    void lockByAnotherProgram(const fs::path& file) { held_.hold(file); }
+    void releaseLock() { held_.release(); }
 
-    void releaseLock()
-    {
-        if (lock_ >= 0)
-            ::close(lock_);
-        lock_ = -1;
-    }
-
-    // Runs `body` in a child process as a user whom the modes of files stop
-    // (nobody, when the test runs as the superuser), the install root opened
-    // to every user but for the files of no permission at all; true when
-    // `body` returned.
-    bool asAnotherUser(const std::function<void()>& body)
-    {
-        const auto open = [](const fs::path& p) {
-            const fs::perms was = fs::status(p).permissions();
-            if (was == fs::perms::none)
-                return;
-            fs::permissions(p, fs::is_directory(p) ? fs::perms::all : was | fs::perms::owner_read | fs::perms::owner_write |
-                                                                        fs::perms::group_read | fs::perms::group_write |
-                                                                        fs::perms::others_read | fs::perms::others_write);
-        };
-        open(root.path());
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.path()))
-            open(e.path());
-        Child child([&](const Child::Pause&) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                throw std::runtime_error("setuid");
-            body();
-        });
-        return child.succeeded();
-    }
+    // Runs `body` as a user whom the modes of files stop (qv::test::asAnotherUser).
+    bool asAnotherUser(const std::function<void()>& body) { return test::asAnotherUser(root.path(), body); }
 
     // Switches to another install root with its tree and shipped tables.
     static void useRoot(const fs::path& r)
@@ -261,7 +222,7 @@ protected:
     static std::string bytes(const fs::path& p) { return readFile(p); }
 
 private:
-    int lock_ = -1;
+    HeldFile held_;
 };
 
 }  // namespace qv::test
