@@ -371,6 +371,16 @@ std::vector<QModelIndex> GridModel::unreadCells() const
     return out;
 }
 
+bool GridModel::keptUnkeyed(const QModelIndex& index) const
+{
+    if (!p_.freeRows())
+        return true;
+    engine::Table& t = buffer_->table();
+    const int f = fields_[static_cast<std::size_t>(index.column())];
+    const engine::FieldType type = t.structure()[static_cast<std::size_t>(f)].type;
+    return engine::nulsIn(type, t.record(*buffer_->recordAt(index.row())).bytes(f)) != engine::Nuls::Misplaced;
+}
+
 QModelIndex GridModel::cellOf(std::size_t record, std::string_view field) const
 {
     const int c = columnOf(field);
@@ -1123,7 +1133,16 @@ void EntryForm::tellUnread()
     }
     if (cells.size() > kNamed)
         text += "\n……共 " + std::to_string(cells.size()) + " 处";
-    text += "\n在该格输入数值并保存即可改正；未输入的格保存时保持原样。";
+    // What a save does with the cells left unkeyed, as it is.
+    const auto kept =
+        std::count_if(cells.begin(), cells.end(), [this](const QModelIndex& at) { return model_->keptUnkeyed(at); });
+    text += "\n在该格输入数值并保存即可改正；";
+    if (kept == static_cast<std::ptrdiff_t>(cells.size()))
+        text += "未输入的格保存时保持原样。";
+    else if (kept == 0)
+        text += "该格未输入数值时不能保存。";
+    else
+        text += "含有零字节（\\x00）的格未输入数值时不能保存，其余未输入的格保存时保持原样。";
     putCursorOn(cells.front());
     ui::inform(text);
 }

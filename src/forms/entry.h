@@ -53,6 +53,10 @@ public:
     // into it; left as stored otherwise.
     bool unread(const QModelIndex& index) const;
     std::vector<QModelIndex> unreadCells() const;  // row by row
+    // An unread cell whose stored bytes the save keeps while nothing is
+    // keyed into it: all but those a re-sort of free rows cannot carry (a
+    // NUL inside the figure), which refuse the save until they are keyed.
+    bool keptUnkeyed(const QModelIndex& index) const;
     // The cell of a record's field; invalid where the grid shows none.
     QModelIndex cellOf(std::size_t record, std::string_view field) const;
 

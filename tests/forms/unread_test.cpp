@@ -165,6 +165,55 @@ TEST_F(UnreadTest, EachGridShowsAFigureThatIsNoNumberEmptyAndMarkedAndStoresTheF
     }
 }
 
+// What the box over the grid says a save does with a figure left unkeyed:
+// a grid of fixed rows stores its bytes as they are, also with a NUL inside
+// the figure; the save of free rows re-sorts them and cannot carry such a
+// figure, which must be keyed first; other figures that are no number it
+// carries.
+TEST_F(UnreadTest, TheBoxSaysWhatTheSaveDoesWithTheFiguresLeftUnkeyed)
+{
+    const std::string nul("3\0" "08", 4);
+    struct Case {
+        UnreadCase c;
+        std::string ending;  // the box's last line
+    };
+    const Case cases[] = {
+        {{"gjj231", "bh", {"01", "02", "03"}, {"02", "x4"}, {"03", "x1"}},
+         "在该格输入数值并保存即可改正；未输入的格保存时保持原样。"},
+        {{"gjj212", "zydm", {"001", "210", "211"}, {"210", "x3"}, {"211", "x5"}},
+         "在该格输入数值并保存即可改正；该格未输入数值时不能保存。"},
+        {{"gjj921", "bh", {"101", "100"}, {"100", "x2"}, {"101", "x2"}},
+         "在该格输入数值并保存即可改正；含有零字节（\\x00）的格未输入数值时不能保存，其余未输入的格保存时保持原样。"},
+    };
+    for (const Case& k : cases) {
+        const UnreadCase& c = k.c;
+        SCOPED_TRACE(c.table);
+        messages.clear();
+        store(c);
+        const std::string keyed = spoil(c, c.keyed, nul);
+        // The per-major grid's second figure has a NUL too; the coded grid's is another figure.
+        const std::string left = spoil(c, c.left, std::string(c.table) == "gjj921" ? "--7" : nul);
+        forms::EntryForm* f = openGrid(c.table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& said = messages[0];
+        ASSERT_GE(said.size(), k.ending.size());
+        EXPECT_EQ(said.substr(said.size() - k.ending.size()), k.ending) << said;
+        EXPECT_NE(said.find(line(c, c.keyed, engine::readableBytes(keyed))), std::string::npos) << said;
+        if (forms::particulars(c.table).freeRows()) {
+            pressHere(Qt::Key_F9);
+            continue;
+        }
+        // The save of fixed rows keeps the bytes.
+        pressHere(Qt::Key_F7);
+        engine::Table t = engine::Table::open(model::tablePath(c.table));
+        EXPECT_EQ(t.record(recordOf(t, c, c.keyed)).bytes(t.field(c.keyed.field)), keyed);
+        EXPECT_EQ(t.record(recordOf(t, c, c.left)).bytes(t.field(c.left.field)), left);
+        pressHere(Qt::Key_F9);
+    }
+}
+
 // 保存S (Alt+S) in a per-major and a coded grid over a figure with a NUL
 // inside, left unkeyed: the box names the cell and, once it is answered,
 // the keyboard is on that cell: the figure typed next lands in it, Return
