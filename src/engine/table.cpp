@@ -2815,7 +2815,8 @@ void Record::notANumber(int field) const
     QV_CELL(field);
     throw NumberError(d.tableName, d.path, f.name,
                       recordText(d, i_, i_) + "的字段 " + f.name + " 不是数值：\"" +
-                          readableBytes(std::string_view(p, static_cast<std::size_t>(f.width))) + "\"");
+                          readableBytes(std::string_view(p, static_cast<std::size_t>(f.width))) + "\"",
+                      UnfitTable::Fault::Figure, i_);
 }
 
 Decimal Record::numOther(int field) const
@@ -2843,7 +2844,8 @@ Decimal Record::numOther(int field) const
         double x;
         std::memcpy(&x, p, 8);
         if (!std::isfinite(x) || std::fabs(x) > 9e17)
-            throw NumberError(d.tableName, d.path, f.name, recordText(d, i_, i_) + "的字段 " + f.name + " 的数值超出范围");
+            throw NumberError(d.tableName, d.path, f.name, recordText(d, i_, i_) + "的字段 " + f.name + " 的数值超出范围",
+                              UnfitTable::Fault::Figure, i_);
         // printed with every place a 64-bit decimal holds, then rounded half
         // away from zero to the field's decimals like every other number
         const double mag = std::fabs(x);
@@ -3143,7 +3145,8 @@ std::string valueName(FieldType type)
     const Field& f = d.fields[static_cast<std::size_t>(field)];
     throw CellError(d.tableName, d.path, f.name,
                     recordText(d, from.index(), from.index()) + "的字段 " + f.name + " 含有零字节（NUL），不是" +
-                        valueName(f.type));
+                        valueName(f.type),
+                    UnfitTable::Fault::Figure, from.index());
 }
 
 // The stored bytes of a field of characters or a date, NULs that pad it as

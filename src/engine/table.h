@@ -68,19 +68,23 @@ private:
 // One cell of a table file that cannot be read or written: what() is
 // "表 <table>" followed by fault(), which names the record (and what
 // setRecordLabel names it by) and the field, and shows the stored bytes
-// readable.
+// readable. record() is the record it names, as the table holds it (from
+// 0); none for a fault found as the file is read and for a value too wide.
 class CellError : public UnfitTable {
 public:
     CellError(const std::string& table, fs::path file, std::string field, std::string fault,
-              Fault kind = Fault::Figure)
-        : UnfitTable("表 " + table + fault, std::move(file), kind), field_(std::move(field)), cellFault_(std::move(fault))
+              Fault kind = Fault::Figure, std::optional<std::size_t> record = std::nullopt)
+        : UnfitTable("表 " + table + fault, std::move(file), kind), field_(std::move(field)),
+          cellFault_(std::move(fault)), record_(record)
     {
     }
     const std::string& field() const { return field_; }
     const std::string& cellFault() const { return cellFault_; }
+    const std::optional<std::size_t>& record() const { return record_; }
 
 private:
     std::string field_, cellFault_;
+    std::optional<std::size_t> record_;
 };
 
 // A value too wide for its numeric field (Record::setNum, widthError).

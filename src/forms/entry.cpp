@@ -371,6 +371,25 @@ std::vector<QModelIndex> GridModel::unreadCells() const
     return out;
 }
 
+bool GridModel::keptUnkeyed(const QModelIndex& index) const
+{
+    if (!p_.freeRows())
+        return true;
+    engine::Table& t = buffer_->table();
+    const int f = fields_[static_cast<std::size_t>(index.column())];
+    const engine::FieldType type = t.structure()[static_cast<std::size_t>(f)].type;
+    return engine::nulsIn(type, t.record(*buffer_->recordAt(index.row())).bytes(f)) != engine::Nuls::Misplaced;
+}
+
+QModelIndex GridModel::cellOf(std::size_t record, std::string_view field) const
+{
+    const int c = columnOf(field);
+    for (int row = 0; buffer_ && c >= 0 && row < rowCount(); ++row)
+        if (buffer_->recordAt(row) == record)
+            return index(row, c);
+    return {};
+}
+
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !buffer_ || !(flags(index) & Qt::ItemIsEditable))
@@ -1114,13 +1133,27 @@ void EntryForm::tellUnread()
     }
     if (cells.size() > kNamed)
         text += "\n……共 " + std::to_string(cells.size()) + " 处";
-    text += "\n在该格输入数值并保存即可改正；未输入的格保存时保持原样。";
-    toOwnName_ = true;  // the cursor leaves no code cell of the user's
-    view_->setCurrentIndex(cells.front());
-    toOwnName_ = false;
-    view_->scrollTo(cells.front());
-    view_->setFocus(Qt::OtherFocusReason);
+    // What a save does with the cells left unkeyed, as it is.
+    const auto kept =
+        std::count_if(cells.begin(), cells.end(), [this](const QModelIndex& at) { return model_->keptUnkeyed(at); });
+    text += "\n在该格输入数值并保存即可改正；";
+    if (kept == static_cast<std::ptrdiff_t>(cells.size()))
+        text += "未输入的格保存时保持原样。";
+    else if (kept == 0)
+        text += "该格未输入数值时不能保存。";
+    else
+        text += "含有零字节（\\x00）的格未输入数值时不能保存，其余未输入的格保存时保持原样。";
+    putCursorOn(cells.front());
     ui::inform(text);
+}
+
+void EntryForm::putCursorOn(const QModelIndex& at)
+{
+    toOwnName_ = true;  // the cursor leaves no code cell of the user's
+    view_->setCurrentIndex(at);
+    toOwnName_ = false;
+    view_->scrollTo(at);
+    view_->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryForm::commitEdits()
@@ -1141,8 +1174,7 @@ bool EntryForm::saveStep()
     try {
         buffer_->save();
     } catch (const engine::TableError& e) {
-        // The edits stay in the grid; nothing is left without the user's word.
-        ui::warn(std::string("数据没有保存成功，修改仍保留在表格中：") + e.what());
+        refuseSave(e);
         return false;
     }
     if (view_) {
@@ -1154,6 +1186,15 @@ bool EntryForm::saveStep()
         showMemo(0);
     showHeader();
     return true;
+}
+
+void EntryForm::refuseSave(const engine::TableError& e)
+{
+    if (const auto* cell = dynamic_cast<const engine::CellError*>(&e); cell && cell->record() && view_)
+        if (const QModelIndex at = model_->cellOf(*cell->record(), cell->field()); at.isValid())
+            putCursorOn(at);
+    // The edits stay in the grid; nothing is left without the user's word.
+    ui::warn(std::string("数据没有保存成功，修改仍保留在表格中：") + e.what());
 }
 
 void EntryForm::leaveStep()
@@ -1225,8 +1266,7 @@ void EntryForm::save()
     try {
         buffer_->saveAndLeave([&](engine::Table& t) { mapped = afterSave(*p, t, school); });
     } catch (const engine::TableError& e) {
-        // The edits stay in the grid; nothing is left without the user's word.
-        ui::warn(std::string("数据没有保存成功，修改仍保留在表格中：") + e.what());
+        refuseSave(e);
         return;
     }
     detachGrid();

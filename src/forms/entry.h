@@ -53,6 +53,12 @@ public:
     // into it; left as stored otherwise.
     bool unread(const QModelIndex& index) const;
     std::vector<QModelIndex> unreadCells() const;  // row by row
+    // An unread cell whose stored bytes the save keeps while nothing is
+    // keyed into it: all but those a re-sort of free rows cannot carry (a
+    // NUL inside the figure), which refuse the save until they are keyed.
+    bool keptUnkeyed(const QModelIndex& index) const;
+    // The cell of a record's field; invalid where the grid shows none.
+    QModelIndex cellOf(std::size_t record, std::string_view field) const;
 
     int firstValueColumn() const { return static_cast<int>(p_.layout().rowColumns.size()); }
     // The first value column of a row that takes input; the first value column when none does.
@@ -131,10 +137,15 @@ private:
     void showCurrentRow(bool inGrid);
     // Names the school's figures that are no number and puts the cursor on the first.
     void tellUnread();
+    // The cursor on a cell and the keyboard in the grid.
+    void putCursorOn(const QModelIndex& at);
 
     // Grid commands.
     void commitEdits();  // the open editor's and the memo box's text into the buffer
     bool saveStep();
+    // A save refused: the keyboard on the cell the refusal names, where the
+    // grid shows it, and the box; the edits stay in the grid.
+    void refuseSave(const engine::TableError& e);
     void leaveStep();
     void detachGrid();  // the grid and the memo box let go of the buffer
     // The saving notice while the grid hands over; whether a per-major

@@ -558,8 +558,10 @@ void EntryBuffer::saveAndLeave(const std::function<void(engine::Table&)>& rewrit
             t.setDeleted(i, true);
     try {
         t.setBuffering(false);
-        purgeBlankKeys(t, layout_);
+        // The rewrite sees the records where the grid has them: a record a
+        // refusal names is the grid's.
         rewrite(t);
+        purgeBlankKeys(t, layout_);
         t.save();
     } catch (...) {
         // Nothing stored: the stored table again, the grid's edits held apart on it.

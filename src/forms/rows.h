@@ -132,10 +132,12 @@ public:
     void save();
     // The leave step: reverts, closes the table, purges blank keys of every school.
     void leave();
-    // The save step, the blank keys of every school purged and `rewrite` run
-    // on the table, stored in one write, and the table closed: a save and
-    // leave step with what follows them, the table read and written once. A
-    // failed write stores nothing, keeps every edit in the buffer and rethrows.
+    // The save step, `rewrite` run on the table and the blank keys of every
+    // school purged, stored in one write, and the table closed: a save and
+    // leave step with what follows them, the table read and written once.
+    // `rewrite` gets the records at the places the buffer holds them, the
+    // school's rows of a blank key marked deleted. A failed write stores
+    // nothing, keeps every edit in the buffer and rethrows.
     void saveAndLeave(const std::function<void(engine::Table&)>& rewrite);
 
 private:

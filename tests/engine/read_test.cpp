@@ -426,8 +426,9 @@ TEST(EngineRead, NulsThatPadAFieldAreReadAsTheBlanksTheyStandForByEveryRead)
 }
 
 // A stored figure that is no number is refused naming the table's file, the
-// record and the field, every byte of it shown readable: a NUL inside it, a
-// letter, a control byte, a Chinese character and a byte that is no GBK.
+// record (also by its place in the table) and the field, every byte of it
+// shown readable: a NUL inside it, a letter, a control byte, a Chinese
+// character and a byte that is no GBK.
 TEST(EngineRead, AFigureThatIsNoNumberIsRefusedWithItsBytesReadable)
 {
     TempDir dir;
@@ -452,6 +453,7 @@ TEST(EngineRead, AFigureThatIsNoNumberIsRefusedWithItsBytesReadable)
             EXPECT_EQ(e.cellFault(), " 第 2 条记录的字段 x1 不是数值：\"" + c.shown + "\"");
             EXPECT_EQ(e.file(), dir / "gjj231.dbf");
             EXPECT_EQ(e.field(), "x1");
+            EXPECT_EQ(e.record(), std::optional<std::size_t>(1));
         }
         EXPECT_EQ(t.record(1).tryNum(1), std::nullopt);
     }

@@ -2,7 +2,9 @@
 // of grid (fixed rows, per-major, coded rows, the one-row form with its
 // memo): the grid opens with the cell shown empty and marked and says where
 // it stands; the figure keyed over it is stored as a sound number, and one
-// left unkeyed keeps its stored bytes through the save.
+// left unkeyed keeps its stored bytes through the save, but for a figure
+// with a NUL inside in the per-major and coded grids, whose save waits for
+// it to be keyed, with the keyboard on it.
 #include "fixture.h"
 
 #include <cstring>
@@ -158,6 +160,132 @@ TEST_F(UnreadTest, EachGridShowsAFigureThatIsNoNumberEmptyAndMarkedAndStoresTheF
             EXPECT_NE(messages.back().find(line(c, c.left, leftBytes)), std::string::npos) << messages.back();
             EXPECT_EQ(messages.back().find("10a0"), std::string::npos) << messages.back();
         }
+        pressHere(Qt::Key_F9);
+        EXPECT_EQ(windows::find(std::string(c.table) + "b"), nullptr);
+    }
+}
+
+// What the box over the grid says a save does with a figure left unkeyed:
+// a grid of fixed rows stores its bytes as they are, also with a NUL inside
+// the figure; the save of free rows re-sorts them and cannot carry such a
+// figure, which must be keyed first; other figures that are no number it
+// carries.
+TEST_F(UnreadTest, TheBoxSaysWhatTheSaveDoesWithTheFiguresLeftUnkeyed)
+{
+    const std::string nul("3\0" "08", 4);
+    struct Case {
+        UnreadCase c;
+        std::string ending;  // the box's last line
+    };
+    const Case cases[] = {
+        {{"gjj231", "bh", {"01", "02", "03"}, {"02", "x4"}, {"03", "x1"}},
+         "在该格输入数值并保存即可改正；未输入的格保存时保持原样。"},
+        {{"gjj212", "zydm", {"001", "210", "211"}, {"210", "x3"}, {"211", "x5"}},
+         "在该格输入数值并保存即可改正；该格未输入数值时不能保存。"},
+        {{"gjj921", "bh", {"101", "100"}, {"100", "x2"}, {"101", "x2"}},
+         "在该格输入数值并保存即可改正；含有零字节（\\x00）的格未输入数值时不能保存，其余未输入的格保存时保持原样。"},
+    };
+    for (const Case& k : cases) {
+        const UnreadCase& c = k.c;
+        SCOPED_TRACE(c.table);
+        messages.clear();
+        store(c);
+        const std::string keyed = spoil(c, c.keyed, nul);
+        // The per-major grid's second figure has a NUL too; the coded grid's is another figure.
+        const std::string left = spoil(c, c.left, std::string(c.table) == "gjj921" ? "--7" : nul);
+        forms::EntryForm* f = openGrid(c.table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& said = messages[0];
+        ASSERT_GE(said.size(), k.ending.size());
+        EXPECT_EQ(said.substr(said.size() - k.ending.size()), k.ending) << said;
+        EXPECT_NE(said.find(line(c, c.keyed, engine::readableBytes(keyed))), std::string::npos) << said;
+        if (forms::particulars(c.table).freeRows()) {
+            pressHere(Qt::Key_F9);
+            continue;
+        }
+        // The save of fixed rows keeps the bytes.
+        pressHere(Qt::Key_F7);
+        engine::Table t = engine::Table::open(model::tablePath(c.table));
+        EXPECT_EQ(t.record(recordOf(t, c, c.keyed)).bytes(t.field(c.keyed.field)), keyed);
+        EXPECT_EQ(t.record(recordOf(t, c, c.left)).bytes(t.field(c.left.field)), left);
+        pressHere(Qt::Key_F9);
+    }
+}
+
+// 保存S (Alt+S) in a per-major and a coded grid over a figure with a NUL
+// inside, left unkeyed: the box names the cell and, once it is answered,
+// the keyboard is on that cell: the figure typed next lands in it, Return
+// takes it without the box again, and the save then stores it. In the
+// per-major grid the code of an earlier row is rubbed out first: the box
+// names the record as the box over the grid did, and the cursor is on it.
+TEST_F(UnreadTest, AfterTheSaveIsRefusedTheKeyboardIsOnTheFigureItNames)
+{
+    struct Case {
+        UnreadCase c;
+        const char* rubbed;  // the row whose code is rubbed out; nullptr for none
+    };
+    const Case cases[] = {
+        {{"gjj212", "zydm", {"001", "210", "211"}, {"211", "x3"}, {"210", "x2"}}, "001"},
+        {{"gjj921", "bh", {"101", "100"}, {"100", "x2"}, {"101", "x2"}}, nullptr},
+    };
+    answerRealBoxesWithEnter();
+    for (const Case& k : cases) {
+        const UnreadCase& c = k.c;
+        SCOPED_TRACE(c.table);
+        messages.clear();
+        store(c);
+        spoil(c, c.keyed, std::string("9\0" "1", 3));
+        const std::string number = [&] {
+            engine::Table t = engine::Table::open(model::tablePath(c.table));
+            return std::to_string(recordOf(t, c, c.keyed) + 1);
+        }();
+        forms::EntryForm* f = openGrid(c.table);
+        ASSERT_NE(f, nullptr);
+        activate(f);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        flush();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("\n第 " + number + " 条记录的字段 " + c.keyed.field + "："), std::string::npos)
+            << messages[0];
+        const QModelIndex figure = cellOf(f, c, c.keyed);
+        if (k.rubbed) {
+            const QModelIndex code = cellOf(f, c, {k.rubbed, c.keyField});
+            type(f, code.row(), c.keyField, "");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            pressHere(Qt::Key_Backspace);
+            pressHere(Qt::Key_Return);
+            ASSERT_EQ(f->model()->data(code, Qt::DisplayRole).toString(), QString());
+        }
+        // The cursor elsewhere; then Alt+S, the box answered with Enter.
+        const QModelIndex elsewhere = cellOf(f, c, c.left);
+        clickCell(f, elsewhere.row(), c.left.field);
+        pressHere(Qt::Key_S, Qt::AltModifier);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].find("数据没有保存成功，修改仍保留在表格中：表 " + std::string(c.table) + " 第 " + number +
+                                   " 条记录"),
+                  0u)
+            << messages[1];
+        EXPECT_NE(messages[1].find("的字段 " + std::string(c.keyed.field) + " 含有零字节（NUL）"), std::string::npos)
+            << messages[1];
+        EXPECT_EQ(QApplication::activeWindow(), f);
+        EXPECT_EQ(QApplication::focusWidget(), f->view());
+        EXPECT_EQ(f->view()->currentIndex(), figure);
+
+        typeText("42");
+        pressHere(Qt::Key_Return);
+        EXPECT_EQ(messages.size(), 2u) << messages.back();
+        EXPECT_EQ(f->model()->data(figure, Qt::DisplayRole).toString(), QStringLiteral("42"));
+        pressHere(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(messages.size(), 2u) << messages.back();
+        {
+            engine::Table t = engine::Table::open(model::tablePath(c.table));
+            EXPECT_EQ(t.record(recordOf(t, c, c.keyed)).num(c.keyed.field), engine::Decimal(42));
+        }
+        EXPECT_EQ(rowsOf(c.table, "10001"), c.keys.size() - (k.rubbed ? 1 : 0));
+        forms::EntryForm* after = shownGrid(c.table);
+        ASSERT_NE(after, nullptr);
         pressHere(Qt::Key_F9);
         EXPECT_EQ(windows::find(std::string(c.table) + "b"), nullptr);
     }

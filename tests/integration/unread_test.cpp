@@ -66,6 +66,34 @@ protected:
         return m && m->activeAction() && m->activeAction()->text().startsWith(prompt);
     }
 
+    // 数据编辑 > 高基2X > the table's form, the school chosen with the keys:
+    // its grid, once the box over it is answered.
+    forms::EntryForm* openFromMenu(const std::string& table)
+    {
+        activate(main.get());
+        QTest::keyClick(main.get(), Qt::Key_B, Qt::AltModifier);
+        flush();
+        EXPECT_TRUE(downTo(QStringLiteral("高基2X ")));
+        press(Qt::Key_Right);
+        EXPECT_TRUE(downTo(QString::fromStdString("高基" + table.substr(3) + " ")));
+        press(Qt::Key_Return);
+        auto* chooser = dynamic_cast<forms::EntryForm*>(windows::find(table + "a"));
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return nullptr;
+        activate(chooser);
+        auto* combo = chooser->findChild<shell::CodeCombo*>("school");
+        EXPECT_NE(combo, nullptr);
+        if (!combo)
+            return nullptr;
+        enterRow(combo, "10001");
+        forms::EntryForm* f = grid(table);
+        // The box over the grid, answered with Enter.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        flush();
+        return f;
+    }
+
     static QColor shade(forms::EntryForm* f, int row, const std::string& field)
     {
         forms::GridView* v = f->view();
@@ -89,24 +117,8 @@ TEST_F(UnreadFigure, TheFormShowsItEmptyAndMarkedAndTheFigureKeyedOverItIsStored
         SCOPED_TRACE(table);
         install(table);
         messages.clear();
-        activate(main.get());
-        QTest::keyClick(main.get(), Qt::Key_B, Qt::AltModifier);
-        flush();
-        ASSERT_TRUE(downTo(QStringLiteral("高基2X ")));
-        press(Qt::Key_Right);
-        ASSERT_TRUE(downTo(QString::fromStdString("高基" + std::string(table).substr(3) + " ")));
-        press(Qt::Key_Return);
-        auto* chooser = dynamic_cast<forms::EntryForm*>(windows::find(std::string(table) + "a"));
-        ASSERT_NE(chooser, nullptr);
-        activate(chooser);
-        auto* combo = chooser->findChild<shell::CodeCombo*>("school");
-        ASSERT_NE(combo, nullptr);
-        enterRow(combo, "10001");
-        forms::EntryForm* f = grid(table);
+        forms::EntryForm* f = openFromMenu(table);
         ASSERT_NE(f, nullptr);
-        // The box over the grid, answered with Enter.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
-        flush();
 
         EXPECT_EQ(messages, std::vector<std::string>{"表 " + std::string(table) +
                                                      " 中下列数据不是数值，在表格中显示为空并标为红色：\n"
@@ -148,6 +160,68 @@ TEST_F(UnreadFigure, TheFormShowsItEmptyAndMarkedAndTheFigureKeyedOverItIsStored
         EXPECT_EQ(windows::find(std::string(table) + "b"), nullptr);
         EXPECT_FALSE(model::globals().j1);
     }
+}
+
+// 高基212 through the menu over a figure with a NUL inside: the box over
+// the grid says that it must be keyed before the save; Alt+S is refused
+// with a box naming it and, after Enter, the keyboard is on it: the figure
+// typed lands in it, Return takes it, and Alt+S stores it.
+TEST_F(UnreadFigure, AfterTheSaveOfAPerMajorGridIsRefusedTheKeyboardIsOnTheFigureItNames)
+{
+    addSchool("10001", "甲大学");
+    {
+        engine::Table t = model::openTable("gjj212");
+        for (const char* code : {"001", "210", "211"}) {
+            engine::Record r = t.appendBlank();
+            r.setText("xxdm", "10001");
+            r.setText("xxmc", "甲大学");
+            r.setText("zydm", code);
+            for (const std::string& f : forms::cellFields(model::layout("gjj212")))
+                r.setNum(f, engine::Decimal(20));
+        }
+        t.save();
+    }
+    {
+        engine::Table t = engine::Table::open(model::tablePath("gjj212"), engine::OpenMode::Exclusive);
+        std::memcpy(t.recordBytes(1) + t.fieldOffset(t.field("x3")), std::string("      3\0" "08", 10).data(), 10);
+        t.save();
+    }
+    main->installMenu();
+    main->show();
+    answerRealBoxesWithEnter();
+    forms::EntryForm* f = openFromMenu("gjj212");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(messages, std::vector<std::string>{"表 gjj212 中下列数据不是数值，在表格中显示为空并标为红色：\n"
+                                                 "第 2 条记录的字段 x3：“      3\\x0008”\n"
+                                                 "在该格输入数值并保存即可改正；该格未输入数值时不能保存。"});
+    forms::GridModel* m = f->model();
+    const QModelIndex figure = m->index(1, m->columnOf("x3"));
+    EXPECT_EQ(f->view()->currentIndex(), figure);
+
+    press(Qt::Key_Right);  // away from it first
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    flush();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "数据没有保存成功，修改仍保留在表格中：表 gjj212 第 2 条记录（学校 10001）的字段 x3 "
+                           "含有零字节（NUL），不是数值");
+    EXPECT_EQ(QApplication::activeWindow(), f);
+    EXPECT_EQ(QApplication::focusWidget(), f->view());
+    EXPECT_EQ(f->view()->currentIndex(), figure);
+
+    typeText("308");
+    press(Qt::Key_Return);
+    EXPECT_EQ(messages.size(), 2u) << messages.back();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    flush();
+    EXPECT_EQ(messages.size(), 2u) << messages.back();
+    EXPECT_EQ(stored("gjj212", 1, "zydm"), "210       ");
+    EXPECT_EQ(stored("gjj212", 1, "x3"), "       308");
+    forms::EntryForm* after = grid("gjj212");
+    ASSERT_NE(after, nullptr);
+    activate(after);
+    QTest::keyClick(after, Qt::Key_F9);
+    flush();
+    EXPECT_EQ(windows::find("gjj212b"), nullptr);
 }
 
 }  // namespace
