@@ -72,6 +72,13 @@ RecordLabel& recordLabel()
     return label;
 }
 
+// What tells the layout a table file is read by (setLayoutLookup).
+LayoutLookup& layoutLookup()
+{
+    static LayoutLookup lookup;
+    return lookup;
+}
+
 std::uint32_t le32(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -319,6 +326,38 @@ std::string sysError(const std::string& what)
 {
     throw UnfitTable("表文件 " + d.path.string() + " 的字段 " + f.name + " 不是" + kind, d.path,
                      UnfitTable::Fault::Damaged);
+}
+
+// The kind of a layout's field as wrongKind names it.
+std::string kindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Char: return "字符字段";
+    case FieldType::Logical: return "逻辑字段";
+    case FieldType::Date: return "日期字段";
+    case FieldType::Memo: return "备注字段";
+    default: return "数值字段";
+    }
+}
+
+// Refuses a table file whose fields are not of the kinds its layout gives
+// them (setLayoutLookup), before a record is read.
+void checkKinds(const Table::Impl& d)
+{
+    const LayoutLookup& lookup = layoutLookup();
+    if (!lookup)
+        return;
+    const Structure* layout = lookup(d.path);
+    if (!layout)
+        return;
+    for (const Field& want : *layout) {
+        const auto at = d.byName.find(asciiLower(want.name));
+        if (at == d.byName.end())
+            continue;
+        const Field& have = d.fields[static_cast<std::size_t>(at->second)];
+        if (!takesKind(have, want))
+            wrongKind(d, have, kindOf(want.type));
+    }
 }
 
 // " 第 5 条记录（学校 10001）": record i held, number `number` in the file (from 0).
@@ -1169,6 +1208,12 @@ bool holdsNumber(const Field& f, const Decimal& v)
     return isNumericType(f.type) && !numberText(f, v).empty();
 }
 
+bool takesKind(const Field& have, const Field& want)
+{
+    const auto number = [](FieldType t) { return isNumericType(t) || t == FieldType::Integer; };
+    return number(want.type) ? number(have.type) : have.type == want.type;
+}
+
 namespace {
 
 // NULs that pad a field (Nuls::Padding) become the blanks they stand for: a
@@ -1449,6 +1494,13 @@ std::string systemErrorText(int err)
 void setRecordLabel(std::string word, std::string field)
 {
     recordLabel() = {std::move(word), std::move(field)};
+}
+
+LayoutLookup setLayoutLookup(LayoutLookup lookup)
+{
+    LayoutLookup old = std::move(layoutLookup());
+    layoutLookup() = std::move(lookup);
+    return old;
 }
 
 NoteHandler setNoteHandler(NoteHandler handler)
@@ -2131,8 +2183,10 @@ Table Table::openWhole(const fs::path& path, OpenMode mode, Records records)
         OpenedFile o;
         openFile(o, path, mode);
         Impl& d = *o.d;
-        if (records == Records::Read)
+        if (records == Records::Read) {
+            checkKinds(d);
             readRecords(d, o.h.headerLen, 0, o.h.count);
+        }
         if (d.hasMemo) {
             d.memoData = readWhole(o.memoFd, d.memoPath);
             loadMemo(d, d.memoPath.string(), o.h.version);

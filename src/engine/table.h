@@ -212,6 +212,22 @@ std::optional<bool> logicalOfText(std::string_view text);
 // width at its decimals, I within 32 bits).
 bool holdsNumber(const Field& f, const Decimal& v);
 
+// Whether field `have` of a table file holds what field `want` of its
+// layout holds: a text a text of any width, a number a number of any width,
+// decimals or writable kind (N, F, I), a logical, date or memo one of its
+// own kind.
+bool takesKind(const Field& have, const Field& want);
+
+// The layout a table file is read by, where the program knows its table:
+// the fields of the table of the file at `path` (as found on disk), or
+// nullptr for a file of no known table. Table::open compares each field of
+// the file that the layout names with it before a record is read: one of
+// another kind (takesKind) makes the file unfit (UnfitTable, Damaged),
+// "表文件 <file> 的字段 x1 不是数值字段", as a reader of that field finds
+// it. None is set at first. Returns the lookup it replaces.
+using LayoutLookup = std::function<const Structure*(const fs::path& path)>;
+LayoutLookup setLayoutLookup(LayoutLookup lookup);
+
 // Helpers to write structures tersely: C("xxdm", 5), N("x1", 8), N("x2", 10, 2).
 Field C(std::string name, int width);
 Field N(std::string name, int width, int decimals = 0);
@@ -304,9 +320,12 @@ public:
     static Table create(const fs::path& path, const Structure& fields, const std::function<void(Table&)>& fill);
     // The records are read into memory, never mapped from the file: a file
     // cut by another program while it is read gives a TableError naming it.
+    // A file whose fields are not of the kinds of its layout is refused
+    // before they are read (setLayoutLookup).
     static Table open(const fs::path& path, OpenMode mode = OpenMode::Shared);
     // Opened exclusively with its records left unread: it holds none, as
     // after zap(), for a writer that replaces them all (saveRecords).
+    // Its fields are not compared with a layout: its writer tests them.
     static Table openEmptied(const fs::path& path);
     // Parses a table held in memory (`memo` is the memo file's bytes, if any);
     // the result takes no lock and cannot be saved. `name` is used in messages.

@@ -400,6 +400,9 @@ void prepareRoot(const std::filesystem::path& root)
     engine::setNoteHandler([](const std::string& line) { ui::warn(line); });
     // A record of a base table is the row of a school: a cell's message names it.
     engine::setRecordLabel("学校", "xxdm");
+    // A table of the root is read as its layout has it: a field of another
+    // kind is refused where the table is opened, for every reader.
+    engine::setLayoutLookup(layoutOfFile);
     engine::holdRoot(root);
     engine::setRoot(root);
     engine::ensureTree();

@@ -136,6 +136,20 @@ engine::Table createTable(std::string_view name)
     return createTable(layout(name), tablePath(name));
 }
 
+const engine::Structure* layoutOfFile(const fs::path& file)
+{
+    const TableLayout* l = findLayout(engine::asciiLower(file.stem().string()));
+    if (!l)
+        return nullptr;
+    const fs::path dir = file.parent_path().lexically_normal();
+    if (dir == (engine::root() / l->folder).lexically_normal())
+        return &l->fields;
+    const bool base = l->kind == TableKind::Base || l->kind == TableKind::Retired;
+    if (base && dir == engine::lastYearDir().lexically_normal())
+        return &l->fields;
+    return nullptr;
+}
+
 engine::Table openTable(std::string_view name, engine::OpenMode mode)
 {
     const fs::path p = tablePath(name);
@@ -154,23 +168,9 @@ std::string described(const engine::Field& f)
     return s + ")";
 }
 
-// Whether a field of the installed table can take what the layout's field
-// holds: a text a text of any width, a number a number of any width,
-// decimals or writable kind, a logical, date or memo one of its own kind.
-bool takes(const engine::Field& have, const engine::Field& want)
+// Refuses an output whose fields are not those of its layout.
+void compareOutput(const engine::Table& t)
 {
-    const auto number = [](engine::FieldType t) {
-        return t == engine::FieldType::Numeric || t == engine::FieldType::Float || t == engine::FieldType::Integer;
-    };
-    return number(want.type) ? number(have.type) : have.type == want.type;
-}
-
-}  // namespace
-
-engine::Table openOutput(const fs::path& path, OutputRecords records)
-{
-    engine::Table t = records == OutputRecords::Emptied ? engine::Table::openEmptied(path)
-                                                        : engine::Table::open(path, engine::OpenMode::Exclusive);
     const TableLayout& l = layout(t.name());
     const engine::Structure& have = t.structure();
     int last = -1;
@@ -180,7 +180,7 @@ engine::Table openOutput(const fs::path& path, OutputRecords records)
         std::string differs;
         if (at < 0)
             differs = "缺少字段 " + described(want);
-        else if (const engine::Field& h = have[static_cast<std::size_t>(at)]; !takes(h, want))
+        else if (const engine::Field& h = have[static_cast<std::size_t>(at)]; !engine::takesKind(h, want))
             differs = "字段 " + described(h) + " 应是 " + described(want);
         else if (at < last)
             differs = "字段 " + want.name + " 应在字段 " + engine::storedField(l.fields[k - 1]).name + " 之后";
@@ -190,7 +190,21 @@ engine::Table openOutput(const fs::path& path, OutputRecords records)
                                      t.path());
         last = at;
     }
-    return t;
+}
+
+}  // namespace
+
+engine::Table openOutput(const fs::path& path, OutputRecords records)
+{
+    if (records == OutputRecords::Emptied) {
+        engine::Table t = engine::Table::openEmptied(path);
+        compareOutput(t);
+        return t;
+    }
+    // compared before its records are read, where a field of another kind
+    // would stop it as a table read
+    compareOutput(engine::Table::openEmptied(path));
+    return engine::Table::open(path, engine::OpenMode::Exclusive);
 }
 
 void markInGjj93(std::string_view field, std::string_view done)

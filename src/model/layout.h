@@ -128,6 +128,12 @@ fs::path tablePath(std::string_view name);
 engine::Table createTable(const TableLayout& layout, const fs::path& path);
 engine::Table createTable(std::string_view name);  // at tablePath(name)
 
+// The fields of the table whose file `file` is (as found on disk): a file
+// of a table's name in that table's folder of the install root, or a base
+// table's in 上年数据 (last year's); nullptr for any other file. What the
+// engine reads a table file by (engine::setLayoutLookup).
+const engine::Structure* layoutOfFile(const fs::path& file);
+
 // Opens a table of the install root by name (shared unless told otherwise).
 engine::Table openTable(std::string_view name, engine::OpenMode mode = engine::OpenMode::Shared);
 

@@ -253,6 +253,80 @@ TEST(EngineDamaged, AFieldOfAnotherKindOrNoneIsUnfitNamingTheFile)
     }
 }
 
+// A table file whose layout the program knows, a field of it of another
+// kind than the layout's: refused where it opens, before a record is read;
+// a number of another kind of number, a field it lacks or one the layout
+// does not name is read as ever.
+TEST(EngineDamaged, AFieldOfAnotherKindThanItsLayoutsIsRefusedWhereTheTableOpens)
+{
+    TempDir dir;
+    const Structure layout = {C("xxdm", 5), N("x1", 6), C("bh", 2), L("flag"), D("day"), M("note")};
+    const fs::path file = dir / "gjj24.dbf";
+    struct Restore {
+        LayoutLookup old;
+        ~Restore() { setLayoutLookup(std::move(old)); }
+    } restore{setLayoutLookup([&](const fs::path& p) { return p == file ? &layout : nullptr; })};
+
+    // the fields of the file: xxdm, then x1, bh, flag and day as each case has them
+    const auto write = [&](char x1, char bh, char flag, char day) {
+        const auto width = [](char type, int of) {
+            return type == 'L' ? 1 : type == 'D' || type == 'Y' ? 8 : type == 'I' ? 4 : of;
+        };
+        const bool binary = x1 == 'I' || x1 == 'Y';
+        std::string record = " 10001";
+        record += binary ? std::string(static_cast<std::size_t>(width(x1, 6)), '\0') : std::string("     7");
+        record += "01";
+        record += std::string(static_cast<std::size_t>(width(flag, 1)), 'T');
+        record += std::string("20250315").substr(0, static_cast<std::size_t>(width(day, 8)));
+        test::writeFile(file, dbfFile(0x30,
+                                      {{"XXDM", 'C', 5},
+                                       {"X1", x1, width(x1, 6), x1 == 'F' ? 2 : 0},
+                                       {"BH", bh, 2},
+                                       {"FLAG", flag, width(flag, 1)},
+                                       {"DAY", day, width(day, 8)}},
+                                      {record}));
+    };
+    const struct {
+        const char* what;
+        char x1, bh, flag, day;
+        std::string said;  // empty: opened
+    } cases[] = {
+        {"the layout's kinds", 'N', 'C', 'L', 'D', ""},
+        {"a float", 'F', 'C', 'L', 'D', ""},
+        {"a four-byte integer", 'I', 'C', 'L', 'D', ""},
+        {"a number kept as text", 'C', 'C', 'L', 'D', "的字段 x1 不是数值字段"},
+        {"a number kept as currency", 'Y', 'C', 'L', 'D', "的字段 x1 不是数值字段"},
+        {"a text kept as a number", 'N', 'N', 'L', 'D', "的字段 bh 不是字符字段"},
+        {"a logical kept as text", 'N', 'C', 'C', 'D', "的字段 flag 不是逻辑字段"},
+        {"a date kept as text", 'N', 'C', 'L', 'C', "的字段 day 不是日期字段"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.x1, c.bh, c.flag, c.day);
+        const std::string bytes = test::readFile(file);
+        for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+            try {
+                Table t = Table::open(dir / "gjj24", mode);
+                EXPECT_TRUE(c.said.empty()) << "opened";
+                EXPECT_EQ(t.size(), 1u);
+            } catch (const UnfitTable& e) {
+                EXPECT_EQ(std::string(e.what()), "表文件 " + file.string() + " " + c.said);
+                EXPECT_EQ(e.file(), file);
+                EXPECT_EQ(e.fault(), UnfitTable::Fault::Damaged);
+            }
+        }
+        EXPECT_EQ(test::readFile(file), bytes);
+    }
+    // The same file where no layout is known for it is read as it stands,
+    // and a writer that replaces every record tests its fields itself.
+    write('C', 'N', 'C', 'C');
+    EXPECT_NO_THROW(Table::openEmptied(file));
+    fs::copy_file(file, dir / "gjj25.dbf");
+    EXPECT_EQ(Table::open(dir / "gjj25").record(0).text("x1"), "     7");
+    setLayoutLookup({});
+    EXPECT_EQ(Table::open(file).record(0).text("x1"), "     7");
+}
+
 TEST(EngineDamaged, ABadNumberCellIsAnErrorNamingTableFieldAndRecord)
 {
     const std::string dbf = dbfFile(0x03, {{"X1", 'N', 4}}, {"  12 ", " ****", " 1-2 "});

@@ -8,6 +8,7 @@
 #include "fullruns/runs.h"
 
 #include "engine/paths.h"
+#include "engine/text.h"
 #include "model/layout.h"
 #include "model/msglog.h"
 #include "synth/synth.h"
@@ -285,6 +286,26 @@ std::string writeCell(const fs::path& file, std::size_t record, const std::strin
     return school;
 }
 
+// Types field `field` of the table file `file` as `type` in its header
+// alone, every record's bytes as they were: a table file another program
+// may write, of another kind than its layout.
+void retype(const fs::path& file, const std::string& field, char type)
+{
+    std::string b = readFile(file);
+    bool found = false;
+    for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\x0D'; at += 32) {
+        std::string name = b.substr(at, 11);
+        name.resize(std::min(name.find('\0'), name.size()));
+        if (engine::asciiLower(name) != field)
+            continue;
+        b[at + 11] = type;
+        b[at + 17] = 0;  // no decimals
+        found = true;
+    }
+    ASSERT_TRUE(found) << field;
+    writeFile(file, b);
+}
+
 const std::string kRestore = "请从备份恢复该文件，或重新接收该表";
 
 // The lock of "another program" on a table: an open file description of its own.
@@ -355,6 +376,10 @@ std::vector<Damage> damages()
                             "）的字段 x12 不是数值：\"" + std::string(static_cast<std::size_t>(width - 4), ' ') + "10a0\"";
                  },
                  "请改正该表中的这一数值，或重新接收该表"});
+    v.push_back({"a number field typed as text", "gjj24", [](const fs::path& f) { retype(f, "x1", 'C'); },
+                 [](const fs::path& f) { return "表文件 " + f.string() + " 的字段 x1 不是数值字段"; }, kRestore});
+    v.push_back({"a text field typed as a number", "gjj24", [](const fs::path& f) { retype(f, "bh", 'N'); },
+                 [](const fs::path& f) { return "表文件 " + f.string() + " 的字段 bh 不是字符字段"; }, kRestore});
     return v;
 }
 
@@ -392,7 +417,7 @@ protected:
     // The tables the cases damage or the check marks, with their memo files.
     void keepInputs()
     {
-        for (const auto& table : {"gjj212", "gjj91", "gjj93"})
+        for (const auto& table : {"gjj212", "gjj24", "gjj91", "gjj93"})
             for (const char* ext : {".dbf", ".fpt"})
                 if (const fs::path f = model::tablePath(table).string() + ext; fs::exists(f))
                     saved_[f.string()] = readFile(f);
@@ -447,6 +472,8 @@ TEST_F(DamagedTable, EveryRunSaysEachStepThatMeetsAnUnreadableTableAndGoesOn)
         {"locked by another program", {national, base, check}},
         {"a memo pointer that points nowhere", {check, summary}},
         {"a figure of gjj91 that is no number, read by two checks", {check, byName}},
+        {"a number field typed as text", {summary, national, base, overlay, check}},
+        {"a text field typed as a number", {byName, base, overlay, check}},
     };
     resetInputs();
     std::map<std::string, Outcome> sounds;
@@ -612,6 +639,71 @@ TEST_F(DamagedTable, TheFullCheckOverAGjj93ItCannotMarkSaysSoAndShowsItsReport)
         EXPECT_EQ(readFile(file), damaged);
     }
     fs::permissions(file, static_cast<fs::perms>(0644));
+}
+
+// The readers of the root's tables besides the runs above, over a table
+// file that holds a field of another kind than its layout's: the receive
+// over the local table it writes into, the full listing and the threshold
+// comparison over this year's table and last year's. Each refuses it,
+// naming the file and the field, and leaves it as it was.
+TEST_F(UnfitTable, TheReceiveAndTheComparisonsWithLastYearRefuseAFieldOfAnotherKind)
+{
+    synth::makeNational(synth::Options{24, 20, 5, {}, false});
+    // last year's tables and a folder to receive: copies of this year's
+    const fs::path in = engine::receiveDir() / "in";
+    fs::create_directories(in);
+    std::map<fs::path, std::string> sound;
+    for (const auto& e : fs::directory_iterator(engine::dataDir())) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("gjj") || name.starts_with("gjj11."))
+            continue;
+        for (const fs::path& to : {engine::lastYearDir(), in})
+            fs::copy_file(e.path(), to / name);
+        sound[e.path()] = readFile(e.path());
+        sound[engine::lastYearDir() / name] = sound[e.path()];
+    }
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string field;
+        char type;
+        std::string kind;  // what the field is not
+        std::string program;
+        progs::Args args;
+    };
+    const fs::path now = engine::dataDir(), last = engine::lastYearDir();
+    const progs::Args folder{in.string() + "/"};
+    const Case cases[] = {
+        {"the receive, its local table", now / "gjj24.dbf", "x1", 'C', "数值字段", "recej_n", folder},
+        {"the receive, its local table", now / "gjj231.dbf", "bh", 'N', "字符字段", "recej_n", folder},
+        {"the full listing, this year's table", now / "gjj231.dbf", "bh", 'N', "字符字段", "chkgxhis1a", {}},
+        {"the full listing, last year's table", last / "gjj231.dbf", "bh", 'N', "字符字段", "chkgxhis1a", {}},
+        {"the threshold comparison, this year's table", now / "gjj231.dbf", "bh", 'N', "字符字段", "chkgxhis", {}},
+        {"the threshold comparison, last year's table", last / "gjj231.dbf", "bh", 'N', "字符字段", "chkgxhis", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.field);
+        for (const auto& [f, bytes] : sound)
+            writeFile(f, bytes);
+        retype(c.file, c.field, c.type);
+        const std::string unfit = readFile(c.file);
+        messages.clear();
+        // what the run says: its error, its boxes and its log
+        std::vector<std::string> said;
+        try {
+            progs::run(c.program, c.args);
+        } catch (const std::exception& e) {
+            said.push_back(e.what());
+        }
+        said.insert(said.end(), messages.begin(), messages.end());
+        for (const std::string& l : log())
+            said.push_back(l);
+        const std::string fault = "表文件 " + c.file.string() + " 的字段 " + c.field + " 不是" + c.kind;
+        const auto names = [&](const std::string& l) { return l.find(fault) != std::string::npos; };
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), names))
+            << fault << "\n" << ::testing::PrintToString(said);
+        EXPECT_EQ(readFile(c.file), unfit);
+    }
 }
 
 }  // namespace
