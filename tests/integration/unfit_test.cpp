@@ -698,6 +698,12 @@ TEST_F(UnfitTable, TheReceiveAndTheComparisonsWithLastYearRefuseAFieldOfAnotherK
         said.insert(said.end(), messages.begin(), messages.end());
         for (const std::string& l : log())
             said.push_back(l);
+        // the full listing stops in its own result table
+        if (c.program == std::string("chkgxhis1a")) {
+            engine::Table sndz = model::openTable("sndz");
+            for (std::size_t i = 0; i < sndz.size(); ++i)
+                said.push_back(sndz.record(i).text("内容"));
+        }
         const std::string fault = "表文件 " + c.file.string() + " 的字段 " + c.field + " 不是" + c.kind;
         const auto names = [&](const std::string& l) { return l.find(fault) != std::string::npos; };
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), names))
