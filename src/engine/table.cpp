@@ -1359,19 +1359,25 @@ std::optional<FileMark> parseFileMark(std::string_view text)
     return m;
 }
 
-// Whether a file's modification time `sec`.`nsec` keeps the time of a mark:
-// to the nanosecond, to the second (the nanoseconds dropped) or to an even
-// second less than two seconds away (FAT rounds either way).
+// Whether a copy's modification time `sec`.`nsec` keeps the time of a mark:
+// the time itself, or the time cut to the clock the copy's file system or
+// archive keeps, the coarsest that the copy's time is a whole number of
+// ticks of: a decimal fraction of a second (100 ns NTFS and SMB, 1 us SMB,
+// 10 ms exFAT), the second (tar) or two seconds (FAT, which also rounds up).
 bool keepsTime(const FileMark& mark, std::int64_t sec, std::int64_t nsec)
 {
+    constexpr std::int64_t kSecond = 1'000'000'000;
     if (sec == mark.sec && nsec == mark.nsec)
         return true;
-    if (nsec != 0 || mark.sec < sec - 2 || mark.sec > sec + 2)
+    if (mark.sec < sec - 2 || mark.sec > sec + 2)
         return false;
-    if (sec == mark.sec)
-        return true;
-    const std::int64_t apart = (sec - mark.sec) * 1'000'000'000 - mark.nsec;
-    return sec % 2 == 0 && apart > -2'000'000'000 && apart < 2'000'000'000;
+    std::int64_t tick = 1;
+    while (tick < kSecond && nsec % (tick * 10) == 0)
+        tick *= 10;
+    if (tick == kSecond && sec % 2 == 0)
+        tick = 2 * kSecond;
+    const std::int64_t cut = (mark.sec - sec) * kSecond + (mark.nsec - nsec);  // the mark's time past the copy's
+    return cut < tick && (cut >= 0 || (tick == 2 * kSecond && cut > -tick));
 }
 
 }  // namespace

@@ -139,9 +139,10 @@ std::optional<FileId> parseFileId(std::string_view text);
 // a digest of its bytes, for a file a program must know again on a copy of
 // the install root (cp -a, tar, a backup put back, a removable disk mounted
 // again), where its inode is another. A copy bears the mark when it keeps
-// the time to the nanosecond, to the second (tar) or to two seconds either
-// way (FAT); the file saved again, or put back with other bytes or at
-// another time, does not.
+// the bytes and the time, or the time cut to the coarser clock of the copy's
+// file system or archive (any decimal fraction of a second, as NTFS, SMB and
+// exFAT keep, the second as tar, two seconds either way as FAT); the file
+// saved again, or put back with other bytes or at another time, does not.
 struct FileMark {
     std::uint64_t size = 0;
     std::int64_t sec = 0, nsec = 0;
