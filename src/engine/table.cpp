@@ -455,18 +455,19 @@ std::optional<struct stat> statOf(const fs::path& p)
     return st;
 }
 
-// A file its user may not write: one with no write permission for anyone
-// (a mark that holds for the superuser too, whom the system lets write
-// anything), or one the system does not let this process write.
-bool readOnly(const fs::path& p, const struct stat& st)
+// Why a save may not replace a file, said after naming it: it has no write
+// permission for anyone (a mark that holds for the superuser too, whom the
+// system lets write anything), or the system does not let this process
+// write it (another user's file); none when it may.
+std::optional<std::string> unwritable(const fs::path& p, const struct stat& st)
 {
     if ((st.st_mode & 0222) == 0)
-        return true;
-    return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+        return " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return " 当前用户无权写入，未写入该表；要写入该表，请以能写入该文件的用户运行本系统，或由该文件的所有者给当前用户"
+               "加上写权限，再重做这一步";
+    return std::nullopt;
 }
-
-// What a refusal of a read-only table says of it after naming it.
-constexpr const char* kReadOnlyAdvice = "未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
 
 // A file being written beside its target (`shown`, the file a failure
 // names: the person knows no scratch file); removed unless kept. Made with
@@ -1729,17 +1730,15 @@ void Table::Impl::writeFilesOf(bool fresh)
     fs::path oldMemo = fresh ? fs::path() : memoPath;
     if (oldTable) {
         tableStat = statOf(*oldTable);
-        if (tableStat && readOnly(*oldTable, *tableStat))
-            throw UnfitTable("表文件 " + oldTable->string() + " 是只读的，" + kReadOnlyAdvice, *oldTable);
+        if (const std::optional<std::string> why = tableStat ? unwritable(*oldTable, *tableStat) : std::nullopt)
+            throw UnfitTable("表文件 " + oldTable->string() + *why, *oldTable);
         if (fresh)
             oldMemo = memoOf(*oldTable).value_or(fs::path());
     }
     if (!oldMemo.empty())
         memoStat = statOf(oldMemo);
-    if (memoStat && readOnly(oldMemo, *memoStat))
-        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + " 是只读的，" +
-                             kReadOnlyAdvice,
-                         *oldTable);
+    if (const std::optional<std::string> why = memoStat ? unwritable(oldMemo, *memoStat) : std::nullopt)
+        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + *why, *oldTable);
     if (!memoStat)
         memoStat = tableStat;
 
