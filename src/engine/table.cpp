@@ -111,17 +111,21 @@ std::string lowerStem(const fs::path& p)
     return asciiLower(n);
 }
 
-// Finds `fileName` in `dir` in any letter case.
-std::optional<fs::path> findCaseless(const fs::path& dir, const std::string& fileName)
+// Finds the file `fileName` in `dir` in any letter case (a folder of that
+// name when `folder`).
+std::optional<fs::path> findCaseless(const fs::path& dir, const std::string& fileName, bool folder = false)
 {
     const fs::path d = dir.empty() ? fs::path(".") : dir;
     std::error_code ec;
+    const auto wanted = [folder](const fs::file_status& st) {
+        return folder ? fs::is_directory(st) : fs::is_regular_file(st);
+    };
     const fs::path exact = d / fs::path(fileName);
-    if (fs::is_regular_file(exact, ec))
+    if (wanted(fs::status(exact, ec)))
         return exact;
     const std::string want = asciiLower(fileName);
     for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
-        if (asciiLower(it->path().filename().string()) == want && it->is_regular_file(ec))
+        if (asciiLower(it->path().filename().string()) == want && wanted(it->status(ec)))
             return it->path();
     }
     return std::nullopt;
@@ -2027,12 +2031,28 @@ Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&&) noexcept = default;
 Table::~Table() = default;
 
-std::optional<fs::path> Table::find(const fs::path& dir, std::string_view name)
+namespace {
+
+// The name of a table's file: `name` with ".dbf" unless it ends so.
+std::string tableFileName(std::string_view name)
 {
     std::string n(name);
     if (!(n.size() > 4 && asciiLower(n.substr(n.size() - 4)) == ".dbf"))
         n += ".dbf";
-    return findCaseless(dir, n);
+    return n;
+}
+
+}  // namespace
+
+std::optional<fs::path> Table::find(const fs::path& dir, std::string_view name)
+{
+    return findCaseless(dir, tableFileName(name));
+}
+
+std::string Table::absence(const fs::path& path)
+{
+    const bool folder = findCaseless(path.parent_path(), tableFileName(path.filename().string()), true).has_value();
+    return folder ? "是文件夹，不是表文件" : "不存在";
 }
 
 bool Table::exists(const fs::path& path)
@@ -2071,7 +2091,8 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
         fs::path file = path;
         if (asciiLower(file.extension().string()) != ".dbf")
             file += ".dbf";
-        throw UnfitTable("表文件 " + file.string() + " 不存在", file, UnfitTable::Fault::Missing);
+        throw UnfitTable("表文件 " + file.string() + " " + Table::absence(file), file,
+                         UnfitTable::Fault::Missing);
     }
     const std::string file = found->string();
     o.d = std::make_unique<Table::Impl>();

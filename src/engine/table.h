@@ -290,6 +290,10 @@ public:
     // `path` names the table file, with or without ".dbf", any letter case of
     // the existing file; exists() is true when such a file is there.
     static bool exists(const fs::path& path);
+    // What a message says of the table file at `path` that is not there,
+    // after naming it: "不存在", or "是文件夹，不是表文件" where a folder of
+    // its name (any letter case) stands in its place.
+    static std::string absence(const fs::path& path);
 
     // Creates (or atomically replaces) an empty table file with this structure
     // (the 0x30 variant, GBK mark, .fpt memo when a memo field is present),
