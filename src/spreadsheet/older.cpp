@@ -29,7 +29,7 @@ OlderResult copyReceivedCodeTable(const Trash& trash)
     makeXlsDir();
     const fs::path source = engine::receiveDir() / "gjj11";
     if (!engine::Table::exists(source)) {
-        ui::warn(source.string() + ".dbf 不存在，无法传送。");
+        ui::warn(model::missingFile(source) + "，无法传送。");
         model::globals().setLock(false);
         return result;
     }
