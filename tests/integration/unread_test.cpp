@@ -3,6 +3,7 @@
 // and marked, says where it stands, and keying the figure and saving mends
 // the table; a figure left unkeyed keeps its stored bytes.
 #include "fixture.h"
+#include "support/waits.h"
 
 #include <QImage>
 #include <QMenu>
@@ -105,7 +106,8 @@ TEST_F(UnreadFigure, TheFormShowsItEmptyAndMarkedAndTheFigureKeyedOverItIsStored
         forms::EntryForm* f = grid(table);
         ASSERT_NE(f, nullptr);
         // The box over the grid, answered with Enter.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); },
+                                    qv::test::kWaitGuardMs));
         flush();
 
         EXPECT_EQ(messages, std::vector<std::string>{"表 " + std::string(table) +
