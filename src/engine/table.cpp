@@ -118,17 +118,21 @@ std::string lowerStem(const fs::path& p)
     return asciiLower(n);
 }
 
-// Finds `fileName` in `dir` in any letter case.
-std::optional<fs::path> findCaseless(const fs::path& dir, const std::string& fileName)
+// Finds the file `fileName` in `dir` in any letter case (a folder of that
+// name when `folder`).
+std::optional<fs::path> findCaseless(const fs::path& dir, const std::string& fileName, bool folder = false)
 {
     const fs::path d = dir.empty() ? fs::path(".") : dir;
     std::error_code ec;
+    const auto wanted = [folder](const fs::file_status& st) {
+        return folder ? fs::is_directory(st) : fs::is_regular_file(st);
+    };
     const fs::path exact = d / fs::path(fileName);
-    if (fs::is_regular_file(exact, ec))
+    if (wanted(fs::status(exact, ec)))
         return exact;
     const std::string want = asciiLower(fileName);
     for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
-        if (asciiLower(it->path().filename().string()) == want && it->is_regular_file(ec))
+        if (asciiLower(it->path().filename().string()) == want && wanted(it->status(ec)))
             return it->path();
     }
     return std::nullopt;
@@ -494,18 +498,19 @@ std::optional<struct stat> statOf(const fs::path& p)
     return st;
 }
 
-// A file its user may not write: one with no write permission for anyone
-// (a mark that holds for the superuser too, whom the system lets write
-// anything), or one the system does not let this process write.
-bool readOnly(const fs::path& p, const struct stat& st)
+// Why a save may not replace a file, said after naming it: it has no write
+// permission for anyone (a mark that holds for the superuser too, whom the
+// system lets write anything), or the system does not let this process
+// write it (another user's file); none when it may.
+std::optional<std::string> unwritable(const fs::path& p, const struct stat& st)
 {
     if ((st.st_mode & 0222) == 0)
-        return true;
-    return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+        return " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return " 当前用户无权写入，未写入该表；要写入该表，请以能写入该文件的用户运行本系统，或由该文件的所有者给当前用户"
+               "加上写权限，再重做这一步";
+    return std::nullopt;
 }
-
-// What a refusal of a read-only table says of it after naming it.
-constexpr const char* kReadOnlyAdvice = "未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
 
 // A file being written beside its target (`shown`, the file a failure
 // names: the person knows no scratch file); removed unless kept. Made with
@@ -1404,19 +1409,25 @@ std::optional<FileMark> parseFileMark(std::string_view text)
     return m;
 }
 
-// Whether a file's modification time `sec`.`nsec` keeps the time of a mark:
-// to the nanosecond, to the second (the nanoseconds dropped) or to an even
-// second less than two seconds away (FAT rounds either way).
+// Whether a copy's modification time `sec`.`nsec` keeps the time of a mark:
+// the time itself, or the time cut to the clock the copy's file system or
+// archive keeps, the coarsest that the copy's time is a whole number of
+// ticks of: a decimal fraction of a second (100 ns NTFS and SMB, 1 us SMB,
+// 10 ms exFAT), the second (tar) or two seconds (FAT, which also rounds up).
 bool keepsTime(const FileMark& mark, std::int64_t sec, std::int64_t nsec)
 {
+    constexpr std::int64_t kSecond = 1'000'000'000;
     if (sec == mark.sec && nsec == mark.nsec)
         return true;
-    if (nsec != 0 || mark.sec < sec - 2 || mark.sec > sec + 2)
+    if (mark.sec < sec - 2 || mark.sec > sec + 2)
         return false;
-    if (sec == mark.sec)
-        return true;
-    const std::int64_t apart = (sec - mark.sec) * 1'000'000'000 - mark.nsec;
-    return sec % 2 == 0 && apart > -2'000'000'000 && apart < 2'000'000'000;
+    std::int64_t tick = 1;
+    while (tick < kSecond && nsec % (tick * 10) == 0)
+        tick *= 10;
+    if (tick == kSecond && sec % 2 == 0)
+        tick = 2 * kSecond;
+    const std::int64_t cut = (mark.sec - sec) * kSecond + (mark.nsec - nsec);  // the mark's time past the copy's
+    return cut < tick && (cut >= 0 || (tick == 2 * kSecond && cut > -tick));
 }
 
 }  // namespace
@@ -1775,17 +1786,15 @@ void Table::Impl::writeFilesOf(bool fresh)
     fs::path oldMemo = fresh ? fs::path() : memoPath;
     if (oldTable) {
         tableStat = statOf(*oldTable);
-        if (tableStat && readOnly(*oldTable, *tableStat))
-            throw UnfitTable("表文件 " + oldTable->string() + " 是只读的，" + kReadOnlyAdvice, *oldTable);
+        if (const std::optional<std::string> why = tableStat ? unwritable(*oldTable, *tableStat) : std::nullopt)
+            throw UnfitTable("表文件 " + oldTable->string() + *why, *oldTable);
         if (fresh)
             oldMemo = memoOf(*oldTable).value_or(fs::path());
     }
     if (!oldMemo.empty())
         memoStat = statOf(oldMemo);
-    if (memoStat && readOnly(oldMemo, *memoStat))
-        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + " 是只读的，" +
-                             kReadOnlyAdvice,
-                         *oldTable);
+    if (const std::optional<std::string> why = memoStat ? unwritable(oldMemo, *memoStat) : std::nullopt)
+        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + *why, *oldTable);
     if (!memoStat)
         memoStat = tableStat;
 
@@ -2074,12 +2083,28 @@ Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&&) noexcept = default;
 Table::~Table() = default;
 
-std::optional<fs::path> Table::find(const fs::path& dir, std::string_view name)
+namespace {
+
+// The name of a table's file: `name` with ".dbf" unless it ends so.
+std::string tableFileName(std::string_view name)
 {
     std::string n(name);
     if (!(n.size() > 4 && asciiLower(n.substr(n.size() - 4)) == ".dbf"))
         n += ".dbf";
-    return findCaseless(dir, n);
+    return n;
+}
+
+}  // namespace
+
+std::optional<fs::path> Table::find(const fs::path& dir, std::string_view name)
+{
+    return findCaseless(dir, tableFileName(name));
+}
+
+std::string Table::absence(const fs::path& path)
+{
+    const bool folder = findCaseless(path.parent_path(), tableFileName(path.filename().string()), true).has_value();
+    return folder ? "是文件夹，不是表文件" : "不存在";
 }
 
 bool Table::exists(const fs::path& path)
@@ -2118,7 +2143,8 @@ void openFile(OpenedFile& o, const fs::path& path, OpenMode mode)
         fs::path file = path;
         if (asciiLower(file.extension().string()) != ".dbf")
             file += ".dbf";
-        throw UnfitTable("表文件 " + file.string() + " 不存在", file, UnfitTable::Fault::Missing);
+        throw UnfitTable("表文件 " + file.string() + " " + Table::absence(file), file,
+                         UnfitTable::Fault::Missing);
     }
     const std::string file = found->string();
     o.d = std::make_unique<Table::Impl>();

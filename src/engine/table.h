@@ -143,9 +143,10 @@ std::optional<FileId> parseFileId(std::string_view text);
 // a digest of its bytes, for a file a program must know again on a copy of
 // the install root (cp -a, tar, a backup put back, a removable disk mounted
 // again), where its inode is another. A copy bears the mark when it keeps
-// the time to the nanosecond, to the second (tar) or to two seconds either
-// way (FAT); the file saved again, or put back with other bytes or at
-// another time, does not.
+// the bytes and the time, or the time cut to the coarser clock of the copy's
+// file system or archive (any decimal fraction of a second, as NTFS, SMB and
+// exFAT keep, the second as tar, two seconds either way as FAT); the file
+// saved again, or put back with other bytes or at another time, does not.
 struct FileMark {
     std::uint64_t size = 0;
     std::int64_t sec = 0, nsec = 0;
@@ -309,6 +310,10 @@ public:
     // `path` names the table file, with or without ".dbf", any letter case of
     // the existing file; exists() is true when such a file is there.
     static bool exists(const fs::path& path);
+    // What a message says of the table file at `path` that is not there,
+    // after naming it: "不存在", or "是文件夹，不是表文件" where a folder of
+    // its name (any letter case) stands in its place.
+    static std::string absence(const fs::path& path);
 
     // Creates (or atomically replaces) an empty table file with this structure
     // (the 0x30 variant, GBK mark, .fpt memo when a memo field is present),

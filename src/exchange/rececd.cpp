@@ -150,7 +150,8 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
 {
     const fs::path localPath = engine::dataDir() / "gjj11";
     if (!engine::Table::exists(localPath)) {
-        log.append((engine::dataDir() / "gjj11.dbf").string() + "--->不存在，无法接收！");
+        log.append((engine::dataDir() / "gjj11.dbf").string() + "--->" + engine::Table::absence(localPath) +
+                   "，无法接收！");
         return;
     }
     if (sameFolder(folder, engine::dataDir()))
@@ -168,7 +169,7 @@ void merge(model::MessageLog& log, const CodeMergeSpec& spec, const fs::path& fo
     switch (in.status) {
     case Incoming::Status::Missing:
         log.spacer();
-        log.append(in.file.string() + "--->不存在，无法接收！");
+        log.append(in.file.string() + "--->" + engine::Table::absence(in.file) + "，无法接收！");
         log.append("gjj11--->请先将该表数据拷入[" + std::string(folderText) + "]目录中，再做接收！");
         return;
     case Incoming::Status::Unreadable:

@@ -110,7 +110,8 @@ bool TableStep::run(const std::string& table)
     const fs::path localPath = engine::dataDir() / table;
     if (!engine::Table::exists(localPath)) {
         log_.spacer();
-        log_.append((engine::dataDir() / (table + ".dbf")).string() + " 不存在  无法接收");
+        log_.append((engine::dataDir() / (table + ".dbf")).string() + " " + engine::Table::absence(localPath) +
+                    "  无法接收");
         return false;
     }
     const KeyRow key = keyRowOf(table);
@@ -123,7 +124,7 @@ bool TableStep::run(const std::string& table)
     Incoming in = openIncoming(folder_, table, local, rule);
     if (in.status == Incoming::Status::Missing) {
         log_.spacer();
-        log_.append("??[" + in.file.string() + "] 不存在  无法接收??");
+        log_.append("??[" + in.file.string() + "] " + engine::Table::absence(in.file) + "  无法接收??");
         log_.append("请先将此表数据拷入[" + folderText_ + "]目录中 再做接收");
         return !spec_.stopOnMissingFile;
     }

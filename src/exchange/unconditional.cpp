@@ -91,7 +91,8 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
         const fs::path localPath = engine::dataDir() / table;
         if (!engine::Table::exists(localPath)) {
             log.spacer();
-            log.append((engine::dataDir() / (table + ".dbf")).string() + " 不存在  无法接收");
+            log.append((engine::dataDir() / (table + ".dbf")).string() + " " + engine::Table::absence(localPath) +
+                       "  无法接收");
             break;
         }
         std::optional<engine::Table> ours = openOurs(log, table);
@@ -106,7 +107,7 @@ std::size_t appendTables(const AppendSpec& spec, const fs::path& folder, std::st
         switch (in.status) {
         case Incoming::Status::Missing:
             log.spacer();
-            log.append("??[" + in.file.string() + "] 不存在  无法接收??");
+            log.append("??[" + in.file.string() + "] " + engine::Table::absence(in.file) + "  无法接收??");
             log.append("请先将此表数据拷入[" + std::string(folderText) + "]目录中 再做接收");
             continue;
         case Incoming::Status::Unreadable:

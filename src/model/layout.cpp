@@ -154,7 +154,8 @@ engine::Table openTable(std::string_view name, engine::OpenMode mode)
 {
     const fs::path p = tablePath(name);
     if (!engine::Table::exists(p))
-        throw engine::TableError("表文件 " + (layout(name).folder + "/" + layout(name).name) + ".dbf 不存在");
+        throw engine::TableError("表文件 " + (layout(name).folder + "/" + layout(name).name) + ".dbf " +
+                                 engine::Table::absence(p));
     return engine::Table::open(p, mode);
 }
 

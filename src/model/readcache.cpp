@@ -31,7 +31,7 @@ fs::path located(const fs::path& path)
 {
     const std::optional<fs::path> found = engine::Table::find(path.parent_path(), path.filename().string());
     if (!found)
-        throw engine::TableError("表文件 " + path.string() + " 不存在");
+        throw engine::TableError("表文件 " + path.string() + " " + engine::Table::absence(path));
     return *found;
 }
 

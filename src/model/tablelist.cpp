@@ -1,5 +1,6 @@
 #include "model/tablelist.h"
 
+#include "engine/table.h"
 #include "engine/text.h"
 #include "model/layout.h"
 
@@ -16,7 +17,7 @@ std::vector<std::string> tableList(const fs::path& listFolder, std::string_view 
 {
     const fs::path file = tableFile(listFolder, "bhgjj1");
     if (!engine::Table::exists(file))
-        throw engine::TableError("表文件 " + file.string() + " 不存在");
+        throw engine::TableError("表文件 " + file.string() + " " + engine::Table::absence(file));
     engine::Table list = engine::Table::open(file);
     const int tabcode = list.field("tabcode");
     const int bh = list.field("bh");
@@ -44,9 +45,7 @@ fs::path tableFile(const fs::path& folder, std::string_view name)
 
 std::string missingFile(const fs::path& path)
 {
-    const std::string file = path.string() + ".dbf";
-    std::error_code ec;
-    return file + (fs::is_directory(file, ec) ? " 是文件夹，不是表文件" : " 不存在");
+    return path.string() + ".dbf " + engine::Table::absence(path);
 }
 
 std::string missingFileNotice(const fs::path& file, const fs::path& folder)

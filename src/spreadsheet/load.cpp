@@ -5,6 +5,7 @@
 #include "model/layout.h"
 #include "model/messages.h"
 #include "model/msglog.h"
+#include "model/tablelist.h"
 
 #include <algorithm>
 
@@ -143,7 +144,7 @@ bool loadAllTables(const fs::path& folder)
     for (const std::string& t : loadTables()) {
         const fs::path table = engine::dataDir() / t;
         if (!engine::Table::exists(table)) {
-            report.insert(report.end(), {"", table.string() + ".dbf  不存在  无法装入"});
+            report.insert(report.end(), {"", table.string() + ".dbf  " + engine::Table::absence(table) + "  无法装入"});
             continue;
         }
         const std::optional<fs::path> file = sheetFile(folder, t);
@@ -188,7 +189,7 @@ ChosenLoad loadChosenTables(const std::vector<std::string>& tables, const fs::pa
         const fs::path table = engine::dataDir() / t;
         if (!engine::Table::exists(table)) {
             result.stoppedAt = t;
-            stopMessage = table.string() + ".dbf 不存在，无法装入！";
+            stopMessage = model::missingFile(table) + "，无法装入！";
             break;
         }
         ui::wait("正在将EXCEL表装入数据库，请稍候。。。");

@@ -1188,6 +1188,12 @@ std::size_t Listing::write(Table& out, const std::optional<Unit>& unit)
     return placed.size();
 }
 
+// The line of an input that is missing, named as the survey names it ("data/gjj212").
+std::string missingLine(const std::string& shown, const engine::fs::path& path)
+{
+    return shown + " " + engine::Table::absence(path) + "，不能生成正确表!.";
+}
+
 // The tables a run reads, as survey paths, that are missing.
 std::vector<std::string> missingInputs(const BaseRun& run, Grouping g)
 {
@@ -1207,7 +1213,7 @@ std::vector<std::string> missingInputs(const BaseRun& run, Grouping g)
     std::vector<std::string> missing;
     for (const auto& [shown, path] : inputs)
         if (!engine::Table::exists(path))
-            missing.push_back(shown + " 不存在，不能生成正确表!.");
+            missing.push_back(missingLine(shown, path));
     return missing;
 }
 
@@ -1218,7 +1224,7 @@ void run(const BaseRun& run, model::MessageLog& log)
 
     const engine::fs::path flag1 = engine::localDir() / "flag1";
     if (!Table::exists(flag1)) {
-        log.append(surveyPath("local", "flag1") + " 不存在，不能生成正确表!.");
+        log.append(missingLine(surveyPath("local", "flag1"), flag1));
         return;
     }
     std::string level, grouping;

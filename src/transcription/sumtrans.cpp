@@ -50,8 +50,12 @@ fs::path countedPath(const SummaryMember& m, const std::string& table)
     return it == m.countedFrom.end() ? model::tablePath(table) : engine::root() / it->second;
 }
 
-// The inputs of a run, read; the line of every missing one in `lines`.
-summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector<std::string>& lines)
+// The sources of a run: table -> file.
+using Sources = std::vector<std::pair<std::string, fs::path>>;
+
+// The files of a run's inputs tested, none read: the line of every missing
+// one in `lines`; the classification's sources returned.
+Sources testInputs(const SummaryMember& m, const Builder& b, std::vector<std::string>& lines)
 {
     const std::string output = outputOf(m);
     const auto test = [&](const fs::path& path) {
@@ -61,11 +65,11 @@ summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector
         return there;
     };
     test(engine::localDir() / catalogueOf(m));
-    summary::Inputs in;
+    Sources sources;
     for (const std::string& t : summary::inputTables(b)) {
         const fs::path path = countedPath(m, t);
         if (test(path))
-            in.emplace(t, summary::readInput(t, path));
+            sources.emplace_back(t, path);
     }
     std::vector<std::string> tested;
     for (const auto& [table, file] : m.countedFrom)
@@ -76,6 +80,14 @@ summary::Inputs readInputs(const SummaryMember& m, const Builder& b, std::vector
     test(model::tablePath("flag1"));
     test(model::tablePath("prov_cod"));
     test(model::tablePath(output));
+    return sources;
+}
+
+summary::Inputs readInputs(const Sources& sources)
+{
+    summary::Inputs in;
+    for (const auto& [table, path] : sources)
+        in.emplace(table, summary::readInput(table, path));
     return in;
 }
 
@@ -231,7 +243,7 @@ void transcribeSummary(const SummaryMember& m, bool fresh)
     const Builder& b = m.classification();
     const std::string output = outputOf(m);
     std::vector<std::string> lines;
-    const summary::Inputs in = readInputs(m, b, lines);
+    const Sources sources = testInputs(m, b, lines);
     if (!lines.empty()) {
         summary::writeLog(fresh, output, lines);
         return;
@@ -240,6 +252,7 @@ void transcribeSummary(const SummaryMember& m, bool fresh)
         summary::writeLog(fresh, output, {std::string(kNationalOnly)});
         return;
     }
+    const summary::Inputs in = readInputs(sources);
     try {
         engine::Table out = model::openOutput(model::tablePath(output));
         const Output o = fieldsOf(out, b);

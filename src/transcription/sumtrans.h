@@ -74,7 +74,8 @@ inline constexpr std::string_view kNationalOnly = "省级、学校级用户无�
 // writes "glgjzNNN->数 据 汇 总 报 告" after 45 blanks; false appends. Every
 // input (catalogue, sources, flag1, prov_cod, output) is tested before
 // anything is written: a missing one gives its line and leaves the output.
-// Below the national level the refusal line, the output as it was.
+// Below the national level the refusal line, the output as it was and no
+// source read.
 // Otherwise the output is replaced whole by R lines per record of prov_cod.
 void transcribeSummary(const SummaryMember& m, bool fresh);
 

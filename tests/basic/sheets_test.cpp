@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "xls/reader.h"
+#include "support/waits.h"
 
 #include <QLineEdit>
 
@@ -38,7 +39,7 @@ protected:
         QWidget* w = windows::current();
         ASSERT_NE(w, nullptr);
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
         auto* box = child<QLineEdit>(w, "folder");
         ASSERT_NE(box, nullptr);
         QTest::mouseClick(box, Qt::LeftButton);

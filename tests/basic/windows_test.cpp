@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QRadioButton>
 
@@ -19,7 +20,7 @@ protected:
         EXPECT_NE(w, nullptr);
         if (w) {
             w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
         }
         return w;
     }

@@ -4,6 +4,7 @@
 
 #include "model/globals.h"
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ protected:
         auto* e = window<CodeEditor>(name);
         EXPECT_NE(e, nullptr) << name;
         if (e)
-            EXPECT_TRUE(QTest::qWaitForWindowActive(e)) << name;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(e, qv::test::kWaitGuardMs)) << name;
         return e;
     }
 
@@ -207,7 +208,7 @@ TEST_F(EditorWindowTest, TheSchoolListsOpenWithEveryEntryWhole)
     pressHere(Qt::Key_Return);
     for (QComboBox* list : {e->typeList(), e->natureList(), e->sponsorList()}) {
         SCOPED_TRACE(list->objectName().toStdString());
-        ASSERT_TRUE(QTest::qWaitFor([list] { return listOpen(list); }));
+        ASSERT_TRUE(QTest::qWaitFor([list] { return listOpen(list); }, qv::test::kWaitGuardMs));
         QAbstractItemView* v = list->view();
         int tallest = 0;
         for (int r = 0; r < list->count(); ++r)

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "report/report.h"
+#include "support/waits.h"
 
 #include <QProcess>
 
@@ -71,7 +72,7 @@ TEST_F(ListingTest, RendersEverySchoolToPdfInCodeOrder)
     EXPECT_GE(pages, 2);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(qv::test::kWaitGuardMs));
     const std::string text = p.readAllStandardOutput().toStdString();
     EXPECT_NE(text.find("学校(机构)代码表"), std::string::npos);
     std::vector<std::string> codes = column("gjj11", "xxdm");
@@ -102,7 +103,7 @@ TEST_F(ListingTest, FormatTwoListsTheContacts)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString((root / "p1.pdf").string()),
                                           QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(qv::test::kWaitGuardMs));
     const std::string text = p.readAllStandardOutput().toStdString();
     for (const char* shown : {"学校(机构)联系方式表", "填表人", "10001", "甲大学", "100001", "填表人甲"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown;

@@ -195,7 +195,8 @@ TEST(EngineAccess, ATableMadeWhereNoneWasHasWhatTheUmaskGives)
 
 // The superuser's save gives the new files the owner and group of the old;
 // a user may not write a table of another user's that others may only read,
-// even in a folder they may write.
+// even in a folder they may write, and is told that the file is not theirs
+// to write (not that it is read-only).
 TEST(EngineAccess, OwnersAreKeptAndAnotherUsersTableIsRefused)
 {
     if (::geteuid() != 0)
@@ -213,23 +214,34 @@ TEST(EngineAccess, OwnersAreKeptAndAnotherUsersTableIsRefused)
         EXPECT_EQ(st.st_gid, nobody) << f;
     }
 
-    TempDir open;
-    prepare(open.path());
-    fs::permissions(open.path(), fs::perms::all);
-    const auto before = filesIn(open.path());
-    test::Child child([&](const test::Child::Pause&) {
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            throw std::runtime_error("setuid");
-        try {
-            edited([](Table& t) { t[0].setNum("x1", Decimal(7)); })(open.path());
-        } catch (const UnfitTable& e) {
-            if (e.file() == open / "t.dbf")
-                return;
-        }
-        throw std::runtime_error("not refused");
-    });
-    EXPECT_TRUE(child.succeeded());
-    EXPECT_EQ(filesIn(open.path()), before);
+    const std::string denied = " 当前用户无权写入，未写入该表；要写入该表，请以能写入该文件的用户运行本系统，或由该文件的"
+                               "所有者给当前用户加上写权限，再重做这一步";
+    for (const char* theirs : {"t.dbf", "t.fpt"}) {
+        SCOPED_TRACE(theirs);
+        TempDir open;
+        prepare(open.path());
+        fs::permissions(open.path(), fs::perms::all);
+        if (theirs == std::string("t.fpt"))
+            fs::permissions(open / "t.dbf", fs::perms::all);
+        const std::string said = theirs == std::string("t.dbf")
+                                     ? "表文件 " + (open / "t.dbf").string() + denied
+                                     : "表文件 " + (open / "t.dbf").string() + " 的备注文件 " + (open / "t.fpt").string() + denied;
+        const auto before = filesIn(open.path());
+        test::Child child([&](const test::Child::Pause&) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                throw std::runtime_error("setuid");
+            try {
+                edited([](Table& t) { t[0].setNum("x1", Decimal(7)); })(open.path());
+            } catch (const UnfitTable& e) {
+                if (e.file() == open / "t.dbf" && e.what() == said)
+                    return;
+                std::fprintf(stderr, "%s\n", e.what());
+            }
+            throw std::runtime_error("not refused");
+        });
+        EXPECT_TRUE(child.succeeded());
+        EXPECT_EQ(filesIn(open.path()), before);
+    }
 }
 
 // In a child process whose files may not grow past a few kilobytes: a save

@@ -197,8 +197,16 @@ TEST(EngineDamaged, ATableThatCannotBeOpenedIsUnfitNamingItsFile)
         }
         return {Fault::Stated, "opened"};
     };
-    // missing, and its memo file missing
+    // missing, a folder in its place (in any letter case), and its memo file missing
     EXPECT_EQ(unfit(OpenMode::Shared), std::make_pair(Fault::Missing, "表文件 " + file.string() + " 不存在"));
+    for (const char* folder : {"gjj231.dbf", "GJJ231.DBF"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directory(dir / folder);
+        EXPECT_FALSE(Table::exists(dir / "gjj231"));
+        EXPECT_EQ(unfit(OpenMode::Shared),
+                  std::make_pair(Fault::Missing, "表文件 " + file.string() + " 是文件夹，不是表文件"));
+        fs::remove(dir / folder);
+    }
     test::writeFile(file, dbfFile(0x30, {{"NOTE", 'M', 4}}, {" " + test::le32(0)}));
     EXPECT_EQ(unfit(OpenMode::Shared),
               std::make_pair(Fault::Missing, "表文件 " + file.string() + " 的备注文件 gjj231.fpt 不存在"));

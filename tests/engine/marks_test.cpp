@@ -1,7 +1,8 @@
 // The mark of a file, by which a program knows a file of its own again on a
 // copy of the install root: a copy keeps it when it keeps the bytes and the
-// time (to the nanosecond, the second or two seconds); a file written since,
-// or put back with other bytes or at another time, does not.
+// time, or the time cut to a coarser clock (100 ns, a microsecond, 10 ms, the
+// second, two seconds either way); a file written since, or put back with
+// other bytes or at another time, does not.
 #include "engine/table.h"
 #include "support/tempdir.h"
 
@@ -24,6 +25,7 @@ void setTime(const fs::path& file, timespec t)
 }
 
 constexpr std::int64_t kHalf = 500'000'000;
+constexpr std::int64_t kFine = 123'456'789;
 
 TEST(FileMark, ACopyKeepingTheBytesAndTheTimeBearsTheMark)
 {
@@ -43,6 +45,15 @@ TEST(FileMark, ACopyKeepingTheBytesAndTheTimeBearsTheMark)
         {"an even second two seconds later", {1700000000, 0}, {1700000002, 0}, false},
         {"an even second two seconds earlier", {1700000000, 0}, {1699999998, 0}, false},
         {"an even second more than two seconds away", {1700000001, kHalf}, {1700000004, 0}, false},
+        {"to 100 ns (NTFS, SMB)", {1700000001, kFine}, {1700000001, 123'456'700}, true},
+        {"to the microsecond (SMB)", {1700000001, kFine}, {1700000001, 123'456'000}, true},
+        {"to 10 ms (exFAT)", {1700000001, kFine}, {1700000001, 120'000'000}, true},
+        {"to the second, the seconds even", {1700000000, kFine}, {1700000000, 0}, true},
+        {"to 100 ns above", {1700000001, kFine}, {1700000001, 123'456'800}, false},
+        {"10 ms below the time cut to 10 ms", {1700000001, kFine}, {1700000001, 110'000'000}, false},
+        {"the microsecond above, cut to 100 ns", {1700000001, kFine}, {1700000001, 123'457'000}, false},
+        {"a nanosecond below", {1700000001, kFine}, {1700000001, kFine - 1}, false},
+        {"to 10 ms of the second before", {1700000001, kFine}, {1700000000, 990'000'000}, false},
         {"another nanosecond", {1700000001, kHalf}, {1700000001, kHalf + 1}, false},
         {"another second, the nanoseconds kept", {1700000001, kHalf}, {1700000002, kHalf}, false},
         {"other bytes of the same size", {1700000001, kHalf}, {1700000001, kHalf}, false,

@@ -1,6 +1,7 @@
 // An error raised while a window paints, outside every guard: the program's
 // event handler shows it once the paint is over, and the program goes on.
 #include "shell/fixture.h"
+#include "support/waits.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ protected:
     // Waits until `done` holds, as long as a person would; false when it never does.
     static bool waitFor(const std::function<bool()>& done)
     {
-        return QTest::qWaitFor(done, 5000);
+        return QTest::qWaitFor(done, qv::test::kWaitGuardMs);
     }
 
     // The window that fails to paint opened under the menu lock, its box
@@ -41,7 +42,7 @@ protected:
         main->installMenu();
         main->show();
         main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
+        if (!QTest::qWaitForWindowActive(main.get(), qv::test::kWaitGuardMs))
             wrong << "the main window never became active\n";
         answerRealBoxesWithEnter();
         model::globals().setLock(true);
@@ -66,7 +67,7 @@ protected:
         next->body()->addWidget(box);
         next->show();
         next->activateWindow();
-        if (!QTest::qWaitForWindowActive(next))
+        if (!QTest::qWaitForWindowActive(next, qv::test::kWaitGuardMs))
             wrong << "the next window never became active\n";
         flush();
         box->setFocus();

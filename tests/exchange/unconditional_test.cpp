@@ -1,8 +1,11 @@
 // The unconditional receive: the rows each variant admits at each level of
-// use, the lines for the files not received, and a run that admits nothing.
+// use, the lines for the files not received, and a run that admits nothing;
+// a folder in the place of a table, as every receive names it.
 #include "fixture.h"
 
 #include "exchange/receive.h"
+
+#include <functional>
 
 namespace qv::test {
 namespace {
@@ -174,6 +177,56 @@ TEST_F(AppendTest, A2GBFileOfNoRecordsIsNamedAndOursStaysAsItWas)
     EXPECT_TRUE(logHas("??[" + file.string() + "] 文件已损坏  无法接收??"));
     EXPECT_TRUE(logHas("        文件 " + file.string() + " 已损坏：第 1 条记录的删除标志无效"));
     EXPECT_EQ(bytes(engine::dataDir() / "gjj231.dbf"), ours);
+}
+
+// A folder where a table belongs, ours in data or an incoming one in the
+// exchange folder (any letter case): every receive names it as a folder, not
+// as a file that is not there, and leaves the folder as it is.
+TEST_F(AppendTest, EveryReceiveNamesAFolderWhereATableBelongs)
+{
+    setLevel("1", "00", "全国");
+    const School school{"10001", "甲大学"};
+    addSchool(school);
+    allFiles({school});
+    const fs::path data = engine::dataDir();
+    const auto recej = [this] { exchange::mergeBaseTables(exchange::baseMerge("recej_n"), folder, folder.string()); };
+    const auto rececd = [this] { exchange::mergeCodes(exchange::codeMerge("rececd_n"), folder, folder.string()); };
+    const auto recwtj = [this] { run("recwtj"); };
+    const std::string said = "是文件夹，不是表文件";
+    struct Case {
+        const char* what;
+        fs::path file;    // the table file whose place a folder takes
+        fs::path placed;  // the folder, in the letter case it is made in
+        std::function<void()> receive;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"recej_n, ours", data / "gjj231.dbf", data / "gjj231.dbf", recej,
+         (data / "gjj231.dbf").string() + " " + said + "  无法接收"},
+        {"recej_n, an incoming one", folder / "gjj24.dbf", folder / "GJJ24.DBF", recej,
+         "??[" + (folder / "gjj24.dbf").string() + "] " + said + "  无法接收??"},
+        {"rececd_n, ours", data / "gjj11.dbf", data / "gjj11.dbf", rececd,
+         (data / "gjj11.dbf").string() + "--->" + said + "，无法接收！"},
+        {"rececd_n, the incoming one", folder / "gjj11.dbf", folder / "gjj11.dbf", rececd,
+         (folder / "gjj11.dbf").string() + "--->" + said + "，无法接收！"},
+        {"recwtj, ours", data / "gjj231.dbf", data / "gjj231.dbf", recwtj,
+         (data / "gjj231.dbf").string() + " " + said + "  无法接收"},
+        {"recwtj, an incoming one", folder / "gjj24.dbf", folder / "GJJ24.DBF", recwtj,
+         "??[" + (folder / "gjj24.dbf").string() + "] " + said + "  无法接收??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = readFile(c.file);
+        fs::remove(c.file);
+        fs::create_directory(c.placed);
+        writeFile(c.placed / "用户的文件.txt", "用户的");
+        clearLog();
+        c.receive();
+        EXPECT_TRUE(logHas(c.line)) << ::testing::PrintToString(log());
+        EXPECT_EQ(readFile(c.placed / "用户的文件.txt"), "用户的");
+        fs::remove_all(c.placed);
+        writeFile(c.file, bytes);
+    }
 }
 
 }  // namespace

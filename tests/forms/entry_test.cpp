@@ -4,6 +4,7 @@
 #include "model/progs.h"
 #include "shell/dialogs.h"
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -128,7 +129,7 @@ TEST_F(EntryTest, CurrentRowBoxesAndEnterInTheLastColumn)
     ASSERT_NE(f, nullptr);
     f->show();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, qv::test::kWaitGuardMs));
     f->view()->setFocus();
     f->view()->setCurrentIndex(f->model()->index(4, column(f, "x3")));
     EXPECT_EQ(f->findChild<QLineEdit*>("rowNumber")->text(), QStringLiteral("05"));
@@ -226,7 +227,7 @@ TEST_F(EntryTest, AfterTheBoxOfARefusedFigureTheKeyboardIsBackInItsCell)
         typeText(c.typed);
         pressHere(Qt::Key_Return);
         EXPECT_EQ(messages, std::vector<std::string>{c.box});
-        ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+        ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }, qv::test::kWaitGuardMs));
         EXPECT_EQ(QApplication::focusWidget(), f->view());
         EXPECT_EQ(f->view()->currentIndex(), at);
         typeText("1000");
@@ -764,7 +765,7 @@ TEST_F(ChooserTest, APickHandsTheSchoolOverPurgesBlankKeysAndOpensTheGrid)
     forms::EntryForm* g = grid("gjj28");
     ASSERT_NE(g, nullptr);
     // The grid comes up with the keyboard, not the main window.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(g));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g, qv::test::kWaitGuardMs));
     EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, g);
     EXPECT_EQ(field("xxflag1", "xxdm"), "10003");
     EXPECT_EQ(field("xxflag1", "xxjbzname"), "教育部");

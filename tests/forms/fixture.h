@@ -10,6 +10,7 @@
 #include "forms/particulars.h"
 #include "forms/rows.h"
 #include "shell/dialogs.h"
+#include "support/waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -233,7 +234,7 @@ protected:
         if (!f)
             return nullptr;
         f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f, qv::test::kWaitGuardMs));
         flush();
         return f;
     }

@@ -7,6 +7,7 @@
 #include "model/progs.h"
 #include "shell/dialogs.h"
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,7 +225,7 @@ TEST_F(NonDegreeTest, TheChainRunsFrom25Through261To264AndOnTo27)
             auto* chooser = dynamic_cast<forms::EntryForm*>(windows::find(window));
             ASSERT_NE(chooser, nullptr) << window;
             chooser->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(chooser, qv::test::kWaitGuardMs));
             flush();
             EXPECT_EQ(chooser->findChild<shell::CodeCombo*>("school")->code(), "10002");
             shell::closeAllDialogs();

@@ -6,6 +6,7 @@
 // with a NUL inside in the per-major and coded grids, whose save waits for
 // it to be keyed, with the keyboard on it.
 #include "fixture.h"
+#include "support/waits.h"
 
 #include <cstring>
 
@@ -244,7 +245,8 @@ TEST_F(UnreadTest, AfterTheSaveIsRefusedTheKeyboardIsOnTheFigureItNames)
         forms::EntryForm* f = openGrid(c.table);
         ASSERT_NE(f, nullptr);
         activate(f);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); },
+                                    qv::test::kWaitGuardMs));
         flush();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("\n第 " + number + " 条记录的字段 " + c.keyed.field + "："), std::string::npos)

@@ -683,9 +683,18 @@ struct Copy {
 
 timespec sameTime(timespec t) { return t; }
 
+// The times cut to a clock of `tick` nanoseconds.
+std::function<timespec(timespec)> cutTo(long tick)
+{
+    return [tick](timespec t) { return timespec{t.tv_sec, t.tv_nsec - t.tv_nsec % tick}; };
+}
+
 const std::vector<Copy> kCopies = {
     {"cp -a, or a disk mounted again: the times to the nanosecond", sameTime},
-    {"tar: the times to the second", [](timespec t) { return timespec{t.tv_sec, 0}; }},
+    {"NTFS, SMB: the times to 100 ns", cutTo(100)},
+    {"SMB: the times to the microsecond", cutTo(1'000)},
+    {"exFAT: the times to 10 ms", cutTo(10'000'000)},
+    {"tar: the times to the second", cutTo(1'000'000'000)},
     {"FAT: the times to the even second below", [](timespec t) { return timespec{t.tv_sec - t.tv_sec % 2, 0}; }},
     {"FAT: the times to the even second above",
      [](timespec t) { return timespec{t.tv_sec % 2 != 0 ? t.tv_sec + 1 : t.tv_sec + (t.tv_nsec != 0 ? 2 : 0), 0}; }},
@@ -706,8 +715,10 @@ const std::vector<Copy> kCopies = {
      false},
     {"a file put back with its bytes, within the second", sameTime,
      [](const fs::path& file) {
+         // an odd nanosecond: the time of no coarser clock
          const timespec t = timeOf(file);
-         setTime(file, {t.tv_sec, t.tv_nsec == 500'000'000 ? 1 : 500'000'000});
+         const long odd = t.tv_nsec % 2 == 0 ? t.tv_nsec + 1 : t.tv_nsec < 999'999'999 ? t.tv_nsec + 2 : t.tv_nsec - 2;
+         setTime(file, {t.tv_sec, odd});
      },
      false},
 };

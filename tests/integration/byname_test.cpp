@@ -4,11 +4,12 @@
 
 #include "support/pdftext.h"
 #include "support/rows.h"
+#include "support/waits.h"
 
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -76,7 +77,7 @@ protected:
                     end();
                 }
             });
-            QTimer::singleShot(120000, p, [p, &ended, i] {
+            QTimer::singleShot(qv::test::kWaitGuardMs, p, [p, &ended, i] {
                 ended[i].timedOut = true;
                 p->kill();
             });
@@ -338,7 +339,7 @@ TEST_F(ByName, TheWindowProgramIgnoresTheSignalOfAFileTooLarge)
     p.setProcessEnvironment(env);
     p.setChildProcessModifier(limitedTo(RLIM_INFINITY));
     p.start(QString::fromUtf8(QUENVAR), {QStringLiteral("--root"), QString::fromStdString(at.string())});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForStarted(qv::test::kWaitGuardMs));
     const std::string status = "/proc/" + std::to_string(p.processId()) + "/status";
     const auto ignored = [&] {
         std::ifstream in(status);
@@ -348,8 +349,8 @@ TEST_F(ByName, TheWindowProgramIgnoresTheSignalOfAFileTooLarge)
         return false;
     };
     bool seen = false;
-    for (int i = 0; i < 3000 && p.state() == QProcess::Running && !(seen = ignored()); ++i)
-        QThread::msleep(20);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return p.state() != QProcess::Running || (seen = ignored()); }, qv::test::kWaitGuardMs));
     p.kill();
     p.waitForFinished();
     EXPECT_TRUE(seen);

@@ -9,6 +9,7 @@
 #include "codes/editor.h"
 #include "report/report.h"
 #include "xls/reader.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
                                               QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(qv::test::kWaitGuardMs));
         return p.readAllStandardOutput().toStdString();
     }
 };

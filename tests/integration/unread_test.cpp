@@ -3,6 +3,7 @@
 // and marked, says where it stands, and keying the figure and saving mends
 // the table; a figure left unkeyed keeps its stored bytes.
 #include "fixture.h"
+#include "support/waits.h"
 
 #include <QImage>
 #include <QMenu>
@@ -89,7 +90,8 @@ protected:
         enterRow(combo, "10001");
         forms::EntryForm* f = grid(table);
         // The box over the grid, answered with Enter.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !QApplication::activeModalWidget(); },
+                                    qv::test::kWaitGuardMs));
         flush();
         return f;
     }

@@ -7,6 +7,7 @@
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
 #include "xls/reader.h"
+#include "support/waits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -433,7 +434,7 @@ TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkb
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(model::globals().j1);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
 
     // The count row leaves 差 and 增长率 empty; a last year of 0 is taken as 1.
     auto* grid = child<QTableView>(w, "grid");
@@ -461,7 +462,7 @@ TEST_F(ListingWindows, ThePrivateBarRunsItsListingAndTheWindowsCarryItToTheWorkb
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->windowTitle(), QStringLiteral("数据传送到EXCEL"));
     e->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, qv::test::kWaitGuardMs));
     exportTo(e, folder());
     EXPECT_EQ(windows::find("excelsndzmb"), nullptr);
     const xls::SheetValues s = xls::readFirstSheet(folder() / "民办其他高等教育机构与上年数据对照.xls");

@@ -2,6 +2,7 @@
 // under LANG=C.UTF-8, the way the program starts.
 #include "shell/startup.h"
 #include "support/tempdir.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,14 +45,16 @@ TEST(Locale, TheFileDialogNamesFoldersAndDatesInChinese)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qv::test::kWaitGuardMs));
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     const QString folder = QString::fromStdString((dir / "上报").string());
     const QModelIndex at = model->index(folder);
     ASSERT_TRUE(at.isValid());
     // The folder's row: its kind and its date as a Chinese reader writes them.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(at.row(), 2, at.parent()).data().toString() == QStringLiteral("文件夹"); }))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model->index(at.row(), 2, at.parent()).data().toString() == QStringLiteral("文件夹"); },
+        qv::test::kWaitGuardMs))
         << model->index(at.row(), 2, at.parent()).data().toString().toStdString();
     const QString date = model->index(at.row(), 3, at.parent()).data().toString();
     EXPECT_EQ(date, QLocale(QLocale::Chinese, QLocale::China)

@@ -383,9 +383,22 @@ TEST_F(RootTest, AStartLeavesTheFilesNoSaveRecordedAndSaysSo)
     }
 }
 
+// What a reader that needs a table says of it: the error's text.
+std::string errorOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const engine::TableError& e) {
+        return e.what();
+    }
+    return "read";
+}
+
 // A folder where a shipped table or its memo file belongs: every start names
 // it as such and goes on, leaving the folder as it is and nothing in temp;
-// the table is not made, and a run that misses it names the folder.
+// the table is not made, and a run that misses it, and every reader of the
+// model that needs it (the level of use read at start among them), names the
+// folder.
 TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn)
 {
     namespace fs = std::filesystem;
@@ -399,6 +412,8 @@ TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn
              {"data/gjj212", "data/gjj212.dbf"},  // a base table
              {"data/gjj91", "data/gjj91.fpt"},    // the memo file of a base table
              {"local/bhgjj", "local/bhgjj.dbf"},  // a catalogue filled with shipped rows
+             {"local/flag1", "local/flag1.dbf"},  // the level of use
+             {"local/bhgjj1", "local/bhgjj1.dbf"},  // the table list
          }) {
         SCOPED_TRACE(c.folder);
         const fs::path table = dir.path() / c.table;
@@ -419,6 +434,13 @@ TEST_F(RootTest, AFolderWhereAShippedTableBelongsIsNamedAndLeftAndTheStartGoesOn
         // the line of a run that misses the table
         EXPECT_EQ(model::missingFile(table), folder.extension() == ".dbf" ? folder.string() + " 是文件夹，不是表文件"
                                                                           : table.string() + ".dbf 不存在");
+        const std::string words = folder.extension() == ".dbf" ? " 是文件夹，不是表文件" : " 不存在";
+        EXPECT_EQ(errorOf([&] { model::openTable(table.filename().string()); }),
+                  "表文件 " + std::string(c.table) + ".dbf" + words);
+        EXPECT_EQ(errorOf([&] { model::sharedTable(table); }), "表文件 " + table.string() + words);
+        EXPECT_EQ(errorOf([&] { engine::Table::open(table); }), "表文件 " + table.string() + ".dbf" + words);
+        if (table.filename() == "bhgjj1")
+            EXPECT_EQ(errorOf([] { model::tableList("gjj"); }), "表文件 " + folder.string() + words);
         fs::remove_all(folder);
         model::installShipped();
         EXPECT_TRUE(engine::Table::exists(table));

@@ -5,6 +5,7 @@
 #include "support/printdialog.h"
 #include "support/rows.h"
 #include "support/tempdir.h"
+#include "support/waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -187,7 +188,7 @@ TEST_F(ListWindowTest, MenuPreviewsPrintByTabAndTheirPrintButton)
         auto* preview = qobject_cast<QWidget*>(dialog);
         Seen s;
         s.title = preview->windowTitle().toStdString();
-        if (!QTest::qWaitForWindowActive(preview))
+        if (!QTest::qWaitForWindowActive(preview, qv::test::kWaitGuardMs))
             ADD_FAILURE() << s.title << " is not active";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -211,7 +212,8 @@ TEST_F(ListWindowTest, MenuPreviewsPrintByTabAndTheirPrintButton)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(has(messages[0], "已打印到 PDF 文件，共 1 个") && has(messages[0], file)) << messages[0];
         EXPECT_FALSE(model::globals().j1);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }, qv::test::kWaitGuardMs))
             << "the main window has not the keyboard";
         seen.clear();
         messages.clear();
@@ -260,7 +262,7 @@ protected:
         report::setCapture({});
         report::setPreviewHook([this](QObject* dialog, int) {
             auto* preview = qobject_cast<QWidget*>(dialog);
-            if (QTest::qWaitForWindowActive(preview)) {
+            if (QTest::qWaitForWindowActive(preview, qv::test::kWaitGuardMs)) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && b->window() == preview) {
                     ++printed;
@@ -314,7 +316,7 @@ TEST_F(PreviewPrintTest, APreviewPrintsOnARootGivenRelative)
     EXPECT_TRUE(has(messages[0], "已打印到 PDF 文件，共 1 个") && has(messages[0], "保存在文件夹 " + folder.string()))
         << messages[0];
     EXPECT_TRUE(fs::is_empty(place / "home"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }, qv::test::kWaitGuardMs))
         << "the main window has not the keyboard";
 }
 
@@ -346,7 +348,7 @@ TEST_F(PreviewPrintTest, APrintWhoseFileDoesNotOpenNamesIt)
     EXPECT_EQ(messages[0], "以下报表未能打印：\nepgjj11：无法打开打印输出 epgjj11（文件 " +
                                (place.path() / "home" / "here" / "x.pdf").string() + "）");
     EXPECT_FALSE(fs::exists(place / "home" / "here"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }, qv::test::kWaitGuardMs))
         << "the main window has not the keyboard";
 
     messages.clear();
@@ -383,7 +385,7 @@ TEST_F(ListWindowTest, PreviewsShowEveryPageOfALongMemo)
                          {"预览 pgjj91", 1}, {"预览 pgjj91x", history}, {"预览 pgjj93", explanation}}));
     EXPECT_FALSE(isOpen("prj1tabn"));
     EXPECT_FALSE(model::globals().j1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main.get(); }, qv::test::kWaitGuardMs))
         << "the main window has not the keyboard";
 }
 

@@ -12,6 +12,7 @@
 #include "support/pdftext.h"
 #include "support/printdialog.h"
 #include "support/tempdir.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -454,7 +455,7 @@ TEST_F(ReportTest, PreviewPrintsByCtrlPAndAltP)
         report::setPreviewHook([&](QObject* dialog, int) {
             auto* preview = qobject_cast<QWidget*>(dialog);
             ASSERT_NE(preview, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(preview, qv::test::kWaitGuardMs));
             // What the key opens over the preview (the print dialog, or the
             // file chooser where the printer is a file), noted and closed.
             QTimer answer;
@@ -559,7 +560,7 @@ TEST_F(ReportTest, TabReachesThePrintButtonAndItsKeysPrint)
         PrintDialogAnswer answer;
         report::setPreviewHook([&](QObject* dialog, int) {
             auto* preview = qobject_cast<QWidget*>(dialog);
-            if (!QTest::qWaitForWindowActive(preview))
+            if (!QTest::qWaitForWindowActive(preview, qv::test::kWaitGuardMs))
                 ADD_FAILURE() << "the preview is not active";
             QWidget* first = QApplication::focusWidget();
             opened = first ? first->metaObject()->className() : "";
@@ -601,7 +602,7 @@ TEST_F(ReportTest, CtrlPAndAltPPrintIntoThePrintFolder)
         bool shown = false;
         report::setPreviewHook([&](QObject* dialog, int) {
             auto* preview = qobject_cast<QWidget*>(dialog);
-            if (!QTest::qWaitForWindowActive(preview))
+            if (!QTest::qWaitForWindowActive(preview, qv::test::kWaitGuardMs))
                 ADD_FAILURE() << "the preview is not active";
             shown = printButtonOf(preview) && printButtonOf(preview)->isVisible();
             QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());

@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "shell/windows.h"
 #include "support/tempdir.h"
+#include "support/waits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -114,7 +115,8 @@ public:
         ASSERT_NE(w, nullptr);
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString() << " never became active";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs))
+            << w->objectName().toStdString() << " never became active";
         flush();
     }
 

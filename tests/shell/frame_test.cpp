@@ -5,6 +5,7 @@
 #include "engine/table.h"
 #include "model/progs.h"
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -203,12 +204,14 @@ TEST_F(FrameTest, TheKeyboardGoesBackToTheWindowAfterRealBoxesAndAFileChooser)
     pressHere(Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(chosen, wanted);
-    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, qv::test::kWaitGuardMs))
+        << "the window has not the keyboard";
     // Its keys work at once: Alt+P again, and the question once more.
     pressHere(Qt::Key_P, Qt::AltModifier);
     answer.stop();
     EXPECT_EQ(runs, 2);
-    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, qv::test::kWaitGuardMs))
+        << "the window has not the keyboard";
 }
 
 // A window has no minimise button; minimised anyway, it comes back with the
@@ -227,8 +230,9 @@ TEST_F(FrameTest, AMinimisedWindowComesBackWithTheMainWindow)
     main->showNormal();
     main->activateWindow();
     flush();
-    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isMinimized(); }));
-    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; })) << "the window has not the keyboard";
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isMinimized(); }, qv::test::kWaitGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, qv::test::kWaitGuardMs))
+        << "the window has not the keyboard";
 }
 
 // A window is as wide as its contents ask, beyond the two thirds of the

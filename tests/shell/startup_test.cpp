@@ -3,6 +3,7 @@
 
 #include "shell/dialogs.h"
 #include "shell/menu.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -108,14 +109,14 @@ TEST(StartUp, EveryPictureAndIconIsInstalledAndReadable)
 class CoverTest : public test::ShellTest {
 protected:
     // Presses 确定[Y] on the exit window from inside the event loop and returns
-    // the loop's exit code (1 when nothing ended it within five seconds).
+    // the loop's exit code (1 when nothing ended it within the guard).
     static int confirmExit(shell::Dialog* exitWin)
     {
         QTimer::singleShot(0, [exitWin] { exitWin->pressKey(QKeySequence(Qt::ALT | Qt::Key_Y)); });
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        safety.start(5000);
+        safety.start(qv::test::kWaitGuardMs);
         const int code = QCoreApplication::exec();
         safety.stop();
         return code;
@@ -284,7 +285,7 @@ TEST(Run, TheStartsBoxShowsAFrameRoundTheControlWithTheKeyboard)
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         seen = true;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box, qv::test::kWaitGuardMs));
         test::ShellTest::flush();
         auto* list = box->findChild<QScrollArea*>(QStringLiteral("messageText"));
         auto* ok = box->findChild<QPushButton*>();
@@ -463,7 +464,7 @@ TEST(Run, HelpTheDesktopCannotOpenSaysWhereThePageIs)
     QWidget* cover = windows::find("tovktjst");
     test::ShellTest::activate(cover);
     QTest::keyClick(cover, Qt::Key_F1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, qv::test::kWaitGuardMs));
     qputenv("PATH", path);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "无法打开文件 index.html：系统中没有打开这类文件的程序。\n文件位置：" +

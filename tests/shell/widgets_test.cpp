@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "shell/widgets.h"
+#include "support/waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +119,7 @@ TEST_F(SeamTest, ALongTextScrollsInsideABoxThatFitsTheScreen)
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             seen = true;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box, qv::test::kWaitGuardMs));
             flush();  // what the box does once it is up (a new layout) is done
             const auto keyboard = [box] { return QApplication::focusWidget() ? QApplication::focusWidget() : box; };
             const QRect screen = box->screen()->availableGeometry();

@@ -7,6 +7,7 @@
 #include "report/report.h"
 #include "shell/msgwin.h"
 #include "shell/windows.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ TEST_F(MessageWindowTest, PrintingWithoutAPrinterOffersAPdfFileAndKeepsTheWindow
     writeLog(header(2));
     MessageWindow* w = openMessageWindow("xxerr1");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
     QPushButton* print = nullptr;
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->text().startsWith(QStringLiteral("打印")))
@@ -207,7 +208,7 @@ TEST_F(MessageWindowTest, ALongLineIsReadWholeByScrollingSideways)
     MessageWindow* w = openMessageWindow("xxerr1");
     ASSERT_NE(w, nullptr);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
     auto* grid = w->findChild<QTableWidget*>();
     ASSERT_NE(grid, nullptr);
     QTableWidgetItem* line = grid->item(1, 0);
@@ -313,7 +314,7 @@ std::vector<std::string> readWorkbook(const fs::path& file)
                             "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                             "print(json.dumps([s.cell_value(r, 0) for r in range(s.nrows)]))\n"),
              QString::fromStdString(file.string())});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(qv::test::kWaitGuardMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "xlrd: " << p.readAllStandardError().toStdString();
         return {};
     }

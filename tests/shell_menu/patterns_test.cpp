@@ -12,9 +12,9 @@
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
 #include "shell/windows.h"
+#include "support/waits.h"
 
 #include <QMenuBar>
-#include <QThread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -396,7 +396,7 @@ TEST_F(PatternTest, TheSpreadsheetProgramIsStartedWithNoWorkbookAndTheLockUntouc
     qv::test::writeFile(bin / "localc", "#!/bin/sh\necho \"started $#\" > \"" + ran.string() + "\"\n");
     std::filesystem::permissions(bin / "localc", std::filesystem::perms::owner_all);
     for (bool locked : {false, true}) {
-        std::filesystem::remove(ran);
+        qv::test::PipeMark started(ran);
         model::globals().setLock(locked);
         {
             ProgramSearch search(bin, root.path() / "nothing");
@@ -404,9 +404,7 @@ TEST_F(PatternTest, TheSpreadsheetProgramIsStartedWithNoWorkbookAndTheLockUntouc
         }
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(model::globals().j1, locked);
-        for (int i = 0; i < 500 && !(std::filesystem::exists(ran) && std::filesystem::file_size(ran) > 0); ++i)
-            QThread::msleep(10);
-        EXPECT_EQ(qv::test::readFile(ran), "started 0\n");
+        EXPECT_EQ(started.written(), "started 0\n");
     }
 }
 

@@ -474,6 +474,24 @@ TEST_F(Load, TheChosenTablesLoadStopsAtAMissingFile)
     EXPECT_EQ(asked[0].icon, ui::Icon::Information);
 }
 
+// A folder in the place of a table of ours is named as such by both loads.
+TEST_F(Load, AFolderInThePlaceOfATableIsNamedAsSuch)
+{
+    setLevel("1", "00");
+    exportBase();
+    fs::remove(engine::dataDir() / "gjj24.dbf");
+    fs::create_directory(engine::dataDir() / "gjj24.dbf");
+    const std::string table = (engine::dataDir() / "gjj24").string();
+    ASSERT_TRUE(loadAllTables(folder));
+    EXPECT_EQ(log(), (std::vector<std::string>{"", table + ".dbf  是文件夹，不是表文件  无法装入"}));
+
+    const ChosenLoad r = loadChosenTables({"gjj24"}, folder, LoadRows::LevelOfUse);
+    EXPECT_EQ(r.stoppedAt, "gjj24");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, table + ".dbf 是文件夹，不是表文件，无法装入！");
+    EXPECT_TRUE(fs::is_directory(engine::dataDir() / "gjj24.dbf"));
+}
+
 TEST_F(Load, AFileOfTheFieldNamesAloneLoadsNothingAndTheNameIsFoundInAnyCase)
 {
     setLevel("1", "00");

@@ -138,6 +138,14 @@ TEST_F(Older, Excel1WithoutAReceivedCodeTableSaysSoAndWritesNothing)
     EXPECT_EQ(messages, std::vector<std::string>{(engine::receiveDir() / "gjj11").string() + ".dbf 不存在，无法传送。"});
     EXPECT_FALSE(fs::exists(xls("gjj11.xls")));
     EXPECT_FALSE(model::globals().j1);
+
+    // a folder in its place
+    messages.clear();
+    fs::create_directory(engine::receiveDir() / "gjj11.dbf");
+    progs::run("excel1");
+    EXPECT_EQ(messages, std::vector<std::string>{(engine::receiveDir() / "gjj11").string() +
+                                                 ".dbf 是文件夹，不是表文件，无法传送。"});
+    EXPECT_FALSE(fs::exists(xls("gjj11.xls")));
 }
 
 TEST_F(Older, Excel2FillsEverySummaryTableIntoXls)

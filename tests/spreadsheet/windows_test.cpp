@@ -15,6 +15,7 @@
 #include "xls/desktop.h"
 #include "xls/template.h"
 #include "xls/workbook.h"
+#include "support/waits.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -37,7 +38,7 @@ protected:
         QWidget* w = windows::open(name, args);
         EXPECT_NE(w, nullptr) << name;
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
         return w;
     }
 
@@ -115,7 +116,7 @@ TEST_F(Windows, APlainCopyFromTheMenuAtSchoolLevel)
     EXPECT_EQ(shell::controlText("xxflag1", "sendbs"), "x");
     EXPECT_EQ(shell::controlText("xxflag1", "sendname"), "10001");
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
 
     click(w, "ok");
     EXPECT_EQ(texts(), std::vector<std::string>{"请按《浏览》按钮，选择数据存放路径！"});
@@ -182,17 +183,17 @@ TEST_F(Windows, OneBaseTablePickedFromTheList)
 
     // Back from the folder box into the list: it drops down; a click picks.
     auto* box = w->findChild<QLineEdit*>(QStringLiteral("folder"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
     QTest::mouseClick(box, Qt::LeftButton);
     ASSERT_TRUE(box->hasFocus());
     QTest::keyClick(box, Qt::Key_Backtab);
     EXPECT_TRUE(list->hasFocus());
-    QTRY_VERIFY(list->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(list->view()->isVisible(), qv::test::kWaitGuardMs);
     QAbstractItemView* view = list->view();
     const QModelIndex item = view->model()->index(9, 0);
     view->scrollTo(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), qv::test::kWaitGuardMs);
     EXPECT_EQ(list->currentText(), QStringLiteral("gjj24   在校学生中其他情况"));
     click(w, "ok");
     EXPECT_FALSE(isOpen("excelj1bt"));
@@ -330,7 +331,7 @@ TEST_F(Windows, TheChosenTablesLoadByCtrlClick)
     EXPECT_TRUE(isOpen("xls1tabn"));
     // The list stands above the folder box in the tab order too.
     auto* box = w->findChild<QLineEdit*>(QStringLiteral("folder"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_Backtab);
     EXPECT_TRUE(left->hasFocus());
@@ -417,7 +418,7 @@ TEST_F(Windows, TheAllTablesLoadEndsInItsReport)
     EXPECT_EQ(lines.back(), std::string(40, ' ') + "***上述表未装入，其余表装入成功。***");
     EXPECT_EQ(lines[1], "??[" + (folder / "gjj42.xls").string() + "] 不存在  无法装入??");
     report->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(report));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report, qv::test::kWaitGuardMs));
     alt(report, Qt::Key_X);
     EXPECT_FALSE(isOpen("xxerr8"));
     EXPECT_FALSE(model::globals().j1);

@@ -5,6 +5,7 @@
 #include "shell/msgwin.h"
 #include "shell/patterns.h"
 #include "summary/summary.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,7 +63,7 @@ protected:
         EXPECT_NE(w, nullptr);
         if (w) {
             w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, qv::test::kWaitGuardMs));
         }
         return w;
     }

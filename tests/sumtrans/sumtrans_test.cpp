@@ -148,17 +148,22 @@ TEST_F(Frame, AppendsToTheLogItIsGivenAndKeepsItsKindInEveryPass)
     }
 }
 
+// Below the national level the member only tests that its source is there:
+// a source it cannot read is refused by the level alone.
 TEST_F(Frame, BelowTheNationalLevelTheRefusalAndTheOldLines)
 {
     root.run("gglgjz221");
     const Lines before = lines();
     root.row("gjj211", "11001", "112070101", {{1, 100}});
-    for (const char* level : {"2", "3"}) {
-        SCOPED_TRACE(level);
-        root.level(level, "11", "北京", "11001");
-        EXPECT_EQ(root.run("gglgjz221"), (Lines{header("glgjz221"), std::string(kNationalOnly)}));
-        EXPECT_EQ(lines(), before);
-    }
+    const std::string source = root.path("data", "gjj211") + ".dbf", sound = qv::test::readFile(source);
+    for (const char* level : {"2", "3"})
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(level) + (cut ? ", the source cut short" : ""));
+            root.level(level, "11", "北京", "11001");
+            qv::test::writeFile(source, cut ? sound.substr(0, sound.size() - 10) : sound);
+            EXPECT_EQ(root.run("gglgjz221"), (Lines{header("glgjz221"), std::string(kNationalOnly)}));
+            EXPECT_EQ(lines(), before);
+        }
 }
 
 // The institution list is made from the whole of its tables, a school taking

@@ -1,6 +1,7 @@
 // The window glz1 and the menu bars of the summary transcriptions, used as a
 // person does: the list, the run, the message window and its footer.
 #include "model/globals.h"
+#include "model/layout.h"
 #include "model/msglog.h"
 #include "model/progs.h"
 #include "shell/fixture.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qv::test {
 namespace {
@@ -317,21 +319,29 @@ TEST_F(Glz1, TheFullRunsRunEveryMemberInTheListsOrder)
         leaveReport();
     }
 
+    // A base table cut short changes nothing there: no member reads it.
     const Lines before = firstCells("glgjz221");
     shell::setControl("flag1", {{"level1", "2"}, {"dist1", "11"}, {"distna1", "北京"}});
-    shell::runCommand("综表过录 > 全部综表过录");
-    shell::MessageWindow* msg = report();
-    ASSERT_NE(msg, nullptr);
-    const Lines lines = log();
-    const long refusals = std::count(lines.begin(), lines.end(), "省级、学校级用户无需使用该功能");
-    const auto& members = transcription::summaryMembers();
-    const long plain = std::count_if(members.begin(), members.end(), [](const transcription::SummaryMember& m) {
-        return !m.program.ends_with("qg");
-    });
-    EXPECT_EQ(refusals, plain);
-    EXPECT_EQ(msg->findings(), static_cast<int>(lines.size()) - 4);
-    EXPECT_EQ(firstCells("glgjz221"), before);
-    leaveReport();
+    const std::filesystem::path gjj212 = model::tablePath("gjj212").string() + ".dbf";
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "gjj212 cut short" : "sound tables");
+        if (cut)
+            std::filesystem::resize_file(gjj212, std::filesystem::file_size(gjj212) - 10);
+        shell::runCommand("综表过录 > 全部综表过录");
+        shell::MessageWindow* msg = report();
+        ASSERT_NE(msg, nullptr);
+        const Lines lines = log();
+        const long refusals = std::count(lines.begin(), lines.end(), "省级、学校级用户无需使用该功能");
+        const auto& members = transcription::summaryMembers();
+        const long plain = std::count_if(members.begin(), members.end(), [](const transcription::SummaryMember& m) {
+            return !m.program.ends_with("qg");
+        });
+        EXPECT_EQ(refusals, plain);
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(plain) + 4);
+        EXPECT_EQ(msg->findings(), static_cast<int>(lines.size()) - 4);
+        EXPECT_EQ(firstCells("glgjz221"), before);
+        leaveReport();
+    }
 }
 
 }  // namespace

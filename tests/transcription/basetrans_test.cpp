@@ -175,6 +175,16 @@ TEST_F(FixedRows, MissingInputsAreSaidAndTheTableStaysAsItWas)
     level("1", "1");
     transcribe("gjj36", true);
     EXPECT_EQ(log(), (Lines{header("gjj36"), "\\Quenvar\\data\\gjj42.dbf 不存在，不能生成正确表!."}));
+
+    // A folder in the place of a table, or of the level's table, is named as such.
+    fs::create_directory(engine::dataDir() / "gjj42.dbf");
+    transcribe("gjj36", true);
+    EXPECT_EQ(log(), (Lines{header("gjj36"), "\\Quenvar\\data\\gjj42.dbf 是文件夹，不是表文件，不能生成正确表!."}));
+    fs::remove(engine::localDir() / "flag1.dbf");
+    fs::create_directory(engine::localDir() / "FLAG1.DBF");
+    transcribe("gjj36", true);
+    EXPECT_EQ(log(), (Lines{header("gjj36"), "\\Quenvar\\local\\flag1.dbf 是文件夹，不是表文件，不能生成正确表!."}));
+    EXPECT_EQ(lines("gjj36"), before);
 }
 
 TEST_F(FixedRows, AtProvinceLevelTheUnitIsTheProvinceOfTheFirstStoredRow)

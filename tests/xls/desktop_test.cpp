@@ -2,6 +2,7 @@
 #include "engine/paths.h"
 #include "support/pdftext.h"
 #include "support/tempdir.h"
+#include "support/waits.h"
 #include "xls/desktop.h"
 #include "xls/error.h"
 #include "xls/template.h"
@@ -10,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <regex>
-#include <thread>
 
 namespace {
 
@@ -71,9 +70,8 @@ TEST_F(Desktop, WithoutAnAssociationAKnownProgramOnPath)
 TEST_F(Desktop, StartsTheDefaultProgramWithoutAShell)
 {
     const auto script = dir / "calc prog.sh";
-    const auto marker = dir / "started";
-    test::writeFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.string() + ".tmp'\n/bin/mv '" + marker.string() +
-                                ".tmp' '" + marker.string() + "'\n");
+    test::PipeMark started(dir / "started");
+    test::writeFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + (dir / "started").string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     test::writeFile(dir / "config" / "mimeapps.list",
                     "[Added Associations]\napplication/vnd.ms-excel=other.desktop\n"
@@ -84,10 +82,7 @@ TEST_F(Desktop, StartsTheDefaultProgramWithoutAShell)
     EXPECT_EQ(xls::spreadsheetProgram(), (std::vector<std::string>{script.string(), "--view"}));
 
     xls::startSpreadsheetProgram(dir / "a;b $(x).xls");
-    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(marker));
-    EXPECT_EQ(test::readFile(marker), "--view|" + (dir / "a;b $(x).xls").string() + "|");
+    EXPECT_EQ(started.written(), "--view|" + (dir / "a;b $(x).xls").string() + "|");
 }
 
 int pdfPages(const std::filesystem::path& pdf)
