@@ -59,7 +59,11 @@ bool syncsSkipped = false;
 // An open file closed at the end of a scope.
 struct OpenFile {
     int fd;
-    ~OpenFile() { ::close(fd); }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 // What the messages of a record's cells name it by (setRecordLabel).
@@ -468,6 +472,38 @@ bool readOnly(const fs::path& p, const struct stat& st)
 // What a refusal of a read-only table says of it after naming it.
 constexpr const char* kReadOnlyAdvice = "未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
 
+// The owner and group of `old` given to the open file `fd` where this
+// process may give them (the superuser any, a user a group of their own),
+// then its permissions; a failure names `shown`.
+void giveAccess(int fd, const std::optional<struct stat>& old, const fs::path& shown)
+{
+    if (!old)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw TableError(sysError("无法写入文件 " + shown.string()));
+    if (st.st_uid != old->st_uid || st.st_gid != old->st_gid) {
+        // where it may give neither, the new file is the user's, in the user's group
+        [[maybe_unused]] const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0 ||
+                                            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0)
+        throw TableError(sysError("无法写入文件 " + shown.string()));
+}
+
+// Refuses to replace table file `table` (status `tableStat`) or its memo
+// file `memo` (`memoStat`; none when it has none) when its user may not
+// write it.
+void refuseReadOnly(const fs::path& table, const std::optional<struct stat>& tableStat, const fs::path& memo,
+                    const std::optional<struct stat>& memoStat)
+{
+    if (tableStat && readOnly(table, *tableStat))
+        throw UnfitTable("表文件 " + table.string() + " 是只读的，" + kReadOnlyAdvice, table);
+    if (memoStat && readOnly(memo, *memoStat))
+        throw UnfitTable("表文件 " + table.string() + " 的备注文件 " + memo.string() + " 是只读的，" + kReadOnlyAdvice,
+                         table);
+}
+
 // A file being written beside its target (`shown`, the file a failure
 // names: the person knows no scratch file); removed unless kept. Made with
 // the permissions the umask gives a new file; keepAccess() gives it those
@@ -483,25 +519,10 @@ struct TempFile {
         if (fd < 0)
             throw TableError(sysError("无法写入文件 " + shown.string()));
     }
-    // The owner and group of `old` where this process may give them (the
-    // superuser any, a user a group of their own), then its permissions.
-    // Before anything is written, so that no one else reads the new file
-    // meanwhile who may not read the old.
-    void keepAccess(const std::optional<struct stat>& old)
-    {
-        if (!old)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0)
-            throw TableError(sysError("无法写入文件 " + shown.string()));
-        if (st.st_uid != old->st_uid || st.st_gid != old->st_gid) {
-            // where it may give neither, the new file is the user's, in the user's group
-            [[maybe_unused]] const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0 ||
-                                                ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
-        }
-        if (::fchmod(fd, old->st_mode & 07777) != 0)
-            throw TableError(sysError("无法写入文件 " + shown.string()));
-    }
+    // The owner, group and permissions of `old` (giveAccess). Before
+    // anything is written, so that no one else reads the new file meanwhile
+    // who may not read the old.
+    void keepAccess(const std::optional<struct stat>& old) { giveAccess(fd, old, shown); }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
@@ -1723,17 +1744,13 @@ void Table::Impl::writeFilesOf(bool fresh)
     fs::path oldMemo = fresh ? fs::path() : memoPath;
     if (oldTable) {
         tableStat = statOf(*oldTable);
-        if (tableStat && readOnly(*oldTable, *tableStat))
-            throw UnfitTable("表文件 " + oldTable->string() + " 是只读的，" + kReadOnlyAdvice, *oldTable);
         if (fresh)
             oldMemo = memoOf(*oldTable).value_or(fs::path());
     }
     if (!oldMemo.empty())
         memoStat = statOf(oldMemo);
-    if (memoStat && readOnly(oldMemo, *memoStat))
-        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + " 是只读的，" +
-                             kReadOnlyAdvice,
-                         *oldTable);
+    if (oldTable)
+        refuseReadOnly(*oldTable, tableStat, oldMemo, memoStat);
     if (!memoStat)
         memoStat = tableStat;
 
@@ -2470,28 +2487,29 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
     return d;
 }
 
+namespace {
+
+// The table file a new table of the name `name` replaces, opened and held
+// under an exclusive lock while it is replaced (-1 when it cannot be
+// opened); one another program has open is refused.
+int holdReplaced(const fs::path& old, const std::string& name)
+{
+    const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw TableError("表 " + name + " 正被使用，无法重建");
+    }
+    return fd;
+}
+
+}  // namespace
+
 Table writeNew(Table t)
 {
     Table::Impl* d = &TableAccess::impl(t);
-    const fs::path dir = d->path.parent_path();
-    const std::optional<fs::path> old = Table::find(dir, d->tableName);
-    int oldFd = -1;
-    if (old) {
-        oldFd = ::open(old->c_str(), O_RDONLY | O_CLOEXEC);
-        if (oldFd >= 0 && ::flock(oldFd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(oldFd);
-            throw TableError("表 " + d->tableName + " 正被使用，无法重建");
-        }
-    }
-    try {
-        d->writeFiles(true);
-    } catch (...) {
-        if (oldFd >= 0)
-            ::close(oldFd);
-        throw;
-    }
-    if (oldFd >= 0)
-        ::close(oldFd);
+    const std::optional<fs::path> old = Table::find(d->path.parent_path(), d->tableName);
+    const OpenFile held{old ? holdReplaced(*old, d->tableName) : -1};
+    d->writeFiles(true);
     return t;
 }
 
