@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <set>
 
@@ -2511,6 +2512,115 @@ Table writeNew(Table t)
     const OpenFile held{old ? holdReplaced(*old, d->tableName) : -1};
     d->writeFiles(true);
     return t;
+}
+
+TablesAside::TablesAside(fs::path dir) : dir_(std::move(dir))
+{
+    std::string name = (dir_ / ".quenvar.XXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        throw TableError(sysError("无法在文件夹 " + dir_.string() + " 中写入文件"));
+    scratch_ = name;
+}
+
+TablesAside::~TablesAside()
+{
+    std::error_code ec;
+    if (!scratch_.empty())
+        fs::remove_all(scratch_, ec);
+}
+
+fs::path TablesAside::made(const std::string& name)
+{
+    const std::string n = asciiLower(name);
+    if (std::find(names_.begin(), names_.end(), n) == names_.end())
+        names_.push_back(n);
+    return scratch_ / n;
+}
+
+std::string TablesAside::shown(const std::string& text) const
+{
+    if (scratch_.empty())
+        return text;
+    const std::string from = scratch_.string(), to = scratch_.parent_path().string();
+    std::string s = text;
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+void TablesAside::place()
+{
+    struct Place {
+        std::string name;
+        fs::path made, madeMemo;  // madeMemo empty: the table has none
+        fs::path to, fpt;         // its places
+        std::optional<fs::path> old;
+        fs::path oldMemo;         // the memo file the old table reads, if any
+    };
+    std::vector<Place> places;
+    std::deque<OpenFile> held;
+    const auto access = [](const fs::path& file, const std::optional<struct stat>& old, const fs::path& shown) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw TableError(sysError("无法写入文件 " + shown.string()));
+        const OpenFile closer{fd};
+        giveAccess(fd, old, shown);
+    };
+    // every place tested before anything moves
+    for (const std::string& name : names_) {
+        Place p{name, scratch_ / (name + ".dbf"), {}, dir_ / (name + ".dbf"), dir_ / (name + ".fpt"), {}, {}};
+        if (!present(p.made))
+            throw TableError("表 " + name + " 未建成，无法放入文件夹 " + dir_.string());
+        p.madeMemo = memoOf(p.made).value_or(fs::path());
+        p.old = Table::find(dir_, name);
+        std::optional<struct stat> tableStat, memoStat;
+        if (p.old) {
+            held.emplace_back(holdReplaced(*p.old, name));
+            tableStat = statOf(*p.old);
+            p.oldMemo = memoOf(*p.old).value_or(fs::path());
+            if (!p.oldMemo.empty())
+                memoStat = statOf(p.oldMemo);
+            refuseReadOnly(*p.old, tableStat, p.oldMemo, memoStat);
+        } else if (present(p.to)) {
+            throw TableError("无法写入表文件 " + p.to.string() + "：该处" +
+                             (fs::is_directory(p.to) ? "是一个文件夹" : "不是文件"));
+        }
+        if (!p.madeMemo.empty() && present(p.fpt) && p.oldMemo.filename() != p.fpt.filename())
+            throw TableError(userMemo(p.fpt, p.to));
+        access(p.made, tableStat, p.to);
+        if (!p.madeMemo.empty())
+            access(p.madeMemo, memoStat ? memoStat : tableStat, p.fpt);
+        places.push_back(std::move(p));
+    }
+    for (const Place& p : places) {
+        // the old table file takes the new one's name first (its letter case)
+        if (p.old && *p.old != p.to && ::rename(p.old->c_str(), p.to.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + p.old->string()));
+        if (!p.madeMemo.empty()) {
+            if (!p.oldMemo.empty() && p.oldMemo.filename() != p.fpt.filename())
+                removeFile(p.oldMemo);
+            if (::rename(p.madeMemo.c_str(), p.fpt.c_str()) != 0)
+                throw TableError(sysError("无法替换备注文件 " + p.fpt.string()));
+        }
+        if (::rename(p.made.c_str(), p.to.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + p.to.string()));
+        ++placed_;
+        if (p.madeMemo.empty() && !p.oldMemo.empty())
+            removeFile(p.oldMemo);
+    }
+    syncDir(dir_);
+    discard();
+}
+
+void TablesAside::discard()
+{
+    if (scratch_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    if (ec)
+        throw TableError("无法删除文件夹 " + scratch_.string() + "（" + systemErrorText(ec.value()) + "）");
+    scratch_.clear();
 }
 
 Table Table::create(const fs::path& path, const Structure& fields, OpenMode mode)
