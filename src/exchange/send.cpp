@@ -147,6 +147,14 @@ SendResult sendTables(const SendJob& job)
     SendResult result;
     if (job.items.empty())
         return result;
+    // the exchange files would take the place of the tables they are made from
+    for (const SendItem& i : job.items)
+        if (sameFolder(job.folder, i.source.parent_path())) {
+            result.failure = "数据存放路径不能是本机存放这些表的目录 " + i.source.parent_path().string() +
+                             "，本次没有上报任何表，请重新选择！";
+            ui::warn(result.failure);
+            return result;
+        }
     bool confirmEach = true;
     if (job.askOverwriteAll && engine::Table::exists(job.folder / job.items.front().table)) {
         switch (ui::ask("您选择的数据存放路径中，上报文件已存在！是否全部覆盖？", ui::Buttons::YesNoCancel,

@@ -199,6 +199,19 @@ protected:
         return out;
     }
 
+    // Every entry of a folder, hidden ones included: a file by its size and
+    // a digest of its bytes, a folder as "<folder>".
+    static std::map<std::string, std::string> entries(const fs::path& dir)
+    {
+        std::map<std::string, std::string> out;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            const std::string b = e.is_directory() ? std::string() : readFile(e.path());
+            out[e.path().filename().string()] =
+                e.is_directory() ? "<folder>" : std::to_string(b.size()) + " " + std::to_string(std::hash<std::string>{}(b));
+        }
+        return out;
+    }
+
     // A copy of a table's file (and memo) into a folder.
     static void copyTable(const std::string& table, const fs::path& to)
     {

@@ -240,6 +240,22 @@ TEST_F(SendTest, AWriteThatFailsStopsTheSendAndIsReported)
     EXPECT_TRUE(std::find(waits.begin(), waits.end(), "上报完成！") == waits.end());
 }
 
+// Into the folder of the tables it sends, a send would put its copies in
+// their places: it is refused, and they stay as they are.
+TEST_F(SendTest, TheFolderOfTheTablesSentIsNoSendFolder)
+{
+    setLevel("3", "11", "", "10001");
+    folder = engine::dataDir();
+    const auto before = entries(folder);
+    answers = {ui::Answer::Yes};
+    const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(trashed.empty());
+    EXPECT_EQ(entries(folder), before);
+    EXPECT_EQ(messages.back(), "数据存放路径不能是本机存放这些表的目录 " + engine::dataDir().string() +
+                                   "，本次没有上报任何表，请重新选择！");
+}
+
 TEST_F(SendTest, TablesThatAreNotThereAreNamedAndANothingWrittenSendSaysSo)
 {
     for (const char* t : {"gjz11.dbf", "gjz12.dbf"})
