@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <set>
 
@@ -59,7 +60,11 @@ bool syncsSkipped = false;
 // An open file closed at the end of a scope.
 struct OpenFile {
     int fd;
-    ~OpenFile() { ::close(fd); }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 // What the messages of a record's cells name it by (setRecordLabel).
@@ -512,6 +517,37 @@ std::optional<std::string> unwritable(const fs::path& p, const struct stat& st)
     return std::nullopt;
 }
 
+// The owner and group of `old` given to the open file `fd` where this
+// process may give them (the superuser any, a user a group of their own),
+// then its permissions; a failure names `shown`.
+void giveAccess(int fd, const std::optional<struct stat>& old, const fs::path& shown)
+{
+    if (!old)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw TableError(sysError("无法写入文件 " + shown.string()));
+    if (st.st_uid != old->st_uid || st.st_gid != old->st_gid) {
+        // where it may give neither, the new file is the user's, in the user's group
+        [[maybe_unused]] const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0 ||
+                                            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0)
+        throw TableError(sysError("无法写入文件 " + shown.string()));
+}
+
+// Refuses to replace table file `table` (status `tableStat`) or its memo
+// file `memo` (`memoStat`; none when it has none) when its user may not
+// write it.
+void refuseUnwritable(const fs::path& table, const std::optional<struct stat>& tableStat, const fs::path& memo,
+                      const std::optional<struct stat>& memoStat)
+{
+    if (const std::optional<std::string> why = tableStat ? unwritable(table, *tableStat) : std::nullopt)
+        throw UnfitTable("表文件 " + table.string() + *why, table);
+    if (const std::optional<std::string> why = memoStat ? unwritable(memo, *memoStat) : std::nullopt)
+        throw UnfitTable("表文件 " + table.string() + " 的备注文件 " + memo.string() + *why, table);
+}
+
 // A file being written beside its target (`shown`, the file a failure
 // names: the person knows no scratch file); removed unless kept. Made with
 // the permissions the umask gives a new file; keepAccess() gives it those
@@ -527,25 +563,10 @@ struct TempFile {
         if (fd < 0)
             throw TableError(sysError("无法写入文件 " + shown.string()));
     }
-    // The owner and group of `old` where this process may give them (the
-    // superuser any, a user a group of their own), then its permissions.
-    // Before anything is written, so that no one else reads the new file
-    // meanwhile who may not read the old.
-    void keepAccess(const std::optional<struct stat>& old)
-    {
-        if (!old)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0)
-            throw TableError(sysError("无法写入文件 " + shown.string()));
-        if (st.st_uid != old->st_uid || st.st_gid != old->st_gid) {
-            // where it may give neither, the new file is the user's, in the user's group
-            [[maybe_unused]] const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0 ||
-                                                ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
-        }
-        if (::fchmod(fd, old->st_mode & 07777) != 0)
-            throw TableError(sysError("无法写入文件 " + shown.string()));
-    }
+    // The owner, group and permissions of `old` (giveAccess). Before
+    // anything is written, so that no one else reads the new file meanwhile
+    // who may not read the old.
+    void keepAccess(const std::optional<struct stat>& old) { giveAccess(fd, old, shown); }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
@@ -1786,15 +1807,13 @@ void Table::Impl::writeFilesOf(bool fresh)
     fs::path oldMemo = fresh ? fs::path() : memoPath;
     if (oldTable) {
         tableStat = statOf(*oldTable);
-        if (const std::optional<std::string> why = tableStat ? unwritable(*oldTable, *tableStat) : std::nullopt)
-            throw UnfitTable("表文件 " + oldTable->string() + *why, *oldTable);
         if (fresh)
             oldMemo = memoOf(*oldTable).value_or(fs::path());
     }
     if (!oldMemo.empty())
         memoStat = statOf(oldMemo);
-    if (const std::optional<std::string> why = memoStat ? unwritable(oldMemo, *memoStat) : std::nullopt)
-        throw UnfitTable("表文件 " + oldTable->string() + " 的备注文件 " + oldMemo.string() + *why, *oldTable);
+    if (oldTable)
+        refuseUnwritable(*oldTable, tableStat, oldMemo, memoStat);
     if (!memoStat)
         memoStat = tableStat;
 
@@ -2550,29 +2569,139 @@ std::unique_ptr<Table::Impl> newTableImpl(const fs::path& path, const Structure&
     return d;
 }
 
+namespace {
+
+// The table file a new table of the name `name` replaces, opened and held
+// under an exclusive lock while it is replaced (-1 when it cannot be
+// opened); one another program has open is refused.
+int holdReplaced(const fs::path& old, const std::string& name)
+{
+    const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw TableError("表 " + name + " 正被使用，无法重建");
+    }
+    return fd;
+}
+
+}  // namespace
+
 Table writeNew(Table t)
 {
     Table::Impl* d = &TableAccess::impl(t);
-    const fs::path dir = d->path.parent_path();
-    const std::optional<fs::path> old = Table::find(dir, d->tableName);
-    int oldFd = -1;
-    if (old) {
-        oldFd = ::open(old->c_str(), O_RDONLY | O_CLOEXEC);
-        if (oldFd >= 0 && ::flock(oldFd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(oldFd);
-            throw TableError("表 " + d->tableName + " 正被使用，无法重建");
-        }
-    }
-    try {
-        d->writeFiles(true);
-    } catch (...) {
-        if (oldFd >= 0)
-            ::close(oldFd);
-        throw;
-    }
-    if (oldFd >= 0)
-        ::close(oldFd);
+    const std::optional<fs::path> old = Table::find(d->path.parent_path(), d->tableName);
+    const OpenFile held{old ? holdReplaced(*old, d->tableName) : -1};
+    d->writeFiles(true);
     return t;
+}
+
+TablesAside::TablesAside(fs::path dir) : dir_(std::move(dir))
+{
+    std::string name = (dir_ / ".quenvar.XXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        throw TableError(sysError("无法在文件夹 " + dir_.string() + " 中写入文件"));
+    scratch_ = name;
+}
+
+TablesAside::~TablesAside()
+{
+    std::error_code ec;
+    if (!scratch_.empty())
+        fs::remove_all(scratch_, ec);
+}
+
+fs::path TablesAside::made(const std::string& name)
+{
+    const std::string n = asciiLower(name);
+    if (std::find(names_.begin(), names_.end(), n) == names_.end())
+        names_.push_back(n);
+    return scratch_ / n;
+}
+
+std::string TablesAside::shown(const std::string& text) const
+{
+    if (scratch_.empty())
+        return text;
+    const std::string from = scratch_.string(), to = scratch_.parent_path().string();
+    std::string s = text;
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+void TablesAside::place()
+{
+    struct Place {
+        std::string name;
+        fs::path made, madeMemo;  // madeMemo empty: the table has none
+        fs::path to, fpt;         // its places
+        std::optional<fs::path> old;
+        fs::path oldMemo;         // the memo file the old table reads, if any
+    };
+    std::vector<Place> places;
+    std::deque<OpenFile> held;
+    const auto access = [](const fs::path& file, const std::optional<struct stat>& old, const fs::path& shown) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw TableError(sysError("无法写入文件 " + shown.string()));
+        const OpenFile closer{fd};
+        giveAccess(fd, old, shown);
+    };
+    // every place tested before anything moves
+    for (const std::string& name : names_) {
+        Place p{name, scratch_ / (name + ".dbf"), {}, dir_ / (name + ".dbf"), dir_ / (name + ".fpt"), {}, {}};
+        if (!present(p.made))
+            throw TableError("表 " + name + " 未建成，无法放入文件夹 " + dir_.string());
+        p.madeMemo = memoOf(p.made).value_or(fs::path());
+        p.old = Table::find(dir_, name);
+        std::optional<struct stat> tableStat, memoStat;
+        if (p.old) {
+            held.emplace_back(holdReplaced(*p.old, name));
+            tableStat = statOf(*p.old);
+            p.oldMemo = memoOf(*p.old).value_or(fs::path());
+            if (!p.oldMemo.empty())
+                memoStat = statOf(p.oldMemo);
+            refuseUnwritable(*p.old, tableStat, p.oldMemo, memoStat);
+        } else if (present(p.to)) {
+            throw TableError("无法写入表文件 " + p.to.string() + "：该处" +
+                             (fs::is_directory(p.to) ? "是一个文件夹" : "不是文件"));
+        }
+        if (!p.madeMemo.empty() && present(p.fpt) && p.oldMemo.filename() != p.fpt.filename())
+            throw TableError(userMemo(p.fpt, p.to));
+        access(p.made, tableStat, p.to);
+        if (!p.madeMemo.empty())
+            access(p.madeMemo, memoStat ? memoStat : tableStat, p.fpt);
+        places.push_back(std::move(p));
+    }
+    for (const Place& p : places) {
+        // the old table file takes the new one's name first (its letter case)
+        if (p.old && *p.old != p.to && ::rename(p.old->c_str(), p.to.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + p.old->string()));
+        if (!p.madeMemo.empty()) {
+            if (!p.oldMemo.empty() && p.oldMemo.filename() != p.fpt.filename())
+                removeFile(p.oldMemo);
+            if (::rename(p.madeMemo.c_str(), p.fpt.c_str()) != 0)
+                throw TableError(sysError("无法替换备注文件 " + p.fpt.string()));
+        }
+        if (::rename(p.made.c_str(), p.to.c_str()) != 0)
+            throw TableError(sysError("无法替换表文件 " + p.to.string()));
+        ++placed_;
+        if (p.madeMemo.empty() && !p.oldMemo.empty())
+            removeFile(p.oldMemo);
+    }
+    syncDir(dir_);
+    discard();
+}
+
+void TablesAside::discard()
+{
+    if (scratch_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    if (ec)
+        throw TableError("无法删除文件夹 " + scratch_.string() + "（" + systemErrorText(ec.value()) + "）");
+    scratch_.clear();
 }
 
 Table Table::create(const fs::path& path, const Structure& fields, OpenMode mode)

@@ -518,6 +518,48 @@ Table copyTo(Table& from, const fs::path& to, const Condition& cond = {},
 // `into`, field by field matched by name. Returns the number appended.
 std::size_t appendFrom(Table& into, Table& from, const Condition& cond = {});
 
+// Tables made aside and put in place together, for a run that writes the
+// tables of a folder as one whole (the exchange files of a send): they are
+// made in a hidden scratch folder inside it, and moved into their places
+// only once all are made. A run stopped before (a table it cannot read, a
+// file too large, a full disk) leaves the folder as it was.
+class TablesAside {
+public:
+    // Makes the scratch folder in `dir`; throws TableError naming `dir`.
+    explicit TablesAside(fs::path dir);
+    // Removes the scratch folder with what is left in it, quietly (discard()
+    // says why it cannot).
+    ~TablesAside();
+    TablesAside(const TablesAside&) = delete;
+    TablesAside& operator=(const TablesAside&) = delete;
+
+    // Where table `name` is to be made (Table::create, copyTo ...), to become
+    // the table `name` of `dir`.
+    fs::path made(const std::string& name);
+    // `text` with the scratch folder named as `dir`: what a failure to make a
+    // table says of the file it was to become.
+    std::string shown(const std::string& text) const;
+    // Puts every table made in its place, in the order made, and removes the
+    // scratch folder. The places are tested first as a save tests the table
+    // it replaces, and nothing moves when one fails (UnfitTable, TableError):
+    // a table file there, in any letter case, that its user may not write or
+    // another program holds open, a memo file there its table does not read,
+    // a folder. The files put in place keep the permissions and owners of
+    // those they replace; the memo file of a table replaced goes with it.
+    void place();
+    // Removes the scratch folder and what is in it; throws naming it when it
+    // cannot.
+    void discard();
+    // The tables place() has moved into their places: all of them once it
+    // returns, none when its tests refused, those before a move that failed.
+    std::size_t placed() const { return placed_; }
+
+private:
+    fs::path dir_, scratch_;
+    std::vector<std::string> names_;
+    std::size_t placed_ = 0;
+};
+
 using KeyFn = std::function<std::string(const Record&)>;
 
 // Sorts the records matching `cond` by key (stable, bytewise on the key text)

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "model/layout.h"
 #include "model/messages.h"
+#include "model/msglog.h"
 
 #include <algorithm>
 #include <system_error>
@@ -22,17 +23,32 @@ bool untranscribed(const std::string& t)
     return t == "gjj11" || t == "gjj91" || t == "gjj921" || t == "gjj922" || t == "gjj93";
 }
 
-void removeFiles(const fs::path& file, const std::function<void(const fs::path&)>& trash)
+// Moves a table file and its memo file to the bin, counting each in `moved`.
+void removeFiles(const fs::path& file, const std::function<void(const fs::path&)>& trash, std::size_t& moved)
 {
     trash(file);
+    ++moved;
     // the memo file goes with its table, so that the bin holds a table that opens
     const std::string stem = engine::asciiLower(file.stem().string());
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path(), ec)) {
         const std::string n = engine::asciiLower(e.path().filename().string());
-        if (n == stem + ".fpt" || n == stem + ".dbt")
+        if (n == stem + ".fpt" || n == stem + ".dbt") {
             trash(e.path());
+            ++moved;
+        }
     }
+}
+
+// What a send that stopped left of the folder: `placed` tables put in it,
+// `trashed` earlier files moved to the bin.
+std::string folderLeft(std::size_t placed, std::size_t trashed)
+{
+    if (placed > 0)
+        return "已有 " + std::to_string(placed) + " 个表的上报文件放入目录，其余的表未上报。";
+    if (trashed > 0)
+        return "本次没有上报任何表；目录中原有的上报文件有 " + std::to_string(trashed) + " 个已移到回收站。";
+    return "本次没有上报任何表，目录中原有的上报文件保持原样。";
 }
 
 }  // namespace
@@ -127,7 +143,13 @@ std::uintmax_t sendBytes(const std::vector<SendItem>& items, const engine::Condi
             n += tableBytes(i.source);
             continue;
         }
-        engine::Table from = engine::Table::open(i.source);
+        std::optional<engine::Table> read;
+        try {
+            read.emplace(engine::Table::open(i.source));
+        } catch (const engine::UnfitTable&) {
+            continue;  // counts nothing: the send stops at it and says what is wrong with it
+        }
+        engine::Table& from = *read;
         const fs::path scratch = engine::tempDir() / i.table;
         engine::copyTo(from, scratch, *rows);
         n += tableBytes(scratch);
@@ -147,6 +169,14 @@ SendResult sendTables(const SendJob& job)
     SendResult result;
     if (job.items.empty())
         return result;
+    // the exchange files would take the place of the tables they are made from
+    for (const SendItem& i : job.items)
+        if (sameFolder(job.folder, i.source.parent_path())) {
+            result.failure = "数据存放路径不能是本机存放这些表的目录 " + i.source.parent_path().string() +
+                             "，本次没有上报任何表，请重新选择！";
+            ui::warn(result.failure);
+            return result;
+        }
     bool confirmEach = true;
     if (job.askOverwriteAll && engine::Table::exists(job.folder / job.items.front().table)) {
         switch (ui::ask("您选择的数据存放路径中，上报文件已存在！是否全部覆盖？", ui::Buttons::YesNoCancel,
@@ -154,9 +184,6 @@ SendResult sendTables(const SendJob& job)
         case ui::Answer::Yes:
             if (job.notes)
                 ui::wait(kSending);
-            for (const SendItem& i : job.items)
-                if (std::optional<fs::path> f = engine::Table::find(job.folder, i.table))
-                    removeFiles(*f, job.trash);
             confirmEach = false;
             break;
         case ui::Answer::No:
@@ -169,44 +196,75 @@ SendResult sendTables(const SendJob& job)
         ui::wait(kSending);
     }
 
-    for (const SendItem& i : job.items) {
-        if (!engine::Table::exists(i.source)) {
-            result.missing.push_back(i.table);
-            continue;
-        }
-        const fs::path target = job.folder / i.table;
-        if (confirmEach) {
-            if (std::optional<fs::path> old = engine::Table::find(job.folder, i.table)) {
-                if (ui::ask("文件 " + old->string() + " 已存在，是否覆盖？", ui::Buttons::YesNo, ui::Answer::No) !=
-                    ui::Answer::Yes) {
-                    result.kept.push_back(i.table);
-                    continue;
+    // Every table is made aside before the first file of the folder is
+    // replaced, and put in place only once all are made: a send that stops
+    // leaves the folder as it was.
+    std::optional<engine::TablesAside> aside;
+    std::vector<std::string> made;
+    const SendItem* making = nullptr;
+    std::size_t trashed = 0;
+    try {
+        for (const SendItem& i : job.items) {
+            if (!engine::Table::exists(i.source)) {
+                result.missing.push_back(i.table);
+                continue;
+            }
+            if (confirmEach) {
+                if (std::optional<fs::path> old = engine::Table::find(job.folder, i.table)) {
+                    if (ui::ask("文件 " + old->string() + " 已存在，是否覆盖？", ui::Buttons::YesNo, ui::Answer::No) !=
+                        ui::Answer::Yes) {
+                        result.kept.push_back(i.table);
+                        continue;
+                    }
                 }
             }
-        }
-        try {
+            making = &i;
+            if (!aside)
+                aside.emplace(job.folder);
             engine::Table from = engine::Table::open(i.source);
             if (job.rows)
-                engine::copyTo(from, target, *job.rows);
+                engine::copyTo(from, aside->made(i.table), *job.rows);
             else
-                engine::copyTo(from, target);
-        } catch (const std::exception& e) {
-            result.failure = "上报文件 " + (job.folder / (i.table + ".dbf")).string() + " 写入失败：" + e.what();
-            break;
+                engine::copyTo(from, aside->made(i.table));
+            made.push_back(i.table);
         }
-        result.written.push_back(i.table);
+        making = nullptr;
+        if (!confirmEach)
+            for (const SendItem& i : job.items)
+                if (std::optional<fs::path> f = engine::Table::find(job.folder, i.table))
+                    removeFiles(*f, job.trash, trashed);
+        if (aside)
+            aside->place();
+        result.written = std::move(made);
+    } catch (const std::exception& e) {
+        const auto* unfit = dynamic_cast<const engine::UnfitTable*>(&e);
+        const std::string what = aside ? aside->shown(e.what()) : e.what();
+        if (making && unfit)
+            result.failure = model::unfitLine(*unfit, "表 " + making->table + " 未上报");
+        else if (making)
+            result.failure = "上报文件 " + (job.folder / (making->table + ".dbf")).string() + " 写入失败：" + what;
+        else
+            result.failure = what;
+        result.failure += "\n" + folderLeft(aside ? aside->placed() : 0, trashed);
+        if (aside) {
+            try {
+                aside->discard();
+            } catch (const engine::TableError& left) {
+                result.failure += "\n" + std::string(left.what());
+            }
+        }
     }
 
     ui::clearWait();
+    if (!result.failure.empty()) {
+        ui::warn(result.failure);
+        return result;
+    }
     if (!result.missing.empty()) {
         std::string text = "以下表不存在，未上报：";
         for (const std::string& m : result.missing)
             text += "\n" + m;
         ui::warn(text);
-    }
-    if (!result.failure.empty()) {
-        ui::warn(result.failure + (result.written.empty() ? "" : "\n已写入的上报文件保留在目录中，其余的表未上报。"));
-        return result;
     }
     if (result.written.empty())
         ui::inform("本次没有写入任何上报文件！");

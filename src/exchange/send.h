@@ -46,7 +46,8 @@ std::optional<engine::Condition> recordedRows();
 void warnUncheckedFlags();
 
 // The bytes a send puts into its folder: table and memo files. Filtered
-// walks measure scratch copies temp/<table> made with `rows`.
+// walks measure scratch copies temp/<table> made with `rows`; a table that
+// cannot be read counts nothing (the send says what is wrong with it).
 std::uintmax_t sendBytes(const std::vector<SendItem>& items, const engine::Condition* rows);
 
 // The free space of the folder's file system.
@@ -68,12 +69,16 @@ struct SendResult {
     std::vector<std::string> written;
     std::vector<std::string> kept;    // the user kept the existing file
     std::vector<std::string> missing; // no source table
-    std::string failure;              // a write that failed (the walk stopped there)
+    std::string failure;              // what stopped the send (nothing written then)
 };
 
 // Writes the exchange files (questions, notes and the closing message
-// through the message seam). Each file is written atomically; a write that
-// fails stops the walk and is reported; a walk that wrote nothing says so.
+// through the message seam). Every table is made aside first, and the files
+// go into the folder only once all are made: a send stopped by a table it
+// cannot read or by a write that fails leaves the folder as it was, whatever
+// was answered, and its message names the table and says that nothing was
+// sent. A folder holding the tables sent is refused. A walk that wrote
+// nothing says so.
 SendResult sendTables(const SendJob& job);
 
 }  // namespace qv::exchange

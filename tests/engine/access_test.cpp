@@ -1,16 +1,21 @@
 // Who may read and write a table once it is saved: every writer that
 // replaces a table keeps the permissions and owners of its files, a table
 // its user may not write is refused before anything is written, and a table
-// made where none was has what the umask gives. A limit on file sizes ends
-// a save with an error naming the file, never with the signal.
+// made where none was has what the umask gives. Tables made aside and put in
+// place together follow the same rules, and nothing moves where one place is
+// refused. A limit on file sizes ends a save with an error naming the file,
+// never with the signal.
 #include "child.h"
 #include "engine/table.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -36,12 +41,12 @@ void memoRows(const fs::path& path, int n)
     t.save();
 }
 
-// Every file of a folder with its bytes.
+// Every file of a folder with its bytes, a folder in it as "<folder>".
 std::map<std::string, std::string> filesIn(const fs::path& dir)
 {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = test::readFile(e.path());
+        out[e.path().filename().string()] = e.is_directory() ? "<folder>" : test::readFile(e.path());
     return out;
 }
 
@@ -110,6 +115,12 @@ const std::vector<Writer>& writers()
         {"copyTo into it", fromSource([](Table& from, const fs::path& to) { copyTo(from, to); })},
         {"sortTo into it", fromSource([byCode](Table& from, const fs::path& to) { sortTo(from, to, byCode); })},
         {"totalTo into it", fromSource([byCode](Table& from, const fs::path& to) { totalTo(from, to, byCode); })},
+        {"a copy made aside put in its place", [](const fs::path& d) {
+             TablesAside aside(d);
+             Table from = Table::open(d / "src");
+             copyTo(from, aside.made("t"));
+             aside.place();
+         }},
     };
     return list;
 }
@@ -308,6 +319,119 @@ TEST(EngineAccess, AFileTooLargeIsAnErrorNamingTheFileAndLeavesTheOldOneAndNoOth
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(filesIn(dir.path()), before);
     }
+}
+
+// Tables made aside replace the tables of the folder under any letter case,
+// memo files with them, and are the bytes of the same copies made in place.
+TEST(EngineAccess, TablesMadeAsideTakeTheirPlacesTogether)
+{
+    TempDir src, folder, direct;
+    memoRows(src / "memo", 3);
+    Table::create(src / "plain", {C("xxdm", 5), N("x1", 6)}, [](Table& t) { t.appendBlank().setText("xxdm", "10001"); });
+    // earlier tables: "a" under upper-case names, "m" with its memo file,
+    // "p" with a memo file its new table has no use for; "f" is new
+    memoRows(folder / "a", 1);
+    fs::rename(folder / "a.dbf", folder / "A.DBF");
+    fs::rename(folder / "a.fpt", folder / "A.FPT");
+    memoRows(folder / "m", 1);
+    memoRows(folder / "p", 2);
+    const std::vector<std::pair<std::string, std::string>> made = {
+        {"a", "memo"}, {"m", "memo"}, {"p", "plain"}, {"f", "plain"}};
+    TablesAside aside(folder.path());
+    for (const auto& [name, from] : made) {
+        Table t = Table::open(src / from);
+        copyTo(t, aside.made(name));
+        copyTo(t, direct / name);
+    }
+    EXPECT_EQ(filesIn(folder.path()).size(), 6u + 1u);  // the scratch folder beside the earlier files
+    EXPECT_EQ(aside.placed(), 0u);
+    aside.place();
+    EXPECT_EQ(aside.placed(), 4u);
+    EXPECT_EQ(filesIn(folder.path()), filesIn(direct.path()));
+    EXPECT_EQ(Table::open(folder / "a").record(2).memo("note"), "第2条备注");
+}
+
+// A place that a save would refuse refuses the whole: nothing is moved, the
+// places before it included, and the scratch folder goes.
+TEST(EngineAccess, TablesMadeAsideMoveNoneWhereAPlaceIsRefused)
+{
+    int held = -1;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<std::string(const fs::path&)> said;
+    };
+    const std::vector<Case> cases = {
+        {"held by another program",
+         [&held](const fs::path& d) {
+             held = ::open((d / "m.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+         },
+         [](const fs::path&) { return std::string("表 m 正被使用，无法重建"); }},
+        {"a memo file its table does not read", [](const fs::path& d) { test::writeFile(d / "f.fpt", "notes"); },
+         [](const fs::path& d) {
+             return "文件 " + (d / "f.fpt").string() + " 不是表 " + (d / "f.dbf").string() +
+                    " 所用的备注文件，表的新备注文件要用这个名字；为不覆盖该文件，表未保存，请先移走该文件";
+         }},
+        {"a folder", [](const fs::path& d) { fs::create_directory(d / "f.dbf"); },
+         [](const fs::path& d) { return "无法写入表文件 " + (d / "f.dbf").string() + "：该处是一个文件夹"; }},
+        {"a read-only table", [](const fs::path& d) { fs::permissions(d / "m.dbf", fs::perms(0444)); },
+         [](const fs::path& d) {
+             return "表文件 " + (d / "m.dbf").string() +
+                    " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir src, folder;
+        memoRows(src / "memo", 2);
+        memoRows(folder / "a", 1);
+        memoRows(folder / "m", 1);
+        c.make(folder.path());
+        const auto before = filesIn(folder.path());
+        {
+            TablesAside aside(folder.path());
+            for (const char* name : {"a", "m", "f"}) {
+                Table t = Table::open(src / "memo");
+                copyTo(t, aside.made(name));
+            }
+            try {
+                aside.place();
+                ADD_FAILURE() << "placed";
+            } catch (const TableError& e) {
+                EXPECT_EQ(std::string(e.what()), c.said(folder.path()));
+            }
+            EXPECT_EQ(aside.placed(), 0u);
+        }
+        EXPECT_EQ(filesIn(folder.path()), before);
+        if (held >= 0)
+            ::close(held);
+        held = -1;
+    }
+}
+
+// A failure to make a table names the file it was to become, and the
+// scratch folder goes with what is in it.
+TEST(EngineAccess, TablesMadeAsideAreNamedByTheirPlaces)
+{
+    TempDir folder;
+    {
+        TablesAside aside(folder.path());
+        const fs::path made = aside.made("gjj231");
+        EXPECT_EQ(aside.shown("无法写入文件 " + made.string() + ".dbf（文件太大）"),
+                  "无法写入文件 " + (folder / "gjj231.dbf").string() + "（文件太大）");
+        Table::create(made, {C("xxdm", 5)});
+        EXPECT_EQ(filesIn(folder.path()).size(), 1u);
+        aside.discard();
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+        EXPECT_EQ(aside.shown("文件 " + made.string()), "文件 " + made.string());
+    }
+    TempDir closed;
+    {
+        TablesAside aside(closed.path());
+        Table::create(aside.made("t"), {C("xxdm", 5)});
+    }
+    EXPECT_TRUE(fs::is_empty(closed.path()));
 }
 
 TEST(EngineAccess, AFileReplacedWholeKeepsItsPermissions)

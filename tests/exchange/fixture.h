@@ -209,6 +209,46 @@ protected:
         return out;
     }
 
+    // Every entry of a folder, hidden ones included: a file by its size and
+    // a digest of its bytes, a folder as "<folder>".
+    static std::map<std::string, std::string> entries(const fs::path& dir)
+    {
+        std::map<std::string, std::string> out;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            const std::string b = e.is_directory() ? std::string() : readFile(e.path());
+            out[e.path().filename().string()] =
+                e.is_directory() ? "<folder>" : std::to_string(b.size()) + " " + std::to_string(std::hash<std::string>{}(b));
+        }
+        return out;
+    }
+
+    // What a send of every base table left in `folder`, for a test of the
+    // next send stopped at gjj231: its files (entries), a limit on file sizes
+    // under which writes stop at gjj231.dbf alone (its largest file), and
+    // the sound bytes of data/gjj231.dbf. A school is added to gjj211, so
+    // that the next send differs from it.
+    struct EarlierSend {
+        std::map<std::string, std::string> files;
+        std::uintmax_t below = 0;
+        fs::path source;
+        std::string sound;
+    };
+    static EarlierSend earlierSend(const fs::path& folder)
+    {
+        EarlierSend e{entries(folder), 0, engine::dataDir() / "gjj231.dbf", {}};
+        EXPECT_EQ(e.files.size(), 34u);
+        std::uintmax_t others = 0;
+        for (const fs::directory_entry& f : fs::directory_iterator(folder))
+            if (f.path().filename() != "gjj231.dbf")
+                others = std::max(others, f.file_size());
+        const std::uintmax_t largest = fs::file_size(folder / "gjj231.dbf");
+        EXPECT_LT(others, largest) << "gjj231.dbf is not the largest file";
+        e.below = (others + largest) / 2;
+        addRows("gjj211", {"10009", "新学校"});
+        e.sound = readFile(e.source);
+        return e;
+    }
+
     // A copy of a table's file (and memo) into a folder.
     static void copyTable(const std::string& table, const fs::path& to)
     {

@@ -2,10 +2,15 @@
 // with their memo files, the overwrite question and confirmations, the flag
 // warnings, the space a send needs, and the sends that write nothing or fail.
 #include "fixture.h"
+#include "support/filelimit.h"
 
 #include "exchange/send.h"
 
 #include <deque>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qv::test {
 namespace {
@@ -55,6 +60,22 @@ protected:
             fs::remove(p);
         };
         return exchange::sendTables(job);
+    }
+
+    // How a send of every base table into a folder holding an earlier send
+    // (or none) is answered: the overwrite question, then each file.
+    struct Answered {
+        const char* what;
+        bool earlierFiles, fileByFile;
+        std::deque<ui::Answer> answers;
+    };
+    static std::vector<Answered> answerings()
+    {
+        std::deque<ui::Answer> eachFile(33, ui::Answer::Yes);
+        eachFile.front() = ui::Answer::No;
+        return {{"全部覆盖", true, false, {ui::Answer::Yes}},
+                {"file by file", true, true, eachFile},
+                {"into an empty folder", false, false, {}}};
     }
 
     bool said(const std::string& text) const
@@ -223,21 +244,141 @@ TEST_F(SendTest, TheSpaceOfASendCountsMemoFilesOfTheFilteredCopies)
               fs::file_size(engine::dataDir() / "gjj91.dbf") + fs::file_size(engine::dataDir() / "gjj91.fpt"));
 }
 
-TEST_F(SendTest, AWriteThatFailsStopsTheSendAndIsReported)
+// A send that cannot complete, stopped by a table it cannot read, a full
+// disk, a limit on file sizes or an earlier file it may not replace, leaves
+// the folder exactly as it was, whatever was answered, and says which
+// table stopped it and that nothing was sent.
+TEST_F(SendTest, ASendThatCannotCompleteLeavesTheFolderAsItWasWhateverWasAnswered)
 {
     setLevel("1", "00");
-    engine::testing::setBeforeReplace([](const fs::path& p) {
-        if (p.filename() == "gjj231.dbf")
-            throw engine::TableError("磁盘已满");
-    });
+    addRows("gjj231", a, 200);  // the largest exchange file
+    send(exchange::SendWalk::BaseTables);
+    const fs::path earlier = root / "earlier";
+    fs::copy(folder, earlier);
+    const EarlierSend sent = earlierSend(earlier);
+    const fs::path& source = sent.source;
+    const std::string& sound = sent.sound;
+    const fs::path target = folder / "gjj231.dbf";
+    int held = -1;
+    std::optional<FileSizeLimit> limit;
+    struct Stop {
+        const char* what;
+        std::function<void()> make;
+        std::string said;
+        bool overEarlierFiles = false;  // only where the earlier files stay: answered file by file
+    };
+    const std::vector<Stop> stops = {
+        {"a base table cut short", [&] { fs::resize_file(source, sound.size() - 100); },
+         "文件 " + source.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符），表 gjj231 未上报；" +
+             "请从备份恢复该文件，或重新接收该表"},
+        {"a base table another program holds",
+         [&] {
+             held = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+         },
+         "表文件 " + source.string() + " 正被独占使用，无法打开，表 gjj231 未上报；请先退出正在使用该表的程序，再重新运行"},
+        {"a full disk",
+         [] {
+             engine::testing::setBeforeReplace([](const fs::path& p) {
+                 if (p.filename() == "gjj231.dbf")
+                     throw engine::TableError("无法写入文件 " + p.string() + "（设备上没有空间）");
+             });
+         },
+         "上报文件 " + target.string() + " 写入失败：无法写入文件 " + target.string() + "（设备上没有空间）"},
+        {"a limit on file sizes", [&] { limit.emplace(sent.below); },
+         "上报文件 " + target.string() + " 写入失败：无法写入文件 " + target.string() + "（文件太大）"},
+        {"an earlier file that may not be replaced",
+         [&] { fs::permissions(folder / "gjj232.dbf", static_cast<fs::perms>(0444)); },
+         "表文件 " + (folder / "gjj232.dbf").string() +
+             " 是只读的，未写入该表；要写入该表，请先给该文件加上写权限（取消只读），再重做这一步",
+         true},
+    };
+    for (const Stop& stop : stops) {
+        for (const Answered& k : answerings()) {
+            if (stop.overEarlierFiles && !k.fileByFile)
+                continue;
+            SCOPED_TRACE(std::string(stop.what) + ", " + k.what);
+            fs::remove_all(folder);
+            if (k.earlierFiles)
+                fs::copy(earlier, folder);
+            else
+                fs::create_directories(folder);
+            stop.make();
+            const auto before = entries(folder);
+            messages.clear();
+            waits.clear();
+            trashed.clear();
+            answers = k.answers;
+            const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+            limit.reset();
+            engine::testing::setBeforeReplace({});
+            if (held >= 0)
+                ::close(held);
+            held = -1;
+            test::writeFile(source, sound);
+
+            EXPECT_EQ(entries(folder), before);
+            EXPECT_TRUE(r.written.empty());
+            EXPECT_TRUE(trashed.empty());
+            EXPECT_EQ(r.failure, stop.said + "\n本次没有上报任何表，目录中原有的上报文件保持原样。");
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back(), r.failure);
+            EXPECT_TRUE(std::find(waits.begin(), waits.end(), "上报完成！") == waits.end());
+        }
+    }
+}
+
+// On sound tables every exchange file is the copy of its table the engine
+// makes, whatever was answered; a file replaced keeps its permissions, and
+// one of another letter case leaves no file beside the new one.
+TEST_F(SendTest, TheFilesOfASoundSendAreTheCopiesOfItsTablesWhateverWasAnswered)
+{
+    setLevel("1", "00");
+    send(exchange::SendWalk::BaseTables);
+    const fs::path earlier = root / "earlier";
+    fs::copy(folder, earlier);
+    addRows("gjj211", {"10009", "新学校"});
+    const fs::path direct = root / "direct";
+    fs::create_directories(direct);
+    for (const exchange::SendItem& i : exchange::sendItems(exchange::SendWalk::BaseTables)) {
+        engine::Table from = engine::Table::open(i.source);
+        engine::copyTo(from, direct / i.table);
+    }
+    for (const Answered& k : answerings()) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(folder);
+        if (k.earlierFiles) {
+            fs::copy(earlier, folder);
+            fs::permissions(folder / "gjj231.dbf", static_cast<fs::perms>(0600));
+            fs::rename(folder / "gjj211.dbf", folder / "GJJ211.DBF");
+        } else {
+            fs::create_directories(folder);
+        }
+        answers = k.answers;
+        const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
+        EXPECT_EQ(r.written.size(), 32u);
+        EXPECT_TRUE(r.failure.empty()) << r.failure;
+        EXPECT_EQ(entries(folder), entries(direct));
+        if (k.fileByFile) {
+            EXPECT_EQ(fs::status(folder / "gjj231.dbf").permissions(), static_cast<fs::perms>(0600));
+        }
+    }
+}
+
+// Into the folder of the tables it sends, a send would put its copies in
+// their places: it is refused, and they stay as they are.
+TEST_F(SendTest, TheFolderOfTheTablesSentIsNoSendFolder)
+{
+    setLevel("3", "11", "", "10001");
+    folder = engine::dataDir();
+    const auto before = entries(folder);
+    answers = {ui::Answer::Yes};
     const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
-    engine::testing::setBeforeReplace({});
-    EXPECT_NE(r.failure.find("gjj231.dbf 写入失败：磁盘已满"), std::string::npos) << r.failure;
-    EXPECT_EQ(r.written.size(), 7u);  // gjj11, 211 .. 222
-    EXPECT_FALSE(fs::exists(folder / "gjj231.dbf"));
-    EXPECT_FALSE(fs::exists(folder / "gjj232.dbf"));
-    EXPECT_NE(messages.back().find("写入失败"), std::string::npos);
-    EXPECT_TRUE(std::find(waits.begin(), waits.end(), "上报完成！") == waits.end());
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(trashed.empty());
+    EXPECT_EQ(entries(folder), before);
+    EXPECT_EQ(messages.back(), "数据存放路径不能是本机存放这些表的目录 " + engine::dataDir().string() +
+                                   "，本次没有上报任何表，请重新选择！");
 }
 
 TEST_F(SendTest, TablesThatAreNotThereAreNamedAndANothingWrittenSendSaysSo)

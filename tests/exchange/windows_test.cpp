@@ -2,6 +2,7 @@
 // folder typed, tables picked with the mouse, the buttons' hot keys; and the
 // menu commands of data management, each reaching a window that is built.
 #include "fixture.h"
+#include "support/filelimit.h"
 
 #include "shell/dialogs.h"
 #include "shell/menu_table.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <deque>
+#include <optional>
 
 namespace qv::test {
 namespace {
@@ -143,6 +147,71 @@ TEST_F(WindowsTest, TheSendWindowTestsTheFolderAndWritesTheSchoolsTables)
     EXPECT_EQ(waits.back(), "上报完成！");
 }
 
+// 全部基表数据上报 into a folder holding an earlier send, stopped by a base
+// table cut short or by a limit on file sizes: answered 全部覆盖 or file by
+// file, the folder holds the earlier send whole, and the box names the
+// table and says that nothing was sent; the keyboard goes back to the main
+// window.
+TEST_F(WindowsTest, ASendThatStopsLeavesTheEarlierSendWhole)
+{
+    setLevel("1", "00", "全国");
+    addRows("gjj231", a, 200);  // the largest exchange file
+    QWidget* w = start("sendgjj");
+    typeFolder(w, folder.string());
+    alt(w, Qt::Key_Y);
+    ASSERT_FALSE(isOpen("sendgjj"));
+    const EarlierSend earlier = earlierSend(folder);
+    const fs::path& source = earlier.source;
+    const fs::path target = folder / "gjj231.dbf";
+    struct Stop {
+        const char* what;
+        bool cut;
+        std::string said;
+    };
+    const std::vector<Stop> stops = {
+        {"gjj231 cut short", true,
+         "文件 " + source.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符），表 gjj231 未上报；" +
+             "请从备份恢复该文件，或重新接收该表"},
+        {"a limit on file sizes", false,
+         "上报文件 " + target.string() + " 写入失败：无法写入文件 " + target.string() + "（文件太大）"},
+    };
+    // the two warnings of the check flags, the overwrite question, each file
+    std::deque<ui::Answer> eachFile(2 + 33, ui::Answer::Yes);
+    eachFile[0] = eachFile[1] = ui::Answer::Ok;
+    eachFile[2] = ui::Answer::No;
+    for (const Stop& stop : stops) {
+        for (const auto& [what, answered] : {std::pair{"全部覆盖", std::deque<ui::Answer>{ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Yes}},
+                                             std::pair{"file by file", eachFile}}) {
+            SCOPED_TRACE(std::string(stop.what) + ", " + what);
+            if (stop.cut)
+                fs::resize_file(source, earlier.sound.size() - 100);
+            messages.clear();
+            w = start("sendgjj");
+            typeFolder(w, folder.string());
+            answers = answered;
+            asked.clear();
+            {
+                std::optional<FileSizeLimit> limit;
+                if (!stop.cut)
+                    limit.emplace(earlier.below);
+                alt(w, Qt::Key_Y);
+            }
+            test::writeFile(source, earlier.sound);
+            EXPECT_EQ(entries(folder), earlier.files);
+            EXPECT_FALSE(isOpen("sendgjj"));
+            EXPECT_FALSE(model::globals().j1);
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back(), stop.said + "\n本次没有上报任何表，目录中原有的上报文件保持原样。");
+            // answered file by file, the questions end at the table that stopped it (gjj11 .. gjj231)
+            const auto eachAsked = std::count_if(asked.begin(), asked.end(), [](const ui::Message& m) {
+                return m.text.ends_with(" 已存在，是否覆盖？");
+            });
+            EXPECT_EQ(eachAsked, what == std::string("file by file") ? 8 : 0);
+            EXPECT_EQ(shell::keyboardOwner(), main.get()) << "the keyboard does not go back to the main window";
+        }
+    }
+}
+
 TEST_F(WindowsTest, TheChosenTablesAreSentToTheRemovableMedium)
 {
     setLevel("1", "00", "全国");
@@ -161,6 +230,25 @@ TEST_F(WindowsTest, TheChosenTablesAreSentToTheRemovableMedium)
     EXPECT_TRUE(fs::exists(medium / "gjj231.dbf"));
     EXPECT_FALSE(fs::exists(medium / "gjj91.dbf"));
     EXPECT_EQ(codes("gjj231", medium), (std::set<std::string>{"10001", "10002"}));
+}
+
+// The room a send to the removable medium needs counts nothing for a table
+// it cannot read: the send itself stops at it, names it and writes nothing.
+TEST_F(WindowsTest, ASendToTheRemovableMediumStopsAtATableItCannotRead)
+{
+    setLevel("2", "11", "北京");  // the room is measured on copies of the province's rows
+    const fs::path source = engine::dataDir() / "gjj231.dbf";
+    fs::resize_file(source, fs::file_size(source) - 10);
+    QWidget* w = start("sendtabn1");
+    typeFolder(w, "A:\\");
+    pick(w, {"gjj211", "gjj231"});
+    alt(w, Qt::Key_Y);
+    EXPECT_FALSE(isOpen("sendtabn1"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_TRUE(fs::is_empty(medium));
+    EXPECT_EQ(messages.back(), "文件 " + source.string() +
+                                   " 不是有效的表文件：文件被截断（记录数与文件长度不符），表 gjj231 未上报；" +
+                                   "请从备份恢复该文件，或重新接收该表\n本次没有上报任何表，目录中原有的上报文件保持原样。");
 }
 
 TEST_F(WindowsTest, TheOneTableSendAndReceiveWindowsTakeTheirTable)

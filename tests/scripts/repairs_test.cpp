@@ -3,9 +3,8 @@
 
 #include "engine/paths.h"
 #include "scripts/common.h"
+#include "support/filelimit.h"
 #include "support/tempdir.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -220,17 +219,6 @@ TEST(Copies, ACopyStoppedHalfWayIsSaidAndRemoved)
             t.appendBlank().setMemo("note", std::string(2000, 'a'));
         t.save();
     }
-    struct Limit {  // files no larger than 8 KiB while it lives
-        Limit()
-        {
-            ::getrlimit(RLIMIT_FSIZE, &was);
-            rlimit now = was;
-            now.rlim_cur = 8192;
-            ::setrlimit(RLIMIT_FSIZE, &now);
-        }
-        ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
-        rlimit was{};
-    };
     const auto entries = [&] {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(dir.path()))
@@ -241,7 +229,7 @@ TEST(Copies, ACopyStoppedHalfWayIsSaidAndRemoved)
     const std::vector<std::string> before = entries();
     std::string said;
     try {
-        const Limit limit;
+        const qv::test::FileSizeLimit limit(8192);  // files no larger than 8 KiB
         copyTableAs(dir / "gjj212.dbf", "gjj212a");
     } catch (const engine::TableError& e) {
         said = e.what();

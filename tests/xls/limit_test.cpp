@@ -5,13 +5,12 @@
 // signal of a file too large ignored, so the limit never ends the test.
 #include "engine/paths.h"
 #include "report/layoutfile.h"
+#include "support/filelimit.h"
 #include "support/tempdir.h"
 #include "xls/desktop.h"
 #include "xls/workbook.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <functional>
 #include <map>
@@ -29,19 +28,6 @@ std::map<std::string, std::string> filesIn(const fs::path& dir)
             out[e.path().filename().string()] = test::readFile(e.path());
     return out;
 }
-
-// Files no larger than `bytes` while it lives.
-struct Limit {
-    explicit Limit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &was);
-        rlimit now = was;
-        now.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
-    rlimit was{};
-};
 
 TEST(Limit, AWorkbookAPrintOrALayoutTooLargeIsAnErrorNamingItAndLeavesTheOldFile)
 {
@@ -75,7 +61,7 @@ TEST(Limit, AWorkbookAPrintOrALayoutTooLargeIsAnErrorNamingItAndLeavesTheOldFile
         const auto before = filesIn(dir);
         std::string said;
         try {
-            const Limit limit(8192);
+            const test::FileSizeLimit limit(8192);
             c.write();
         } catch (const std::exception& e) {
             said = e.what();
