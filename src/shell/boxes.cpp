@@ -207,12 +207,16 @@ QPointer<WaitWindow>& waitWindow()
 
 // Ends a local loop on the next key or click anywhere. The key is the
 // answer and goes no further; the click also reaches what was clicked, so
-// it is not lost.
+// it is not lost. A box that comes up over the notice while it waits (one
+// due once control is back in the event loop) takes its own keys and
+// clicks; the notice waits on.
 class AnyInput : public QObject {
 public:
-    explicit AnyInput(QEventLoop* loop) : loop_(loop) {}
+    explicit AnyInput(QEventLoop* loop) : loop_(loop), under_(QApplication::activeModalWidget()) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (QWidget* box = QApplication::activeModalWidget(); box && box != under_)
+            return false;
         if (e->type() == QEvent::KeyPress) {
             loop_->quit();
             return true;
@@ -224,6 +228,7 @@ public:
 
 private:
     QEventLoop* loop_;
+    QPointer<QWidget> under_;  // the box the notice itself stands over, if any
 };
 
 // How long a notice that does not wait stays when nothing replaces it.

@@ -272,6 +272,46 @@ TEST_F(SeamTest, NoticesGoAtTheNextKeyOrClickAndTheClickCounts)
     EXPECT_EQ(clicks, 2);  // the click that ended the wait was not swallowed
 }
 
+// A box that comes up while a notice waits for a key (a message that was
+// due once control is back in the event loop) takes the keys itself: Enter
+// answers it, and the notice goes at the next key after that.
+TEST_F(SeamTest, ABoxOverANoticeThatWaitsTakesItsOwnKeys)
+{
+    activate(main.get());
+    bool answered = false, stillWaiting = false;
+    QTimer::singleShot(0, [&] {
+        ui::inform("已打印到 PDF 文件，共 6 个");
+        answered = true;
+        QTimer::singleShot(0, [&] {
+            QWidget* notice = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QStringLiteral("wait"))
+                    notice = t;
+            stillWaiting = notice && notice->isVisible();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(), Qt::Key_Space);
+        });
+    });
+    // Enter where the keyboard is, once the box has it; a box that does not
+    // take it is closed in the end, so that the test ends.
+    QTimer press;
+    int tries = 0;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || QApplication::activeWindow() != box)
+            return;
+        if (++tries > 40)
+            box->close();
+        else
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    press.start(50);
+    ui::wait("文件 gjz131.dbf 不是有效的表文件", ui::WaitEnd::KeyOrClick);
+    press.stop();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(tries, 1) << "the box did not take Enter";
+    EXPECT_TRUE(stillWaiting) << "the key for the box ended the notice";
+}
+
 class ComboTest : public test::ShellTest {};
 
 TEST_F(ComboTest, CodeComboReadsTwoColumnsFilteredAndSortedAndKeepsItsValue)

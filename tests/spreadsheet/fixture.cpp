@@ -235,6 +235,20 @@ std::string SheetTest::cell(const fs::path& file, int row, int col)
     return xlstest::xlrdCell(xlstest::xlrdCells(file), row, col);
 }
 
+SheetTest::Files SheetTest::filesIn(const fs::path& dir)
+{
+    Files out;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = qv::test::readFile(e.path());
+    return out;
+}
+
+SheetTest::Files SheetTest::without(Files files, const std::string& name)
+{
+    files.erase(name);
+    return files;
+}
+
 std::vector<std::string> SheetTest::texts() const
 {
     std::vector<std::string> out;

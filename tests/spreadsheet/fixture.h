@@ -65,6 +65,11 @@ protected:
     // The xlrd line of a cell of the first sheet ("kind<TAB>value<TAB>format"), "" when none.
     static std::string cell(const fs::path& file, int row, int col);
 
+    // The files of a folder by name, with their bytes; and those without one.
+    using Files = std::map<std::string, std::string>;
+    static Files filesIn(const fs::path& dir);
+    static Files without(Files files, const std::string& name);
+
     // The files the desktop trash holds.
     fs::path trashFiles() const { return root / "home" / "Trash" / "files"; }
     bool inTrash(const std::string& name) const { return fs::exists(trashFiles() / name); }

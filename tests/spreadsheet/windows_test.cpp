@@ -7,9 +7,11 @@
 #include "engine/paths.h"
 #include "model/msglog.h"
 #include "shell/control.h"
+#include "shell/frame.h"
 #include "shell/menu_table.h"
 #include "shell/patterns.h"
 #include "report/report.h"
+#include "support/others.h"
 #include "support/pdftext.h"
 #include "support/tempdir.h"
 #include "xls/desktop.h"
@@ -305,6 +307,91 @@ TEST_F(Windows, UnderAPdfChoiceEachWorkbookPrintsToAFileOfItsOwnAndIsSaved)
     EXPECT_TRUE(fs::exists(base / "dgjj231.xls"));
     EXPECT_GE(qv::test::pdfPages(report::printFolder() / "dgjj231.pdf"), 1);
     EXPECT_EQ(files(report::printFolder()), 2u * 79u + 31u);
+}
+
+// The printing window of the summary transcriptions over a transcription
+// table cut short: the line names it and says that its workbook was neither
+// made nor printed; every other workbook is written and printed as over
+// sound tables, and the run ends as always. A workbook of an earlier run
+// stays as it was, and the line says so.
+TEST_F(Windows, ThePrintingWindowGoesOnPastATableCutShortAndNamesIt)
+{
+    setLevel("1", "00", "全国");
+    addRowsAt(engine::localDir() / "glgjz211", "", "11", 3);
+    addRowsAt(engine::localDir() / "glgjz12", "", "11", 2);
+    activate(main.get());
+    const auto run = [&](const fs::path& into) {
+        fs::create_directories(into);
+        QWidget* w = start("exclzgbp");
+        typeFolder(w, into.string());
+        alt(w, Qt::Key_Y);
+        EXPECT_FALSE(isOpen("exclzgbp"));
+        EXPECT_FALSE(model::globals().j1);
+        EXPECT_EQ(waits.back(), "完成！");
+    };
+    const auto printedSince = [&](std::size_t from) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < printed.size(); ++i)
+            out.push_back(printed[i].workbook);
+        return out;
+    };
+    run(folder / "a");
+    const Files sound = filesIn(folder / "a");
+    ASSERT_EQ(sound.size(), 78u);
+    std::vector<std::string> soundPrinted = printedSince(0);
+    ASSERT_EQ(soundPrinted.size(), 78u);
+    soundPrinted.erase(std::find(soundPrinted.begin(), soundPrinted.end(), "dglgjz211.xls"));
+
+    const fs::path file = engine::localDir() / "glgjz211.dbf";
+    fs::resize_file(file, fs::file_size(file) - 10);
+    const std::string cut = qv::test::readFile(file);
+    const std::string fault = "文件 " + file.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符），表 glgjz211 未传送，";
+    const std::string remedy = "；将该文件移走后再启动本系统，即重新建立表 glgjz211";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over the workbooks of the sound run" : "into an empty folder");
+        const fs::path into = folder / (earlier ? "a" : "b");
+        if (earlier)
+            fs::remove(into / "dglgjz12.xls");  // no overwrite question: the others stay until written anew
+        const std::size_t boxes = asked.size(), notesFrom = notes.size(), printedFrom = printed.size();
+        run(into);
+        EXPECT_EQ(asked.size(), boxes);
+        const std::string line =
+            fault + "EXCEL文件 dglgjz211.xls " + (earlier ? "未重新生成" : "未生成") + "也未打印" + remedy;
+        const auto said = std::count(notes.begin() + static_cast<std::ptrdiff_t>(notesFrom), notes.end(),
+                                     std::pair(line, ui::WaitEnd::KeyOrClick));
+        EXPECT_EQ(said, 1) << line;
+        EXPECT_EQ(printedSince(printedFrom), soundPrinted);
+        EXPECT_EQ(filesIn(into), earlier ? sound : without(sound, "dglgjz211.xls"));
+        EXPECT_EQ(qv::test::readFile(file), cut);
+    }
+    // The keyboard goes back to the main window.
+    EXPECT_EQ(shell::keyboardOwner(), main.get());
+}
+
+// A plain copy over a base table held by another program: after the copy
+// the box names it, with what to do, below the tables it names as missing.
+TEST_F(Windows, APlainCopyNamesATableHeldByAnotherProgramAtItsEnd)
+{
+    setLevel("3", "11", "北京", "10001");
+    addRows("gjj231", "10001", "11", 2);
+    fs::remove(model::tablePath("gjj24").string() + ".dbf");
+    const fs::path file = model::tablePath("gjj231").string() + ".dbf";
+    qv::test::HeldFile held;
+    held.hold(file);
+    activate(main.get());
+    QWidget* w = start("excelallj");
+    typeFolder(w, folder.string());
+    alt(w, Qt::Key_Y);
+    EXPECT_FALSE(isOpen("excelallj"));
+    EXPECT_FALSE(model::globals().j1);
+    EXPECT_EQ(texts(), std::vector<std::string>{"下列表不存在，未传送到EXCEL：\n" + model::tablePath("gjj24").string() +
+                                                ".dbf\n下列表无法读取，未传送到EXCEL：\n表文件 " + file.string() +
+                                                " 正被独占使用，无法打开，表 gjj231 未传送，EXCEL文件 gjj231.xls "
+                                                "未生成；请先退出正在使用该表的程序，再重新运行"});
+    EXPECT_EQ(waits.back(), "完成！");
+    EXPECT_EQ(files(folder), 29u);
+    EXPECT_FALSE(fs::exists(folder / "gjj231.xls"));
+    EXPECT_EQ(shell::keyboardOwner(), main.get());
 }
 
 TEST_F(Windows, TheChosenTablesLoadByCtrlClick)
