@@ -2,6 +2,7 @@
 #include "dbfbytes.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "support/filelimit.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -383,23 +383,6 @@ TEST(EngineWrite, AFailedSaveIsToldInChineseNamingTheFile)
 // of; the table stays as it was.
 TEST(EngineWrite, EveryFailedWriteOfASaveNamesTheTableOrItsMemoFile)
 {
-    struct Limit {  // writes past `bytes` of any file fail while it lives
-        explicit Limit(rlim_t bytes)
-        {
-            ::getrlimit(RLIMIT_FSIZE, &was);
-            rlimit now = was;
-            now.rlim_cur = bytes;
-            old = std::signal(SIGXFSZ, SIG_IGN);
-            ::setrlimit(RLIMIT_FSIZE, &now);
-        }
-        ~Limit()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &was);
-            std::signal(SIGXFSZ, old);
-        }
-        rlimit was{};
-        void (*old)(int) = nullptr;
-    };
     for (const bool memo : {false, true}) {
         SCOPED_TRACE(memo ? "with a memo file" : "without one");
         TempDir dir;
@@ -424,7 +407,7 @@ TEST(EngineWrite, EveryFailedWriteOfASaveNamesTheTableOrItsMemoFile)
                     r.setMemo("note", std::string(40, 'a'));
             }
             try {
-                const Limit limit(bytes);
+                const qv::test::FileSizeLimit limit(bytes);
                 t.save();
                 break;
             } catch (const TableError& e) {

@@ -3,14 +3,11 @@
 // warnings, the space a send needs, and the sends that write nothing or fail.
 #include "fixture.h"
 #include "support/filelimit.h"
+#include "support/others.h"
 
 #include "exchange/send.h"
 
 #include <deque>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace qv::test {
 namespace {
@@ -259,7 +256,7 @@ TEST_F(SendTest, ASendThatCannotCompleteLeavesTheFolderAsItWasWhateverWasAnswere
     const fs::path& source = sent.source;
     const std::string& sound = sent.sound;
     const fs::path target = folder / "gjj231.dbf";
-    int held = -1;
+    test::HeldFile held;
     std::optional<FileSizeLimit> limit;
     struct Stop {
         const char* what;
@@ -271,11 +268,7 @@ TEST_F(SendTest, ASendThatCannotCompleteLeavesTheFolderAsItWasWhateverWasAnswere
         {"a base table cut short", [&] { fs::resize_file(source, sound.size() - 100); },
          "文件 " + source.string() + " 不是有效的表文件：文件被截断（记录数与文件长度不符），表 gjj231 未上报；" +
              "请从备份恢复该文件，或重新接收该表"},
-        {"a base table another program holds",
-         [&] {
-             held = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-         },
+        {"a base table another program holds", [&] { held.hold(source); },
          "表文件 " + source.string() + " 正被独占使用，无法打开，表 gjj231 未上报；请先退出正在使用该表的程序，再重新运行"},
         {"a full disk",
          [] {
@@ -312,9 +305,7 @@ TEST_F(SendTest, ASendThatCannotCompleteLeavesTheFolderAsItWasWhateverWasAnswere
             const exchange::SendResult r = send(exchange::SendWalk::BaseTables);
             limit.reset();
             engine::testing::setBeforeReplace({});
-            if (held >= 0)
-                ::close(held);
-            held = -1;
+            held.release();
             test::writeFile(source, sound);
 
             EXPECT_EQ(entries(folder), before);
