@@ -59,12 +59,15 @@ bool syncsSkipped = false;
 
 // An open file closed at the end of a scope.
 struct OpenFile {
-    int fd;
+    explicit OpenFile(int f) : fd(f) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile()
     {
         if (fd >= 0)
             ::close(fd);
     }
+    int fd;
 };
 
 // What the messages of a record's cells name it by (setRecordLabel).
